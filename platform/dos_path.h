@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pavek {
+
+// DOS paths "c:\dir\name.ext" over the drive table. A path that begins with "/" is a host path
+// and passes through unchanged (temporary files live outside every drive).
+class DosPath {
+ public:
+  // The host path of a DOS path. Each component is matched exactly, or else ignoring letter
+  // case; a component that matches nothing is kept as written (so new files can be named).
+  // nullopt for an unknown drive or a path that is not of the form "d:\...".
+  static std::optional<std::string> toHost(std::string_view dosPath);
+  // The DOS path of a host path under one of the drives, components as stored on disk.
+  static std::optional<std::string> fromHost(std::string_view hostPath);
+
+  static bool isDosPath(std::string_view path);  // "d:\..." with a letter
+  static char driveLetter(std::string_view dosPath);  // lower case, 0 when none
+  // The part after the last backslash ("name.ext"); the whole text when there is none.
+  static std::string_view fileName(std::string_view path);
+  static std::string toLower(std::string_view text);  // ASCII letters only
+};
+
+}  // namespace pavek

@@ -17,9 +17,10 @@ struct FileStatus {
   std::int16_t st_gid = 0;
   std::int16_t st_rdev = 0;
   std::int32_t st_size = 0;
-  std::int32_t st_atime = 0;
-  std::int32_t st_mtime = 0;
-  std::int32_t st_ctime = 0;
+  // The C library defines st_atime and its kin as macros, hence the suffix.
+  std::int32_t st_atime32 = 0;
+  std::int32_t st_mtime32 = 0;
+  std::int32_t st_ctime32 = 0;
 
   static constexpr std::uint16_t kRegular = 0x8000;
   static constexpr std::uint16_t kDirectory = 0x4000;

@@ -1,0 +1,136 @@
+#include "dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "drive_table.h"
+
+namespace pavek {
+
+namespace {
+
+bool entryExists(const std::string& hostPath) {
+  struct stat st {};
+  return ::lstat(hostPath.c_str(), &st) == 0;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The stored name in directory dir matching name ignoring case; the smallest in byte order when
+// several do, so the answer does not depend on the directory's order.
+std::optional<std::string> matchIgnoringCase(const std::string& dir, std::string_view name) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* e = ::readdir(d)) {
+    std::string_view stored = e->d_name;
+    if (stored == "." || stored == "..") continue;
+    if (equalsIgnoringCase(stored, name) && (!best || stored < *best)) best = std::string(stored);
+  }
+  ::closedir(d);
+  return best;
+}
+
+std::string joinHost(const std::string& dir, std::string_view name) {
+  if (dir == "/") return "/" + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+}  // namespace
+
+bool DosPath::isDosPath(std::string_view path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+         path[1] == ':' && (path.size() == 2 || path[2] == '\\');
+}
+
+char DosPath::driveLetter(std::string_view dosPath) {
+  if (!isDosPath(dosPath)) return 0;
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(dosPath[0])));
+}
+
+std::optional<std::string> DosPath::toHost(std::string_view dosPath) {
+  if (!dosPath.empty() && dosPath.front() == '/') return std::string(dosPath);
+  if (!isDosPath(dosPath)) return std::nullopt;
+  const Drive* drive = DriveTable::current().find(dosPath[0]);
+  if (drive == nullptr) return std::nullopt;
+
+  std::vector<std::string> parts;
+  std::string_view rest = dosPath.size() > 3 ? dosPath.substr(3) : std::string_view{};
+  while (!rest.empty()) {
+    const std::size_t cut = rest.find('\\');
+    std::string_view part = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();  // never above the drive's root
+      continue;
+    }
+    // A slash or a NUL would make one DOS name into several host names.
+    if (part.find('/') != std::string_view::npos || part.find('\0') != std::string_view::npos) {
+      return std::nullopt;
+    }
+    parts.emplace_back(part);
+  }
+
+  std::string host = drive->root;
+  bool matching = true;  // below a component that matched nothing, nothing can match
+  for (const auto& part : parts) {
+    std::string exact = joinHost(host, part);
+    if (matching && !entryExists(exact)) {
+      if (auto stored = matchIgnoringCase(host, part)) {
+        host = joinHost(host, *stored);
+        continue;
+      }
+      matching = false;
+    }
+    host = std::move(exact);
+  }
+  return host;
+}
+
+std::optional<std::string> DosPath::fromHost(std::string_view hostPath) {
+  std::string path(hostPath);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const Drive* best = nullptr;
+  for (const auto& d : DriveTable::current().drives()) {
+    const std::string& root = d.root;
+    const bool under = path == root ||
+                       (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                        (root == "/" || path[root.size()] == '/'));
+    if (under && (best == nullptr || root.size() > best->root.size())) best = &d;
+  }
+  if (best == nullptr) return std::nullopt;
+  std::string rest = path.substr(std::min(path.size(), best->root.size()));
+  while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
+  if (rest.find('\\') != std::string::npos) return std::nullopt;
+  std::replace(rest.begin(), rest.end(), '/', '\\');
+  return std::string(1, best->letter) + ":\\" + rest;
+}
+
+std::string_view DosPath::fileName(std::string_view path) {
+  const std::size_t cut = path.rfind('\\');
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string DosPath::toLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace pavek

@@ -1,0 +1,246 @@
+#include "file_services.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "dos_path.h"
+#include "drive_table.h"
+
+namespace pavek {
+
+namespace {
+
+std::optional<std::string> host(std::string_view path) { return DosPath::toHost(path); }
+
+std::string joinHost(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// The attribute byte and size of one entry, by the rules in the header.
+std::pair<std::uint8_t, std::uint64_t> describe(const std::string& hostPath) {
+  struct stat st {};
+  if (::lstat(hostPath.c_str(), &st) != 0) return {attr::kSystem, 0};
+  if (S_ISLNK(st.st_mode)) {
+    struct stat target {};
+    if (::stat(hostPath.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) {
+      return {attr::kSystem, 0};
+    }
+    st = target;
+  }
+  std::uint8_t a = 0;
+  if (S_ISDIR(st.st_mode)) {
+    a = attr::kDirectory;
+  } else if (!S_ISREG(st.st_mode)) {
+    return {attr::kSystem, 0};  // devices, pipes and sockets are never opened as files
+  }
+  if ((st.st_mode & S_IWUSR) == 0) a |= attr::kReadOnly;
+  return {a, S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0};
+}
+
+bool listed(std::uint8_t attributes, std::uint8_t mask) {
+  constexpr std::uint8_t kSpecial =
+      attr::kHidden | attr::kSystem | attr::kVolumeLabel | attr::kDirectory;
+  return (attributes & kSpecial & ~mask) == 0;
+}
+
+std::uint64_t usedBytes(const std::string& dir, std::uint32_t cluster, int depth) {
+  std::uint64_t used = 0;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string p = joinHost(dir, name);
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (depth < 64) used += usedBytes(p, cluster, depth + 1);
+    } else if (S_ISREG(st.st_mode)) {
+      const auto size = static_cast<std::uint64_t>(st.st_size);
+      used += (size + cluster - 1) / cluster * cluster;
+    }
+  }
+  ::closedir(d);
+  return used;
+}
+
+bool readMode(const char* mode) { return mode[0] == 'r' && std::strchr(mode, '+') == nullptr; }
+
+}  // namespace
+
+bool listDirectory(std::string_view pattern, std::uint8_t mask, std::vector<DirEntry>& out) {
+  out.clear();
+  std::string_view dirPart = pattern;
+  std::size_t cut = pattern.rfind('\\');
+  if (cut == std::string_view::npos && !pattern.empty() && pattern.front() == '/') {
+    cut = pattern.rfind('/');
+  }
+  if (cut != std::string_view::npos) {
+    std::string_view last = pattern.substr(cut + 1);
+    if (last.find('*') != std::string_view::npos || last.find('?') != std::string_view::npos) {
+      dirPart = pattern.substr(0, cut == 2 && DosPath::isDosPath(pattern) ? 3 : cut);
+    }
+  }
+  auto dir = host(dirPart);
+  if (!dir) return false;
+  DIR* d = ::opendir(dir->c_str());
+  if (d == nullptr) return false;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (name.find('\\') != std::string::npos) continue;  // no DOS path can carry it
+    names.push_back(std::move(name));
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+
+  bool isRoot = false;
+  if (auto dos = DosPath::fromHost(*dir)) isRoot = dos->size() == 3;
+  if (!isRoot && (mask & attr::kDirectory) != 0) {
+    out.push_back({".", attr::kDirectory, 0});
+    out.push_back({"..", attr::kDirectory, 0});
+  }
+  for (auto& name : names) {
+    auto [attributes, size] = describe(joinHost(*dir, name));
+    if (listed(attributes, mask)) out.push_back({std::move(name), attributes, size});
+  }
+  return true;
+}
+
+std::optional<DiskFree> diskFree(int driveNumber) {
+  if (driveNumber < 1 || driveNumber > 26) return std::nullopt;
+  const Drive* drive = DriveTable::current().find(static_cast<char>('a' + driveNumber - 1));
+  if (drive == nullptr) return std::nullopt;
+  struct stat st {};
+  if (::stat(drive->root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (drive->capacity) {
+    const std::uint32_t cluster = std::max<std::uint32_t>(drive->clusterSize, 512);
+    const std::uint64_t used = usedBytes(drive->root, cluster, 0);
+    const std::uint64_t left = *drive->capacity > used ? *drive->capacity - used : 0;
+    return DiskFree{left / cluster, cluster / 512, 512};
+  }
+  struct statvfs vfs {};
+  if (::statvfs(drive->root.c_str(), &vfs) != 0) return std::nullopt;
+  return DiskFree{static_cast<std::uint64_t>(vfs.f_bavail), 1,
+                  static_cast<std::uint32_t>(vfs.f_frsize)};
+}
+
+std::optional<std::uint8_t> readAttributes(std::string_view path) {
+  auto p = host(path);
+  struct stat st {};
+  if (!p || ::lstat(p->c_str(), &st) != 0) return std::nullopt;
+  return describe(*p).first;
+}
+
+bool makeWritable(std::string_view path) {
+  auto p = host(path);
+  struct stat st {};
+  if (!p || ::lstat(p->c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return true;  // a link has no permissions; its target is not ours
+  return ::chmod(p->c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool makeReadOnly(std::string_view path) {
+  auto p = host(path);
+  struct stat st {};
+  if (!p || ::lstat(p->c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return true;
+  return ::chmod(p->c_str(), st.st_mode & 07777 & ~(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool makeDirectory(std::string_view path) {
+  auto p = host(path);
+  return p && ::mkdir(p->c_str(), 0777) == 0;
+}
+
+bool removeDirectory(std::string_view path) {
+  auto p = host(path);
+  return p && ::rmdir(p->c_str()) == 0;
+}
+
+bool deleteFile(std::string_view path) {
+  auto p = host(path);
+  struct stat st {};
+  if (!p || ::lstat(p->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return ::unlink(p->c_str()) == 0;
+}
+
+bool exists(std::string_view path) {
+  auto p = host(path);
+  struct stat st {};
+  return p && ::lstat(p->c_str(), &st) == 0;
+}
+
+bool isDirectory(std::string_view path) {
+  auto p = host(path);
+  struct stat st {};
+  return p && ::stat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::FILE* openFile(std::string_view path, const char* mode) {
+  auto p = host(path);
+  if (!p || mode == nullptr || *mode == '\0') return nullptr;
+  struct stat st {};
+  if (::stat(p->c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return nullptr;
+    }
+  } else if (readMode(mode)) {
+    return nullptr;
+  }
+  std::string m(mode);
+  if (m.find('e') == std::string::npos) m += 'e';  // close on exec
+  return std::fopen(p->c_str(), m.c_str());
+}
+
+std::optional<std::uint64_t> fileLength(std::FILE* file) {
+  if (file == nullptr) return std::nullopt;
+  const off_t here = ::ftello(file);
+  if (here < 0 || ::fseeko(file, 0, SEEK_END) != 0) return std::nullopt;
+  const off_t end = ::ftello(file);
+  if (::fseeko(file, here, SEEK_SET) != 0 || end < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(end);
+}
+
+std::optional<std::uint64_t> fileSize(std::string_view path) {
+  auto p = host(path);
+  struct stat st {};
+  if (!p || ::stat(p->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::string temporaryName(std::string_view prefix) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string base = dir != nullptr && *dir == '/' ? dir : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string name = joinHost(base, std::string(prefix) + "XXXXXX");
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return {};
+  ::close(fd);
+  return name;
+}
+
+bool syncFile(std::FILE* file, std::string_view path) {
+  if (file == nullptr || std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) return false;
+  auto p = host(path);
+  if (!p) return false;
+  const std::size_t cut = p->rfind('/');
+  const std::string dir = cut == 0 ? "/" : p->substr(0, cut);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace pavek

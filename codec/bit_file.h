@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace pavek {
+
+class CodeTable;
+class DecodeTable;
+
+// A file written or read as a stream of bits, the most significant bit of each byte first.
+// Bytes move through a block buffer; a dot goes to standard output with code byte 1, 2049,
+// 4097, ... (the bytes of the count table do not count). Every failure is a CodecError
+// (FatalCodecError). Destroying a BitFile without closing it releases the file and drops
+// pending bits, which is what the error paths want.
+class BitFile {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  enum class Direction { Writing, Reading };
+
+  BitFile(std::FILE* file, Direction direction);
+  ~BitFile();
+  BitFile(const BitFile&) = delete;
+  BitFile& operator=(const BitFile&) = delete;
+
+  // Whole bytes before the first bit (the count table). putByte answers false when the byte
+  // was not accepted; getByte answers -1 at the end of the file or on a read error.
+  bool putByte(std::uint8_t byte);
+  int getByte();
+
+  // Writes the low `length` bits of code (1 to 32), most significant first.
+  void putBits(std::uint32_t code, unsigned length);
+  // Writes the code of every byte, in order. A byte without a code means the source changed
+  // after it was counted: a CodecError.
+  void putCodes(std::span<const std::uint8_t> bytes, const CodeTable& codes);
+
+  // The next bit; the end of the file is the fatal input error.
+  int getBit();
+  // Decodes symbols into out until capacity bytes are written or the end-of-stream symbol is
+  // read (then ended is set). Answers the number of bytes written.
+  std::size_t getSymbols(const DecodeTable& table, std::uint8_t* out, std::size_t capacity,
+                         bool& ended);
+
+  // Writes the pending partial byte and the buffer, then closes the file.
+  void closeForWriting();
+  // Closes the file; pending bits are dropped.
+  void closeForReading();
+
+ private:
+  void flushBlock(const char* failure);
+  bool refillBlock();
+  void refillBits();
+  void settleDots();
+  [[noreturn]] void inputExhausted();
+
+  std::FILE* file_;
+  Direction direction_;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t position_ = 0;     // next byte of block_ to write or read
+  std::size_t blockLength_ = 0;  // reading: valid bytes in block_
+  std::uint64_t blockStart_ = 0;  // file offset of block_[0]
+  std::uint64_t codeStart_ = 0;   // file offset of the first code byte
+  bool codeStarted_ = false;
+  bool endOfFile_ = false;
+
+  // Writing: the low pendingBits_ bits of bits_ are not yet in block_ (fewer than 32).
+  // Reading: the top pendingBits_ bits of bits_ are the next bits of the file.
+  std::uint64_t bits_ = 0;
+  std::int64_t pendingBits_ = 0;
+
+  std::uint64_t nextDot_ = 0;  // code byte count at which the next dot is due
+};
+
+// The operations by their usual names. Opening a file that cannot be opened is a CodecError
+// ("Cannot open output file\n", "Cannot open input file\n"); paths are DOS or host paths.
+std::unique_ptr<BitFile> OpenBitFileForWriting(std::string_view path);
+std::unique_ptr<BitFile> OpenBitFileForReading(std::string_view path);
+void PutBits(BitFile& bitFile, std::uint32_t code, unsigned length);
+int GetBit(BitFile& bitFile);
+void CloseBitFileForWriting(std::unique_ptr<BitFile> bitFile);
+void CloseBitFileForReading(std::unique_ptr<BitFile> bitFile);
+
+}  // namespace pavek

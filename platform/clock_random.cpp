@@ -4,7 +4,9 @@
 
 namespace pavek {
 
-std::int64_t currentTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t currentTime() {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 ClockSeededRandom::ClockSeededRandom() : state_(static_cast<std::uint32_t>(currentTime())) {}
 

@@ -52,8 +52,8 @@ std::string joinHost(const std::string& dir, std::string_view name) {
 }  // namespace
 
 bool DosPath::isDosPath(std::string_view path) {
-  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-         path[1] == ':' && (path.size() == 2 || path[2] == '\\');
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+         (path.size() == 2 || path[2] == '\\');
 }
 
 char DosPath::driveLetter(std::string_view dosPath) {
@@ -107,9 +107,9 @@ std::optional<std::string> DosPath::fromHost(std::string_view hostPath) {
   const Drive* best = nullptr;
   for (const auto& d : DriveTable::current().drives()) {
     const std::string& root = d.root;
-    const bool under = path == root ||
-                       (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                        (root == "/" || path[root.size()] == '/'));
+    const bool under =
+        path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                         (root == "/" || path[root.size()] == '/'));
     if (under && (best == nullptr || root.size() > best->root.size())) best = &d;
   }
   if (best == nullptr) return std::nullopt;

@@ -17,7 +17,7 @@ class DosPath {
   // The DOS path of a host path under one of the drives, components as stored on disk.
   static std::optional<std::string> fromHost(std::string_view hostPath);
 
-  static bool isDosPath(std::string_view path);  // "d:\..." with a letter
+  static bool isDosPath(std::string_view path);       // "d:\..." with a letter
   static char driveLetter(std::string_view dosPath);  // lower case, 0 when none
   // The part after the last backslash ("name.ext"); the whole text when there is none.
   static std::string_view fileName(std::string_view path);

@@ -118,17 +118,15 @@ std::optional<DriveTable> DriveTable::parse(std::string_view text, std::string* 
       if (end == text.size()) break;
       continue;
     }
-    if (item.size() < 3 || item[1] != '=' ||
-        !std::isalpha(static_cast<unsigned char>(item[0]))) {
+    if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) {
       fail(error, "entrée invalide \"" + std::string(item) + "\" (attendu lettre=répertoire)");
       return std::nullopt;
     }
     Drive d;
     d.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(item[0])));
     std::string_view path = item.substr(2);
-    if (auto at = path.rfind('@');
-        at != std::string_view::npos && at + 1 < path.size() &&
-        std::isdigit(static_cast<unsigned char>(path[at + 1]))) {
+    if (auto at = path.rfind('@'); at != std::string_view::npos && at + 1 < path.size() &&
+                                   std::isdigit(static_cast<unsigned char>(path[at + 1]))) {
       auto size = parseSize(path.substr(at + 1));
       if (!size || size->first == 0) {
         fail(error, "taille invalide \"" + std::string(path.substr(at + 1)) + "\"");

@@ -4,12 +4,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pavek {
 
 // One drive letter mapped to a host directory, optionally with a simulated capacity.
 struct Drive {
+  Drive() = default;
+  Drive(char driveLetter, std::string hostRoot, std::optional<std::uint64_t> simulatedCapacity = {},
+        std::uint32_t clusterBytes = 512)
+      : letter(driveLetter),
+        root(std::move(hostRoot)),
+        capacity(simulatedCapacity),
+        clusterSize(clusterBytes) {}
+
   char letter = 'a';  // lower case
   std::string root;   // host directory, absolute, without a trailing slash (except "/")
   std::optional<std::uint64_t> capacity;  // simulated free space of the empty disk, in bytes

@@ -18,7 +18,9 @@ namespace pavek {
 
 namespace {
 
-std::optional<std::string> host(std::string_view path) { return DosPath::toHost(path); }
+std::optional<std::string> host(std::string_view path) {
+  return DosPath::toHost(path);
+}
 
 std::string joinHost(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
@@ -72,7 +74,9 @@ std::uint64_t usedBytes(const std::string& dir, std::uint32_t cluster, int depth
   return used;
 }
 
-bool readMode(const char* mode) { return mode[0] == 'r' && std::strchr(mode, '+') == nullptr; }
+bool readMode(const char* mode) {
+  return mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+}
 
 }  // namespace
 

@@ -40,9 +40,7 @@ struct DiskFree {
   std::uint64_t availableClusters = 0;
   std::uint32_t sectorsPerCluster = 1;
   std::uint32_t bytesPerSector = 512;
-  std::uint64_t bytes() const {
-    return availableClusters * sectorsPerCluster * bytesPerSector;
-  }
+  std::uint64_t bytes() const { return availableClusters * sectorsPerCluster * bytesPerSector; }
 };
 std::optional<DiskFree> diskFree(int driveNumber);
 

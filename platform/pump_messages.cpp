@@ -10,6 +10,8 @@ void pump_messages() {
   if (g_hook != nullptr) g_hook();
 }
 
-void set_pump_messages_hook(PumpHook hook) { g_hook = hook; }
+void set_pump_messages_hook(PumpHook hook) {
+  g_hook = hook;
+}
 
 }  // namespace pavek

@@ -20,9 +20,9 @@ struct Prompt {
   std::string caption;  // message caption, input title
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::None;
-  int volume = 0;            // disk requests
-  bool secret = false;       // input boxes
-  int maxChars = 0;          // input boxes
+  int volume = 0;       // disk requests
+  bool secret = false;  // input boxes
+  int maxChars = 0;     // input boxes
 };
 
 class RecordingProgressWindow;
@@ -66,8 +66,7 @@ class ScriptedUi : public UiServices {
   Answer messageBox(std::string_view text, std::string_view caption, Buttons buttons,
                     Icon icon) override;
   std::optional<std::string> inputBox(std::string_view title, std::string_view prompt,
-                                      std::string_view initial, int maxChars,
-                                      bool secret) override;
+                                      std::string_view initial, int maxChars, bool secret) override;
   std::optional<std::string> openFileDialog(std::string_view filter) override;
   std::optional<std::string> saveFileDialog(std::string_view filter) override;
   Answer requestDisk(std::string_view text, int volume, char drive, Buttons buttons) override;

@@ -1,0 +1,71 @@
+#include "dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include "drive_table.h"
+#include "test_directory.h"
+
+namespace pavek {
+namespace {
+
+class DosPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.makeDirectory("Docs/Sub");
+    dir.writeFile("Docs/Sub/Report.TXT", "x");
+    dir.writeFile("exact.txt", "x");
+    DriveTable::setCurrent(DriveTable({Drive{'c', dir.path()}, Drive{'d', dir.join("Docs")}}));
+  }
+  test::TestDirectory dir;
+};
+
+TEST_F(DosPathTest, MapsToHostMatchingCaseWhenNoExactName) {
+  struct Case {
+    const char* dos;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"c:\\", dir.path()},
+      {"c:", dir.path()},
+      {"C:\\exact.txt", dir.join("exact.txt")},
+      {"c:\\docs\\sub\\report.txt", dir.join("Docs/Sub/Report.TXT")},
+      {"c:\\DOCS\\SUB", dir.join("Docs/Sub")},
+      {"c:\\docs\\missing\\new.txt", dir.join("Docs/missing/new.txt")},
+      {"c:\\docs\\sub\\NEW.TXT", dir.join("Docs/Sub/NEW.TXT")},
+      {"d:\\sub\\report.txt", dir.join("Docs/Sub/Report.TXT")},
+      {"c:\\docs\\..\\..\\..\\exact.txt", dir.join("exact.txt")},
+      {"/etc/passwd", "/etc/passwd"},
+  };
+  for (const auto& c : cases) {
+    auto host = DosPath::toHost(c.dos);
+    ASSERT_TRUE(host) << c.dos;
+    EXPECT_EQ(*host, c.host) << c.dos;
+  }
+}
+
+TEST_F(DosPathTest, RefusesWhatNoDriveCarries) {
+  for (const char* dos : {"x:\\file", "relative\\name", "c:\\a/b", "", "cc:\\x"}) {
+    EXPECT_FALSE(DosPath::toHost(dos)) << dos;
+  }
+}
+
+TEST_F(DosPathTest, MapsBackWithStoredCaseAndLongestRoot) {
+  EXPECT_EQ(DosPath::fromHost(dir.join("Docs/Sub/Report.TXT")), "d:\\Sub\\Report.TXT");
+  EXPECT_EQ(DosPath::fromHost(dir.join("exact.txt")), "c:\\exact.txt");
+  EXPECT_EQ(DosPath::fromHost(dir.path()), "c:\\");
+  EXPECT_EQ(DosPath::fromHost(dir.path() + "/"), "c:\\");
+  EXPECT_FALSE(DosPath::fromHost(dir.path() + "x/file"));
+  EXPECT_FALSE(DosPath::fromHost(dir.join("back\\slash")));
+  EXPECT_FALSE(DosPath::fromHost("/nowhere/at/all"));
+}
+
+TEST(DosPathText, NamesLettersAndCase) {
+  EXPECT_EQ(DosPath::fileName("c:\\dir\\sub\\name.ext"), "name.ext");
+  EXPECT_EQ(DosPath::fileName("name.ext"), "name.ext");
+  EXPECT_EQ(DosPath::driveLetter("B:\\x"), 'b');
+  EXPECT_EQ(DosPath::driveLetter("\\x"), 0);
+  EXPECT_EQ(DosPath::toLower("C:\\DOS\\École.TXT"), "c:\\dos\\École.txt");
+}
+
+}  // namespace
+}  // namespace pavek

@@ -1,0 +1,92 @@
+#include "drive_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "test_directory.h"
+
+namespace pavek {
+namespace {
+
+TEST(DriveTableParse, AcceptsLettersPathsAndSizes) {
+  std::string error;
+  auto table =
+      DriveTable::parse("a=/media/alice/STICK;C=/home/alice/;b=/home/alice/floppy@1.44M", &error);
+  ASSERT_TRUE(table) << error;
+  ASSERT_EQ(table->drives().size(), 3u);
+  const Drive* a = table->find('A');
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->root, "/media/alice/STICK");
+  EXPECT_FALSE(a->capacity);
+  const Drive* b = table->find('b');
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->root, "/home/alice/floppy");
+  EXPECT_EQ(b->capacity, std::optional<std::uint64_t>(1457664));
+  EXPECT_EQ(b->clusterSize, 512u);
+  EXPECT_EQ(table->find('c')->root, "/home/alice");
+  EXPECT_EQ(table->find('d'), nullptr);
+  EXPECT_EQ(table->driveEntries(), (std::vector<std::string>{"[-a-]", "[-b-]", "[-c-]"}));
+}
+
+TEST(DriveTableParse, FloppyFormatsGiveFreeSpaceAndClusters) {
+  struct Case {
+    const char* text;
+    std::uint64_t bytes;
+    std::uint32_t cluster;
+  };
+  const Case cases[] = {{"360K", 362496, 1024},  {"720k", 730112, 1024},   {"1.2M", 1213952, 512},
+                        {"1.44M", 1457664, 512}, {"2.88M", 2931712, 1024}, {"100000", 100000, 512}};
+  for (const auto& c : cases) {
+    auto size = DriveTable::parseSize(c.text);
+    ASSERT_TRUE(size) << c.text;
+    EXPECT_EQ(size->first, c.bytes) << c.text;
+    EXPECT_EQ(size->second, c.cluster) << c.text;
+  }
+}
+
+TEST(DriveTableParse, RefusesMalformedText) {
+  for (const char* text : {"", "a", "a=", "ab=/x", "1=/x", "a=relative/dir", "a=/x;a=/y",
+                           "a=/x@1.5M", "a=/x@12Q", "a=/x@0", "=/x"}) {
+    std::string error;
+    EXPECT_FALSE(DriveTable::parse(text, &error)) << text;
+    if (*text != '\0') {
+      EXPECT_FALSE(error.empty()) << text;
+    }
+  }
+}
+
+TEST(DriveTableEnvironment, DefaultsGiveHomeAsCAndADiskFolder) {
+  test::TestDirectory home;
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome != nullptr ? oldHome : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
+  ::unsetenv("PAVEK_DRIVES");
+  ::setenv("USER", "nobody-pavek-test", 1);  // no removable media under that name
+  DriveTable table = DriveTable::fromEnvironment();
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", savedHome.c_str(), 1);
+
+  ASSERT_NE(table.find('c'), nullptr);
+  EXPECT_EQ(table.find('c')->root, home.path());
+  const Drive* a = table.find('a');
+  ASSERT_NE(a, nullptr);
+  if (a->capacity) {  // no medium mounted under /mnt on this machine
+    EXPECT_EQ(*a->capacity, 1457664u);
+    EXPECT_EQ(a->root, home.path() + "/data/pavek/disk-a");
+    EXPECT_TRUE(std::filesystem::is_directory(a->root));
+  }
+}
+
+TEST(DriveTableEnvironment, PavekDrivesWins) {
+  ::setenv("PAVEK_DRIVES", "b=/srv/b;c=/srv/c@720K", 1);
+  DriveTable table = DriveTable::fromEnvironment();
+  ::unsetenv("PAVEK_DRIVES");
+  EXPECT_EQ(table.driveEntries(), (std::vector<std::string>{"[-b-]", "[-c-]"}));
+  EXPECT_EQ(table.find('c')->clusterSize, 1024u);
+}
+
+}  // namespace
+}  // namespace pavek

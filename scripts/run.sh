@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the program and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build=${PAVEK_BUILD_DIR:-build}
+cmake -S . -B "$build" -DPAVEK_GUI=ON
+cmake --build "$build" -j"$(nproc)"
+if [ -x "$build/shell/pavek" ]; then
+  exec "$build/shell/pavek" "$@"
+fi
+echo "Everything is built; the window program (shell/pavek) is not part of this build yet."

@@ -52,7 +52,9 @@ class BitFile {
   void closeForReading();
 
  private:
+  bool writeBlock();
   void flushBlock(const char* failure);
+  void startCode();
   bool refillBlock();
   void refillBits();
   void settleDots();
@@ -61,8 +63,8 @@ class BitFile {
   std::FILE* file_;
   Direction direction_;
   std::unique_ptr<std::uint8_t[]> block_;
-  std::size_t position_ = 0;     // next byte of block_ to write or read
-  std::size_t blockLength_ = 0;  // reading: valid bytes in block_
+  std::size_t position_ = 0;      // next byte of block_ to write or read
+  std::size_t blockLength_ = 0;   // reading: valid bytes in block_
   std::uint64_t blockStart_ = 0;  // file offset of block_[0]
   std::uint64_t codeStart_ = 0;   // file offset of the first code byte
   bool codeStarted_ = false;

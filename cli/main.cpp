@@ -1,0 +1,41 @@
+#include <array>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "command.h"
+
+namespace {
+
+using pavek::cli::Command;
+
+// Add a command here and in command.h, with its own source file.
+constexpr std::array kCommands = {
+    Command{"compress", "SRC DST", &pavek::cli::CompressCommand},
+    Command{"expand", "SRC DST", &pavek::cli::ExpandCommand},
+};
+
+int usage() {
+  std::fputs("usage:\n", stderr);
+  for (const Command& command : kCommands) {
+    std::fprintf(stderr, "  pavek-cli %.*s %.*s\n", static_cast<int>(command.name.size()),
+                 command.name.data(), static_cast<int>(command.usage.size()), command.usage.data());
+  }
+  return pavek::cli::kUsageStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string_view name = argv[1];
+  const std::vector<std::string_view> arguments(argv + 2, argv + argc);
+  for (const Command& command : kCommands) {
+    if (command.name == name) {
+      const int status = command.run(arguments);
+      std::fflush(stdout);
+      return status;
+    }
+  }
+  return usage();
+}

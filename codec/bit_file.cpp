@@ -1,0 +1,306 @@
+#include "bit_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "code_table.h"
+#include "codec_error.h"
+#include "decode_table.h"
+#include "file_services.h"
+#include "pump_messages.h"
+
+namespace pavek {
+
+namespace {
+
+constexpr std::size_t kSlack = 16;  // room for the 8-byte loads and stores at the block's end
+constexpr std::uint64_t kDotEvery = 2048;
+
+std::uint64_t loadBigEndian64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+
+void storeBigEndian32(std::uint8_t* p, std::uint32_t v) {
+  v = __builtin_bswap32(v);
+  std::memcpy(p, &v, sizeof v);
+}
+
+}  // namespace
+
+BitFile::BitFile(std::FILE* file, Direction direction)
+    : file_(file), direction_(direction), block_(new std::uint8_t[kBlockSize + kSlack]()) {
+  // The block buffer is the only buffer: stdio would copy every byte once more.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
+BitFile::~BitFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool BitFile::writeBlock() {
+  const std::size_t length = position_;
+  const bool ok = length == 0 || std::fwrite(block_.get(), 1, length, file_) == length;
+  blockStart_ += length;
+  position_ = 0;
+  pump_messages();
+  return ok;
+}
+
+void BitFile::flushBlock(const char* failure) {
+  if (!writeBlock()) FatalCodecError(failure);
+}
+
+void BitFile::startCode() {
+  if (codeStarted_) return;
+  codeStarted_ = true;
+  codeStart_ = blockStart_ + position_;
+}
+
+bool BitFile::putByte(std::uint8_t byte) {
+  if (codeStarted_ || file_ == nullptr) return false;
+  block_[position_++] = byte;
+  return position_ < kBlockSize || writeBlock();
+}
+
+int BitFile::getByte() {
+  if (codeStarted_ || file_ == nullptr) return -1;
+  if (position_ == blockLength_ && !refillBlock()) return -1;
+  return block_[position_++];
+}
+
+void BitFile::putBits(std::uint32_t code, unsigned length) {
+  startCode();
+  if (length < 32) code &= (std::uint32_t{1} << length) - 1;
+  bits_ = (bits_ << length) | code;
+  pendingBits_ += length;
+  while (pendingBits_ >= 8) {
+    pendingBits_ -= 8;
+    block_[position_++] = static_cast<std::uint8_t>(bits_ >> pendingBits_);
+    if (position_ == kBlockSize) flushBlock("Fatal error in OutputBit!\n");
+  }
+  settleDots();
+}
+
+void BitFile::putCodes(std::span<const std::uint8_t> bytes, const CodeTable& codes) {
+  startCode();
+  const std::uint64_t* packed = codes.packed();
+  std::uint64_t acc = bits_;
+  unsigned pending = static_cast<unsigned>(pendingBits_);
+  std::uint64_t seen = 0;
+  const std::uint8_t* in = bytes.data();
+  std::size_t left = bytes.size();
+  while (left != 0) {
+    // A byte adds at most 32 bits, so at most one 4-byte store: size the stretch to fit.
+    if (kBlockSize - position_ < 4096) flushBlock("Fatal error in OutputBit!\n");
+    const std::size_t stretch = std::min(left, (kBlockSize - position_) / 4);
+    std::uint8_t* out = block_.get() + position_;
+    const std::uint8_t* const stop = in + stretch;
+    while (in != stop) {
+      const std::uint64_t e = packed[*in++];
+      seen |= e;
+      const unsigned length = static_cast<unsigned>(e >> 32) & 63;
+      acc = (acc << length) | static_cast<std::uint32_t>(e);
+      pending += length;
+      if (pending >= 32) {
+        pending -= 32;
+        storeBigEndian32(out, static_cast<std::uint32_t>(acc >> pending));
+        out += 4;
+      }
+    }
+    position_ = static_cast<std::size_t>(out - block_.get());
+    left -= stretch;
+  }
+  bits_ = acc;
+  pendingBits_ = pending;
+  if ((seen & CodeTable::kAbsent) != 0) {
+    FatalCodecError("Input file changed while being compressed\n");
+  }
+  settleDots();
+}
+
+void BitFile::closeForWriting() {
+  if (file_ == nullptr) return;
+  startCode();
+  settleDots();
+  while (pendingBits_ >= 8) {
+    pendingBits_ -= 8;
+    block_[position_++] = static_cast<std::uint8_t>(bits_ >> pendingBits_);
+    if (position_ == kBlockSize) flushBlock("Fatal error in CloseBitFile!\n");
+  }
+  if (pendingBits_ > 0) {
+    // The last partial byte: pending bits at the top, zeros below; it takes no dot.
+    block_[position_++] = static_cast<std::uint8_t>(bits_ << (8 - pendingBits_));
+    pendingBits_ = 0;
+  }
+  const bool written = writeBlock();
+  std::FILE* file = file_;
+  file_ = nullptr;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) FatalCodecError("Fatal error in CloseBitFile!\n");
+}
+
+bool BitFile::refillBlock() {
+  if (endOfFile_) return false;
+  blockStart_ += blockLength_;
+  position_ = 0;
+  blockLength_ = std::fread(block_.get(), 1, kBlockSize, file_);
+  pump_messages();
+  if (blockLength_ == 0) endOfFile_ = true;
+  return blockLength_ != 0;
+}
+
+void BitFile::refillBits() {
+  while (pendingBits_ <= 56) {
+    if (position_ == blockLength_ && !refillBlock()) return;
+    bits_ |= std::uint64_t{block_[position_++]} << (56 - pendingBits_);
+    pendingBits_ += 8;
+  }
+}
+
+int BitFile::getBit() {
+  startCode();
+  if (pendingBits_ <= 0) refillBits();
+  if (pendingBits_ <= 0) inputExhausted();
+  const int bit = static_cast<int>(bits_ >> 63);
+  bits_ <<= 1;
+  --pendingBits_;
+  settleDots();
+  return bit;
+}
+
+std::size_t BitFile::getSymbols(const DecodeTable& table, std::uint8_t* out, std::size_t capacity,
+                                bool& ended) {
+  startCode();
+  ended = false;
+  if (table.emptyTree()) {
+    ended = true;
+    return 0;
+  }
+  const unsigned lookup = table.bits();
+  const unsigned shift = 64 - lookup;
+  std::uint64_t buf = bits_;
+  std::int64_t avail = pendingBits_;
+  std::size_t n = 0;
+  while (n < capacity) {
+    if (avail < 32) {
+      if (blockLength_ - position_ >= 8) {
+        buf |= loadBigEndian64(block_.get() + position_) >> avail;
+        position_ += static_cast<std::size_t>(63 - avail) >> 3;
+        avail |= 56;
+      } else {
+        bits_ = buf;
+        pendingBits_ = avail;
+        refillBits();
+        buf = bits_;
+        avail = pendingBits_;
+      }
+    }
+    const std::uint32_t e = table.entry(buf >> shift);
+    const unsigned length = e & 0xff;
+    unsigned symbol = e >> 16;
+    if (length != 0) {
+      buf <<= length;
+      avail -= length;
+    } else {
+      buf <<= lookup;
+      avail -= lookup;
+      while (symbol > 256) {
+        symbol = static_cast<unsigned>(table.child(static_cast<int>(symbol), buf >> 63));
+        buf <<= 1;
+        --avail;
+      }
+    }
+    // Only past the end of the file can a code reach beyond the bits actually read.
+    if (avail < 0) {
+      bits_ = buf;
+      pendingBits_ = avail;
+      inputExhausted();
+    }
+    if (symbol == 256) {
+      ended = true;
+      break;
+    }
+    out[n++] = static_cast<std::uint8_t>(symbol);
+  }
+  bits_ = buf;
+  pendingBits_ = avail;
+  settleDots();
+  return n;
+}
+
+void BitFile::closeForReading() {
+  if (file_ == nullptr) return;
+  settleDots();
+  std::fclose(file_);
+  file_ = nullptr;
+}
+
+void BitFile::inputExhausted() {
+  pendingBits_ = std::max<std::int64_t>(pendingBits_, 0);
+  settleDots();
+  FatalCodecError("Fatal error in InputBit!\n");
+}
+
+void BitFile::settleDots() {
+  if (!codeStarted_) return;
+  const std::uint64_t moved = blockStart_ + position_ - codeStart_;
+  std::uint64_t bytes;
+  if (direction_ == Direction::Writing) {
+    bytes = moved + static_cast<std::uint64_t>(pendingBits_) / 8;
+  } else {
+    // A byte counts once its first bit has been taken.
+    const std::uint64_t taken = moved * 8 - static_cast<std::uint64_t>(pendingBits_);
+    bytes = (taken + 7) / 8;
+  }
+  while (bytes > nextDot_) {
+    std::fputc('.', stdout);
+    nextDot_ += kDotEvery;
+  }
+}
+
+namespace {
+
+std::unique_ptr<BitFile> openBitFile(std::string_view path, BitFile::Direction direction) {
+  const bool writing = direction == BitFile::Direction::Writing;
+  std::FILE* file = openFile(path, writing ? "wb" : "rb");
+  if (file == nullptr) {
+    FatalCodecError(writing ? "Cannot open output file\n" : "Cannot open input file\n");
+  }
+  try {
+    return std::make_unique<BitFile>(file, direction);
+  } catch (const std::bad_alloc&) {
+    std::fclose(file);
+  }
+  FatalCodecError("Error allocating bit file buffer\n");
+}
+
+}  // namespace
+
+std::unique_ptr<BitFile> OpenBitFileForWriting(std::string_view path) {
+  return openBitFile(path, BitFile::Direction::Writing);
+}
+
+std::unique_ptr<BitFile> OpenBitFileForReading(std::string_view path) {
+  return openBitFile(path, BitFile::Direction::Reading);
+}
+
+void PutBits(BitFile& bitFile, std::uint32_t code, unsigned length) {
+  bitFile.putBits(code, length);
+}
+
+int GetBit(BitFile& bitFile) {
+  return bitFile.getBit();
+}
+
+void CloseBitFileForWriting(std::unique_ptr<BitFile> bitFile) {
+  bitFile->closeForWriting();
+}
+
+void CloseBitFileForReading(std::unique_ptr<BitFile> bitFile) {
+  bitFile->closeForReading();
+}
+
+}  // namespace pavek

@@ -1,0 +1,24 @@
+#include "code_table.h"
+
+#include "huffman_tree.h"
+
+namespace pavek {
+
+CodeTable::CodeTable(const HuffmanTree& tree) {
+  // A parent always has a higher index than its children, so walking the internal nodes
+  // downwards from the root hands every node its code before its children need it.
+  std::array<Code, HuffmanTree::kNodeCount> all{};
+  for (int n = tree.root(); n >= HuffmanTree::kFirstInternal; --n) {
+    const HuffmanTree::Node& node = tree.node(n);
+    const Code parent = all[n];
+    all[node.child0] = {parent.bits << 1, static_cast<std::uint16_t>(parent.length + 1)};
+    all[node.child1] = {(parent.bits << 1) | 1u, static_cast<std::uint16_t>(parent.length + 1)};
+  }
+  for (int s = 0; s <= HuffmanTree::kEndOfStream; ++s) codes_[s] = all[s];
+  for (int b = 0; b < 256; ++b) {
+    packed_[b] =
+        codes_[b].length == 0 ? kAbsent : codes_[b].bits | (std::uint64_t{codes_[b].length} << 32);
+  }
+}
+
+}  // namespace pavek

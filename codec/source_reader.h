@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace pavek {
+
+// The file being compressed, read in large blocks, twice from the same starting position.
+class SourceReader {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // "Cannot open input file\n" when the path does not open for reading.
+  explicit SourceReader(std::string_view path);
+  ~SourceReader();
+  SourceReader(const SourceReader&) = delete;
+  SourceReader& operator=(const SourceReader&) = delete;
+
+  // The next block, empty at the end of the file. A read error is "Error reading input
+  // file\n": taking it as the end would store a shortened file as if it were whole.
+  std::span<const std::uint8_t> next();
+  // Back to where the first pass began.
+  void rewind();
+  void close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> block_;
+  long start_ = 0;
+};
+
+}  // namespace pavek

@@ -1,0 +1,49 @@
+#include "target_writer.h"
+
+#include <new>
+
+#include "codec_error.h"
+#include "file_services.h"
+#include "pump_messages.h"
+
+namespace pavek {
+
+namespace {
+constexpr const char* kWriteError = "Error trying to write expanded byte to output";
+}
+
+TargetWriter::TargetWriter(std::string_view path)
+    : block_(new (std::nothrow) std::uint8_t[kBlockSize]) {
+  if (!block_) FatalCodecError("Error allocating output buffer\n");
+  file_ = openFile(path, "wb");
+  if (file_ == nullptr) FatalCodecError("Cannot open output file\n");
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
+TargetWriter::~TargetWriter() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void TargetWriter::commit(std::size_t bytes) {
+  used_ += bytes;
+  if (used_ == kBlockSize) flush();
+}
+
+void TargetWriter::flush() {
+  const std::size_t length = used_;
+  used_ = 0;
+  pump_messages();
+  if (length != 0 && std::fwrite(block_.get(), 1, length, file_) != length) {
+    FatalCodecError(kWriteError);
+  }
+}
+
+void TargetWriter::close() {
+  if (file_ == nullptr) return;
+  flush();
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (std::fclose(file) != 0) FatalCodecError(kWriteError);
+}
+
+}  // namespace pavek

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+namespace pavek {
+
+// The expanded file, written in large blocks. The decoder writes straight into the block.
+class TargetWriter {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // "Cannot open output file\n" when the path does not open for writing.
+  explicit TargetWriter(std::string_view path);
+  ~TargetWriter();
+  TargetWriter(const TargetWriter&) = delete;
+  TargetWriter& operator=(const TargetWriter&) = delete;
+
+  // Free room in the block (never 0), to be filled and then committed.
+  std::uint8_t* room() { return block_.get() + used_; }
+  std::size_t roomSize() const { return kBlockSize - used_; }
+  void commit(std::size_t bytes);
+  // Writes what is left and closes; any failure is the decoded-byte write error.
+  void close();
+
+ private:
+  void flush();
+
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace pavek

@@ -1,0 +1,100 @@
+#include "directory_scan.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace pavek {
+namespace {
+
+bool isDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+DirectoryScan::DirectoryScan(const std::string& hostPath) {
+  fd_ = ::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  dir_ = ::fdopendir(fd_);
+  if (dir_ == nullptr) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+DirectoryScan::~DirectoryScan() {
+  if (dir_ != nullptr) ::closedir(dir_);  // closes fd_ too
+}
+
+bool DirectoryScan::next(Entry& out) {
+  if (dir_ == nullptr) return false;
+  while (const dirent* d = ::readdir(dir_)) {
+    if (isDot(d->d_name) || std::strchr(d->d_name, '\\') != nullptr) continue;
+    bool directory = false;
+    switch (d->d_type) {
+      case DT_DIR:
+        directory = true;
+        break;
+      case DT_REG:
+        break;
+      case DT_LNK:
+      case DT_UNKNOWN: {
+        struct stat st {};
+        if (::fstatat(fd_, d->d_name, &st, 0) != 0) continue;  // dangling
+        if (S_ISDIR(st.st_mode)) {
+          if (d->d_type == DT_LNK) continue;  // a link to a directory is never walked
+          struct stat own {};
+          if (::fstatat(fd_, d->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(own.st_mode)) {
+            continue;
+          }
+          directory = true;
+        } else if (!S_ISREG(st.st_mode)) {
+          continue;
+        }
+        break;
+      }
+      default:
+        continue;  // pipes, sockets, devices
+    }
+    out.name = d->d_name;
+    out.directory = directory;
+    return true;
+  }
+  return false;
+}
+
+std::optional<std::uint64_t> DirectoryScan::readableLength(const std::string& name) const {
+  if (fd_ < 0) return std::nullopt;
+  const int f = ::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (f < 0) return std::nullopt;
+  struct stat st {};
+  const bool regular = ::fstat(f, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(f);
+  if (!regular) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool DirectoryScan::hasContents(const std::string& name) const {
+  if (fd_ < 0) return false;
+  const int f = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (f < 0) return false;
+  DIR* sub = ::fdopendir(f);
+  if (sub == nullptr) {
+    ::close(f);
+    return false;
+  }
+  bool found = false;
+  while (const dirent* d = ::readdir(sub)) {
+    if (!isDot(d->d_name) && std::strchr(d->d_name, '\\') == nullptr) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(sub);
+  return found;
+}
+
+}  // namespace pavek

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <dirent.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pavek {
+
+// Reads one host directory as the ordinary listing (mask 0x10) sees it, without a status call
+// per entry, so that expanding a large tree costs little more than walking it. Listed:
+// directories, and regular files or links to them. Left out, as the listing leaves them out:
+// "." and "..", links to directories and dangling links (so nothing walks through a link),
+// pipes, sockets and devices (system entries), and names holding a backslash.
+class DirectoryScan {
+ public:
+  struct Entry {
+    std::string name;  // as the file system stores it
+    bool directory = false;
+  };
+
+  explicit DirectoryScan(const std::string& hostPath);
+  ~DirectoryScan();
+  DirectoryScan(const DirectoryScan&) = delete;
+  DirectoryScan& operator=(const DirectoryScan&) = delete;
+
+  bool ok() const { return dir_ != nullptr; }
+  bool next(Entry& out);
+
+  // Opens an entry for reading and takes its length; nullopt when it does not open or is not
+  // a regular file (opening never waits on a pipe).
+  std::optional<std::uint64_t> readableLength(const std::string& name) const;
+  // Whether a subdirectory holds anything besides "." and ".." (hidden and system entries
+  // count, as in the full listing); false when it cannot be read.
+  bool hasContents(const std::string& name) const;
+
+ private:
+  DIR* dir_ = nullptr;
+  int fd_ = -1;
+};
+
+}  // namespace pavek

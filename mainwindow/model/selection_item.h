@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pavek {
+
+// One line of the selection list. Texts take three forms: a file item "c:\dir\name.ext", an
+// unexpanded directory item "c:\dir\[name]" and an empty-directory item "c:\dir\name\".
+// In restore mode, data is the index of the catalogue entry the line shows.
+struct SelectionItem {
+  std::string text;
+  bool selected = false;
+  std::optional<std::size_t> data;
+};
+
+// "c:\dos\[util]" becomes "c:\dos\util\"; a text not ending in "]" comes back unchanged.
+std::string BracketToDir(std::string_view text);
+
+// The last component is a bracketed name: the form of an unexpanded directory item. A file
+// whose own name is in brackets has the same form; the list tells them apart on disk.
+bool hasDirectoryForm(std::string_view text);
+
+// The entries "." and ".."; other names beginning with a dot are ordinary names here.
+bool isDotEntry(std::string_view name);
+
+// Item texts are kept in lower case (ASCII letters only; other bytes pass unchanged).
+std::string lowerCase(std::string_view text);
+
+// The order of the sorted list: byte order ignoring ASCII letter case.
+bool itemLess(std::string_view a, std::string_view b);
+
+}  // namespace pavek

@@ -1,0 +1,317 @@
+#include "selection_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <utility>
+
+#include "directory_scan.h"
+#include "dos_path.h"
+#include "file_services.h"
+#include "total_text.h"
+
+namespace pavek {
+namespace {
+
+constexpr std::uint8_t kFullListing = 0x37;
+
+// Whether the full listing of a DOS directory (no final backslash) finds anything besides
+// "." and "..". A directory that cannot be listed counts as empty.
+bool holdsEntries(const std::string& dir) {
+  std::vector<DirEntry> entries;
+  if (!listDirectory(dir + "\\*.*", kFullListing, entries)) return false;
+  return std::any_of(entries.begin(), entries.end(),
+                     [](const DirEntry& e) { return !isDotEntry(e.name); });
+}
+
+// The host directory a DOS directory text names ("c:\dos\" or "c:\").
+std::optional<std::string> hostDirectory(std::string dos) {
+  if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+  return DosPath::toHost(dos);
+}
+
+std::string joinHost(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+bool namesFile(std::string_view path) {
+  return exists(path) && !isDirectory(path);
+}
+
+}  // namespace
+
+std::vector<std::string> SelectionList::texts() const {
+  std::vector<std::string> out;
+  out.reserve(items_.size());
+  for (const auto& i : items_) out.push_back(i.text);
+  return out;
+}
+
+bool SelectionList::contains(std::string_view text) const {
+  return std::any_of(items_.begin(), items_.end(),
+                     [&](const SelectionItem& i) { return i.text == text; });
+}
+
+// Binary search for the first line that sorts after text, as a sorted list box places a new
+// line; it stays well defined when lines were appended out of order.
+std::size_t SelectionList::sortedPosition(std::string_view text) const {
+  std::size_t lo = 0;
+  std::size_t hi = items_.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (itemLess(text, items_[mid].text)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+std::size_t SelectionList::insertSorted(std::string text, std::optional<std::size_t> data) {
+  const std::size_t row = sortedPosition(text);
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(row),
+                SelectionItem{std::move(text), false, data});
+  if (observer_ != nullptr && longDepth_ == 0) observer_->itemInserted(row);
+  return row;
+}
+
+std::size_t SelectionList::append(std::string text, std::optional<std::size_t> data) {
+  items_.push_back(SelectionItem{std::move(text), false, data});
+  const std::size_t row = items_.size() - 1;
+  if (observer_ != nullptr && longDepth_ == 0) observer_->itemInserted(row);
+  return row;
+}
+
+void SelectionList::removeAt(std::size_t row) {
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(row));
+  if (observer_ != nullptr && longDepth_ == 0) observer_->itemRemoved(row);
+}
+
+std::size_t SelectionList::removeAllEqual(std::string_view text) {
+  std::size_t removed = 0;
+  for (std::size_t row = items_.size(); row-- > 0;) {
+    if (items_[row].text == text) {
+      removeAt(row);
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+void SelectionList::selectAll(bool selected) {
+  for (auto& i : items_) i.selected = selected;
+}
+
+std::size_t SelectionList::selectedCount() const {
+  return static_cast<std::size_t>(std::count_if(items_.begin(), items_.end(),
+                                                [](const SelectionItem& i) { return i.selected; }));
+}
+
+std::vector<std::size_t> SelectionList::selectedRows() const {
+  std::vector<std::size_t> rows;
+  for (std::size_t r = 0; r < items_.size(); ++r) {
+    if (items_[r].selected) rows.push_back(r);
+  }
+  return rows;
+}
+
+void SelectionList::beginLong(bool waitCursor) {
+  ++longDepth_;
+  if (observer_ != nullptr) observer_->beginLongOperation(waitCursor);
+}
+
+void SelectionList::endLong(bool waitCursor) {
+  --longDepth_;
+  if (observer_ != nullptr) {
+    observer_->listReset();
+    observer_->endLongOperation(waitCursor);
+  }
+}
+
+bool SelectionList::isUnexpandedDirectory(std::string_view text) {
+  return hasDirectoryForm(text) && !namesFile(text);
+}
+
+std::optional<std::uint64_t> SelectionList::readableLength(std::string_view path) {
+  std::FILE* f = openFile(path, "rb");
+  if (f == nullptr) return std::nullopt;
+  const auto length = fileLength(f);
+  std::fclose(f);
+  return length;
+}
+
+std::string SelectionList::ShowTotal() {
+  std::string text = totalText(total_);
+  if (observer_ != nullptr) observer_->totalShown(text);
+  return text;
+}
+
+void SelectionList::AddEntry(std::string_view path, std::string_view entry) {
+  // [..] (and [.]) stand for no directory of their own.
+  if (entry == "[..]" || entry == "[.]") return;
+  std::string text = std::string(path) + std::string(entry);
+  const bool bracketed = entry.size() >= 2 && entry.front() == '[' && entry.back() == ']';
+  const bool directory = bracketed && !namesFile(text);
+  if (directory) {
+    const std::string dir = std::string(path) + std::string(entry.substr(1, entry.size() - 2));
+    if (!holdsEntries(dir)) text = dir + "\\";
+  }
+  text = lowerCase(text);
+  if (contains(text)) return;
+  if (directory) {
+    insertSorted(std::move(text));
+  } else {
+    const auto length = readableLength(text);
+    if (!length) return;
+    insertSorted(std::move(text));
+    addLength(*length);
+  }
+  ShowTotal();
+}
+
+void SelectionList::RemoveSelected() {
+  beginLong(false);
+  std::vector<SelectionItem> kept;
+  kept.reserve(items_.size());
+  for (auto& i : items_) {
+    if (!i.selected) {
+      kept.push_back(std::move(i));
+      continue;
+    }
+    if (!i.text.empty()) {
+      if (const auto length = readableLength(i.text)) subtractLength(*length);
+    }
+  }
+  items_ = std::move(kept);
+  endLong(false);
+  ShowTotal();
+}
+
+void SelectionList::ClearSelection() {
+  beginLong(false);
+  items_.clear();
+  total_ = 0;
+  endLong(false);
+  ShowTotal();
+}
+
+void SelectionList::ExpandAll() {
+  expand(Expansion::All);
+  ShowTotal();
+}
+
+void SelectionList::ExpandSelected() {
+  expand(Expansion::Selected);
+  ShowTotal();
+}
+
+void SelectionList::ExpandOneLevel() {
+  expand(Expansion::OneLevel);
+}
+
+// The expansions give the list that taking the first directory item again and again from the
+// top of the list would give, without reading the list once per directory: the directory items
+// are taken out in one pass, their trees walked through a queue, and what they bring is sorted
+// once and merged in. Equal texts keep the lines already there first, as a sorted insert does.
+void SelectionList::expand(Expansion kind) {
+  beginLong(true);
+  struct Work {
+    std::string dos;  // ends in a backslash
+    std::string host;
+  };
+  std::deque<Work> queue;
+  std::vector<SelectionItem> kept;
+  kept.reserve(items_.size());
+  for (auto& i : items_) {
+    if ((kind != Expansion::Selected || i.selected) && isUnexpandedDirectory(i.text)) {
+      std::string dos = BracketToDir(i.text);
+      if (auto host = hostDirectory(dos)) queue.push_back({std::move(dos), std::move(*host)});
+    } else {
+      kept.push_back(std::move(i));
+    }
+  }
+
+  std::vector<SelectionItem> added;
+  while (!queue.empty()) {
+    const Work work = std::move(queue.front());
+    queue.pop_front();
+    DirectoryScan scan(work.host);
+    DirectoryScan::Entry e;
+    while (scan.next(e)) {
+      const std::string lower = lowerCase(e.name);
+      if (e.directory) {
+        switch (kind) {
+          case Expansion::All:
+            // An empty subdirectory brings nothing, so it need not be told apart here.
+            queue.push_back({work.dos + lower + "\\", joinHost(work.host, e.name)});
+            break;
+          case Expansion::Selected:
+            if (scan.hasContents(e.name))
+              added.push_back({work.dos + "[" + lower + "]", false, {}});
+            break;
+          case Expansion::OneLevel:
+            added.push_back({work.dos + lower + "\\", false, {}});
+            break;
+        }
+      } else if (kind == Expansion::OneLevel) {
+        added.push_back({work.dos + lower, false, {}});
+      } else if (const auto length = scan.readableLength(e.name)) {
+        added.push_back({work.dos + lower, false, {}});
+        addLength(*length);
+      }
+    }
+  }
+
+  auto less = [](const SelectionItem& a, const SelectionItem& b) {
+    return itemLess(a.text, b.text);
+  };
+  std::stable_sort(added.begin(), added.end(), less);
+  items_.clear();
+  items_.reserve(kept.size() + added.size());
+  auto k = kept.begin();
+  for (auto& a : added) {
+    while (k != kept.end() && !itemLess(a.text, k->text)) items_.push_back(std::move(*k++));
+    items_.push_back(std::move(a));
+  }
+  while (k != kept.end()) items_.push_back(std::move(*k++));
+  endLong(true);
+}
+
+void SelectionList::ComputeTotal() {
+  total_ = 0;
+  if (!selectionMode_) return;
+  for (std::size_t row = 0; row < items_.size(); ++row) {
+    const std::string text = items_[row].text;
+    if (isUnexpandedDirectory(text)) {
+      total_ += DirectorySize(BracketToDir(text));
+    } else if (const auto length = readableLength(text)) {
+      addLength(*length);
+    }
+    ShowTotal();
+  }
+}
+
+std::uint32_t SelectionList::DirectorySize(std::string_view path) {
+  std::uint32_t sum = 0;
+  std::vector<std::string> pending{std::string(path)};
+  std::vector<DirEntry> entries;
+  while (!pending.empty()) {
+    std::string dir = std::move(pending.back());
+    pending.pop_back();
+    if (dir.empty() || dir.back() != '\\') dir += '\\';
+    entries.clear();
+    if (!listDirectory(dir + "*.*", kFullListing, entries)) continue;
+    for (const auto& e : entries) {
+      if (isDotEntry(e.name)) continue;
+      if ((e.attributes & attr::kDirectory) != 0) {
+        pending.push_back(dir + e.name + "\\");
+      } else if ((e.attributes & attr::kVolumeLabel) == 0) {
+        sum += static_cast<std::uint32_t>(e.size);
+      }
+    }
+  }
+  return sum;
+}
+
+}  // namespace pavek

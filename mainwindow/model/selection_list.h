@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "selection_item.h"
+#include "selection_observer.h"
+
+namespace pavek {
+
+// The selection list `Selected` and its size total `SelectionTotal`, as data: a sorted list of
+// texts with a selection flag per line, and the operations that fill, expand and count it. A
+// view (the dialog's list box) shows it and hears its changes through a SelectionObserver.
+class SelectionList {
+ public:
+  explicit SelectionList(SelectionObserver* observer = nullptr) : observer_(observer) {}
+  void setObserver(SelectionObserver* observer) { observer_ = observer; }
+
+  // The lines.
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const SelectionItem& item(std::size_t row) const { return items_.at(row); }
+  const std::vector<SelectionItem>& items() const { return items_; }
+  std::vector<std::string> texts() const;
+  bool contains(std::string_view text) const;
+  // Adds a line at its place in the sorted list, after any equal ones; answers its row.
+  std::size_t insertSorted(std::string text, std::optional<std::size_t> data = std::nullopt);
+  // Adds a line at the end without sorting (how a selection file is loaded).
+  std::size_t append(std::string text, std::optional<std::size_t> data = std::nullopt);
+  void removeAt(std::size_t row);
+  // Removes every line equal to text (exact, case-sensitive); answers how many went.
+  std::size_t removeAllEqual(std::string_view text);
+
+  // Selection flags, as the view sets them.
+  void setSelected(std::size_t row, bool selected) { items_.at(row).selected = selected; }
+  void selectAll(bool selected);
+  std::size_t selectedCount() const;
+  std::vector<std::size_t> selectedRows() const;  // ascending
+
+  // The total, an unsigned 32-bit count that wraps.
+  std::uint32_t SelectionTotal() const { return total_; }
+  void addLength(std::uint64_t length) { total_ += static_cast<std::uint32_t>(length); }
+  void subtractLength(std::uint64_t length) { total_ -= static_cast<std::uint32_t>(length); }
+  // ComputeTotal counts nothing in restore mode.
+  void setSelectionMode(bool on) { selectionMode_ = on; }
+  bool selectionMode() const { return selectionMode_; }
+
+  // Adds one browser entry ("name.ext" or "[name]") of directory path (ending in a backslash).
+  void AddEntry(std::string_view path, std::string_view entry);
+  void RemoveSelected();
+  void ClearSelection();
+  // Replaces every unexpanded directory item by the readable files of its whole tree.
+  void ExpandAll();
+  // Expands the selected directory items by one level; what they bring is not selected.
+  void ExpandSelected();
+  // Replaces every unexpanded directory item by its files and subdirectories, the latter as
+  // empty-directory items, without opening anything or changing the total.
+  void ExpandOneLevel();
+  // Counts the total again, the contents of unexpanded directory items included.
+  void ComputeTotal();
+  // Sum of the sizes in a directory's whole tree, hidden and system files included, from the
+  // listing; path is a DOS directory with or without its final backslash.
+  static std::uint32_t DirectorySize(std::string_view path);
+  // Tells the view the total's text and answers it.
+  std::string ShowTotal();
+
+  // Whether an item stands for a directory still to be listed: its form, unless the text
+  // names an existing file (a file may be called "[name]" on this system).
+  static bool isUnexpandedDirectory(std::string_view text);
+  // Opens a DOS path for reading and takes its length.
+  static std::optional<std::uint64_t> readableLength(std::string_view path);
+
+ private:
+  enum class Expansion { All, Selected, OneLevel };
+  void expand(Expansion kind);
+  std::size_t sortedPosition(std::string_view text) const;
+  void beginLong(bool waitCursor);
+  void endLong(bool waitCursor);
+
+  std::vector<SelectionItem> items_;
+  std::uint32_t total_ = 0;
+  bool selectionMode_ = true;
+  SelectionObserver* observer_ = nullptr;
+  int longDepth_ = 0;  // row notifications are held back while a long operation runs
+};
+
+}  // namespace pavek

@@ -1,0 +1,179 @@
+#include "selection_list.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture_tree.h"
+
+namespace pavek {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Records what a view hears.
+class RecordingView : public SelectionObserver {
+ public:
+  void itemInserted(std::size_t row) override { events.push_back("insert " + std::to_string(row)); }
+  void itemRemoved(std::size_t row) override { events.push_back("remove " + std::to_string(row)); }
+  void listReset() override { events.push_back("reset"); }
+  void beginLongOperation(bool wait) override { events.push_back(wait ? "begin wait" : "begin"); }
+  void endLongOperation(bool wait) override { events.push_back(wait ? "end wait" : "end"); }
+  void totalShown(std::string_view text) override {
+    events.push_back("total " + std::string(text));
+  }
+  std::vector<std::string> events;
+};
+
+class SelectionListTest : public ::testing::Test {
+ protected:
+  test::FixtureTree tree;
+  RecordingView view;
+  SelectionList list{&view};
+};
+
+TEST_F(SelectionListTest, AddEntryMakesTheThreeFormsInLowerCase) {
+  list.AddEntry("c:\\", "AUTOEXEC.BAT");
+  list.AddEntry("c:\\", "[DOS]");
+  list.AddEntry("c:\\", "[TMP]");           // nothing but "." and ".."
+  list.AddEntry("c:\\DOS\\", "[OnlyDot]");  // holds a dot-file only: not empty
+  list.AddEntry("c:\\DOS\\", "[Vide]");
+  list.AddEntry("c:\\DOS\\", "[.config]");  // a name beginning with a dot is a name
+  list.AddEntry("c:\\DOS\\", "[..]");       // the parent: ignored
+  list.AddEntry("c:\\DOS\\", "Edit.COM");
+  EXPECT_EQ(list.texts(),
+            (Texts{"c:\\[dos]", "c:\\autoexec.bat", "c:\\dos\\[.config]", "c:\\dos\\[onlydot]",
+                   "c:\\dos\\edit.com", "c:\\dos\\vide\\", "c:\\tmp\\"}));
+  EXPECT_EQ(list.SelectionTotal(), 110u);
+  EXPECT_EQ(list.ShowTotal(), "110.");
+}
+
+TEST_F(SelectionListTest, AddEntryTwiceAddsOnceAndShowsTheTotalOnce) {
+  list.AddEntry("c:\\", "AUTOEXEC.BAT");
+  list.AddEntry("c:\\", "autoexec.bat");
+  list.AddEntry("c:\\", "[TMP]");
+  list.AddEntry("c:\\", "[tmp]");
+  EXPECT_EQ(list.texts(), (Texts{"c:\\autoexec.bat", "c:\\tmp\\"}));
+  EXPECT_EQ(list.SelectionTotal(), 10u);
+  EXPECT_EQ(view.events, (Texts{"insert 0", "total 10.", "insert 1", "total 10."}));
+}
+
+TEST_F(SelectionListTest, AddEntryLeavesOutWhatDoesNotOpen) {
+  list.AddEntry("c:\\DOS\\", "fifo");      // a pipe is never opened
+  list.AddEntry("c:\\DOS\\", "gone.txt");  // no such file
+  list.AddEntry("c:\\DOS\\", "[..]");
+  list.AddEntry("c:\\DOS\\", "[.]");
+  if (test::permissionsBind()) list.AddEntry("c:\\DOS\\", "locked.txt");
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.SelectionTotal(), 0u);
+  EXPECT_TRUE(view.events.empty());
+}
+
+TEST_F(SelectionListTest, AFileNamedInBracketsIsAFileItem) {
+  tree.dir().writeFile("DOS/[old]", "xyz");
+  list.AddEntry("c:\\DOS\\", "[old]");
+  EXPECT_EQ(list.texts(), (Texts{"c:\\dos\\[old]"}));
+  EXPECT_EQ(list.SelectionTotal(), 3u);
+  list.ExpandAll();  // stays as it is: it names a file, not a directory to list
+  EXPECT_EQ(list.texts(), (Texts{"c:\\dos\\[old]"}));
+  EXPECT_EQ(list.SelectionTotal(), 3u);
+}
+
+TEST_F(SelectionListTest, RemoveSelectedSubtractsThePresentLengthAndWraps) {
+  list.AddEntry("c:\\", "AUTOEXEC.BAT");  // 10 bytes counted
+  list.AddEntry("c:\\", "[DOS]");
+  list.AddEntry("c:\\DOS\\", "Edit.COM");  // 100
+  ASSERT_EQ(list.SelectionTotal(), 110u);
+  tree.dir().writeFile("AUTOEXEC.BAT", std::string(125, 'a'));  // grew since
+  list.setSelected(0, true);                                    // c:\[dos]: subtracts nothing
+  list.setSelected(1, true);                                    // c:\autoexec.bat: subtracts 125
+  view.events.clear();
+  list.RemoveSelected();
+  EXPECT_EQ(list.texts(), (Texts{"c:\\dos\\edit.com"}));
+  EXPECT_EQ(list.SelectionTotal(), 110u - 125u);  // wraps to 4294967281
+  EXPECT_EQ(list.SelectionTotal(), 4294967281u);
+  EXPECT_EQ(view.events, (Texts{"begin", "reset", "end", "total 4,294,967,281."}));
+
+  list.setSelected(0, true);
+  tree.dir().writeFile("DOS/Edit.COM", "");  // shrank to nothing: subtracts 0
+  list.RemoveSelected();
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.SelectionTotal(), 4294967281u);
+}
+
+TEST_F(SelectionListTest, RemoveSelectedWithNothingSelectedChangesNothing) {
+  list.AddEntry("c:\\", "AUTOEXEC.BAT");
+  list.RemoveSelected();
+  EXPECT_EQ(list.texts(), (Texts{"c:\\autoexec.bat"}));
+  EXPECT_EQ(list.SelectionTotal(), 10u);
+}
+
+TEST_F(SelectionListTest, ClearSelectionEmptiesAndShowsZero) {
+  list.AddEntry("c:\\", "AUTOEXEC.BAT");
+  view.events.clear();
+  list.ClearSelection();
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.SelectionTotal(), 0u);
+  EXPECT_EQ(view.events, (Texts{"begin", "reset", "end", "total 0."}));
+}
+
+// Everything under DOS that the full listing sizes: the nine readable files (138 bytes), the
+// unreadable one (8) and the link to a file (counted at its target's size, inside the 138);
+// the link to a directory, the dangling link and the pipe are system entries of size 0.
+constexpr std::uint32_t kDosTreeSize = 146;
+
+TEST_F(SelectionListTest, DirectorySizeCountsTheWholeTreeFromTheListing) {
+  EXPECT_EQ(SelectionList::DirectorySize("c:\\dos\\"), kDosTreeSize);
+  EXPECT_EQ(SelectionList::DirectorySize("c:\\DOS"), kDosTreeSize);
+  EXPECT_EQ(SelectionList::DirectorySize("c:\\dos\\util\\"), 12u);
+  EXPECT_EQ(SelectionList::DirectorySize("c:\\tmp\\"), 0u);
+  EXPECT_EQ(SelectionList::DirectorySize("c:\\missing\\"), 0u);
+}
+
+TEST_F(SelectionListTest, ComputeTotalCountsUnexpandedDirectoriesAndShowsEachStep) {
+  list.AddEntry("c:\\", "[DOS]");
+  list.AddEntry("c:\\", "AUTOEXEC.BAT");
+  list.AddEntry("c:\\", "[TMP]");
+  list.append("c:\\gone.txt");  // no longer on disk: adds nothing
+  list.subtractLength(1000);    // whatever the total was, it is counted from 0
+  view.events.clear();
+  list.ComputeTotal();
+  EXPECT_EQ(list.SelectionTotal(), kDosTreeSize + 10);
+  EXPECT_EQ(view.events, (Texts{"total 146.", "total 156.", "total 156.", "total 156."}));
+
+  // Removing the directory item later subtracts nothing: the total stays above the list.
+  list.setSelected(0, true);
+  list.RemoveSelected();
+  EXPECT_EQ(list.texts(), (Texts{"c:\\autoexec.bat", "c:\\tmp\\", "c:\\gone.txt"}));
+  EXPECT_EQ(list.SelectionTotal(), kDosTreeSize + 10);
+}
+
+TEST_F(SelectionListTest, ComputeTotalInRestoreModeOnlyClears) {
+  list.AddEntry("c:\\", "AUTOEXEC.BAT");
+  list.setSelectionMode(false);
+  view.events.clear();
+  list.ComputeTotal();
+  EXPECT_EQ(list.SelectionTotal(), 0u);
+  EXPECT_TRUE(view.events.empty());
+}
+
+TEST_F(SelectionListTest, SortedInsertRemovalOfEqualTextsAndItemData) {
+  list.insertSorted("c:\\b.txt", 2);
+  list.insertSorted("c:\\a.txt", 0);
+  list.insertSorted("c:\\c.txt", 1);
+  list.insertSorted("c:\\a.txt");
+  list.append("c:\\0.txt");  // at the end, not sorted
+  EXPECT_EQ(list.texts(), (Texts{"c:\\a.txt", "c:\\a.txt", "c:\\b.txt", "c:\\c.txt", "c:\\0.txt"}));
+  EXPECT_EQ(list.item(0).data, std::optional<std::size_t>(0));
+  EXPECT_EQ(list.item(1).data, std::nullopt);  // an equal text goes after the one there
+  EXPECT_EQ(list.item(3).data, std::optional<std::size_t>(1));
+
+  EXPECT_EQ(list.removeAllEqual("C:\\A.TXT"), 0u);  // exact comparison
+  EXPECT_EQ(list.removeAllEqual("c:\\a.txt"), 2u);
+  EXPECT_EQ(list.texts(), (Texts{"c:\\b.txt", "c:\\c.txt", "c:\\0.txt"}));
+}
+
+}  // namespace
+}  // namespace pavek

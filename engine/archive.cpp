@@ -1,0 +1,538 @@
+#include "archive.h"
+
+#include <stdio_ext.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <limits>
+
+#include "clock_random.h"
+#include "codec_error.h"
+#include "disk_clearing.h"
+#include "dos_path.h"
+#include "file_services.h"
+#include "file_status.h"
+#include "huffman_codec.h"
+#include "volume_name.h"
+
+namespace pavek {
+
+namespace {
+
+constexpr int kGaugeId = 209;
+constexpr int kMaxCodeChars = 79;
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
+// Below this much free space the platform is asked again before every block; above it the
+// writer counts down from its last answer.
+constexpr std::int64_t kRequeryBelow = 8 * 1024 * 1024;
+// The longest entry record: a 79-byte name and its zero, the extra string, locator, status.
+constexpr std::uint64_t kMaxEntryRecord = kMaxEntryName + 1 + 1 + kLocatorSize + kStatusSize;
+constexpr std::size_t kReadBuffer = 64 * 1024;
+
+std::uint64_t roundUp(std::uint64_t bytes, std::uint64_t cluster) {
+  return (bytes + cluster - 1) / cluster * cluster;
+}
+
+bool compressInto(std::string_view source, const std::string& target) {
+  try {
+    CompressFile(source, target);
+    return true;
+  } catch (const CodecError&) {
+    return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string diskRequest(int volume) {
+  return "Veuillez insérer le disk " + std::to_string(volume) + ".";
+}
+
+}  // namespace
+
+Archive::Archive(UiServices& ui, std::string basePath, int protect, std::uint16_t fileCount,
+                 std::uint8_t compress, char driveLetter, int quickClear, std::uint16_t tree)
+    : ui_(ui) {
+  setIdentifier_ = setIdentifierFrom(ClockSeededRandom().next());
+  tree_ = tree;
+  quickClear_ = static_cast<std::uint16_t>(quickClear);
+  driveLetter_ = DosPath::toLower(std::string_view(&driveLetter, 1))[0];
+  compress_ = compress;
+
+  window_ = ui_.makeProgressWindow(&abort_);
+  fileGauge_ = window_->addGauge(kGaugeId, 20, 90, 232, 17, 2);
+  diskGauge_ = window_->addGauge(kGaugeId, 20, 60, 232, 17, 2);
+  window_->create();
+  window_->setLine(2, 10, 10, "Backup en cours ...");
+  window_->show();
+  diskGauge_->setRange(0, 100);
+  diskGauge_->setLed(4, 80);
+  diskGauge_->setValue(0);
+  fileGauge_->setRange(0, fileCount);
+  fileGauge_->setValue(0);
+
+  ui_.pumpMessages();
+  basePath_ = std::move(basePath);
+  volumeNumber_ = 1;
+  ui_.pumpMessages();
+
+  std::string code;
+  if (protect != 0) {
+    // Cancel does not end the question; an empty code means an unprotected set.
+    for (;;) {
+      auto typed = ui_.inputBox("Cryptage", "Entrez votre code:", "", kMaxCodeChars, true);
+      if (typed) {
+        code = std::move(*typed);
+        break;
+      }
+    }
+    if (code.size() > static_cast<std::size_t>(kMaxCodeChars)) code.resize(kMaxCodeChars);
+  }
+  scrambler_ = Scrambler(std::move(code));
+
+  OpenVolume();
+  OpenCatalogue();
+}
+
+Archive::~Archive() {
+  FinishSet();
+  closeVolume();
+  if (catalogue_ != nullptr) std::fclose(catalogue_);
+  if (!cataloguePath_.empty()) deleteFile(cataloguePath_);
+}
+
+std::uint32_t Archive::position() const {
+  return volume_.isOpen() ? static_cast<std::uint32_t>(volume_.length())
+                          : static_cast<std::uint32_t>(kSetIdentifierSize);
+}
+
+bool Archive::keepOnDisk(std::string_view rootPath) {
+  // An earlier volume of this very set (several volume files on one medium, or the wrong disk
+  // inserted) is never cleared away.
+  if (rootPath.size() != basePath_.size() + 3) return false;
+  if (DosPath::toLower(rootPath.substr(0, basePath_.size())) != DosPath::toLower(basePath_)) {
+    return false;
+  }
+  int number = 0;
+  for (char c : rootPath.substr(basePath_.size())) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  if (number < 1 || number >= volumeNumber_) return false;
+  std::FILE* file = openFile(rootPath, "rb");
+  if (file == nullptr) return false;
+  std::uint8_t id[kSetIdentifierSize];
+  const bool same =
+      std::fread(id, 1, sizeof id, file) == sizeof id && unpackU16(id) == setIdentifier_;
+  std::fclose(file);
+  return same;
+}
+
+bool Archive::OpenVolume() {
+  if (quickClear_ == 1) {
+    ClearDisk(ui_, driveLetter_, [this](std::string_view p) { return keepOnDisk(p); });
+  }
+  const auto path = volumeName(basePath_, volumeNumber_);
+  if (!path) return false;
+  estimateValid_ = false;
+  bool created = volume_.create(*path);
+  if (created) {
+    std::uint8_t id[kSetIdentifierSize];
+    packU16(setIdentifier_, id);
+    created = volume_.write(id, sizeof id) && volume_.flush();
+    if (created) {
+      volume_.keepAll();
+    } else {
+      volume_.cutBack();
+      volume_.close();
+      deleteFile(*path);
+    }
+  }
+  if (!created) {
+    ui_.messageBox("Impossible de créer le fichier " + *path + " sur ce disk.", "ERREUR",
+                   Buttons::Ok, Icon::Warning);
+    return false;
+  }
+  diskCapacity_ = FreeSpace();
+  bytesOnDisk_ = 0;
+  return true;
+}
+
+void Archive::OpenCatalogue() {
+  entryCount_ = 0;
+  catalogueBytes_ = 0;
+  cataloguePath_ = temporaryName("PAVEK");
+  if (!cataloguePath_.empty()) catalogue_ = openFile(cataloguePath_, "w+b");
+}
+
+bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
+                                const FileStatus& status) {
+  if (catalogue_ == nullptr) return false;
+  const auto record = packEntry(name, locator, status);
+  if (std::fwrite(record.data(), 1, record.size(), catalogue_) == record.size() &&
+      std::fflush(catalogue_) == 0) {
+    ++entryCount_;
+    catalogueBytes_ += record.size();
+    return true;
+  }
+  // Never leave half a record behind: the catalogue must stay a whole number of entries.
+  __fpurge(catalogue_);
+  std::clearerr(catalogue_);
+  if (::ftruncate(::fileno(catalogue_), static_cast<off_t>(catalogueBytes_)) != 0 ||
+      ::fseeko(catalogue_, static_cast<off_t>(catalogueBytes_), SEEK_SET) != 0) {
+    std::fclose(catalogue_);
+    catalogue_ = nullptr;
+  }
+  return false;
+}
+
+std::int64_t Archive::FreeSpace() {
+  const auto length = volume_.isOpen() ? volume_.length() : 0;
+  auto estimate = [&] {
+    return measuredFree_ -
+           static_cast<std::int64_t>(roundUp(length, cluster_) - roundUp(measuredAt_, cluster_));
+  };
+  if (!estimateValid_ || estimate() < kRequeryBelow) {
+    // The platform sees only what reached the file system.
+    if (volume_.isOpen() && !volume_.flush()) writeFailed_ = true;
+    const auto free = diskFree(driveLetter_ - 'a' + 1);
+    if (!free) {
+      estimateValid_ = false;
+      return 2;
+    }
+    cluster_ = std::max<std::uint64_t>(
+        1, static_cast<std::uint64_t>(free->sectorsPerCluster) * free->bytesPerSector);
+    measuredFree_ = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(free->bytes(), std::numeric_limits<std::int64_t>::max() / 2));
+    measuredAt_ = length;
+    estimateValid_ = true;
+  }
+  std::int64_t free = std::clamp<std::int64_t>(estimate(), 0, kInt32Max);
+  // A volume never grows past what its 32-bit offsets can say.
+  if (volume_.isOpen()) free = std::min<std::int64_t>(free, kUint32Max - length);
+  return free;
+}
+
+std::int64_t Archive::available() {
+  std::int64_t free = FreeSpace();
+  if (volumeNumber_ < kMaxVolume) return free;
+  // The last volume the names allow keeps room to finish the set.
+  const std::uint64_t end = scrambler_.code().size() + kEndRecordFixedSize;
+  switch (writing_) {
+    case Writing::FileData:
+      return free - static_cast<std::int64_t>(catalogueBytes_ + kMaxEntryRecord + end);
+    case Writing::Catalogue:
+      return free - static_cast<std::int64_t>(end);
+    case Writing::EndRecord:
+      return free;
+  }
+  return free;
+}
+
+void Archive::closeVolume() {
+  if (!volume_.isOpen()) return;
+  estimateValid_ = false;
+  if (!volume_.close()) {
+    writeFailed_ = true;
+    ui_.messageBox("Erreur d'écriture sur le disk.", "Erreur", Buttons::Ok, Icon::Warning);
+  }
+}
+
+void Archive::writeFailure() {
+  writeFailed_ = true;
+  if (!volume_.isOpen()) return;
+  ui_.messageBox("Erreur d'écriture sur le disk " + std::to_string(volumeNumber_) + ".", "Erreur",
+                 Buttons::Ok, Icon::Warning);
+  // The volume ends with the last stored form that reached it whole; what follows goes to the
+  // next disk.
+  volume_.cutBack();
+  closeVolume();
+  ++volumeNumber_;
+}
+
+void Archive::volumeLimit() {
+  if (!limitReached_) {
+    limitReached_ = true;
+    ui_.messageBox("Le backup ne peut pas dépasser 999 disks.", "Erreur", Buttons::Ok,
+                   Icon::Warning);
+  }
+  abort_ = 1;
+}
+
+void Archive::temporaryFailure() {
+  ui_.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
+                 Icon::Warning);
+}
+
+bool Archive::makeRoom(std::size_t n) {
+  const auto need = static_cast<std::int64_t>(n);
+  if (volume_.isOpen() && need <= available()) return true;
+  if (volume_.isOpen()) {
+    if (volumeNumber_ >= kMaxVolume) {
+      volumeLimit();
+      return false;
+    }
+    ++volumeNumber_;
+  }
+  if (volumeNumber_ > kMaxVolume) {
+    volumeLimit();
+    return false;
+  }
+  // Not cancellable: it ends when a disk with room for the block is in the drive.
+  do {
+    closeVolume();
+    ui_.requestDisk(diskRequest(volumeNumber_), volumeNumber_, driveLetter_, Buttons::Ok);
+    ui_.pumpMessages();
+    OpenVolume();
+  } while (!volume_.isOpen() || FreeSpace() < need);
+  if (need > available()) {
+    volumeLimit();
+    return false;
+  }
+  return true;
+}
+
+std::size_t Archive::WriteBlock(const std::uint8_t* bytes, std::size_t n) {
+  if (!makeRoom(n)) return 0;
+  if (!volume_.write(bytes, n)) {
+    writeFailure();
+    return 0;
+  }
+  return n;
+}
+
+void Archive::updateDiskGauge() {
+  const std::int64_t capacity = diskCapacity_ == 0 ? 1 : diskCapacity_;
+  diskGauge_->setValue(
+      static_cast<int>(std::min<std::int64_t>(bytesOnDisk_ * 100 / capacity, kInt32Max)));
+}
+
+Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool catalogue) {
+  scrambler_.resetKey();
+  writeFailed_ = false;
+  estimateValid_ = false;  // ask the platform afresh once per stored form
+  StoredForm form;
+  std::FILE* in = openFile(fileName, "rb");
+  form.opened = in != nullptr;
+  if (!catalogue && abort_ != 0) {
+    if (in != nullptr) std::fclose(in);
+    return form;
+  }
+  if (in == nullptr) return form;
+  auto buffer = std::make_unique<char[]>(kReadBuffer);
+  std::setvbuf(in, buffer.get(), _IOFBF, kReadBuffer);
+
+  const auto length = fileLength(in);
+  if (!length || *length > kUint32Max) {
+    std::fclose(in);
+    return form;
+  }
+  const std::uint64_t total = *length;
+  window_->setLine(1, 14, 30, "Ecriture ...");
+
+  std::array<std::uint8_t, kBlockSize> block{};
+  std::size_t n = std::fread(block.data(), 1, std::min<std::uint64_t>(total, kBlockSize), in);
+  std::uint64_t written = 0;
+  if (n == 0) {
+    std::fclose(in);
+    form.complete = total == 0;
+    return form;
+  }
+  while (written < total && (catalogue || abort_ == 0) && !writeFailed_) {
+    ui_.pumpMessages();
+    if (!scrambler_.empty()) scrambler_.scramble(block.data(), n);
+    const std::size_t done = WriteBlock(block.data(), n);
+    written += done;
+    bytesOnDisk_ += static_cast<std::int64_t>(done);
+    updateDiskGauge();
+    window_->repaintNow();
+    if (done == 0) break;
+    n = std::fread(block.data(), 1, std::min<std::uint64_t>(total - written, kBlockSize), in);
+    if (n == 0) break;  // the file shrank or could not be read any further
+  }
+  std::fclose(in);
+  if (writeFailed_) writeFailure();
+
+  form.complete = written == total && !writeFailed_;
+  if (form.complete) {
+    // Only a stored form that reached the file system whole is claimed by the catalogue.
+    if (volume_.flush()) {
+      volume_.keepAll();
+    } else {
+      writeFailure();
+      form.complete = false;
+    }
+  }
+  if (form.complete) form.length = static_cast<std::uint32_t>(total);
+  return form;
+}
+
+std::int16_t Archive::cutShort() {
+  // Stopped (by the user or the volume limit): stop. A write or read failure: this file is
+  // lost, the caller may go on with the next one.
+  return abort_ != 0 ? kStop : kNotAccessible;
+}
+
+std::int16_t Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
+                               const FileStatus& s1) {
+  locator.method = 0;
+  const StoredForm form = WriteStoredForm(std::string(path), false);
+  if (!form.opened) return kNotAccessible;
+  if (!form.complete) return cutShort();
+  locator.storedLength = form.length;
+  if (!AddCatalogueEntry(name, locator, s1)) {
+    temporaryFailure();
+    return kStop;
+  }
+  return kDone;
+}
+
+std::int16_t Archive::compressAndStore(std::string_view path, std::string_view name,
+                                       Locator locator, const FileStatus& s1) {
+  window_->setLine(1, 14, 30, "Compression  ...");
+  window_->repaintNow();
+  // An unreadable source gets the same answer as without compression.
+  if (std::FILE* probe = openFile(path, "rb")) {
+    std::fclose(probe);
+  } else {
+    return kNotAccessible;
+  }
+  const std::string compressed = temporaryName("PAVEK");
+  const bool ok = !compressed.empty() && compressInto(path, compressed);
+  if (abort_ != 0) {
+    if (!compressed.empty()) deleteFile(compressed);
+    return kStop;
+  }
+  const auto compressedLength = ok ? fileSize(compressed) : std::nullopt;
+  const auto sourceLength = fileSize(path);
+  if (!compressedLength || !sourceLength) {
+    temporaryFailure();
+    if (!compressed.empty()) deleteFile(compressed);
+    return kStop;
+  }
+
+  std::int16_t result = kDone;
+  if (*compressedLength < *sourceLength) {
+    const auto s2 = fileStatus(path);
+    if (!s2) {
+      deleteFile(compressed);
+      return kStop;
+    }
+    locator.method = 1;
+    const StoredForm form = WriteStoredForm(compressed, false);
+    window_->blankLine(1);
+    if (!form.opened) {
+      temporaryFailure();
+      result = kStop;
+    } else if (!form.complete) {
+      result = cutShort();
+    } else {
+      locator.storedLength = form.length;
+      if (!AddCatalogueEntry(name, locator, *s2)) {
+        temporaryFailure();
+        result = kStop;
+      }
+    }
+  } else {
+    // Compression does not pay: this file and every later one are stored raw.
+    compress_ = 0;
+    result = storeRaw(path, name, locator, s1);
+  }
+  deleteFile(compressed);
+  return result;
+}
+
+std::int16_t Archive::AddFile(std::string_view path) {
+  const auto s1 = fileStatus(path);
+  if (!s1) return kStop;
+  Locator locator{volumeNumber_, position(), 0, compress_};
+  const std::string_view name =
+      tree_ != 0 ? path.substr(std::min<std::size_t>(3, path.size())) : DosPath::fileName(path);
+
+  const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
+  const bool directory = (s1->st_mode & FileStatus::kDirectory) != 0;
+  if (!emptyDirectoryItem && !directory) {
+    // What the format cannot hold faithfully is refused like an unreadable file.
+    if (name.size() > kMaxEntryName) return kNotAccessible;
+    const auto size = fileSize(path);
+    if (size && *size > kUint32Max) return kNotAccessible;
+
+    std::int16_t result;
+    if (compress_ != 0) {
+      result = compressAndStore(path, name, locator, *s1);
+    } else {
+      if (abort_ != 0) return kStop;
+      result = storeRaw(path, name, locator, *s1);
+    }
+    if (result != kDone) return result;
+  }
+
+  updateDiskGauge();
+  fileGauge_->setValue(fileGauge_->value() + 1);
+  window_->blankLine(1);
+  return abort_ != 0 ? kStop : kDone;
+}
+
+bool Archive::FinishSet() {
+  if (finished_) return true;
+  finished_ = true;
+  scrambler_.resetKey();
+  if (catalogue_ != nullptr) {
+    std::fclose(catalogue_);
+    catalogue_ = nullptr;
+  }
+  // Room kept free on the last volume the names allow is counted for a raw catalogue.
+  if (volumeNumber_ >= kMaxVolume) compress_ = 0;
+  Locator locator{volumeNumber_, position(), 0, compress_};
+  if (compress_ != 0 && !cataloguePath_.empty()) {
+    const std::string compressed = temporaryName("PAVEK");
+    if (!compressed.empty() && compressInto(cataloguePath_, compressed)) {
+      deleteFile(cataloguePath_);
+      cataloguePath_ = compressed;
+    } else {
+      // Stored raw rather than lost.
+      if (!compressed.empty()) deleteFile(compressed);
+      locator.method = 0;
+    }
+  }
+
+  // The catalogue is always written whole, also after a stop; a disk that fails takes it
+  // again from its start on the next one.
+  writing_ = Writing::Catalogue;
+  for (;;) {
+    locator.volume = volumeNumber_;
+    locator.offset = position();
+    const StoredForm form = WriteStoredForm(cataloguePath_, true);
+    if (form.complete || (!form.opened && entryCount_ == 0)) {
+      locator.storedLength = form.length;
+      break;
+    }
+    // Only a failed disk, which moved the set on to the next one, is worth another try.
+    if (!form.opened || limitReached_ || !writeFailed_) return false;
+  }
+
+  writing_ = Writing::EndRecord;
+  FileStatus workFile;  // readers skip it, so a status that cannot be read costs nothing
+  if (!cataloguePath_.empty()) {
+    if (auto status = fileStatus(cataloguePath_)) workFile = *status;
+  }
+  const auto record =
+      packEndRecord(Scrambler::codeCheck(scrambler_.code()), locator, workFile, entryCount_);
+  for (;;) {
+    writeFailed_ = false;
+    if (!makeRoom(record.size())) return false;
+    if (volume_.write(record.data(), record.size()) && volume_.flush() && !writeFailed_) break;
+    writeFailure();
+  }
+  volume_.keepAll();
+  closeVolume();
+  if (!cataloguePath_.empty()) deleteFile(cataloguePath_);
+  cataloguePath_.clear();
+  return true;
+}
+
+}  // namespace pavek

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "progress_window.h"
+#include "scrambler.h"
+#include "set_format.h"
+#include "ui_services.h"
+#include "volume_file.h"
+
+namespace pavek {
+
+// Writes one backup set: the Backup command constructs it, calls AddFile once per selection
+// item and destroys it; destruction writes the catalogue and the end record.
+class Archive {
+ public:
+  static constexpr std::int16_t kDone = 0;
+  static constexpr std::int16_t kStop = 1;
+  static constexpr std::int16_t kNotAccessible = 2;
+
+  // basePath is drive letter, ":\", archive name and a full stop ("a:\pak."). Returns with
+  // volume 1 created (or the user told why it could not be) and the catalogue work file open.
+  Archive(UiServices& ui, std::string basePath, int protect, std::uint16_t fileCount,
+          std::uint8_t compress, char driveLetter, int quickClear, std::uint16_t tree);
+  ~Archive();
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  // 0 done (stored, or a directory skipped); 1 stop the backup; 2 the file could not be
+  // stored (unreadable, too large, name too long, or a disk write failed).
+  std::int16_t AddFile(std::string_view path);
+
+  std::uint16_t setIdentifier() const { return setIdentifier_; }
+
+ private:
+  struct StoredForm {
+    bool opened = false;
+    std::uint32_t length = 0;  // the whole length when complete, else 0
+    bool complete = false;
+  };
+  enum class Writing { FileData, Catalogue, EndRecord };
+
+  bool OpenVolume();
+  void OpenCatalogue();
+  bool AddCatalogueEntry(std::string_view name, const Locator& locator, const FileStatus& status);
+  StoredForm WriteStoredForm(const std::string& fileName, bool catalogue);
+  std::size_t WriteBlock(const std::uint8_t* bytes, std::size_t n);
+  std::int64_t FreeSpace();
+  bool FinishSet();
+
+  // The current volume (created or still to be created) can take n more bytes.
+  bool makeRoom(std::size_t n);
+  // Free space less what must stay free on the last volume the format allows.
+  std::int64_t available();
+  std::uint32_t position() const;
+  void closeVolume();
+  void writeFailure();
+  void volumeLimit();
+  void temporaryFailure();
+  void updateDiskGauge();
+  bool keepOnDisk(std::string_view rootPath);
+  std::int16_t compressAndStore(std::string_view path, std::string_view name, Locator locator,
+                                const FileStatus& s1);
+  std::int16_t storeRaw(std::string_view path, std::string_view name, Locator locator,
+                        const FileStatus& s1);
+  std::int16_t cutShort();
+
+  UiServices& ui_;
+  std::uint16_t abort_ = 0;
+  std::FILE* catalogue_ = nullptr;
+  std::string cataloguePath_;
+  std::uint16_t tree_ = 0;
+  std::unique_ptr<ProgressWindow> window_;
+  Gauge* fileGauge_ = nullptr;
+  Gauge* diskGauge_ = nullptr;
+  std::uint32_t entryCount_ = 0;
+  std::uint16_t volumeNumber_ = 1;
+  VolumeFile volume_;
+  std::string basePath_;
+  std::int64_t diskCapacity_ = 0;
+  std::int64_t bytesOnDisk_ = 0;
+  std::uint8_t compress_ = 0;
+  char driveLetter_ = 'a';
+  std::uint16_t quickClear_ = 0;
+  std::uint16_t setIdentifier_ = 0;
+  Scrambler scrambler_;
+
+  // Free space as last asked of the platform, and the volume length it saw then.
+  bool estimateValid_ = false;
+  std::int64_t measuredFree_ = 0;
+  std::uint64_t measuredAt_ = 0;
+  std::uint64_t cluster_ = 512;
+
+  std::uint64_t catalogueBytes_ = 0;
+  Writing writing_ = Writing::FileData;
+  bool writeFailed_ = false;
+  bool limitReached_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace pavek

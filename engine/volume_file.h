@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace pavek {
+
+// The volume file being written: a buffered stream that knows its own length, the length that
+// is known to have reached the file system, and how to cut itself back to it after a failure.
+class VolumeFile {
+ public:
+  VolumeFile() = default;
+  ~VolumeFile();
+  VolumeFile(const VolumeFile&) = delete;
+  VolumeFile& operator=(const VolumeFile&) = delete;
+
+  // Creates (truncating) the file for reading and writing; false when it cannot be created.
+  bool create(const std::string& path);
+  bool isOpen() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+  // Bytes written so far, the current position.
+  std::uint64_t length() const { return length_; }
+
+  // Appends n bytes; false when the stream refused them.
+  bool write(const std::uint8_t* bytes, std::size_t n);
+  // Hands the buffered bytes to the file system; false on a write error.
+  bool flush();
+  // After a successful flush: everything written so far is to be kept.
+  void keepAll() { kept_ = length_; }
+  // After a failure: cuts the file back to what was last kept.
+  void cutBack();
+  // Flushes the file and its directory to the medium, then closes it. False when any of it
+  // failed (the file is closed all the same).
+  bool close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  std::string path_;
+  std::uint64_t length_ = 0;
+  std::uint64_t kept_ = 0;
+};
+
+}  // namespace pavek

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+
+namespace pavek {
+
+// Dialog-template units over a font: a horizontal unit is a quarter of the font's average
+// character width, a vertical unit an eighth of its line height.
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font);
+
+  int baseX() const { return baseX_; }
+  int baseY() const { return baseY_; }
+  int x(int units) const;
+  int y(int units) const;
+  QRect rect(int x, int y, int width, int height) const;
+
+ private:
+  int baseX_;
+  int baseY_;
+};
+
+}  // namespace pavek

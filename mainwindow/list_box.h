@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace pavek {
+
+// A list box as the dialog's lists behave: it reports a selection change only when the user
+// makes one (a click on an item, a key), never when the program changes the list, and it can
+// be given a fixed horizontal scrolling extent.
+class ListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  explicit ListBox(QWidget* parent = nullptr);
+
+  // The width in pixels the contents can be scrolled over; 0 follows the items.
+  void setHorizontalExtent(int pixels);
+  int horizontalExtent() const { return horizontalExtent_; }
+  // The texts of all items, in list order.
+  QStringList texts() const;
+
+ signals:
+  void selectionChangedByUser();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void updateGeometries() override;
+
+ private:
+  int horizontalExtent_ = 0;
+};
+
+}  // namespace pavek

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include "progress_window.h"
+
+namespace pavek {
+
+// A horizontal gauge: a recessed frame, a margin, and a bar in the highlight colour drawn
+// either solid or as LED segments.
+class LedGauge : public QWidget, public Gauge {
+  Q_OBJECT
+
+ public:
+  LedGauge(QWidget* parent, int id, int margin);
+
+  void setRange(int minimum, int maximum) override;
+  void setLed(int spacing, int thicknessPercent) override;
+  void setValue(int value) override;
+  int value() const override { return value_; }
+
+  int id() const { return id_; }
+  int minimum() const { return minimum_; }
+  int maximum() const { return maximum_; }
+  int ledSpacing() const { return ledSpacing_; }
+  int ledThickness() const { return ledThickness_; }
+  // The width in pixels of the filled part of the bar (whole segments in LED style).
+  int filledWidth() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QRect barArea() const;
+
+  int id_;
+  int margin_;
+  int minimum_ = 0;
+  int maximum_ = 100;
+  int value_ = 0;
+  int ledSpacing_ = 0;  // 0: solid bar
+  int ledThickness_ = 100;
+};
+
+}  // namespace pavek

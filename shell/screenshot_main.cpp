@@ -1,0 +1,81 @@
+// Draws the main window and the progress window of a backup into PNG files in the folder
+// given as the only argument, so that their look can be checked without a person at a screen.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "drive_table.h"
+#include "led_gauge.h"
+#include "pavek_app.h"
+#include "sdi_dec_frame.h"
+#include "t_install_window.h"
+
+namespace {
+
+void settle() {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+bool save(QWidget& widget, const QString& path) {
+  const bool ok = widget.grab().save(path, "PNG");
+  std::printf("%s %s\n", ok ? "wrote" : "could not write", path.toLocal8Bit().constData());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pavek::pavekApp app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: pavek_screenshot OUTPUT_FOLDER\n");
+    return 2;
+  }
+  const QString folder = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(folder);
+  std::string error;
+  pavek::DriveTable::setCurrent(pavek::DriveTable::fromEnvironment(&error));
+
+  bool ok = true;
+  app.InitMainWindow();
+  pavek::SDIDecFrame& frame = *app.MainWindow();
+  frame.show();
+  settle();
+  ok = save(frame, QDir(folder).filePath(QStringLiteral("main-window.png"))) && ok;
+
+  std::uint16_t abortFlag = 0;
+  pavek::TInstallWindow backup(&abortFlag);
+  backup.setLine(2, 10, 10, "Backup en cours ...");
+  backup.setLine(1, 14, 30, "Compression  ...");
+  pavek::Gauge* disk = backup.addGauge(209, 20, 60, 232, 17, 2);
+  disk->setRange(0, 100);
+  disk->setLed(4, 80);
+  disk->setValue(45);
+  pavek::Gauge* files = backup.addGauge(209, 20, 90, 232, 17, 2);
+  files->setRange(0, 5);
+  files->setValue(2);
+  backup.create();
+  settle();
+  ok = save(backup, QDir(folder).filePath(QStringLiteral("progress-window.png"))) && ok;
+
+  pavek::TInstallWindow restore(&abortFlag);
+  restore.setLine(2, 10, 10, "Restauration en cours ...");
+  restore.setLine(1, 14, 28, "Décompression  ...");
+  restore.setLine(3, 17, 44, "c:\\docs\\lettre.txt");
+  pavek::Gauge* volume = restore.addGauge(209, 20, 70, 232, 17, 2);
+  volume->setRange(0, 100);
+  volume->setLed(4, 80);
+  volume->setValue(70);
+  pavek::Gauge* overall = restore.addGauge(209, 20, 90, 232, 17, 2);
+  overall->setRange(0, 100);
+  overall->setLed(4, 80);
+  overall->setValue(30);
+  restore.create();
+  settle();
+  ok = save(restore, QDir(folder).filePath(QStringLiteral("progress-window-restore.png"))) && ok;
+  return ok ? 0 : 1;
+}

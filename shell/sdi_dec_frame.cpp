@@ -1,0 +1,55 @@
+#include "sdi_dec_frame.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMenuBar>
+
+#include "mode_status_bar.h"
+#include "pavek_tdlg_client.h"
+#include "resources_init.h"
+
+namespace pavek {
+
+SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
+                         pavekTDLGClient* client, bool trackMenuSelection)
+    : QMainWindow(parent),
+      ui_(ui),
+      client_(client != nullptr ? client : new pavekTDLGClient(ui)),
+      statusBar_(new ModeStatusBar(this)),
+      trackMenuSelection_(trackMenuSelection) {
+  initResources();
+  setObjectName(QStringLiteral("SDIDecFrame"));
+  setWindowTitle(title);
+  setWindowIcon(QIcon(QStringLiteral(":/pavek/icon/1001.png")));
+  // The dialog becomes a child: its own caption and border are not shown.
+  setCentralWidget(client_);
+  menuBar()->addMenu(client_->Menu());
+  setStatusBar(statusBar_);
+  SetupWindow();
+}
+
+SDIDecFrame::~SDIDecFrame() = default;
+
+void SDIDecFrame::SetupWindow() {
+  // Shrink to the dialog, then 30 pixels more, which the status bar takes from the bottom.
+  const QSize dialog = client_->sizeHint();
+  resize(dialog.width(), menuBar()->sizeHint().height() + dialog.height() + kStatusAllowance);
+}
+
+bool SDIDecFrame::event(QEvent* event) {
+  // Menu hints reach the status bar only with menu-selection tracking on.
+  if (event->type() == QEvent::StatusTip && !trackMenuSelection_) return true;
+  return QMainWindow::event(event);
+}
+
+void SDIDecFrame::closeEvent(QCloseEvent* event) {
+  const Answer answer = ui_.messageBox("Voulez-vous vraiment quitter l'application ?", "Attention",
+                                       Buttons::YesNo, Icon::Stop);
+  if (answer == Answer::Yes) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+}  // namespace pavek

@@ -9,6 +9,7 @@
 #include "dos_path.h"
 #include "file_services.h"
 #include "total_text.h"
+#include "tree_walk.h"
 
 namespace pavek {
 namespace {
@@ -28,10 +29,6 @@ bool holdsEntries(const std::string& dir) {
 std::optional<std::string> hostDirectory(std::string dos) {
   if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
   return DosPath::toHost(dos);
-}
-
-std::string joinHost(const std::string& dir, const std::string& name) {
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 bool namesFile(std::string_view path) {
@@ -233,6 +230,14 @@ void SelectionList::expand(Expansion kind) {
   }
 
   std::vector<SelectionItem> added;
+  if (kind == Expansion::All) {
+    std::vector<TreeWalk::Directory> roots;
+    for (auto& w : queue) roots.push_back({std::move(w.dos), std::move(w.host)});
+    auto walked = TreeWalk::readableFiles(std::move(roots));
+    added = std::move(walked.files);
+    total_ += walked.total;
+    queue.clear();
+  }
   while (!queue.empty()) {
     const Work work = std::move(queue.front());
     queue.pop_front();
@@ -241,18 +246,10 @@ void SelectionList::expand(Expansion kind) {
     while (scan.next(e)) {
       const std::string lower = lowerCase(e.name);
       if (e.directory) {
-        switch (kind) {
-          case Expansion::All:
-            // An empty subdirectory brings nothing, so it need not be told apart here.
-            queue.push_back({work.dos + lower + "\\", joinHost(work.host, e.name)});
-            break;
-          case Expansion::Selected:
-            if (scan.hasContents(e.name))
-              added.push_back({work.dos + "[" + lower + "]", false, {}});
-            break;
-          case Expansion::OneLevel:
-            added.push_back({work.dos + lower + "\\", false, {}});
-            break;
+        if (kind == Expansion::OneLevel) {
+          added.push_back({work.dos + lower + "\\", false, {}});
+        } else if (scan.hasContents(e.name)) {
+          added.push_back({work.dos + "[" + lower + "]", false, {}});
         }
       } else if (kind == Expansion::OneLevel) {
         added.push_back({work.dos + lower, false, {}});

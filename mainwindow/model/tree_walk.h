@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "selection_item.h"
+
+namespace pavek {
+
+// The walk behind ExpandAll: every readable file of whole directory trees, as file items in
+// lower case, with the sum of their lengths. Large trees are read by a few threads at once
+// (opening each file is most of the cost); the caller gets the items in no particular order
+// and sorts them, so the outcome does not depend on how the work was shared.
+class TreeWalk {
+ public:
+  struct Directory {
+    std::string dos;   // item text of the directory, ending in a backslash
+    std::string host;  // the same directory on the host
+  };
+  struct Result {
+    std::vector<SelectionItem> files;
+    std::uint32_t total = 0;  // wraps
+  };
+
+  static Result readableFiles(std::vector<Directory> roots);
+};
+
+}  // namespace pavek

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive_expectations.h"
+#include "disk_shelf.h"
+#include "drive_table.h"
+#include "file_status.h"
+#include "scripted_ui.h"
+#include "test_directory.h"
+
+namespace pavek::test {
+
+// Sources on drive c, a shelf of small disks in drive a, and a scripted user.
+class ArchiveFixture : public ::testing::Test {
+ protected:
+  void useDisks(std::uint64_t capacity, std::uint32_t cluster = 512) {
+    shelf = std::make_unique<DiskShelf>('a', capacity, cluster);
+    DriveTable::setCurrent(DriveTable({Drive{'c', source.path()}, shelf->drive()}));
+    shelf->attach(ui);
+  }
+
+  // Writes a source file and answers its DOS path.
+  std::string file(const std::string& name, const Bytes& bytes) {
+    source.writeFile(name, bytes);
+    std::string dos = "c:\\" + name;
+    for (auto& c : dos) {
+      if (c == '/') c = '\\';
+    }
+    return dos;
+  }
+
+  static FileStatus status(const std::string& dosPath) {
+    auto s = fileStatus(dosPath);
+    EXPECT_TRUE(s.has_value()) << dosPath;
+    return s.value_or(FileStatus{});
+  }
+
+  std::vector<Bytes> volumes() const { return volumesOnShelf(*shelf, "pak"); }
+
+  std::vector<std::string> diskRequests() const {
+    std::vector<std::string> out;
+    for (const auto& p : ui.prompts()) {
+      if (p.kind == Prompt::Kind::Disk) out.push_back(p.text);
+    }
+    return out;
+  }
+
+  // Compares volume by volume for readable failures.
+  static void expectVolumes(const std::vector<Bytes>& actual, const std::vector<Bytes>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+      EXPECT_EQ(actual[i].size(), expected[i].size()) << "volume " << i + 1;
+      EXPECT_TRUE(actual[i] == expected[i]) << "volume " << i + 1 << " differs";
+    }
+  }
+
+  TestDirectory source;
+  std::unique_ptr<DiskShelf> shelf;
+  ScriptedUi ui;
+};
+
+}  // namespace pavek::test

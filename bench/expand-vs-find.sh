@@ -16,7 +16,7 @@ trap 'rm -rf "$scratch"' EXIT
 export PAVEK_EXPAND_TREE=$scratch
 
 # Builds the tree and warms the file-system cache for both sides.
-"$bench" --benchmark_filter='BM_ExpandAll' --benchmark_min_time=0.01 >/dev/null
+"$bench" --benchmark_filter=BM_ExpandAll --benchmark_min_time=0.01 >/dev/null 2>&1
 find "$scratch/Tree" >/dev/null
 
 csv=$("$bench" --benchmark_filter='BM_ExpandAll|BM_FindSameTree' --benchmark_repetitions=5 \

@@ -1,5 +1,7 @@
 #include "selection_list.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -29,6 +31,11 @@ bool holdsEntries(const std::string& dir) {
 std::optional<std::string> hostDirectory(std::string dos) {
   if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
   return DosPath::toHost(dos);
+}
+
+bool isHostDirectory(const std::string& host) {
+  struct stat st {};
+  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool namesFile(std::string_view path) {
@@ -221,9 +228,15 @@ void SelectionList::expand(Expansion kind) {
   std::vector<SelectionItem> kept;
   kept.reserve(items_.size());
   for (auto& i : items_) {
-    if ((kind != Expansion::Selected || i.selected) && isUnexpandedDirectory(i.text)) {
+    if ((kind != Expansion::Selected || i.selected) && hasDirectoryForm(i.text)) {
       std::string dos = BracketToDir(i.text);
-      if (auto host = hostDirectory(dos)) queue.push_back({std::move(dos), std::move(*host)});
+      auto host = hostDirectory(dos);
+      if (host && isHostDirectory(*host)) {
+        queue.push_back({std::move(dos), std::move(*host)});
+        continue;
+      }
+      // Not a directory: a file called "[name]" stays; anything else goes, bringing nothing.
+      if (namesFile(i.text)) kept.push_back(std::move(i));
     } else {
       kept.push_back(std::move(i));
     }

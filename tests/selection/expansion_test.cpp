@@ -130,6 +130,15 @@ TEST_F(ExpansionTest, ExpandOneLevelKeepsSubdirectoriesAsEmptyDirectoryItems) {
   EXPECT_EQ(view.events, (Texts{"begin wait", "reset", "end wait"}));  // total not shown
 }
 
+TEST_F(ExpansionTest, ADirectoryItemThatNamesNothingGoesAndBringsNothing) {
+  list.append("c:\\[gone]");
+  list.append("c:\\dos\\[vide]");  // empty by now
+  list.ExpandAll();
+  EXPECT_FALSE(list.contains("c:\\[gone]"));
+  EXPECT_FALSE(list.contains("c:\\dos\\[vide]"));
+  EXPECT_EQ(list.size(), lockedReads() ? 12u : 11u);
+}
+
 TEST_F(ExpansionTest, AnUnreadableDirectoryBringsNothing) {
   if (!test::permissionsBind()) GTEST_SKIP() << "permissions do not bind this user";
   ::chmod(tree.dir().join("DOS/Util").c_str(), 0);

@@ -1,0 +1,315 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "archive.h"
+#include "archive_fixture.h"
+#include "huffman_codec.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ArchiveContent = ArchiveFixture;
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Bytes compressible(std::size_t n, std::uint8_t first) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(first + (i % 7 == 0));
+  return b;
+}
+
+// The codec's stream of some bytes, made through scratch files of the test's own.
+Bytes compressedForm(const TestDirectory& scratch, const Bytes& bytes) {
+  const std::string in = scratch.writeFile("codec-in", bytes);
+  const std::string out = scratch.join("codec-out");
+  CompressFile(in, out);
+  Bytes result = TestDirectory::readFile(out);
+  fs::remove(in);
+  fs::remove(out);
+  return result;
+}
+
+// byte + 2 * code[n mod L], from the first byte of a stored form.
+Bytes scrambledByHand(const Bytes& bytes, const std::string& code) {
+  Bytes out = bytes;
+  for (std::size_t n = 0; n < out.size(); ++n) {
+    out[n] =
+        static_cast<std::uint8_t>(out[n] + 2 * static_cast<std::uint8_t>(code[n % code.size()]));
+  }
+  return out;
+}
+
+TEST_F(ArchiveContent, ProgressWindowTextsAndGauges) {
+  useDisks(8192, 512);  // 7680 bytes free after the identifier
+  const auto pa = file("a.bin", pattern(2500, 1));
+  source.makeDirectory("dir/sub");
+  {
+    Archive archive(ui, "a:\\pak.", 0, 2, 0, 'a', 0, 0);
+    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile("c:\\dir\\sub\\"), 0);
+  }
+  const std::vector<std::string> expected{
+      "new window",
+      "gauge 90 add 209 20,90 232x17 margin 2",
+      "gauge 60 add 209 20,60 232x17 margin 2",
+      "create",
+      "line 2 10,10 Backup en cours ...",
+      "show",
+      "gauge 60 range 0..100",
+      "gauge 60 led 4,80",
+      "gauge 60 value 0",
+      "gauge 90 range 0..2",
+      "gauge 90 value 0",
+      // a.bin: three blocks, 1024, 2048 and 2500 bytes of 7680
+      "line 1 14,30 Ecriture ...",
+      "gauge 60 value 13",
+      "repaint",
+      "gauge 60 value 26",
+      "repaint",
+      "gauge 60 value 32",
+      "repaint",
+      "gauge 60 value 32",
+      "gauge 90 value 1",
+      "blank 1",
+      // the empty-directory item only advances the file gauge
+      "gauge 60 value 32",
+      "gauge 90 value 2",
+      "blank 1",
+      // the catalogue: one entry of 48 bytes
+      "line 1 14,30 Ecriture ...",
+      "gauge 60 value 33",
+      "repaint",
+  };
+  EXPECT_EQ(ui.progressLog(), expected);
+  const auto v = volumes();
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].size(), 2u + 2500 + 48 + 53);
+  EXPECT_EQ(get32(v[0], v[0].size() - 8), 1u);  // one entry: the directory item has none
+}
+
+TEST_F(ArchiveContent, EntryNamesWithAndWithoutTheTree) {
+  for (std::uint16_t tree : {0, 1}) {
+    useDisks(1 << 20);
+    const Bytes content = pattern(100, 5);
+    const auto p = file("dir/sub/name.ext", content);
+    std::uint16_t id = 0;
+    {
+      Archive archive(ui, "a:\\pak.", 0, 1, 0, 'a', 0, tree);
+      id = archive.setIdentifier();
+      EXPECT_EQ(archive.AddFile(p), 0);
+    }
+    SetModel model(1 << 20, 512, id);
+    const Where w = model.add(content, 0);
+    const std::string name = tree ? "dir\\sub\\name.ext" : "name.ext";
+    model.end({}, model.add(entryBytes(name, w, status(p)), 0), Bytes(30, 0), 1);
+    auto actual = volumes();
+    adoptEndStatus(model.volumes, actual, 0);
+    expectVolumes(actual, model.volumes);
+  }
+}
+
+TEST_F(ArchiveContent, CompressedSetCompressesItsCatalogueToo) {
+  useDisks(1 << 20);
+  const Bytes a = compressible(5000, 'a'), b = compressible(3000, 'x');
+  const auto pa = file("a.txt", a), pb = file("b.txt", b);
+  std::uint16_t id = 0;
+  {
+    Archive archive(ui, "a:\\pak.", 0, 2, 1, 'a', 0, 0);
+    id = archive.setIdentifier();
+    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pb), 0);
+  }
+  TestDirectory scratch;
+  const Bytes ca = compressedForm(scratch, a), cb = compressedForm(scratch, b);
+  ASSERT_LT(ca.size(), a.size());
+  SetModel model(1 << 20, 512, id);
+  const Where wa = model.add(ca, 1), wb = model.add(cb, 1);
+  const Bytes catalogue =
+      concat({entryBytes("a.txt", wa, status(pa)), entryBytes("b.txt", wb, status(pb))});
+  model.end({}, model.add(compressedForm(scratch, catalogue), 1), Bytes(30, 0), 2);
+  auto actual = volumes();
+  adoptEndStatus(model.volumes, actual, 0);
+  expectVolumes(actual, model.volumes);
+}
+
+TEST_F(ArchiveContent, FirstFileThatDoesNotShrinkTurnsCompressionOff) {
+  useDisks(1 << 20);
+  const Bytes a = compressible(5000, 'a'), r = pattern(3000, 9), b = compressible(4000, 'q');
+  const auto pa = file("a.txt", a), pr = file("r.bin", r), pb = file("b.txt", b);
+  std::uint16_t id = 0;
+  {
+    Archive archive(ui, "a:\\pak.", 0, 3, 1, 'a', 0, 0);
+    id = archive.setIdentifier();
+    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pr), 0);
+    EXPECT_EQ(archive.AddFile(pb), 0);
+  }
+  TestDirectory scratch;
+  SetModel model(1 << 20, 512, id);
+  const Where wa = model.add(compressedForm(scratch, a), 1);
+  const Where wr = model.add(r, 0);
+  const Where wb = model.add(b, 0);  // raw without a try
+  const Bytes catalogue =
+      concat({entryBytes("a.txt", wa, status(pa)), entryBytes("r.bin", wr, status(pr)),
+              entryBytes("b.txt", wb, status(pb))});
+  model.end({}, model.add(catalogue, 0), Bytes(30, 0), 3);  // and the catalogue raw
+  auto actual = volumes();
+  adoptEndStatus(model.volumes, actual, 0);
+  expectVolumes(actual, model.volumes);
+  const auto& log = ui.progressLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "line 1 14,30 Compression  ..."), 2);
+}
+
+TEST_F(ArchiveContent, ZeroLengthFileGetsAnEntryAndEndsCompression) {
+  useDisks(1 << 20);
+  const Bytes a = compressible(5000, 'a');
+  const auto pe = file("empty", Bytes{}), pa = file("a.txt", a);
+  std::uint16_t id = 0;
+  {
+    Archive archive(ui, "a:\\pak.", 0, 2, 1, 'a', 0, 0);
+    id = archive.setIdentifier();
+    EXPECT_EQ(archive.AddFile(pe), 0);
+    EXPECT_EQ(archive.AddFile(pa), 0);
+  }
+  SetModel model(1 << 20, 512, id);
+  const Where we = model.add(Bytes{}, 0);
+  EXPECT_EQ(we, (Where{1, 2, 0, 0}));
+  const Where wa = model.add(a, 0);
+  const Bytes catalogue =
+      concat({entryBytes("empty", we, status(pe)), entryBytes("a.txt", wa, status(pa))});
+  model.end({}, model.add(catalogue, 0), Bytes(30, 0), 2);
+  auto actual = volumes();
+  adoptEndStatus(model.volumes, actual, 0);
+  expectVolumes(actual, model.volumes);
+}
+
+TEST_F(ArchiveContent, ProtectedSetAcrossDisksIsScrambledFromEachStoredFormsStart) {
+  useDisks(4096, 512);
+  const std::string code = "Kx9";
+  const Bytes a = pattern(1000, 1), b = pattern(2500, 2), c = pattern(3500, 3);
+  const auto pa = file("a.bin", a), pb = file("b.bin", b), pc = file("c.bin", c);
+  ui.expectInput("Entrez votre code:", std::nullopt);  // Cancel asks again
+  ui.expectInput("Entrez votre code:", code);
+  std::uint16_t id = 0;
+  {
+    Archive archive(ui, "a:\\pak.", 1, 3, 0, 'a', 0, 0);
+    id = archive.setIdentifier();
+    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pb), 0);
+    EXPECT_EQ(archive.AddFile(pc), 0);
+  }
+  ASSERT_EQ(ui.prompts().size() >= 2, true);
+  for (int i = 0; i < 2; ++i) {
+    const Prompt& p = ui.prompts()[i];
+    EXPECT_EQ(p.kind, Prompt::Kind::Input);
+    EXPECT_EQ(p.caption, "Cryptage");
+    EXPECT_TRUE(p.secret);
+    EXPECT_EQ(p.maxChars, 79);
+  }
+  SetModel model(4096, 512, id);
+  const Where wa = model.add(scrambledByHand(a, code), 0);
+  const Where wb = model.add(scrambledByHand(b, code), 0);
+  const Where wc = model.add(scrambledByHand(c, code), 0);
+  const Bytes catalogue =
+      concat({entryBytes("a.bin", wa, status(pa)), entryBytes("b.bin", wb, status(pb)),
+              entryBytes("c.bin", wc, status(pc))});
+  const Where wcat = model.add(scrambledByHand(catalogue, code), 0);
+  // 3 * 'K' = 0xE1, 3 * 'x' = 0x68, 3 * '9' = 0xAB (mod 256)
+  model.end({0xE1, 0x68, 0xAB}, wcat, Bytes(30, 0), 3);
+  auto actual = volumes();
+  adoptEndStatus(model.volumes, actual, 3);
+  expectVolumes(actual, model.volumes);
+  ASSERT_FALSE(actual.empty());
+  EXPECT_EQ(get16(actual.back(), actual.back().size() - 10), 56);
+}
+
+TEST_F(ArchiveContent, ProtectionWithAnEmptyCodeIsAnUnprotectedSet) {
+  useDisks(1 << 20);
+  const Bytes a = pattern(1500, 7);
+  const auto pa = file("a.bin", a);
+  ui.expectInput("Entrez votre code:", std::string());
+  std::uint16_t id = 0;
+  {
+    Archive archive(ui, "a:\\pak.", 1, 1, 0, 'a', 0, 0);
+    id = archive.setIdentifier();
+    EXPECT_EQ(archive.AddFile(pa), 0);
+  }
+  SetModel model(1 << 20, 512, id);
+  const Where w = model.add(a, 0);
+  model.end({}, model.add(entryBytes("a.bin", w, status(pa)), 0), Bytes(30, 0), 1);
+  auto actual = volumes();
+  adoptEndStatus(model.volumes, actual, 0);
+  expectVolumes(actual, model.volumes);
+}
+
+TEST_F(ArchiveContent, StopInTheMiddleOfAFileDropsItsEntry) {
+  useDisks(1 << 20);
+  const Bytes a = pattern(3000, 1), b = pattern(10000, 2), c = pattern(2000, 3);
+  const auto pa = file("a.bin", a), pb = file("b.bin", b), pc = file("c.bin", c);
+  std::uint16_t id = 0;
+  {
+    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 0, 0);
+    id = archive.setIdentifier();
+    EXPECT_EQ(archive.AddFile(pa), 0);
+    const int stopAt = ui.pumpCount() + 3;  // the third block of b.bin
+    ui.onPump([&] {
+      if (ui.pumpCount() == stopAt) ui.requestStop();
+    });
+    EXPECT_EQ(archive.AddFile(pb), 1);
+    EXPECT_EQ(archive.AddFile(pc), 1);
+  }
+  SetModel model(1 << 20, 512, id);
+  const Where wa = model.add(a, 0);
+  model.add(Bytes(b.begin(), b.begin() + 3 * 1024), 0);  // left behind as dead space
+  model.end({}, model.add(entryBytes("a.bin", wa, status(pa)), 0), Bytes(30, 0), 1);
+  auto actual = volumes();
+  adoptEndStatus(model.volumes, actual, 0);
+  expectVolumes(actual, model.volumes);
+}
+
+TEST_F(ArchiveContent, ItemsTheFormatCannotHoldAreRefusedAsNotAccessible) {
+  useDisks(1 << 20);
+  // Entry names of 79 bytes fit, 80 do not.
+  const std::string dir(40, 'd');
+  const auto fits = file(dir + "/" + std::string(38, 'f'), pattern(10, 1));
+  const auto tooLong = file(dir + "/" + std::string(39, 'f'), pattern(10, 2));
+  // 4 GiB, sparse.
+  const std::string huge = source.join("huge.bin");
+  {
+    std::FILE* f = std::fopen(huge.c_str(), "wb");
+    std::fclose(f);
+  }
+  ASSERT_EQ(::truncate(huge.c_str(), 1LL << 32), 0);
+  // A named pipe has a status but cannot be read as a file.
+  ASSERT_EQ(::mkfifo(source.join("pipe").c_str(), 0644), 0);
+  std::uint16_t id = 0;
+  for (std::uint8_t compress : {0, 1}) {
+    Archive archive(ui, "a:\\pak.", 0, 5, compress, 'a', 0, 1);
+    id = archive.setIdentifier();
+    EXPECT_EQ(archive.AddFile(tooLong), 2);
+    EXPECT_EQ(archive.AddFile("c:\\huge.bin"), 2);
+    EXPECT_EQ(archive.AddFile("c:\\pipe"), 2);
+    EXPECT_EQ(archive.AddFile("c:\\missing.txt"), 1);  // no status at all
+    EXPECT_EQ(archive.AddFile(fits), 0);
+  }
+  // The second set overwrote the first; it holds only the file that fits, stored raw because
+  // ten bytes do not shrink.
+  SetModel model(1 << 20, 512, id);
+  const Where w = model.add(pattern(10, 1), 0);
+  model.end({}, model.add(entryBytes(fits.substr(3), w, status(fits)), 0), Bytes(30, 0), 1);
+  auto actual = volumes();
+  adoptEndStatus(model.volumes, actual, 0);
+  expectVolumes(actual, model.volumes);
+}
+
+}  // namespace
+}  // namespace pavek::test

@@ -164,7 +164,9 @@ class AgreementTest : public ::testing::Test {
       dirs.push_back(path);
     }
     for (int i = 0; i < 250; ++i) {
-      const std::string& parent = dirs[1 + random() % (dirs.size() - 1)];
+      std::size_t d = 1 + random() % (dirs.size() - 1);
+      if (d % 4 == 0) --d;  // every fourth directory gets no files, so some stay empty
+      const std::string& parent = dirs[d];
       std::string name = std::string(names[random() % 8]) + "f" + std::to_string(i) + ".Txt";
       dir.writeFile(parent + "/" + name, std::string(random() % 5000, 'q'));
     }

@@ -1,0 +1,137 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "archive.h"
+#include "archive_fixture.h"
+
+namespace pavek::test {
+namespace {
+
+using ArchiveFailure = ArchiveFixture;
+
+// Files of this process cannot grow past limit bytes while it lives: writes fail as on a full
+// or failing medium.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = saved_;
+    l.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &l);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Bytes endRecord(const Where& catalogue, const Bytes& status, std::uint32_t count) {
+  Bytes r{0, 0};
+  const Bytes l = locatorBytes(catalogue);
+  r.insert(r.end(), l.begin(), l.end());
+  r.insert(r.end(), status.begin(), status.end());
+  put16(r, 53);
+  put32(r, count);
+  r.insert(r.end(), {'P', 'E', 'n', 'd'});
+  return r;
+}
+
+TEST_F(ArchiveFailure, AFailedWriteDropsThatFileAndGoesOnWithTheNextDisk) {
+  useDisks(1 << 20);
+  const Bytes a = pattern(3000, 1), b = pattern(10000, 2), c = pattern(2000, 3);
+  const auto pa = file("a.bin", a), pb = file("b.bin", b), pc = file("c.bin", c);
+  ui.expectMessage("Erreur d'écriture sur le disk 1.");
+  Bytes id(2);
+  {
+    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 0, 0);
+    id = {static_cast<std::uint8_t>(archive.setIdentifier()),
+          static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
+    EXPECT_EQ(archive.AddFile(pa), 0);
+    {
+      FileSizeLimit limit(6000);
+      EXPECT_EQ(archive.AddFile(pb), 2);
+    }
+    EXPECT_EQ(archive.AddFile(pc), 0);
+  }
+  EXPECT_EQ(diskRequests(), std::vector<std::string>{"Veuillez insérer le disk 2."});
+  auto actual = volumes();
+  ASSERT_EQ(actual.size(), 2u);
+  // Volume 1 ends with the last stored form that reached it whole.
+  EXPECT_TRUE(actual[0] == concat({id, a}));
+  const Where wa{1, 2, 3000, 0}, wc{2, 2, 2000, 0};
+  const Bytes catalogue =
+      concat({entryBytes("a.bin", wa, status(pa)), entryBytes("c.bin", wc, status(pc))});
+  std::vector<Bytes> expected{
+      concat({id, a}), concat({id, c, catalogue, endRecord({2, 2002, 96, 0}, Bytes(30, 0), 2)})};
+  adoptEndStatus(expected, actual, 0);
+  expectVolumes(actual, expected);
+}
+
+TEST_F(ArchiveFailure, ACodecFailureIsTheUnusableTemporaryFile) {
+  useDisks(1 << 20);
+  Bytes big(100000, 'a');
+  for (std::size_t i = 0; i < big.size(); i += 3) big[i] = 'b';
+  const auto p = file("big.txt", big);
+  ui.expectMessage("Impossible d'accèder à un fichier temporaire!");
+  Bytes id(2);
+  {
+    Archive archive(ui, "a:\\pak.", 0, 1, 1, 'a', 0, 0);
+    id = {static_cast<std::uint8_t>(archive.setIdentifier()),
+          static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
+    FileSizeLimit limit(2000);  // the compressed copy cannot be written
+    EXPECT_EQ(archive.AddFile(p), 1);
+  }
+  ASSERT_FALSE(ui.prompts().empty());
+  EXPECT_EQ(ui.prompts()[0].caption, "Erreur grave.");
+  // The set is still finished: an empty catalogue, compressed since the flag stayed set
+  // (the codec's stream of nothing is 00 00 01 00 80).
+  const Bytes emptyStream{0x00, 0x00, 0x01, 0x00, 0x80};
+  std::vector<Bytes> expected{concat({id, emptyStream, endRecord({1, 2, 5, 1}, Bytes(30, 0), 0)})};
+  auto actual = volumes();
+  adoptEndStatus(expected, actual, 0);
+  expectVolumes(actual, expected);
+}
+
+TEST_F(ArchiveFailure, NoThousandthVolumeAndTheSetIsStillFinished) {
+  // One block per disk: after the identifier only 1024 bytes are free.
+  useDisks(1536, 512);
+  const Bytes small = pattern(100, 1);
+  const auto ps = file("s.bin", small);
+  const auto pb = file("big.bin", pattern(1000 * 1024, 2));
+  ui.expectMessage("Le backup ne peut pas dépasser 999 disks.");
+  Bytes id(2);
+  {
+    Archive archive(ui, "a:\\pak.", 0, 2, 0, 'a', 0, 0);
+    id = {static_cast<std::uint8_t>(archive.setIdentifier()),
+          static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
+    EXPECT_EQ(archive.AddFile(ps), 0);
+    EXPECT_EQ(archive.AddFile(pb), 1);
+  }
+  EXPECT_EQ(shelf->highest(), 999);
+  const auto last = shelf->fileNames(999);
+  ASSERT_EQ(last, std::vector<std::string>{"pak.999"});
+  // The room kept on volume 999 holds the catalogue (raw) and the end record.
+  const Where ws{1, 2, 100, 0};
+  const Bytes catalogue = entryBytes("s.bin", ws, status(ps));
+  std::vector<Bytes> expected{concat(
+      {id, catalogue,
+       endRecord({999, 2, static_cast<std::uint32_t>(catalogue.size()), 0}, Bytes(30, 0), 1)})};
+  std::vector<Bytes> actual{shelf->readFile(999, "pak.999")};
+  adoptEndStatus(expected, actual, 0);
+  expectVolumes(actual, expected);
+}
+
+}  // namespace
+}  // namespace pavek::test

@@ -1,6 +1,7 @@
 #include "bit_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -8,6 +9,7 @@
 #include "codec_error.h"
 #include "decode_table.h"
 #include "file_services.h"
+#include "huffman_tree.h"
 #include "pump_messages.h"
 
 namespace pavek {
@@ -23,8 +25,13 @@ std::uint64_t loadBigEndian64(const std::uint8_t* p) {
   return __builtin_bswap64(v);
 }
 
-void storeBigEndian32(std::uint8_t* p, std::uint32_t v) {
-  v = __builtin_bswap32(v);
+void storeLittleEndian32(std::uint8_t* p, std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, sizeof v);
+}
+
+void storeBigEndian64(std::uint8_t* p, std::uint64_t v) {
+  v = __builtin_bswap64(v);
   std::memcpy(p, &v, sizeof v);
 }
 
@@ -73,12 +80,14 @@ int BitFile::getByte() {
 
 void BitFile::putBits(std::uint32_t code, unsigned length) {
   startCode();
-  if (length < 32) code &= (std::uint32_t{1} << length) - 1;
-  bits_ = (bits_ << length) | code;
+  // Left-aligned code, then whole bytes out: fewer than 8 bits stay pending.
+  const std::uint64_t aligned = (std::uint64_t{code} << 32) << (32 - length);
+  bits_ |= aligned >> pendingBits_;
   pendingBits_ += length;
   while (pendingBits_ >= 8) {
+    block_[position_++] = static_cast<std::uint8_t>(bits_ >> 56);
+    bits_ <<= 8;
     pendingBits_ -= 8;
-    block_[position_++] = static_cast<std::uint8_t>(bits_ >> pendingBits_);
     if (position_ == kBlockSize) flushBlock("Fatal error in OutputBit!\n");
   }
   settleDots();
@@ -87,28 +96,48 @@ void BitFile::putBits(std::uint32_t code, unsigned length) {
 void BitFile::putCodes(std::span<const std::uint8_t> bytes, const CodeTable& codes) {
   startCode();
   const std::uint64_t* packed = codes.packed();
+  // The top `pending` bits of acc are the next bits of the file; codes are OR-ed in below
+  // them, and every two bytes the whole bytes go out with one 8-byte store. Two codes (at
+  // most 24 bits each from counts below 255) and 7 pending bits fit in 64; longer codes
+  // could only come from other counts, and go one at a time.
   std::uint64_t acc = bits_;
   unsigned pending = static_cast<unsigned>(pendingBits_);
   std::uint64_t seen = 0;
   const std::uint8_t* in = bytes.data();
   std::size_t left = bytes.size();
   while (left != 0) {
-    // A byte adds at most 32 bits, so at most one 4-byte store: size the stretch to fit.
     if (kBlockSize - position_ < 4096) flushBlock("Fatal error in OutputBit!\n");
+    // A byte adds at most 4 bytes of output: size the stretch to fit the block.
     const std::size_t stretch = std::min(left, (kBlockSize - position_) / 4);
     std::uint8_t* out = block_.get() + position_;
+    const std::size_t pairs = codes.maxLength() <= 28 ? stretch / 2 : 0;
+    const std::uint8_t* const pairsEnd = in + 2 * pairs;
     const std::uint8_t* const stop = in + stretch;
+    while (in != pairsEnd) {
+      const std::uint64_t e0 = packed[in[0]];
+      const std::uint64_t e1 = packed[in[1]];
+      in += 2;
+      seen |= e0 | e1;
+      acc |= (e0 & CodeTable::kBitsMask) >> pending;
+      pending += static_cast<unsigned>(e0 & CodeTable::kLengthMask);
+      acc |= (e1 & CodeTable::kBitsMask) >> pending;
+      pending += static_cast<unsigned>(e1 & CodeTable::kLengthMask);
+      storeBigEndian64(out, acc);
+      const unsigned whole = pending >> 3;
+      out += whole;
+      acc <<= whole * 8;
+      pending &= 7;
+    }
     while (in != stop) {
       const std::uint64_t e = packed[*in++];
       seen |= e;
-      const unsigned length = static_cast<unsigned>(e >> 32) & 63;
-      acc = (acc << length) | static_cast<std::uint32_t>(e);
-      pending += length;
-      if (pending >= 32) {
-        pending -= 32;
-        storeBigEndian32(out, static_cast<std::uint32_t>(acc >> pending));
-        out += 4;
-      }
+      acc |= (e & CodeTable::kBitsMask) >> pending;
+      pending += static_cast<unsigned>(e & CodeTable::kLengthMask);
+      storeBigEndian64(out, acc);
+      const unsigned whole = pending >> 3;
+      out += whole;
+      acc <<= whole * 8;
+      pending &= 7;
     }
     position_ = static_cast<std::size_t>(out - block_.get());
     left -= stretch;
@@ -125,14 +154,10 @@ void BitFile::closeForWriting() {
   if (file_ == nullptr) return;
   startCode();
   settleDots();
-  while (pendingBits_ >= 8) {
-    pendingBits_ -= 8;
-    block_[position_++] = static_cast<std::uint8_t>(bits_ >> pendingBits_);
-    if (position_ == kBlockSize) flushBlock("Fatal error in CloseBitFile!\n");
-  }
   if (pendingBits_ > 0) {
     // The last partial byte: pending bits at the top, zeros below; it takes no dot.
-    block_[position_++] = static_cast<std::uint8_t>(bits_ << (8 - pendingBits_));
+    block_[position_++] = static_cast<std::uint8_t>(bits_ >> 56);
+    bits_ = 0;
     pendingBits_ = 0;
   }
   const bool written = writeBlock();
@@ -179,35 +204,46 @@ std::size_t BitFile::getSymbols(const DecodeTable& table, std::uint8_t* out, std
     ended = true;
     return 0;
   }
+  const std::uint32_t* const entries = table.entries();
   const unsigned lookup = table.bits();
   const unsigned shift = 64 - lookup;
+  // Locals, not members: the stores to out could otherwise alias every field.
+  const std::uint8_t* const block = block_.get();
+  std::size_t position = position_;
+  std::size_t length = blockLength_;
   std::uint64_t buf = bits_;
   std::int64_t avail = pendingBits_;
   std::size_t n = 0;
+  auto save = [&] {
+    position_ = position;
+    bits_ = buf;
+    pendingBits_ = avail;
+  };
   while (n < capacity) {
     if (avail < 32) {
-      if (blockLength_ - position_ >= 8) {
-        buf |= loadBigEndian64(block_.get() + position_) >> avail;
-        position_ += static_cast<std::size_t>(63 - avail) >> 3;
+      if (length - position >= 8) {
+        buf |= loadBigEndian64(block + position) >> avail;
+        position += static_cast<std::size_t>(63 - avail) >> 3;
         avail |= 56;
       } else {
-        bits_ = buf;
-        pendingBits_ = avail;
+        save();
         refillBits();
+        position = position_;
+        length = blockLength_;
         buf = bits_;
         avail = pendingBits_;
       }
     }
-    const std::uint32_t e = table.entry(buf >> shift);
-    const unsigned length = e & 0xff;
-    unsigned symbol = e >> 16;
-    if (length != 0) {
-      buf <<= length;
-      avail -= length;
+    const std::uint32_t e = entries[buf >> shift];
+    const unsigned taken = e & DecodeTable::kTakenMask;
+    buf <<= taken;
+    avail -= taken;
+    const unsigned count = (e >> DecodeTable::kCountShift) & 3;
+    unsigned symbol = (e >> 8) & 0xffff;
+    if (count != 0) {
+      storeLittleEndian32(out + n, e >> 8);
     } else {
-      buf <<= lookup;
-      avail -= lookup;
-      while (symbol > 256) {
+      while (symbol > HuffmanTree::kEndOfStream) {
         symbol = static_cast<unsigned>(table.child(static_cast<int>(symbol), buf >> 63));
         buf <<= 1;
         --avail;
@@ -215,18 +251,19 @@ std::size_t BitFile::getSymbols(const DecodeTable& table, std::uint8_t* out, std
     }
     // Only past the end of the file can a code reach beyond the bits actually read.
     if (avail < 0) {
-      bits_ = buf;
-      pendingBits_ = avail;
+      save();
       inputExhausted();
     }
-    if (symbol == 256) {
+    if (count != 0) {
+      n += count;
+    } else if (symbol == HuffmanTree::kEndOfStream) {
       ended = true;
       break;
+    } else {
+      out[n++] = static_cast<std::uint8_t>(symbol);
     }
-    out[n++] = static_cast<std::uint8_t>(symbol);
   }
-  bits_ = buf;
-  pendingBits_ = avail;
+  save();
   settleDots();
   return n;
 }

@@ -42,7 +42,8 @@ class BitFile {
   // The next bit; the end of the file is the fatal input error.
   int getBit();
   // Decodes symbols into out until capacity bytes are written or the end-of-stream symbol is
-  // read (then ended is set). Answers the number of bytes written.
+  // read (then ended is set). Answers the number of bytes written, which can reach
+  // capacity + 2: bytes come up to three at a time, and out must have room for 4 more.
   std::size_t getSymbols(const DecodeTable& table, std::uint8_t* out, std::size_t capacity,
                          bool& ended);
 
@@ -70,8 +71,8 @@ class BitFile {
   bool codeStarted_ = false;
   bool endOfFile_ = false;
 
-  // Writing: the low pendingBits_ bits of bits_ are not yet in block_ (fewer than 32).
-  // Reading: the top pendingBits_ bits of bits_ are the next bits of the file.
+  // The top pendingBits_ bits of bits_ are the next bits of the file: writing, not yet in
+  // block_ (fewer than 8 between calls); reading, not yet taken.
   std::uint64_t bits_ = 0;
   std::int64_t pendingBits_ = 0;
 

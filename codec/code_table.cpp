@@ -14,10 +14,13 @@ CodeTable::CodeTable(const HuffmanTree& tree) {
     all[node.child0] = {parent.bits << 1, static_cast<std::uint16_t>(parent.length + 1)};
     all[node.child1] = {(parent.bits << 1) | 1u, static_cast<std::uint16_t>(parent.length + 1)};
   }
-  for (int s = 0; s <= HuffmanTree::kEndOfStream; ++s) codes_[s] = all[s];
+  for (int s = 0; s <= HuffmanTree::kEndOfStream; ++s) {
+    codes_[s] = all[s];
+    if (all[s].length > maxLength_) maxLength_ = all[s].length;
+  }
   for (int b = 0; b < 256; ++b) {
-    packed_[b] =
-        codes_[b].length == 0 ? kAbsent : codes_[b].bits | (std::uint64_t{codes_[b].length} << 32);
+    const Code c = codes_[b];
+    packed_[b] = c.length == 0 ? kAbsent : (std::uint64_t{c.bits} << (64 - c.length)) | c.length;
   }
 }
 

@@ -16,18 +16,22 @@ class CodeTable {
     std::uint16_t length = 0;
   };
 
-  // Packed form for the coding loop: bits in the low 32 bits, the length in bits 32..37,
-  // and bit 63 set for a byte value that has no code.
-  static constexpr std::uint64_t kAbsent = std::uint64_t{1} << 63;
+  // Packed form for the coding loop: the code bits at the top of the word, the length in
+  // bits 0..5, and kAbsent set for a byte value that has no code (then all else is 0).
+  static constexpr std::uint64_t kLengthMask = 63;
+  static constexpr std::uint64_t kAbsent = 64;
+  static constexpr std::uint64_t kBitsMask = ~std::uint64_t{127};
 
   explicit CodeTable(const HuffmanTree& tree);
 
   Code code(int symbol) const { return codes_[symbol]; }
   const std::uint64_t* packed() const { return packed_.data(); }
+  unsigned maxLength() const { return maxLength_; }
 
  private:
   std::array<Code, 257> codes_{};
   std::array<std::uint64_t, 256> packed_{};
+  unsigned maxLength_ = 0;
 };
 
 }  // namespace pavek

@@ -26,17 +26,47 @@ DecodeTable::DecodeTable(const HuffmanTree& tree, unsigned lookupBits) {
 
   bits_ = std::clamp(lookupBits, 1u, kMaxLookupBits);
   bits_ = std::min(bits_, deepest);
-  entries_.assign(std::size_t{1} << bits_, 0);
+  const std::size_t size = std::size_t{1} << bits_;
+
+  // First what the leading code of every index is: a leaf up to bits_ deep fills every index
+  // that starts with its code; an internal node exactly bits_ deep stands for the codes that
+  // go on below it (its depth then reads as 0: not a whole code).
+  struct First {
+    std::uint16_t node;
+    std::uint8_t length;
+  };
+  std::vector<First> first(size);
   for (int n = 0; n <= tree.root(); ++n) {
     const bool leaf = HuffmanTree::isLeaf(n);
     if (depth[n] == 0 || (leaf && depth[n] > bits_) || (!leaf && depth[n] != bits_)) continue;
-    // Leaves up to bits_ deep fill every entry that starts with their code; internal nodes
-    // exactly bits_ deep stand for the codes that go on below them.
     const unsigned spare = bits_ - depth[n];
-    const std::uint32_t value = (static_cast<std::uint32_t>(n) << 16) | (leaf ? depth[n] : 0u);
-    const std::size_t first = std::size_t{code[n]} << spare;
-    std::fill_n(entries_.begin() + static_cast<std::ptrdiff_t>(first), std::size_t{1} << spare,
-                value);
+    const First value{static_cast<std::uint16_t>(n),
+                      static_cast<std::uint8_t>(leaf ? depth[n] : 0)};
+    std::fill_n(first.begin() + static_cast<std::ptrdiff_t>(std::size_t{code[n]} << spare),
+                std::size_t{1} << spare, value);
+  }
+
+  // Then more bytes wherever their whole codes follow the first within the same bits.
+  entries_.resize(size);
+  const std::size_t mask = size - 1;
+  for (std::size_t i = 0; i < size; ++i) {
+    const First a = first[i];
+    if (a.length == 0 || a.node == HuffmanTree::kEndOfStream) {
+      const std::uint32_t taken = a.length == 0 ? bits_ : a.length;
+      entries_[i] = taken | (std::uint32_t{a.node} << 8);
+      continue;
+    }
+    std::uint32_t taken = 0;
+    std::uint32_t count = 0;
+    std::uint32_t bytes = 0;
+    while (count < kMaxBytes) {
+      const First f = first[(i << taken) & mask];
+      if (f.length == 0 || f.node == HuffmanTree::kEndOfStream || taken + f.length > bits_) break;
+      bytes |= std::uint32_t{f.node} << (8 * count);
+      taken += f.length;
+      ++count;
+    }
+    entries_[i] = taken | (count << kCountShift) | (bytes << 8);
   }
 }
 

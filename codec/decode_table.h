@@ -8,12 +8,20 @@ namespace pavek {
 
 class HuffmanTree;
 
-// Decodes by looking up the next `bits()` bits of the stream at once. An entry holds the
-// symbol and its code length when the code is that short, or else the internal node reached
-// after those bits, from which the rest of a longer code is walked bit by bit.
+// Decodes by looking up the next `bits()` bits of the stream at once. An entry gives up to
+// three whole bytes when their codes fit in those bits together; otherwise it is special:
+// the end-of-stream symbol, or the internal node reached after those bits, from which the
+// rest of a longer code is walked bit by bit.
 class DecodeTable {
  public:
   static constexpr unsigned kMaxLookupBits = 12;
+
+  // Entry layout: bits 0..5 the bits taken (first, so that a shift by the entry needs no
+  // mask), bits 6..7 how many bytes (0: special), bits 8..31 the bytes in stream order, or
+  // bits 8..23 the node of a special entry.
+  static constexpr std::uint32_t kTakenMask = 63;
+  static constexpr unsigned kCountShift = 6;
+  static constexpr unsigned kMaxBytes = 3;
 
   // lookupBits caps the table (1 to kMaxLookupBits); it never grows past the deepest code.
   DecodeTable(const HuffmanTree& tree, unsigned lookupBits);
@@ -23,8 +31,7 @@ class DecodeTable {
   bool emptyTree() const { return bits_ == 0; }
   unsigned bits() const { return bits_; }
 
-  // Entry layout: bits 16..31 symbol or node, bits 0..7 code length (0: walk on from node).
-  std::uint32_t entry(std::uint64_t topBits) const { return entries_[topBits]; }
+  const std::uint32_t* entries() const { return entries_.data(); }
   int child(int node, unsigned bit) const { return children_[bit][node]; }
 
  private:

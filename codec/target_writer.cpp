@@ -13,7 +13,7 @@ constexpr const char* kWriteError = "Error trying to write expanded byte to outp
 }
 
 TargetWriter::TargetWriter(std::string_view path)
-    : block_(new (std::nothrow) std::uint8_t[kBlockSize]) {
+    : block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]) {
   if (!block_) FatalCodecError("Error allocating output buffer\n");
   file_ = openFile(path, "wb");
   if (file_ == nullptr) FatalCodecError("Cannot open output file\n");
@@ -26,7 +26,7 @@ TargetWriter::~TargetWriter() {
 
 void TargetWriter::commit(std::size_t bytes) {
   used_ += bytes;
-  if (used_ == kBlockSize) flush();
+  if (used_ >= kBlockSize) flush();
 }
 
 void TargetWriter::flush() {

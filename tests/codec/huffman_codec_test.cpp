@@ -1,0 +1,446 @@
+#include "huffman_codec.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+#include "bit_file.h"
+#include "code_table.h"
+#include "codec_test_support.h"
+#include "count_table.h"
+#include "file_services.h"
+#include "huffman_tree.h"
+#include "pump_messages.h"
+#include "ratio_report.h"
+#include "test_directory.h"
+
+namespace pavek::test {
+namespace {
+
+Bytes Compressed(const TestDirectory& dir, const Bytes& source, Outcome* outcome = nullptr) {
+  const std::string in = dir.writeFile("source", source);
+  const std::string out = dir.join("compressed");
+  const Outcome o = Capture([&] { EXPECT_EQ(CompressFile(in, out), 0); });
+  EXPECT_EQ(o.error, "");
+  if (outcome != nullptr) *outcome = o;
+  return TestDirectory::readFile(out);
+}
+
+Bytes Expanded(const TestDirectory& dir, const Bytes& stream, Outcome* outcome = nullptr) {
+  const std::string in = dir.writeFile("stream", stream);
+  const std::string out = dir.join("expanded");
+  const Outcome o = Capture([&] { ExpandFile(in, out); });
+  if (outcome != nullptr) *outcome = o;
+  return TestDirectory::readFile(out);
+}
+
+// Sources whose compressed streams were worked out by hand from the format.
+struct GoldenCase {
+  const char* name;
+  Bytes source;
+  Bytes stream;
+};
+
+Bytes Text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
+
+std::vector<GoldenCase> GoldenCases() {
+  return {
+      {"Empty", {}, Hex("00 00 01 00 80")},
+      {"Abc", Text("abc"), Hex("61 63 01 01 01 00 1B")},
+      {"Aaaa", Text("aaaa"), Hex("61 61 04 00 F0")},
+      // Largest count 254 is stored as it is: x = 1, end = 0.
+      {"MaxCount254", Repeat('x', 254), Concat({Hex("78 78 FE 00"), Repeat(0xFF, 31), Hex("FC")})},
+      // 255 gives ratio 2: stored as 127.
+      {"MaxCount255", Repeat('x', 255), Concat({Hex("78 78 7F 00"), Repeat(0xFF, 31), Hex("FE")})},
+      // With ratio 2 a byte seen once keeps 1: b = 00, end = 01, a = 1.
+      {"RareByteKeepsOne", Concat({Repeat('a', 255), Text("b")}),
+       Concat({Hex("61 62 7F 01 00"), Repeat(0xFF, 31), Hex("FE 20")})},
+      // Two zero counts stay inside the run: end = 00, 0A = 01, 0D = 1.
+      {"GapOfTwoStaysInRun", Concat({Repeat(0x0A, 5), Repeat(0x0D, 7)}),
+       Hex("0A 0D 05 00 00 07 00 55 7F 80")},
+      // Three zero counts end it.
+      {"GapOfThreeEndsRun", Concat({Repeat(0x0A, 5), Repeat(0x0E, 7)}),
+       Hex("0A 0A 05 0E 0E 07 00 55 7F 80")},
+  };
+}
+
+class GoldenStreams : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenStreams, CompressToTheByte) {
+  TestDirectory dir;
+  EXPECT_EQ(Compressed(dir, GetParam().source), GetParam().stream);
+}
+
+TEST_P(GoldenStreams, ExpandBack) {
+  TestDirectory dir;
+  Outcome outcome;
+  EXPECT_EQ(Expanded(dir, GetParam().stream, &outcome), GetParam().source);
+  EXPECT_EQ(outcome.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, GoldenStreams, testing::ValuesIn(GoldenCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CountTable, EveryValuePresentGivesOneRunOf259Bytes) {
+  TestDirectory dir;
+  Bytes source(256);
+  for (int i = 0; i < 256; ++i) source[i] = static_cast<std::uint8_t>(255 - i);
+  const Bytes stream = Compressed(dir, source);
+  const Bytes table = Concat({Hex("00 FF"), Repeat(1, 256), Hex("00")});
+  ASSERT_GT(stream.size(), table.size());
+  EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 259), table);
+  EXPECT_EQ(Expanded(dir, stream), source);
+}
+
+TEST(CountTable, Scaling) {
+  ByteCounts counts{};
+  counts[1] = 254;
+  counts[2] = 3;
+  EXPECT_EQ(ScaleCounts(counts)[1], 254);
+  EXPECT_EQ(ScaleCounts(counts)[2], 3);
+
+  counts[1] = 255;  // ratio 2
+  EXPECT_EQ(ScaleCounts(counts)[1], 127);
+  EXPECT_EQ(ScaleCounts(counts)[2], 1);
+  counts[3] = 1;
+  EXPECT_EQ(ScaleCounts(counts)[3], 1);  // 1 / 2 is 0, but the byte is present
+
+  counts = {};
+  counts[7] = 5'000'000'000;  // past 32 bits: ratio 19,607,844
+  counts[8] = 39'215'688;
+  counts[9] = 39'215'687;
+  const ScaledCounts big = ScaleCounts(counts);
+  EXPECT_EQ(big[7], 254);
+  EXPECT_EQ(big[8], 2);
+  EXPECT_EQ(big[9], 1);
+  EXPECT_EQ(big[10], 0);
+
+  const ScaledCounts empty = ScaleCounts(ByteCounts{});
+  EXPECT_EQ(empty[0], 1);
+  EXPECT_EQ(std::count(empty.begin(), empty.end(), 0), 255);
+}
+
+// Byte value i occurs as often as the i-th piece of the first twenty Fibonacci numbers, each
+// number above 254 split into halves (smaller first) until every piece fits.
+void Split(std::uint32_t n, std::vector<std::uint32_t>& pieces) {
+  if (n <= 254) {
+    pieces.push_back(n);
+    return;
+  }
+  Split(n / 2, pieces);
+  Split(n - n / 2, pieces);
+}
+
+Bytes DeepTreeSource() {
+  std::vector<std::uint32_t> pieces;
+  std::uint32_t a = 1, b = 2;
+  for (int i = 0; i < 20; ++i) {
+    Split(a, pieces);
+    const std::uint32_t c = a + b;
+    a = b;
+    b = c;
+  }
+  Bytes source;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    source.insert(source.end(), pieces[i], static_cast<std::uint8_t>(i));
+  }
+  std::shuffle(source.begin(), source.end(), std::mt19937(7));
+  return source;
+}
+
+TEST(DeepTree, SeventeenBitCodesComeBackUnchanged) {
+  const Bytes source = DeepTreeSource();
+  ASSERT_EQ(source.size(), 28655u);
+  ByteCounts counts{};
+  for (auto b : source) ++counts[b];
+  ASSERT_EQ(std::count_if(counts.begin(), counts.end(), [](auto c) { return c != 0; }), 174);
+
+  const CodeTable codes{HuffmanTree(ScaleCounts(counts))};
+  EXPECT_EQ(codes.code(256).length, 17);
+  EXPECT_EQ(codes.code(0).length, 17);
+
+  TestDirectory dir;
+  const Bytes stream = Compressed(dir, source);
+  EXPECT_EQ(Expanded(dir, stream), source);
+}
+
+struct RoundTripCase {
+  std::string name;
+  Bytes source;
+};
+
+Bytes Skewed(std::size_t n, std::uint32_t seed) {
+  // Geometric-like: few values very often, many rarely, for long codes.
+  std::mt19937 rng(seed);
+  Bytes out(n);
+  for (auto& b : out) {
+    const int zeros = std::countr_zero(rng() | 0x8000'0000u);
+    b = static_cast<std::uint8_t>(zeros * 8 + rng() % 8);
+  }
+  return out;
+}
+
+Bytes AllValues(std::size_t copies) {
+  Bytes out;
+  for (std::size_t c = 0; c < copies; ++c) {
+    for (int v = 0; v < 256; ++v) out.push_back(static_cast<std::uint8_t>(v));
+  }
+  return out;
+}
+
+std::vector<RoundTripCase> RoundTripCases() {
+  std::vector<RoundTripCase> cases;
+  const std::size_t sizes[] = {1, 2, 2047, 2048, 2049, 65535, 65536, 65537, 1 << 20};
+  for (std::size_t n : sizes) {
+    cases.push_back({"Random" + std::to_string(n), RandomBytes(n, static_cast<std::uint32_t>(n))});
+  }
+  cases.push_back({"AllValuesOnce", AllValues(1)});
+  cases.push_back({"AllValuesMany", AllValues(1000)});
+  cases.push_back({"SkewedSmall", Skewed(300, 1)});
+  cases.push_back({"SkewedLarge", Skewed(500'000, 2)});
+  cases.push_back({"OneValueLong", Repeat(0, 200'000)});
+  cases.push_back({"DeepTree", DeepTreeSource()});
+  return cases;
+}
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTrip, CompressThenExpandGivesTheSameBytes) {
+  TestDirectory dir;
+  const Bytes stream = Compressed(dir, GetParam().source);
+  Outcome outcome;
+  EXPECT_EQ(Expanded(dir, stream, &outcome), GetParam().source);
+  EXPECT_EQ(outcome.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RoundTrip, testing::ValuesIn(RoundTripCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// n bytes 'a' code as n one bits and a 0: whole code bytes are known exactly.
+TEST(Report, DotsAndRatioWhenCompressingAndExpanding) {
+  struct Case {
+    std::size_t n;
+    Bytes stream;
+    std::string compressOutput;
+  };
+  const Case cases[] = {
+      {16390, Concat({Hex("61 61 FC 00"), Repeat(0xFF, 2048), Hex("FC")}),
+       ".\nInput bytes:        16390\nOutput bytes:       2053\nCompression ratio:  88%\n"},
+      {16391, Concat({Hex("61 61 FC 00"), Repeat(0xFF, 2048), Hex("FE")}),
+       "..\nInput bytes:        16391\nOutput bytes:       2053\nCompression ratio:  88%\n"},
+      {3, Hex("61 61 03 00 E0"),
+       "\nInput bytes:        3\nOutput bytes:       5\nCompression ratio:  -66%\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    TestDirectory dir;
+    Outcome compressed;
+    EXPECT_EQ(Compressed(dir, Repeat('a', c.n), &compressed), c.stream);
+    EXPECT_EQ(compressed.output, c.compressOutput);
+    Outcome expanded;
+    EXPECT_EQ(Expanded(dir, c.stream, &expanded), Repeat('a', c.n));
+    // Expansion reads the partial last byte too, and prints no report.
+    const std::size_t codeBytes = c.stream.size() - 4;
+    EXPECT_EQ(expanded.output, std::string((codeBytes + 2047) / 2048, '.'));
+  }
+}
+
+TEST(Report, EmptyAndAbcSources) {
+  TestDirectory dir;
+  Outcome empty;
+  Compressed(dir, {}, &empty);
+  EXPECT_EQ(empty.output,
+            "\nInput bytes:        1\nOutput bytes:       5\nCompression ratio:  -400%\n");
+  Outcome abc;
+  Compressed(dir, Text("abc"), &abc);
+  EXPECT_EQ(abc.output,
+            ".\nInput bytes:        3\nOutput bytes:       7\nCompression ratio:  -133%\n");
+}
+
+TEST(Report, RatioIsExactForHugeSizes) {
+  EXPECT_EQ(CompressionRatio(1, 5), -400);
+  EXPECT_EQ(CompressionRatio(3, 7), -133);
+  EXPECT_EQ(CompressionRatio(200, 1), 100);
+  EXPECT_EQ(CompressionRatio(UINT64_MAX, UINT64_MAX), 0);
+  EXPECT_EQ(CompressionRatio(UINT64_MAX, UINT64_MAX / 4), 76);
+  EXPECT_EQ(CompressionRatio(UINT64_MAX / 2, UINT64_MAX), -100);
+}
+
+struct BadStreamCase {
+  const char* name;
+  Bytes stream;
+  std::string error;  // empty: expands without error
+  Bytes expected;     // checked only when there is no error
+};
+
+std::vector<BadStreamCase> BadStreamCases() {
+  return {
+      {"EmptyFile", {}, "Error reading byte counts\n", {}},
+      {"CutInsideCounts", Hex("61 63 01 01"), "Error reading byte counts\n", {}},
+      {"CutBeforeTerminator", Hex("61 63 01 01 01"), "Error reading byte counts\n", {}},
+      {"CutBeforeLastOfPair", Hex("61 61 04 70"), "Error reading byte counts\n", {}},
+      {"NoCodeBits", Hex("61 63 01 01 01 00"), "Fatal error in InputBit!\n", {}},
+      {"CutInsideCodes", Hex("61 61 04 00 FF"), "Fatal error in InputBit!\n", {}},
+      {"BytesAfterEndAreIgnored", Hex("61 61 04 00 F0 FF FF FF"), "", Text("aaaa")},
+      {"AllCountsZero", Hex("00 05 00 00 00 00 00 00 00"), "", {}},
+      {"AllCountsZeroThenBits", Hex("00 00 00 00 FF FF"), "", {}},
+      {"ReversedPairHasNoCounts", Hex("05 02 00"), "", {}},
+      {"LaterReversedPair", Hex("61 61 04 10 05 00 F0"), "", Text("aaaa")},
+      // 255 is never written but reads as a count: b = 0, end = 10, a = 11.
+      {"CountsOf255", Hex("61 62 FF FF 00 D0"), "", Text("ab")},
+  };
+}
+
+class BadStreams : public testing::TestWithParam<BadStreamCase> {};
+
+TEST_P(BadStreams, EndCleanly) {
+  TestDirectory dir;
+  Outcome outcome;
+  const Bytes out = Expanded(dir, GetParam().stream, &outcome);
+  EXPECT_EQ(outcome.error, GetParam().error);
+  if (GetParam().error.empty()) {
+    EXPECT_EQ(out, GetParam().expected);
+  } else {
+    EXPECT_TRUE(outcome.output.ends_with("Fatal error: " + GetParam().error)) << outcome.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, BadStreams, testing::ValuesIn(BadStreamCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BadStreams, TruncatedRealStreamEndsInTheInputError) {
+  TestDirectory dir;
+  const Bytes stream = Compressed(dir, RandomBytes(100'000, 3));
+  for (std::size_t keep : {stream.size() - 1, stream.size() / 2, std::size_t{259}}) {
+    SCOPED_TRACE(keep);
+    Outcome outcome;
+    Expanded(dir, Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(keep)),
+             &outcome);
+    EXPECT_EQ(outcome.error, "Fatal error in InputBit!\n");
+  }
+}
+
+TEST(BadStreams, OutputStaysWithinEightBytesPerInputByte) {
+  TestDirectory dir;
+  // a = 1: every byte FF decodes to eight bytes, and the end never comes.
+  Outcome outcome;
+  const Bytes stream = Concat({Hex("61 61 FE 00"), Repeat(0xFF, 100'000)});
+  const Bytes out = Expanded(dir, stream, &outcome);
+  EXPECT_EQ(outcome.error, "Fatal error in InputBit!\n");
+  EXPECT_LE(out.size(), 8 * stream.size());
+
+  std::mt19937 rng(99);
+  for (int round = 0; round < 300; ++round) {
+    Bytes garbage = RandomBytes(1 + rng() % 3000, rng());
+    if (round % 2 == 0) garbage[0] = 0;  // a first run from 0, reaching further
+    Outcome o;
+    const Bytes g = Expanded(dir, garbage, &o);
+    EXPECT_LE(g.size(), 8 * garbage.size());
+  }
+}
+
+TEST(Failures, SourceOrTargetThatDoesNotOpen) {
+  TestDirectory dir;
+  const std::string source = dir.writeFile("source", Text("abc"));
+  const std::string missing = dir.join("missing");
+  const std::string badTarget = dir.join("no/dir/target");
+
+  Outcome o = Capture([&] { CompressFile(missing, dir.join("t1")); });
+  EXPECT_EQ(o.error, "Cannot open input file\n");
+  EXPECT_EQ(o.output, "Fatal error: Cannot open input file\n");
+  EXPECT_FALSE(exists(dir.join("t1")));
+
+  o = Capture([&] { CompressFile(source, badTarget); });
+  EXPECT_EQ(o.error, "Cannot open output file\n");
+
+  o = Capture([&] { ExpandFile(missing, dir.join("t2")); });
+  EXPECT_EQ(o.error, "Cannot open input file\n");
+  EXPECT_FALSE(exists(dir.join("t2")));
+
+  o = Capture([&] { ExpandFile(source, badTarget); });
+  EXPECT_EQ(o.error, "Cannot open output file\n");
+}
+
+TEST(Failures, ByteWithoutCodeMeansTheSourceChanged) {
+  TestDirectory dir;
+  ScaledCounts onlyA{};
+  onlyA['a'] = 1;
+  const CodeTable codes{HuffmanTree(onlyA)};
+  const Outcome o = Capture([&] {
+    auto file = OpenBitFileForWriting(dir.join("t"));
+    const Bytes bytes = Text("aab");
+    file->putCodes(bytes, codes);
+  });
+  EXPECT_EQ(o.error, "Input file changed while being compressed\n");
+}
+
+// Writes fail past a file size limit, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST(Failures, WriteErrorsAreReported) {
+  TestDirectory dir;
+  const std::string big = dir.writeFile("big", RandomBytes(1 << 20, 5));
+  const std::string bigStream = dir.join("big.z");
+  ASSERT_EQ(Capture([&] { CompressFile(big, bigStream); }).error, "");
+  const std::string small = dir.writeFile("small", Text("abc"));
+
+  FileSizeLimit limit(100'000);
+  Outcome o = Capture([&] { CompressFile(big, dir.join("t1")); });
+  EXPECT_EQ(o.error, "Fatal error in OutputBit!\n");
+  EXPECT_TRUE(o.output.ends_with("Fatal error: Fatal error in OutputBit!\n"));
+
+  o = Capture([&] { ExpandFile(bigStream, dir.join("t2")); });
+  EXPECT_EQ(o.error, "Error trying to write expanded byte to output");
+  EXPECT_TRUE(o.output.ends_with("Fatal error: Error trying to write expanded byte to output"));
+
+  FileSizeLimit tiny(3);
+  o = Capture([&] { CompressFile(small, dir.join("t3")); });
+  EXPECT_EQ(o.error, "Fatal error in CloseBitFile!\n");
+}
+
+int g_pumps = 0;
+
+TEST(Pumping, AtLeastOncePer64KiBOfInputOrOutput) {
+  TestDirectory dir;
+  const std::size_t size = 1 << 20;
+  const std::string source = dir.writeFile("source", Skewed(size, 4));
+  const std::string stream = dir.join("stream");
+  set_pump_messages_hook([] { ++g_pumps; });
+  g_pumps = 0;
+  Capture([&] { CompressFile(source, stream); });
+  const int compressPumps = g_pumps;
+  g_pumps = 0;
+  Capture([&] { ExpandFile(stream, dir.join("expanded")); });
+  const int expandPumps = g_pumps;
+  set_pump_messages_hook(nullptr);
+
+  const std::size_t streamSize = TestDirectory::readFile(stream).size();
+  // Compression reads the source twice.
+  EXPECT_GE(compressPumps, static_cast<int>((2 * size + streamSize) / 65536));
+  EXPECT_GE(expandPumps, static_cast<int>((size + streamSize) / 65536));
+}
+
+}  // namespace
+}  // namespace pavek::test

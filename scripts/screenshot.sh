@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Takes screenshots of the main window and of the progress window (backup and restore) into
+# a folder, under the offscreen platform or, with --xvfb, on a virtual X server.
+#
+#   scripts/screenshot.sh [--xvfb] [--update-docs] [OUTPUT_FOLDER]
+#
+# OUTPUT_FOLDER defaults to screenshots/ in the build directory; --update-docs also copies the main window's picture
+# to docs/main-window.png. The build directory is $PAVEK_BUILD_DIR, else build-gui.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${PAVEK_BUILD_DIR:-$root/build-gui}
+out=
+mode=offscreen
+update_docs=0
+for arg in "$@"; do
+  case "$arg" in
+    --xvfb) mode=xvfb ;;
+    --update-docs) update_docs=1 ;;
+    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    -*) echo "unknown option: $arg" >&2; exit 2 ;;
+    *) out=$arg ;;
+  esac
+done
+
+out=${out:-$build/screenshots}
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build" >/dev/null
+fi
+cmake --build "$build" --target pavek_screenshot -j8 >/dev/null
+
+# A few drives of our own, so the picture does not show the machine's folders.
+drives=$(mktemp -d)
+trap 'rm -rf "$drives"' EXIT
+mkdir -p "$drives/a" "$drives/c" "$drives/d"
+export PAVEK_DRIVES="a=$drives/a@1.44M;c=$drives/c;d=$drives/d"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+if [[ $mode == xvfb ]]; then
+  command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (apt-get install xvfb xauth)" >&2; exit 1; }
+  xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb \
+    "$build/shell/pavek_screenshot" "$out"
+else
+  QT_QPA_PLATFORM=offscreen "$build/shell/pavek_screenshot" "$out" 2> >(grep -v propagateSizeHints >&2)
+fi
+
+if [[ $update_docs == 1 ]]; then
+  mkdir -p "$root/docs"
+  cp "$out/main-window.png" "$root/docs/main-window.png"
+  echo "updated docs/main-window.png"
+fi

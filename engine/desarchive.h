@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "file_status.h"
+#include "progress_window.h"
+#include "scrambler.h"
+#include "set_format.h"
+#include "ui_services.h"
+
+namespace pavek {
+
+// Reads a backup set back: the constructor finds the set on its last disk, checks the code and
+// extracts the catalogue; the main dialog then reads the entries and extracts the ones it wants.
+class Desarchive {
+ public:
+  static constexpr std::int16_t kDone = 1;
+  static constexpr std::int16_t kNotCreatable = 0;  // also a damaged entry
+  static constexpr std::int16_t kStopped = 10;
+
+  // Answers of OpenSet.
+  static constexpr int kOpened = 0;
+  static constexpr int kCancelled = 1;
+  static constexpr int kNotReadable = 2;
+  static constexpr int kCodeRefused = 3;
+
+  // Returns when a set is open (refused == 0), the code was wrong (refused == 1), or the user
+  // gave up opening (refused == 1 and gaveUp()).
+  Desarchive(UiServices& ui, char driveLetter);
+  ~Desarchive();
+  Desarchive(const Desarchive&) = delete;
+  Desarchive& operator=(const Desarchive&) = delete;
+
+  // 1 when the set may not be used: wrong code, or opening given up.
+  std::uint16_t refused = 0;
+  // Cancel in the file choice (or at a disk request for the catalogue): no set was opened.
+  bool gaveUp() const { return gaveUp_; }
+
+  // The entry count of the end record, bounded by what the extracted catalogue can hold.
+  std::uint32_t EntryCount() const;
+  // The next catalogue entry, in catalogue order; false when it cannot be read. Names that are
+  // not UTF-8 are taken as Windows-1252.
+  bool ReadNextEntry(Locator& locator, std::string& name, FileStatus& status);
+  bool ReadNextEntry(CatalogueEntry& entry);
+  void SetTotal(std::uint32_t total) { total_ = total; }
+  void ShowProgress();
+  void HideProgress();
+  // Restores one stored form into destinationDirectory (ending with a backslash, or empty):
+  // 1 done, 0 destination not creatable or entry damaged (the user was told), 10 stopped.
+  std::int16_t ExtractEntry(const Locator& locator, std::string_view name,
+                            std::string_view destinationDirectory, int tree,
+                            const FileStatus* status);
+
+ private:
+  enum class Copy { Done, Stopped, Damaged, WriteFailed };
+
+  int OpenSet(char driveLetter);
+  bool OpenVolumeForReading();
+  static void MakeDirectories(std::string_view path);
+
+  // Restores the stored form into destination (a DOS or host path). shownName names the entry
+  // in messages; status, when given, decides the read-only bit.
+  // directories, when not empty, is made once the stored form has been found.
+  std::int16_t restore(const Locator& locator, const std::string& destination,
+                       std::string_view shownName, const FileStatus* status, bool catalogue,
+                       const std::string& directories = {});
+  Copy copyStoredForm(const Locator& locator, std::FILE* output);
+  // Makes sure the volume file of number is open; false when the user cancelled.
+  bool insertVolume(std::uint16_t number);
+  bool volumeExists(std::uint32_t number) const;
+  void closeVolume();
+  void updateGauges();
+  void damaged(std::string_view shownName, bool catalogue);
+  void notCreatable();
+  bool abortSet() const { return abort_ != 0; }
+
+  UiServices& ui_;
+  std::uint16_t abort_ = 0;
+  std::uint64_t restored_ = 0;
+  std::string cataloguePath_;
+  std::FILE* catalogue_ = nullptr;
+  FileStatus catalogueStatus_;
+  std::uint16_t setIdentifier_ = 0;
+  std::unique_ptr<ProgressWindow> window_;
+  Gauge* overallGauge_ = nullptr;
+  Gauge* volumeGauge_ = nullptr;
+  bool onScreen_ = false;
+  std::string archiveName_;
+  std::uint16_t volumeNumber_ = 0;
+  std::uint16_t lastVolume_ = 0;
+  std::uint64_t position_ = 0;
+  std::FILE* volume_ = nullptr;
+  std::unique_ptr<char[]> volumeBuffer_;
+  std::uint32_t total_ = 0;
+  std::uint64_t volumeLength_ = 0;
+  std::uint32_t entryCount_ = 0;
+  std::uint32_t entriesRead_ = 0;
+  char origin_ = 'P';
+  char driveLetter_ = 'a';
+  Scrambler scrambler_;
+  bool gaveUp_ = false;
+  bool dialogFromNowOn_ = false;
+  int overallShown_ = -1;
+  int volumeShown_ = -1;
+};
+
+}  // namespace pavek

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pavek {
+
+// Entry names as a restore uses them: bytes from the catalogue turned into a name for the host,
+// and the test that keeps a restore inside its destination.
+class RestoreName {
+ public:
+  static bool isValidUtf8(std::string_view bytes);
+  // Names of older sets that are not UTF-8 are Windows-1252; valid UTF-8 passes unchanged.
+  static std::string toUtf8(std::string_view bytes);
+  // A relative name (backslash-separated) that stays below the directory it is joined to: not
+  // absolute, no drive letter, no ".." component, no "/" and no NUL.
+  static bool staysInside(std::string_view relative);
+  // The part after the last backslash.
+  static std::string_view fileName(std::string_view name);
+  // The part up to the last backslash, without it; empty when there is none.
+  static std::string_view directoryPart(std::string_view path);
+};
+
+}  // namespace pavek

@@ -1,8 +1,11 @@
 #include "volume_file.h"
 
+#include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "file_services.h"
 
@@ -10,7 +13,10 @@ namespace pavek {
 
 namespace {
 constexpr std::size_t kStreamBuffer = 64 * 1024;
-}
+// Writeback is started every so many bytes, so that the flush to the medium when the volume
+// is closed does not have to wait for all of it.
+constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
+}  // namespace
 
 VolumeFile::~VolumeFile() {
   close();
@@ -26,6 +32,7 @@ bool VolumeFile::create(const std::string& path) {
   path_ = path;
   length_ = 0;
   kept_ = 0;
+  writebackFrom_ = 0;
   return true;
 }
 
@@ -34,7 +41,14 @@ bool VolumeFile::write(const std::uint8_t* bytes, std::size_t n) {
   if (n == 0) return true;
   const std::size_t done = std::fwrite(bytes, 1, n, file_);
   length_ += done;
-  return done == n;
+  if (done != n) return false;
+  if (length_ - writebackFrom_ >= kWritebackStep) {
+    if (std::fflush(file_) != 0) return false;
+    ::sync_file_range(::fileno(file_), static_cast<off_t>(writebackFrom_),
+                      static_cast<off_t>(length_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = length_;
+  }
+  return true;
 }
 
 bool VolumeFile::flush() {
@@ -50,6 +64,7 @@ void VolumeFile::cutBack() {
       ::fseeko(file_, static_cast<off_t>(kept_), SEEK_SET) == 0) {
     length_ = kept_;
   }
+  writebackFrom_ = std::min(writebackFrom_, length_);
 }
 
 bool VolumeFile::close() {

@@ -42,6 +42,7 @@ class VolumeFile {
   std::string path_;
   std::uint64_t length_ = 0;
   std::uint64_t kept_ = 0;
+  std::uint64_t writebackFrom_ = 0;
 };
 
 }  // namespace pavek

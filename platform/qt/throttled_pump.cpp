@@ -1,5 +1,7 @@
 #include "throttled_pump.h"
 
+#include <time.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -9,25 +11,32 @@ namespace pavek {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 std::chrono::microseconds g_interval{5000};
-Clock::time_point g_last{};
-bool g_inside = false;
+std::chrono::nanoseconds g_last{std::chrono::nanoseconds::min() / 2};
 long g_passes = 0;
+
+// The coarse monotonic clock costs a few nanoseconds and ticks every millisecond or so,
+// which is all a throttle of a few milliseconds needs.
+std::chrono::nanoseconds now() {
+  timespec ts{};
+#ifdef CLOCK_MONOTONIC_COARSE
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+#else
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+#endif
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
 
 }  // namespace
 
 void ThrottledPump::pump() {
-  const Clock::time_point now = Clock::now();
-  if (now - g_last < g_interval) return;
-  // An event handled here may itself reach a pump point; one level of draining is enough.
-  if (g_inside || QCoreApplication::instance() == nullptr) return;
-  g_last = now;
-  g_inside = true;
+  const std::chrono::nanoseconds time = now();
+  if (time - g_last < g_interval) return;
+  if (QCoreApplication::instance() == nullptr) return;
+  // Stamped before draining: a command started by one of these events may pump again.
+  g_last = time;
   ++g_passes;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  g_inside = false;
 }
 
 void ThrottledPump::install() {

@@ -12,8 +12,8 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def write_png(path, width, height, palette, pixels, bit_depth):
-    """pixels: list of rows, each a list of palette indexes."""
+def write_png(path, width, height, palette, pixels, bit_depth, transparent=None):
+    """pixels: list of rows, each a list of palette indexes; transparent: an index or None."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
@@ -33,7 +33,10 @@ def write_png(path, width, height, palette, pixels, bit_depth):
                 raw.append(byte)
     header = struct.pack(">IIBBBBB", width, height, bit_depth, 3, 0, 0, 0)
     plte = b"".join(bytes(c) for c in palette)
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", plte) +
+    trns = b""
+    if transparent is not None:
+        trns = chunk(b"tRNS", bytes([255] * transparent + [0]))
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", plte) + trns +
             chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
     with open(path, "wb") as out:
         out.write(data)
@@ -44,6 +47,7 @@ VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0,
        (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
        (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 BLACK, DARK_BLUE, LIGHT_GREY, GREY, BLUE, WHITE = 0, 4, 7, 8, 12, 15
+BACKGROUND = 13  # magenta, made transparent
 
 
 def fill(img, x0, y0, x1, y1, colour):
@@ -54,12 +58,12 @@ def fill(img, x0, y0, x1, y1, colour):
 
 def draw_icon():
     size = 32
-    img = [[LIGHT_GREY] * size for _ in range(size)]
+    img = [[BACKGROUND] * size for _ in range(size)]
     # Body of a 3.5-inch disk with a cut corner at the top right.
     fill(img, 2, 2, 29, 29, DARK_BLUE)
     for i in range(4):
         for j in range(4 - i):
-            img[2 + i][29 - j] = LIGHT_GREY
+            img[2 + i][29 - j] = BACKGROUND
     # Outline.
     for x in range(2, 26):
         img[2][x] = BLACK
@@ -86,7 +90,7 @@ def draw_icon():
         img[16][x] = GREY
     # Write-protect hole and a hub mark.
     fill(img, 4, 25, 5, 27, BLACK)
-    write_png(os.path.join(HERE, "icons", "1001.png"), size, size, VGA, img, 4)
+    write_png(os.path.join(HERE, "icons", "1001.png"), size, size, VGA, img, 4, BACKGROUND)
 
 
 # 5 x 7 capitals for the logo text.

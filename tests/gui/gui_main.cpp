@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include "drive_table.h"
 #include "pavek_app.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   pavek::pavekApp app(argc, argv);
+  // No drives unless a test names its own: the defaults would make a disk folder in the
+  // user's data directory.
+  pavek::DriveTable::setCurrent(pavek::DriveTable(std::vector<pavek::Drive>{}));
   return RUN_ALL_TESTS();
 }

@@ -41,12 +41,6 @@ bool isDotEntry(std::string_view name) {
   return name == "." || name == "..";
 }
 
-std::string lowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(fold(c));
-  return out;
-}
-
 bool itemLess(std::string_view a, std::string_view b) {
   // Sorting a large expansion calls this a few million times: bytes that are equal need no
   // folding.

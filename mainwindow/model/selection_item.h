@@ -9,6 +9,8 @@ namespace pavek {
 
 // One line of the selection list. Texts take three forms: a file item "c:\dir\name.ext", an
 // unexpanded directory item "c:\dir\[name]" and an empty-directory item "c:\dir\name\".
+// The drive letter is in lower case; names keep the case the file system stores, since on a
+// case-sensitive one "Report.txt" and "report.txt" are two files.
 // In restore mode, data is the index of the catalogue entry the line shows.
 struct SelectionItem {
   std::string text;
@@ -26,10 +28,8 @@ bool hasDirectoryForm(std::string_view text);
 // The entries "." and ".."; other names beginning with a dot are ordinary names here.
 bool isDotEntry(std::string_view name);
 
-// Item texts are kept in lower case (ASCII letters only; other bytes pass unchanged).
-std::string lowerCase(std::string_view text);
-
-// The order of the sorted list: byte order ignoring ASCII letter case.
+// The order of the sorted list: byte order ignoring ASCII letter case (so texts differing in
+// case only sort equal).
 bool itemLess(std::string_view a, std::string_view b);
 
 }  // namespace pavek

@@ -155,13 +155,14 @@ void SelectionList::AddEntry(std::string_view path, std::string_view entry) {
   // [..] (and [.]) stand for no directory of their own.
   if (entry == "[..]" || entry == "[.]") return;
   std::string text = std::string(path) + std::string(entry);
+  // A drive letter has no case of its own, so "C:\" and "c:\" give one item; names keep theirs.
+  if (DosPath::isDosPath(text)) text[0] = DosPath::driveLetter(text);
   const bool bracketed = entry.size() >= 2 && entry.front() == '[' && entry.back() == ']';
   const bool directory = bracketed && !namesFile(text);
   if (directory) {
     const std::string dir = std::string(path) + std::string(entry.substr(1, entry.size() - 2));
     if (!holdsEntries(dir)) text = dir + "\\";
   }
-  text = lowerCase(text);
   if (contains(text)) return;
   if (directory) {
     insertSorted(std::move(text));
@@ -257,24 +258,29 @@ void SelectionList::expand(Expansion kind) {
     DirectoryScan scan(work.host);
     DirectoryScan::Entry e;
     while (scan.next(e)) {
-      const std::string lower = lowerCase(e.name);
+      // Names keep the case the disk stores: on a case-sensitive file system "Report.txt" and
+      // "report.txt" are two files.
       if (e.directory) {
         if (kind == Expansion::OneLevel) {
-          added.push_back({work.dos + lower + "\\", false, {}});
+          added.push_back({work.dos + e.name + "\\", false, {}});
         } else if (scan.hasContents(e.name)) {
-          added.push_back({work.dos + "[" + lower + "]", false, {}});
+          added.push_back({work.dos + "[" + e.name + "]", false, {}});
         }
       } else if (kind == Expansion::OneLevel) {
-        added.push_back({work.dos + lower, false, {}});
+        added.push_back({work.dos + e.name, false, {}});
       } else if (const auto length = scan.readableLength(e.name)) {
-        added.push_back({work.dos + lower, false, {}});
+        added.push_back({work.dos + e.name, false, {}});
         addLength(*length);
       }
     }
   }
 
+  // Texts that differ in case only ("Report.txt", "report.txt") sort equal; byte order between
+  // them keeps the outcome from depending on the directory order or on how the walkers shared
+  // the work.
   auto less = [](const SelectionItem& a, const SelectionItem& b) {
-    return itemLess(a.text, b.text);
+    if (itemLess(a.text, b.text)) return true;
+    return !itemLess(b.text, a.text) && a.text < b.text;
   };
   std::stable_sort(added.begin(), added.end(), less);
   items_.clear();

@@ -27,7 +27,8 @@ class SelectionList {
   const std::vector<SelectionItem>& items() const { return items_; }
   std::vector<std::string> texts() const;
   bool contains(std::string_view text) const;
-  // Adds a line at its place in the sorted list, after any equal ones; answers its row.
+  // Adds a line at its place in the sorted list, after any that sort equal (case aside);
+  // answers its row.
   std::size_t insertSorted(std::string text, std::optional<std::size_t> data = std::nullopt);
   // Adds a line at the end without sorting (how a selection file is loaded).
   std::size_t append(std::string text, std::optional<std::size_t> data = std::nullopt);
@@ -50,10 +51,13 @@ class SelectionList {
   bool selectionMode() const { return selectionMode_; }
 
   // Adds one browser entry ("name.ext" or "[name]") of directory path (ending in a backslash).
+  // The item keeps the case of path and entry, as the disk stores them; only the drive letter
+  // is put in lower case.
   void AddEntry(std::string_view path, std::string_view entry);
   void RemoveSelected();
   void ClearSelection();
-  // Replaces every unexpanded directory item by the readable files of its whole tree.
+  // Replaces every unexpanded directory item by the readable files of its whole tree. In all
+  // three expansions the items brought take the names as the disk stores them.
   void ExpandAll();
   // Expands the selected directory items by one level; what they bring is not selected.
   void ExpandSelected();

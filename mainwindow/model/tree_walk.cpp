@@ -57,12 +57,11 @@ void readOne(const TreeWalk::Directory& dir, std::vector<TreeWalk::Directory>& f
   DirectoryScan scan(dir.host);
   DirectoryScan::Entry e;
   while (scan.next(e)) {
-    const std::string lower = lowerCase(e.name);
     if (e.directory) {
       // An empty subdirectory brings nothing, so it need not be told apart here.
-      found.push_back({dir.dos + lower + "\\", joinHost(dir.host, e.name)});
+      found.push_back({dir.dos + e.name + "\\", joinHost(dir.host, e.name)});
     } else if (const auto length = scan.readableLength(e.name)) {
-      out.files.push_back({dir.dos + lower, false, {}});
+      out.files.push_back({dir.dos + e.name, false, {}});
       out.total += static_cast<std::uint32_t>(*length);
     }
   }

@@ -8,10 +8,10 @@
 
 namespace pavek {
 
-// The walk behind ExpandAll: every readable file of whole directory trees, as file items in
-// lower case, with the sum of their lengths. Large trees are read by a few threads at once
-// (opening each file is most of the cost); the caller gets the items in no particular order
-// and sorts them, so the outcome does not depend on how the work was shared.
+// The walk behind ExpandAll: every readable file of whole directory trees, as file items with
+// the names as the disk stores them, with the sum of their lengths. Large trees are read by a few
+// threads at once (opening each file is most of the cost); the caller gets the items in no
+// particular order and sorts them, so the outcome does not depend on how the work was shared.
 class TreeWalk {
  public:
   struct Directory {

@@ -35,7 +35,7 @@ class ExpansionTest : public ::testing::Test {
     list.AddEntry("c:\\", "[DOS]");
     list.AddEntry("c:\\", "AUTOEXEC.BAT");
     list.AddEntry("c:\\", "[TMP]");
-    ASSERT_EQ(list.texts(), (Texts{"c:\\[dos]", "c:\\autoexec.bat", "c:\\tmp\\"}));
+    ASSERT_EQ(list.texts(), (Texts{"c:\\[DOS]", "c:\\AUTOEXEC.BAT", "c:\\TMP\\"}));
     ASSERT_EQ(list.SelectionTotal(), 10u);
   }
   // locked.txt has no read permission, which binds everyone but root.
@@ -49,20 +49,20 @@ TEST_F(ExpansionTest, ExpandAllLeavesTheReadableFilesOfTheWholeTree) {
   RecordingView view;
   list.setObserver(&view);
   list.ExpandAll();
-  Texts expected{"c:\\autoexec.bat",
-                 "c:\\dos\\.cfg",
-                 "c:\\dos\\.config\\c.txt",
-                 "c:\\dos\\edit.com",
-                 "c:\\dos\\onlydot\\.keep",
-                 "c:\\dos\\readonly\\r.txt",
-                 "c:\\dos\\tolink",
-                 "c:\\dos\\util\\a.txt",
-                 "c:\\dos\\util\\deep\\b.bin",
-                 "c:\\dos\\v1.\\f.txt",
-                 "c:\\tmp\\"};
+  Texts expected{"c:\\AUTOEXEC.BAT",
+                 "c:\\DOS\\.cfg",
+                 "c:\\DOS\\.config\\c.txt",
+                 "c:\\DOS\\Edit.COM",
+                 "c:\\DOS\\OnlyDot\\.keep",
+                 "c:\\DOS\\ReadOnly\\r.txt",
+                 "c:\\DOS\\tolink",
+                 "c:\\DOS\\Util\\a.txt",
+                 "c:\\DOS\\Util\\Deep\\b.bin",
+                 "c:\\DOS\\v1.\\f.txt",
+                 "c:\\TMP\\"};
   std::uint32_t total = 10 + 3 + 6 + 100 + 1 + 4 + 10 + 5 + 7 + 2;
   if (lockedReads()) {
-    expected.insert(expected.begin() + 4, "c:\\dos\\locked.txt");
+    expected.insert(expected.begin() + 4, "c:\\DOS\\locked.txt");
     total += 8;
   }
   // Empty directories (Vide, Util\Empty) are gone; the links to a directory and to nowhere and
@@ -80,24 +80,24 @@ TEST_F(ExpansionTest, ExpansionsDoNotLookForDuplicates) {
   ASSERT_EQ(list.SelectionTotal(), 110u);
   list.ExpandAll();
   const Texts texts = list.texts();
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), "c:\\dos\\edit.com"), 2);
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), "c:\\dos\\util\\a.txt"), 2);
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), "c:\\dos\\util\\deep\\b.bin"), 2);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "c:\\DOS\\Edit.COM"), 2);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "c:\\DOS\\Util\\a.txt"), 2);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "c:\\DOS\\Util\\Deep\\b.bin"), 2);
   EXPECT_EQ(list.SelectionTotal(), (lockedReads() ? 156u : 148u) + 100 + 5 + 7);
 }
 
 TEST_F(ExpansionTest, ExpandSelectedGoesOneLevelPerClickOnSelectedItemsOnly) {
   list.AddEntry("c:\\DOS\\Util\\", "[Deep]");  // not selected: stays as it is
-  list.setSelected(0, true);                   // c:\[dos]
-  list.setSelected(1, true);                   // c:\autoexec.bat, a file: stays selected
+  list.setSelected(0, true);                   // c:\[DOS]
+  list.setSelected(1, true);                   // c:\AUTOEXEC.BAT, a file: stays selected
   list.ExpandSelected();
   Texts expected{
-      "c:\\autoexec.bat",    "c:\\dos\\.cfg",         "c:\\dos\\[.config]", "c:\\dos\\[onlydot]",
-      "c:\\dos\\[readonly]", "c:\\dos\\[util]",       "c:\\dos\\[v1.]",     "c:\\dos\\edit.com",
-      "c:\\dos\\tolink",     "c:\\dos\\util\\[deep]", "c:\\tmp\\"};
+      "c:\\AUTOEXEC.BAT",    "c:\\DOS\\.cfg",         "c:\\DOS\\[.config]", "c:\\DOS\\[OnlyDot]",
+      "c:\\DOS\\[ReadOnly]", "c:\\DOS\\[Util]",       "c:\\DOS\\[v1.]",     "c:\\DOS\\Edit.COM",
+      "c:\\DOS\\tolink",     "c:\\DOS\\Util\\[Deep]", "c:\\TMP\\"};
   std::uint32_t total = 10 + 3 + 100 + 10;
   if (lockedReads()) {
-    expected.insert(expected.begin() + 8, "c:\\dos\\locked.txt");
+    expected.insert(expected.begin() + 8, "c:\\DOS\\locked.txt");
     total += 8;
   }
   EXPECT_EQ(list.texts(), expected);  // Vide is empty: gone
@@ -106,13 +106,13 @@ TEST_F(ExpansionTest, ExpandSelectedGoesOneLevelPerClickOnSelectedItemsOnly) {
   flags[0] = true;
   EXPECT_EQ(test::flagsOf(list), flags);
 
-  // A second click, on [util] alone, lists it one level further.
+  // A second click, on [Util] alone, lists it one level further.
   list.selectAll(false);
   list.setSelected(5, true);
   list.ExpandSelected();
   expected.erase(expected.begin() + 5);
-  expected.insert(expected.end() - 1, "c:\\dos\\util\\[deep]");  // brought again: a duplicate
-  expected.insert(expected.end() - 1, "c:\\dos\\util\\a.txt");
+  expected.insert(expected.end() - 1, "c:\\DOS\\Util\\[Deep]");  // brought again: a duplicate
+  expected.insert(expected.end() - 1, "c:\\DOS\\Util\\a.txt");
   EXPECT_EQ(list.texts(), expected);
   EXPECT_EQ(list.SelectionTotal(), total + 5);
 }
@@ -122,20 +122,20 @@ TEST_F(ExpansionTest, ExpandOneLevelKeepsSubdirectoriesAsEmptyDirectoryItems) {
   list.setObserver(&view);
   list.ExpandOneLevel();
   EXPECT_EQ(list.texts(),
-            (Texts{"c:\\autoexec.bat", "c:\\dos\\.cfg", "c:\\dos\\.config\\", "c:\\dos\\edit.com",
-                   "c:\\dos\\locked.txt",  // read or not, every file is an item
-                   "c:\\dos\\onlydot\\", "c:\\dos\\readonly\\", "c:\\dos\\tolink",
-                   "c:\\dos\\util\\", "c:\\dos\\v1.\\", "c:\\dos\\vide\\", "c:\\tmp\\"}));
+            (Texts{"c:\\AUTOEXEC.BAT", "c:\\DOS\\.cfg", "c:\\DOS\\.config\\", "c:\\DOS\\Edit.COM",
+                   "c:\\DOS\\locked.txt",  // read or not, every file is an item
+                   "c:\\DOS\\OnlyDot\\", "c:\\DOS\\ReadOnly\\", "c:\\DOS\\tolink",
+                   "c:\\DOS\\Util\\", "c:\\DOS\\v1.\\", "c:\\DOS\\Vide\\", "c:\\TMP\\"}));
   EXPECT_EQ(list.SelectionTotal(), 10u);
   EXPECT_EQ(view.events, (Texts{"begin wait", "reset", "end wait"}));  // total not shown
 }
 
 TEST_F(ExpansionTest, ADirectoryItemThatNamesNothingGoesAndBringsNothing) {
   list.append("c:\\[gone]");
-  list.append("c:\\dos\\[vide]");  // empty by now
+  list.append("c:\\DOS\\[Vide]");  // empty by now
   list.ExpandAll();
   EXPECT_FALSE(list.contains("c:\\[gone]"));
-  EXPECT_FALSE(list.contains("c:\\dos\\[vide]"));
+  EXPECT_FALSE(list.contains("c:\\DOS\\[Vide]"));
   EXPECT_EQ(list.size(), lockedReads() ? 12u : 11u);
 }
 
@@ -144,7 +144,7 @@ TEST_F(ExpansionTest, AnUnreadableDirectoryBringsNothing) {
   ::chmod(tree.dir().join("DOS/Util").c_str(), 0);
   list.ExpandAll();
   ::chmod(tree.dir().join("DOS/Util").c_str(), 0755);
-  for (const auto& t : list.texts()) EXPECT_EQ(t.find("util"), std::string::npos) << t;
+  for (const auto& t : list.texts()) EXPECT_EQ(t.find("Util"), std::string::npos) << t;
 }
 
 // A generated tree of mixed-case names, empty and dot-named directories, expanded by the

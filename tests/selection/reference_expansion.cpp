@@ -38,7 +38,6 @@ void ReferenceExpansion::run(Kind kind) {
       } else {
         fresh = isDir ? dir + "[" + e.name + "]" : dir + e.name;
       }
-      fresh = lowerCase(fresh);
       if (isDotEntry(e.name)) continue;
       if (kind == Kind::OneLevel) {
         insert(BracketToDir(fresh));

@@ -44,7 +44,7 @@ TEST(BracketToDirTest, TurnsTheBracketedNameIntoADirectory) {
   for (const auto& c : cases) EXPECT_EQ(BracketToDir(c.text), c.dir) << c.text;
 }
 
-TEST(SelectionItemTest, FormsLowerCaseAndOrder) {
+TEST(SelectionItemTest, FormsDotEntriesAndOrder) {
   EXPECT_TRUE(hasDirectoryForm("c:\\[dos]"));
   EXPECT_TRUE(hasDirectoryForm("c:\\dos\\[.config]"));
   EXPECT_FALSE(hasDirectoryForm("c:\\dos\\name]"));  // a file whose name ends in "]"
@@ -55,8 +55,6 @@ TEST(SelectionItemTest, FormsLowerCaseAndOrder) {
   EXPECT_TRUE(isDotEntry(".."));
   EXPECT_FALSE(isDotEntry(".config"));
   EXPECT_FALSE(isDotEntry("..."));
-
-  EXPECT_EQ(lowerCase("C:\\DOS\\Édit.COM"), "c:\\dos\\Édit.com");  // ASCII letters only
 
   // "[" sorts before letters, "." before "\".
   EXPECT_TRUE(itemLess("c:\\[dos]", "c:\\autoexec.bat"));

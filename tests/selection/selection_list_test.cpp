@@ -34,7 +34,7 @@ class SelectionListTest : public ::testing::Test {
   SelectionList list{&view};
 };
 
-TEST_F(SelectionListTest, AddEntryMakesTheThreeFormsInLowerCase) {
+TEST_F(SelectionListTest, AddEntryMakesTheThreeFormsInTheStoredCase) {
   list.AddEntry("c:\\", "AUTOEXEC.BAT");
   list.AddEntry("c:\\", "[DOS]");
   list.AddEntry("c:\\", "[TMP]");           // nothing but "." and ".."
@@ -44,18 +44,19 @@ TEST_F(SelectionListTest, AddEntryMakesTheThreeFormsInLowerCase) {
   list.AddEntry("c:\\DOS\\", "[..]");       // the parent: ignored
   list.AddEntry("c:\\DOS\\", "Edit.COM");
   EXPECT_EQ(list.texts(),
-            (Texts{"c:\\[dos]", "c:\\autoexec.bat", "c:\\dos\\[.config]", "c:\\dos\\[onlydot]",
-                   "c:\\dos\\edit.com", "c:\\dos\\vide\\", "c:\\tmp\\"}));
+            (Texts{"c:\\[DOS]", "c:\\AUTOEXEC.BAT", "c:\\DOS\\[.config]", "c:\\DOS\\[OnlyDot]",
+                   "c:\\DOS\\Edit.COM", "c:\\DOS\\Vide\\", "c:\\TMP\\"}));
   EXPECT_EQ(list.SelectionTotal(), 110u);
   EXPECT_EQ(list.ShowTotal(), "110.");
 }
 
 TEST_F(SelectionListTest, AddEntryTwiceAddsOnceAndShowsTheTotalOnce) {
   list.AddEntry("c:\\", "AUTOEXEC.BAT");
-  list.AddEntry("c:\\", "autoexec.bat");
+  list.AddEntry("c:\\", "AUTOEXEC.BAT");
+  list.AddEntry("C:\\", "AUTOEXEC.BAT");  // the drive letter has no case of its own
   list.AddEntry("c:\\", "[TMP]");
-  list.AddEntry("c:\\", "[tmp]");
-  EXPECT_EQ(list.texts(), (Texts{"c:\\autoexec.bat", "c:\\tmp\\"}));
+  list.AddEntry("c:\\", "[TMP]");
+  EXPECT_EQ(list.texts(), (Texts{"c:\\AUTOEXEC.BAT", "c:\\TMP\\"}));
   EXPECT_EQ(list.SelectionTotal(), 10u);
   EXPECT_EQ(view.events, (Texts{"insert 0", "total 10.", "insert 1", "total 10."}));
 }
@@ -74,10 +75,10 @@ TEST_F(SelectionListTest, AddEntryLeavesOutWhatDoesNotOpen) {
 TEST_F(SelectionListTest, AFileNamedInBracketsIsAFileItem) {
   tree.dir().writeFile("DOS/[old]", "xyz");
   list.AddEntry("c:\\DOS\\", "[old]");
-  EXPECT_EQ(list.texts(), (Texts{"c:\\dos\\[old]"}));
+  EXPECT_EQ(list.texts(), (Texts{"c:\\DOS\\[old]"}));
   EXPECT_EQ(list.SelectionTotal(), 3u);
   list.ExpandAll();  // stays as it is: it names a file, not a directory to list
-  EXPECT_EQ(list.texts(), (Texts{"c:\\dos\\[old]"}));
+  EXPECT_EQ(list.texts(), (Texts{"c:\\DOS\\[old]"}));
   EXPECT_EQ(list.SelectionTotal(), 3u);
 }
 
@@ -87,11 +88,11 @@ TEST_F(SelectionListTest, RemoveSelectedSubtractsThePresentLengthAndWraps) {
   list.AddEntry("c:\\DOS\\", "Edit.COM");  // 100
   ASSERT_EQ(list.SelectionTotal(), 110u);
   tree.dir().writeFile("AUTOEXEC.BAT", std::string(125, 'a'));  // grew since
-  list.setSelected(0, true);                                    // c:\[dos]: subtracts nothing
-  list.setSelected(1, true);                                    // c:\autoexec.bat: subtracts 125
+  list.setSelected(0, true);                                    // c:\[DOS]: subtracts nothing
+  list.setSelected(1, true);                                    // c:\AUTOEXEC.BAT: subtracts 125
   view.events.clear();
   list.RemoveSelected();
-  EXPECT_EQ(list.texts(), (Texts{"c:\\dos\\edit.com"}));
+  EXPECT_EQ(list.texts(), (Texts{"c:\\DOS\\Edit.COM"}));
   EXPECT_EQ(list.SelectionTotal(), 110u - 125u);  // wraps to 4294967281
   EXPECT_EQ(list.SelectionTotal(), 4294967281u);
   EXPECT_EQ(view.events, (Texts{"begin", "reset", "end", "total 4,294,967,281."}));
@@ -106,7 +107,7 @@ TEST_F(SelectionListTest, RemoveSelectedSubtractsThePresentLengthAndWraps) {
 TEST_F(SelectionListTest, RemoveSelectedWithNothingSelectedChangesNothing) {
   list.AddEntry("c:\\", "AUTOEXEC.BAT");
   list.RemoveSelected();
-  EXPECT_EQ(list.texts(), (Texts{"c:\\autoexec.bat"}));
+  EXPECT_EQ(list.texts(), (Texts{"c:\\AUTOEXEC.BAT"}));
   EXPECT_EQ(list.SelectionTotal(), 10u);
 }
 
@@ -117,6 +118,31 @@ TEST_F(SelectionListTest, ClearSelectionEmptiesAndShowsZero) {
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(list.SelectionTotal(), 0u);
   EXPECT_EQ(view.events, (Texts{"begin", "reset", "end", "total 0."}));
+}
+
+// On a case-sensitive file system names that differ in case only are different files, and so
+// are directories: each must stay an item of its own, be counted, and open its own file.
+TEST_F(SelectionListTest, NamesDifferingInCaseOnlyStayApartAndOpenTheirOwnFiles) {
+  tree.dir().writeFile("Case/Report.txt", "RRR");
+  tree.dir().writeFile("Case/report.txt", "rrrrr");
+  tree.dir().writeFile("Case/Old/a.txt", "OO");
+  tree.dir().writeFile("Case/old/a.txt", "ooooooo");
+  list.AddEntry("c:\\", "[Case]");
+  list.ExpandAll();
+  // Equal but for case, they come in byte order, whatever order the directories were read in.
+  const Texts texts{"c:\\Case\\Old\\a.txt", "c:\\Case\\old\\a.txt", "c:\\Case\\Report.txt",
+                    "c:\\Case\\report.txt"};
+  ASSERT_EQ(list.texts(), texts);
+  EXPECT_EQ(list.SelectionTotal(), 2u + 7 + 3 + 5);
+  const std::uint64_t sizes[] = {2, 7, 3, 5};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(SelectionList::readableLength(texts[i]), sizes[i]) << texts[i];
+  }
+
+  list.setSelected(2, true);  // c:\Case\Report.txt takes its own 3 bytes away
+  list.RemoveSelected();
+  EXPECT_EQ(list.texts(), (Texts{texts[0], texts[1], texts[3]}));
+  EXPECT_EQ(list.SelectionTotal(), 2u + 7 + 5);
 }
 
 // Everything under DOS that the full listing sizes: the nine readable files (138 bytes), the
@@ -146,7 +172,7 @@ TEST_F(SelectionListTest, ComputeTotalCountsUnexpandedDirectoriesAndShowsEachSte
   // Removing the directory item later subtracts nothing: the total stays above the list.
   list.setSelected(0, true);
   list.RemoveSelected();
-  EXPECT_EQ(list.texts(), (Texts{"c:\\autoexec.bat", "c:\\tmp\\", "c:\\gone.txt"}));
+  EXPECT_EQ(list.texts(), (Texts{"c:\\AUTOEXEC.BAT", "c:\\TMP\\", "c:\\gone.txt"}));
   EXPECT_EQ(list.SelectionTotal(), kDosTreeSize + 10);
 }
 

@@ -38,7 +38,7 @@ void storeBigEndian64(std::uint8_t* p, std::uint64_t v) {
 }  // namespace
 
 BitFile::BitFile(std::FILE* file, Direction direction)
-    : file_(file), direction_(direction), block_(new std::uint8_t[kBlockSize + kSlack]()) {
+    : file_(file), direction_(direction), block_(new std::uint8_t[kBlockSize + kSlack]) {
   // The block buffer is the only buffer: stdio would copy every byte once more.
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }

@@ -44,12 +44,12 @@ std::unique_ptr<T> allocate(const char* failure, Args&&... args) {
   return table;
 }
 
-// A table over as many bits as the stream can use: filling 4096 entries for a stream of a
-// few hundred bits would cost more than decoding it.
+// A table over about as many entries as the stream has bytes, up to the largest: filling
+// 4096 entries for a stream of a few hundred bytes would cost more than decoding it.
 unsigned lookupBitsFor(std::string_view sourcePath) {
   const std::uint64_t size = fileSize(sourcePath).value_or(0);
-  const unsigned bits = static_cast<unsigned>(std::bit_width(size)) + 1;
-  return std::clamp(bits, 6u, DecodeTable::kMaxLookupBits);
+  const int bits = static_cast<int>(std::bit_width(size)) - 1;
+  return static_cast<unsigned>(std::clamp(bits, 6, static_cast<int>(DecodeTable::kMaxLookupBits)));
 }
 
 }  // namespace

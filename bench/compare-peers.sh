@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Times pavek-cli compress/expand against pigz -H -p1 (Huffman only, one thread) and gzip -1,
+# file to file on the same inputs in one run, and prints MB/s and our throughput as a ratio
+# of pigz's. Usage: bench/compare-peers.sh [path/to/pavek-cli] [size in MiB, default 64]
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cli="${1:-}"
+if [[ -z "$cli" ]]; then
+  cli="$(ls -t "$here"/../build*/cli/pavek-cli 2>/dev/null | head -n 1 || true)"
+fi
+if [[ -z "$cli" || ! -x "$cli" ]]; then
+  echo "pavek-cli not found: build it (cmake --build <dir> --target pavek-cli) or name it" >&2
+  exit 2
+fi
+mib="${2:-64}"
+size=$((mib * 1024 * 1024))
+runs=3
+
+have_pigz=1
+if ! command -v pigz >/dev/null 2>&1; then
+  have_pigz=0
+  echo "pigz is not installed (apt-get install -y pigz): skipping pigz and the ratios"
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/pavek-peers-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# Fills $2 with exactly $size bytes taken from the files named on stdin, over and over.
+fill_from() {
+  local out="$1"
+  local list="$work/list"
+  cat >"$list"
+  : >"$out"
+  while (($(stat -c %s "$out") < size)); do
+    xargs -0 cat <"$list" 2>/dev/null | head -c $((size - $(stat -c %s "$out"))) >>"$out" || true
+  done
+}
+
+echo "Making the ${mib} MiB inputs in $work ..."
+find /usr/include /usr/share/doc -type f \( -name '*.h' -o -name '*.txt' -o -name 'README*' \) \
+  -print0 2>/dev/null | sort -z | fill_from "$work/text"
+find /usr/bin /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -size +16k -print0 2>/dev/null |
+  sort -z | fill_from "$work/executable"
+head -c "$size" /dev/urandom >"$work/random"
+
+# Best wall time in seconds of $runs runs of a command line.
+best_time() {
+  local best=""
+  for ((i = 0; i < runs; i++)); do
+    local t0 t1
+    t0=$(date +%s%N)
+    bash -c "$1" >/dev/null 2>&1
+    t1=$(date +%s%N)
+    local t=$((t1 - t0))
+    if [[ -z "$best" || $t -lt $best ]]; then best=$t; fi
+  done
+  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
+}
+
+mbps() { awk -v b="$size" -v s="$1" 'BEGIN { printf "%.1f", b / 1e6 / s }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b / a }'; }  # time a over time b
+
+printf '\n%-11s %-22s %9s %9s %10s\n' input tool MB/s seconds size
+tot_pc=0 tot_pz=0 tot_oc=0 tot_ox=0
+verdict=ok
+for name in text executable random; do
+  in="$work/$name"
+  oc=$(best_time "'$cli' compress '$in' '$in.pz'")
+  ox=$(best_time "'$cli' expand '$in.pz' '$in.back'")
+  cmp -s "$in" "$in.back" || { echo "$name: expansion differs from the input" >&2; exit 1; }
+  gz=$(best_time "gzip -1 -c '$in' > '$in.g1'")
+  gd=$(best_time "gzip -d -c '$in.g1' > '$in.g1back'")
+  printf '%-11s %-22s %9s %9s %10s\n' "$name" "pavek compress" "$(mbps "$oc")" "$oc" \
+    "$(stat -c %s "$in.pz")"
+  printf '%-11s %-22s %9s %9s\n' "" "pavek expand" "$(mbps "$ox")" "$ox"
+  if ((have_pigz)); then
+    pc=$(best_time "pigz -H -p1 -c '$in' > '$in.gz'")
+    pd=$(best_time "pigz -d -p1 -c '$in.gz' > '$in.gzback'")
+    printf '%-11s %-22s %9s %9s %10s\n' "" "pigz -H -p1" "$(mbps "$pc")" "$pc" \
+      "$(stat -c %s "$in.gz")"
+    printf '%-11s %-22s %9s %9s\n' "" "pigz -d -p1" "$(mbps "$pd")" "$pd"
+  fi
+  printf '%-11s %-22s %9s %9s %10s\n' "" "gzip -1" "$(mbps "$gz")" "$gz" "$(stat -c %s "$in.g1")"
+  printf '%-11s %-22s %9s %9s\n' "" "gzip -d" "$(mbps "$gd")" "$gd"
+  if ((have_pigz)); then
+    rc=$(ratio "$oc" "$pc")
+    rx=$(ratio "$ox" "$pd")
+    printf '%-11s ours / pigz: compress %sx (target 3x), expand %sx (target 1.5x)\n' "" "$rc" "$rx"
+    awk -v c="$rc" -v x="$rx" 'BEGIN { exit !(c >= 3 && x >= 1.5) }' || verdict=missed
+    tot_pc=$(awk -v a="$tot_pc" -v b="$pc" 'BEGIN { print a + b }')
+    tot_pz=$(awk -v a="$tot_pz" -v b="$pd" 'BEGIN { print a + b }')
+  fi
+  tot_oc=$(awk -v a="$tot_oc" -v b="$oc" 'BEGIN { print a + b }')
+  tot_ox=$(awk -v a="$tot_ox" -v b="$ox" 'BEGIN { print a + b }')
+  rm -f "$in.back" "$in.g1back" "$in.gzback"
+done
+
+if ((have_pigz)); then
+  printf '\nAll three inputs: compress %sx pigz -H -p1, expand %sx pigz -d -p1 (%s)\n' \
+    "$(ratio "$tot_oc" "$tot_pc")" "$(ratio "$tot_ox" "$tot_pz")" \
+    "$([[ $verdict == ok ]] && echo "targets met" || echo "targets missed on some input")"
+fi

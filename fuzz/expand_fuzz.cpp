@@ -1,0 +1,67 @@
+// ExpandFile on arbitrary bytes must end cleanly (a CodecError at worst), never crash or hang,
+// and write at most eight bytes per input byte. The same bytes taken as a plain file must come
+// back unchanged through CompressFile and ExpandFile.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "huffman_codec.h"
+
+namespace {
+
+std::string g_dir;
+
+std::string path(const char* name) {
+  return g_dir + "/" + name;
+}
+
+void writeFile(const std::string& p, const std::uint8_t* data, std::size_t size) {
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
+}
+
+std::vector<std::uint8_t> readFile(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The codec's dots, reports and messages would drown the fuzzer's own output.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  const char* tmp = std::getenv("TMPDIR");
+  std::string name =
+      std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/pavek-fuzz-XXXXXX";
+  if (::mkdtemp(name.data()) == nullptr) std::abort();
+  g_dir = name;
+  std::atexit([] {
+    for (const char* n : {"stream", "expanded", "plain", "compressed", "back"}) {
+      std::remove(path(n).c_str());
+    }
+    ::rmdir(g_dir.c_str());
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  writeFile(path("stream"), data, size);
+  try {
+    pavek::ExpandFile(path("stream"), path("expanded"));
+  } catch (const pavek::CodecError&) {
+  }
+  // The target is written in blocks: what reached the disk is what counts.
+  if (readFile(path("expanded")).size() > 8 * size) std::abort();
+
+  writeFile(path("plain"), data, size);
+  pavek::CompressFile(path("plain"), path("compressed"));
+  pavek::ExpandFile(path("compressed"), path("back"));
+  if (readFile(path("back")) != std::vector<std::uint8_t>(data, data + size)) std::abort();
+  return 0;
+}

@@ -79,6 +79,28 @@ bool passesThroughLink(std::string_view directory, std::string_view relative) {
   return false;
 }
 
+// Copies a whole file over another (truncating it); false on any failure.
+bool copyWhole(const std::string& from, const std::string& to) {
+  std::FILE* in = openFile(from, "rb");
+  if (in == nullptr) return false;
+  std::FILE* out = openFile(to, "wb");
+  if (out == nullptr) {
+    std::fclose(in);
+    return false;
+  }
+  std::vector<char> buffer(kStreamBuffer);
+  bool ok = true;
+  for (;;) {
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (n > 0 && std::fwrite(buffer.data(), 1, n, out) != n) ok = false;
+    if (n < buffer.size() || !ok) break;
+  }
+  if (std::ferror(in) != 0) ok = false;
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  return ok;
+}
+
 }  // namespace
 
 Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
@@ -290,6 +312,12 @@ void Desarchive::notCreatable() {
   ui_.pumpMessages();
 }
 
+void Desarchive::writeFailed(std::string_view shownName) {
+  ui_.messageBox("Erreur d'écriture du fichier " + std::string(shownName) + ".", "ERREUR",
+                 Buttons::Ok, Icon::Warning);
+  ui_.pumpMessages();
+}
+
 void Desarchive::damaged(std::string_view shownName, bool catalogue) {
   if (catalogue) {
     ui_.messageBox("Le catalogue du backup est endommagé.", "ERREUR", Buttons::Ok, Icon::Warning);
@@ -462,31 +490,36 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
       return kNotCreatable;
     case Copy::WriteFailed:
       discard();
-      ui_.messageBox("Erreur d'écriture du fichier " + std::string(shownName) + ".", "ERREUR",
-                     Buttons::Ok, Icon::Warning);
-      ui_.pumpMessages();
+      writeFailed(shownName);
       return kNotCreatable;
   }
 
   if (!raw) {
     window_->setLine(1, 14, 28, "Décompression  ...");
     window_->repaintNow();
-    bool expanded = true;
+    enum class Expansion { Done, Damaged, WriteFailed } expansion = Expansion::Done;
     if (compressed) {
+      // Expanded aside first, so that a damaged stream leaves an existing file untouched.
+      const std::string expanded = temporaryName("PAVEK");
       try {
-        ExpandFile(output, destination);
-      } catch (const CodecError&) {
-        expanded = false;
+        if (expanded.empty()) throw CodecError("no temporary file");
+        ExpandFile(output, expanded);
+        if (!copyWhole(expanded, destination)) expansion = Expansion::WriteFailed;
       } catch (const std::exception&) {
-        expanded = false;
+        expansion = Expansion::Damaged;
       }
+      if (!expanded.empty()) deleteFile(expanded);
     }
     deleteFile(output);
     window_->blankLine(1);
     window_->repaintNow();
-    if (!expanded) {
-      deleteFile(destination);
-      damaged(shownName, catalogue);
+    if (expansion != Expansion::Done) {
+      if (!existed || expansion == Expansion::WriteFailed) deleteFile(destination);
+      if (expansion == Expansion::Damaged) {
+        damaged(shownName, catalogue);
+      } else {
+        writeFailed(shownName);
+      }
       return kNotCreatable;
     }
   }

@@ -76,6 +76,7 @@ class Desarchive {
   void updateGauges();
   void damaged(std::string_view shownName, bool catalogue);
   void notCreatable();
+  void writeFailed(std::string_view shownName);
   bool abortSet() const { return abort_ != 0; }
 
   UiServices& ui_;

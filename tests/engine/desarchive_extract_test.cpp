@@ -1,0 +1,339 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "desarchive_fixture.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using DesarchiveExtract = DesarchiveFixture;
+
+const Bytes kAbcCompressed{0x61, 0x63, 0x01, 0x01, 0x01, 0x00, 0x1B};
+const Bytes kAaaaCompressed{0x61, 0x61, 0x04, 0x00, 0xF0};
+
+// Three volumes, protected: a.txt and b.bin fill disk 1; c.bin's locator names the end of
+// disk 1 (its first block went to disk 2); e.bin has one block at the end of disk 2 and its
+// short last piece on disk 3; d.bin, the catalogue and the end record follow on disk 3.
+struct SpanningSet {
+  std::string code = "pw1";
+  Bytes a = bytesOf("alpha");
+  Bytes b = pattern(2500, 2);
+  Bytes c = pattern(1800, 3);
+  Bytes e = pattern(1500, 5);
+  Bytes d = pattern(300, 4);
+  HandSet set{0x7001, 3};
+
+  SpanningSet() {
+    set.entry("a.txt", set.place(1, scrambled(a, code)));
+    set.entry("sub\\b.bin", set.place(1, scrambled(b, code)));
+    const Where atEnd{1, static_cast<std::uint32_t>(set.volumes[0].size()),
+                      static_cast<std::uint32_t>(c.size()), 0};
+    set.place(2, scrambled(c, code));
+    set.entry("sub\\deeper\\c.bin", atEnd);
+    set.entry("e.bin", set.split(2, scrambled(e, code), 1024));
+    set.entry("d.bin", set.place(3, scrambled(d, code)));
+    set.finish(3, code);
+  }
+};
+
+TEST_F(DesarchiveExtract, SpanningSetRestoresWholeThenSelectedInAnotherOrder) {
+  SpanningSet s;
+  install(s.set);
+  expectSwap(kLastDiskRequest, 3);
+  ui.expectInput("Entrez votre code:", s.code);
+  Desarchive reader(ui, 'a');
+  ASSERT_EQ(reader.refused, 0);
+  const auto entries = readAll(reader);
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[2].locator.offset, s.set.volumes[0].size());
+  std::uint32_t total = 0;
+  for (const auto& e : entries) total += e.locator.storedLength;
+  reader.SetTotal(total);
+
+  reader.ShowProgress();
+  for (const auto& e : entries) EXPECT_EQ(extract(reader, e), 1) << e.name;
+  EXPECT_EQ(restored("a.txt"), s.a);
+  EXPECT_EQ(restored("sub/b.bin"), s.b);
+  EXPECT_EQ(restored("sub/deeper/c.bin"), s.c);
+  EXPECT_EQ(restored("e.bin"), s.e);
+  EXPECT_EQ(restored("d.bin"), s.d);
+  EXPECT_EQ(texts(Prompt::Kind::Disk),
+            (std::vector<std::string>{kLastDiskRequest, diskText(1), diskText(2), diskText(3)}));
+  const auto& log = ui.progressLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "gauge 90 value 100"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "line 3 17,44 c.bin"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "line 1 14,28 Restoration  ..."), log.end());
+  reader.HideProgress();
+
+  // Again, selected ones without the tree, in another order.
+  fs::create_directories(place.join("dest/flat"));
+  const std::size_t before = ui.prompts().size();
+  reader.ShowProgress();
+  for (int i : {2, 0, 3}) EXPECT_EQ(extract(reader, entries[i], 0, "c:\\dest\\flat\\"), 1);
+  EXPECT_EQ(restored("flat/c.bin"), s.c);
+  EXPECT_EQ(restored("flat/a.txt"), s.a);
+  EXPECT_EQ(restored("flat/e.bin"), s.e);
+  EXPECT_FALSE(present("flat/sub"));
+  std::vector<std::string> later;
+  for (std::size_t i = before; i < ui.prompts().size(); ++i) later.push_back(ui.prompts()[i].text);
+  EXPECT_EQ(later, (std::vector<std::string>{diskText(1), diskText(2), diskText(1), diskText(2),
+                                             diskText(3)}));
+}
+
+TEST_F(DesarchiveExtract, WrongDiskIsAskedForAgain) {
+  SpanningSet s;
+  install(s.set);
+  HandSet stranger(0x0BAD, 1);
+  stranger.place(1, pattern(50, 9));
+  shelf->writeFile(9, "pak.001", stranger.volumes[0]);
+  expectSwap(kLastDiskRequest, 3);
+  ui.expectInput("Entrez votre code:", s.code);
+  expectSwap(diskText(1), 9);  // a disk of another set
+  expectSwap(diskText(1), 1);
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  reader.ShowProgress();
+  EXPECT_EQ(extract(reader, entries[0]), 1);
+  EXPECT_EQ(restored("a.txt"), s.a);
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_EQ(ui.prompts().at(2).buttons, Buttons::OkCancel);
+}
+
+TEST_F(DesarchiveExtract, HostileNamesAreRefusedAndNothingLandsOutsideTheDestination) {
+  fs::create_directories(place.join("elsewhere"));
+  fs::create_symlink(place.join("elsewhere"), place.join("dest/link"));
+  fs::create_symlink(place.join("elsewhere/target.txt"), place.join("dest/file-link.txt"));
+  HandSet set;
+  const Where w = set.place(1, bytesOf("payload"));
+  const std::vector<std::string> hostile{
+      "..\\escape.txt",
+      "sub\\..\\..\\escape.txt",
+      "\\rooted.txt",
+      "c:\\drive.txt",
+      "C:escape.txt",
+      "a/b.txt",
+      "..",
+      "link\\inside.txt",
+      "file-link.txt",
+      "sub\\..",
+  };
+  for (const auto& n : hostile) set.entry(n, w);
+  set.entry("fine\\ok.txt", w);
+  set.finish(1);
+  install(set);
+  for (std::size_t i = 0; i < hostile.size(); ++i)
+    ui.expectMessage("Impossible d'ouvrir la destination.");
+  ui.expectMessage("Impossible d'ouvrir la destination.");  // the NUL below
+
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  ASSERT_EQ(entries.size(), hostile.size() + 1);
+  reader.ShowProgress();
+  for (std::size_t i = 0; i < hostile.size(); ++i) {
+    EXPECT_EQ(extract(reader, entries[i]), 0) << entries[i].name;
+  }
+  const std::string withNul("nul\0..\\x.txt", 12);
+  EXPECT_EQ(reader.ExtractEntry(Locator{1, 2, 7, 0}, withNul, "c:\\dest\\", 1, nullptr), 0);
+  EXPECT_EQ(extract(reader, entries.back()), 1);
+  EXPECT_EQ(restored("fine/ok.txt"), bytesOf("payload"));
+
+  // Drive c holds only what the test made.
+  std::vector<std::string> top;
+  for (const auto& e : fs::directory_iterator(place.path())) top.push_back(e.path().filename());
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"dest", "elsewhere", "tmp"}));
+  EXPECT_TRUE(fs::is_empty(place.join("elsewhere")));
+  std::vector<std::string> inDest;
+  for (const auto& e : fs::directory_iterator(place.join("dest"))) {
+    inDest.push_back(e.path().filename());
+  }
+  std::sort(inDest.begin(), inDest.end());
+  EXPECT_EQ(inDest, (std::vector<std::string>{"file-link.txt", "fine", "link"}));
+}
+
+TEST_F(DesarchiveExtract, CompressedAndOtherMethods) {
+  HandSet set;
+  set.entry("abc.txt", set.place(1, kAbcCompressed, 1));
+  set.entry("aaaa.txt", set.place(1, scrambled(kAaaaCompressed, {}), 1));
+  set.entry("empty.txt", set.place(1, Bytes{0x00, 0x00, 0x01, 0x00, 0x80}, 1));
+  set.entry("method2.bin", set.place(1, pattern(40, 5), 2));
+  set.finish(1);
+  install(set);
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  reader.ShowProgress();
+  for (const auto& e : entries) EXPECT_EQ(extract(reader, e), 1) << e.name;
+  EXPECT_EQ(restored("abc.txt"), bytesOf("abc"));
+  EXPECT_EQ(restored("aaaa.txt"), bytesOf("aaaa"));
+  EXPECT_TRUE(present("empty.txt"));
+  EXPECT_TRUE(restored("empty.txt").empty());
+  EXPECT_TRUE(present("method2.bin"));
+  EXPECT_TRUE(restored("method2.bin").empty());
+  const auto& log = ui.progressLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "line 1 14,28 Décompression  ..."), 4);
+}
+
+TEST_F(DesarchiveExtract, CorruptCompressedEntryIsToldAndLeavesNothing) {
+  HandSet set;
+  set.entry("bad.txt", set.place(1, Bytes{0x61, 0x63, 0x01, 0x01, 0x01, 0x00}, 1));
+  set.entry("worse.txt", set.place(1, Bytes{0x61}, 1));
+  set.entry("good.txt", set.place(1, kAbcCompressed, 1));
+  set.finish(1);
+  install(set);
+  ui.expectMessage("Le fichier bad.txt est endommagé, il n'est pas restauré.");
+  ui.expectMessage("Le fichier worse.txt est endommagé, il n'est pas restauré.");
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  reader.ShowProgress();
+  EXPECT_EQ(extract(reader, entries[0]), 0);
+  EXPECT_EQ(extract(reader, entries[1]), 0);
+  EXPECT_EQ(extract(reader, entries[2]), 1);
+  EXPECT_FALSE(present("bad.txt"));
+  EXPECT_FALSE(present("worse.txt"));
+  EXPECT_EQ(restored("good.txt"), bytesOf("abc"));
+}
+
+TEST_F(DesarchiveExtract, CompressedEntryThatFailsKeepsTheFileItWouldReplace) {
+  HandSet set;
+  set.entry("keep.txt", set.place(1, Bytes{0x61}, 1));
+  set.finish(1);
+  install(set);
+  place.writeFile("dest/keep.txt", "precious");
+  ui.expectMessage("Le fichier keep.txt est endommagé, il n'est pas restauré.");
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  EXPECT_EQ(extract(reader, entries[0]), 0);
+  EXPECT_EQ(restored("keep.txt"), bytesOf("precious"));
+}
+
+TEST_F(DesarchiveExtract, CutShortVolumesAndMissingVolumesAreDamage) {
+  HandSet set(0x5151, 3);
+  const Bytes m = pattern(3000, 6);
+  set.entry("m.bin", set.split(2, m, 2048));  // blocks 1-2 on disk 2, the rest on disk 3
+  set.entry("y.txt", set.place(2, bytesOf("lost tail")));
+  set.entry("z.txt", set.place(3, bytesOf("still fine")));
+  set.entry("far.txt", Where{7, 2, 5, 0});        // no disk 7 in a set of three
+  set.entry("past.txt", Where{3, 4, 4000, 0});    // runs off the last disk
+  set.entry("ghost.txt", Where{3, 90000, 5, 0});  // beyond the end of disk 3
+  set.finish(3);
+  set.volumes[1].resize(2 + 2048 - 100);  // disk 2 lost its last 100 bytes and y.txt
+  install(set);
+  for (const char* n : {"m.bin", "y.txt", "far.txt", "past.txt", "ghost.txt"}) {
+    ui.expectMessage(std::string("Le fichier ") + n + " est endommagé, il n'est pas restauré.");
+  }
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  ASSERT_EQ(entries.size(), 6u);
+  reader.ShowProgress();
+  for (int i : {0, 1}) EXPECT_EQ(extract(reader, entries[i]), 0) << entries[i].name;
+  EXPECT_EQ(extract(reader, entries[2]), 1);
+  for (int i : {3, 4, 5}) EXPECT_EQ(extract(reader, entries[i]), 0) << entries[i].name;
+  EXPECT_FALSE(present("m.bin"));
+  EXPECT_FALSE(present("y.txt"));
+  EXPECT_FALSE(present("past.txt"));
+  EXPECT_EQ(restored("z.txt"), bytesOf("still fine"));
+  for (const auto& t : texts(Prompt::Kind::Disk)) EXPECT_EQ(t.find("disk 4"), std::string::npos);
+  for (const auto& t : texts(Prompt::Kind::Disk)) EXPECT_EQ(t.find("disk 7"), std::string::npos);
+}
+
+TEST_F(DesarchiveExtract, StopDeletesThePartialOutputAndLaterEntriesAnswerStoppedAtOnce) {
+  for (std::uint8_t method : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    ScriptedUi local;
+    shelf->attach(local);
+    HandSet set;
+    Bytes big = pattern(20000, 8);
+    if (method == 1) big.insert(big.begin(), kAbcCompressed.begin(), kAbcCompressed.end());
+    set.entry("big.bin", set.place(1, big, method));
+    set.entry("small.txt", set.place(1, bytesOf("tiny")));
+    set.finish(1);
+    install(set);
+    Desarchive reader(local, 'a');
+    const auto entries = readAll(reader);
+    reader.ShowProgress();
+    int pumps = 0;
+    local.onPump([&] {
+      if (++pumps == 5) local.requestStop();
+    });
+    EXPECT_EQ(extract(reader, entries[0]), 10);
+    EXPECT_FALSE(present("big.bin"));
+    const std::size_t logged = local.progressLog().size();
+    const std::size_t asked = local.prompts().size();
+    EXPECT_EQ(extract(reader, entries[1]), 10);
+    EXPECT_FALSE(present("small.txt"));
+    EXPECT_EQ(local.progressLog().size(), logged);
+    EXPECT_EQ(local.prompts().size(), asked);
+    fs::remove_all(place.join("dest"));
+    fs::create_directories(place.join("dest"));
+  }
+}
+
+TEST_F(DesarchiveExtract, CancelAtADiskRequestStopsOnlyThatEntry) {
+  SpanningSet s;
+  install(s.set);
+  expectSwap(kLastDiskRequest, 3);
+  ui.expectInput("Entrez votre code:", s.code);
+  ui.expectDisk(diskText(1), Answer::Cancel);  // a.txt: never inserted
+  expectSwap(diskText(2), 2);                  // e.bin begins on disk 2 ...
+  ui.expectDisk(diskText(3), Answer::Cancel);  // ... but disk 3 is not to be had now
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  reader.ShowProgress();
+  EXPECT_EQ(extract(reader, entries[0]), 10);
+  EXPECT_FALSE(present("a.txt"));
+  EXPECT_EQ(extract(reader, entries[3]), 10);
+  EXPECT_FALSE(present("e.bin"));
+  EXPECT_EQ(extract(reader, entries[4]), 1);  // d.bin: disk 3 comes back
+  EXPECT_EQ(restored("d.bin"), s.d);
+  EXPECT_TRUE(ui.allExpectationsMet());
+}
+
+TEST_F(DesarchiveExtract, ReadOnlyBitFollowsTheStatus) {
+  HandSet set;
+  const Where w = set.place(1, bytesOf("text"));
+  set.entry("ro.txt", w, kReadOnlyFile);
+  set.entry("rw.txt", w, kWritableFile);
+  set.finish(1);
+  install(set);
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  for (const auto& e : entries) EXPECT_EQ(extract(reader, e), 1);
+  struct stat ro {
+  }, rw{};
+  ASSERT_EQ(::stat(destPath("ro.txt").c_str(), &ro), 0);
+  ASSERT_EQ(::stat(destPath("rw.txt").c_str(), &rw), 0);
+  EXPECT_EQ(ro.st_mode & S_IWUSR, 0u);
+  EXPECT_NE(rw.st_mode & S_IWUSR, 0u);
+  EXPECT_EQ(restored("ro.txt"), bytesOf("text"));
+  // A read-only file cannot be opened for writing again, as on the original system.
+  if (::geteuid() != 0) {
+    ui.expectMessage("Impossible d'ouvrir la destination.");
+    EXPECT_EQ(extract(reader, entries[0]), 0);
+  }
+}
+
+TEST_F(DesarchiveExtract, TreeOptionAndDirectoryNames) {
+  HandSet set;
+  const Where w = set.place(1, bytesOf("deep"));
+  set.entry("dir\\sub\\name.ext", w);
+  set.entry("only\\dirs\\", Where{9, 2, 0, 0});  // no data: no disk is asked for
+  set.finish(1);
+  install(set);
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  EXPECT_EQ(extract(reader, entries[0], 0), 1);
+  EXPECT_EQ(restored("name.ext"), bytesOf("deep"));
+  EXPECT_FALSE(present("dir"));
+  EXPECT_EQ(extract(reader, entries[0], 1), 1);
+  EXPECT_EQ(restored("dir/sub/name.ext"), bytesOf("deep"));
+  EXPECT_EQ(extract(reader, entries[1], 1), 1);
+  EXPECT_TRUE(fs::is_directory(destPath("only/dirs")));
+  EXPECT_EQ(texts(Prompt::Kind::Disk).size(), 1u);
+}
+
+}  // namespace
+}  // namespace pavek::test

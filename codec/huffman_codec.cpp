@@ -37,11 +37,14 @@ void countBytes(std::span<const std::uint8_t> block, ByteCounts& counts) {
   }
 }
 
+// A table that cannot be had is a codec failure like any other, not a bad_alloc.
 template <typename T, typename... Args>
 std::unique_ptr<T> allocate(const char* failure, Args&&... args) {
-  std::unique_ptr<T> table(new (std::nothrow) T(std::forward<Args>(args)...));
-  if (!table) FatalCodecError(failure);
-  return table;
+  try {
+    return std::make_unique<T>(std::forward<Args>(args)...);
+  } catch (const std::bad_alloc&) {
+  }
+  FatalCodecError(failure);
 }
 
 // A table over about as many entries as the stream has bytes, up to the largest: filling
@@ -59,7 +62,6 @@ std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPa
   std::unique_ptr<BitFile> target = OpenBitFileForWriting(targetPath);
 
   auto counts = allocate<ByteCounts>("Error allocating counts array\n");
-  counts->fill(0);
   for (auto block = source.next(); !block.empty(); block = source.next()) {
     countBytes(block, *counts);
   }

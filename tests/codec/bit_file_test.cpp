@@ -16,6 +16,10 @@ struct WriteCase {
   Bytes expected;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BitFileWriting : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(BitFileWriting, PacksBitsMostSignificantFirst) {
@@ -61,6 +65,10 @@ struct DotCase {
   std::size_t wholeBytes;
   std::string dots;
 };
+
+void PrintTo(const DotCase& c, std::ostream* os) {
+  *os << c.wholeBytes << " bytes";
+}
 
 class BitFileDots : public testing::TestWithParam<DotCase> {};
 

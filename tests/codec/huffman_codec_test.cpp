@@ -44,6 +44,10 @@ struct GoldenCase {
   Bytes stream;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 Bytes Text(const std::string& s) {
   return Bytes(s.begin(), s.end());
 }
@@ -174,6 +178,10 @@ struct RoundTripCase {
   Bytes source;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 Bytes Skewed(std::size_t n, std::uint32_t seed) {
   // Geometric-like: few values very often, many rarely, for long codes.
   std::mt19937 rng(seed);
@@ -277,6 +285,10 @@ struct BadStreamCase {
   std::string error;  // empty: expands without error
   Bytes expected;     // checked only when there is no error
 };
+
+void PrintTo(const BadStreamCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<BadStreamCase> BadStreamCases() {
   return {

@@ -499,16 +499,16 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
     window_->repaintNow();
     enum class Expansion { Done, Damaged, WriteFailed } expansion = Expansion::Done;
     if (compressed) {
-      // Expanded aside first, so that a damaged stream leaves an existing file untouched.
-      const std::string expanded = temporaryName("PAVEK");
+      // An existing file is replaced only by a whole expansion, made aside first.
+      const std::string expanded = existed ? temporaryName("PAVEK") : destination;
       try {
         if (expanded.empty()) throw CodecError("no temporary file");
         ExpandFile(output, expanded);
-        if (!copyWhole(expanded, destination)) expansion = Expansion::WriteFailed;
+        if (existed && !copyWhole(expanded, destination)) expansion = Expansion::WriteFailed;
       } catch (const std::exception&) {
         expansion = Expansion::Damaged;
       }
-      if (!expanded.empty()) deleteFile(expanded);
+      if (existed && !expanded.empty()) deleteFile(expanded);
     }
     deleteFile(output);
     window_->blankLine(1);

@@ -234,6 +234,10 @@ int Desarchive::OpenSet(char driveLetter) {
     return kNotReadable;
   }
   catalogueStatus_ = fileStatus(catalogue_).value_or(FileStatus{});
+  // The count comes from the disk: never more entries than the catalogue can hold.
+  const std::uint64_t least = origin_ == 'A' ? kMinEntryA : kMinEntryP;
+  const std::uint64_t size = fileLength(catalogue_).value_or(0);
+  entryCount_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(entryCount_, size / least));
   return kOpened;
 }
 
@@ -268,11 +272,7 @@ void Desarchive::closeVolume() {
 }
 
 std::uint32_t Desarchive::EntryCount() const {
-  if (catalogue_ == nullptr) return 0;
-  // The count comes from the disk: never more entries than the catalogue can hold.
-  const std::uint64_t least = origin_ == 'A' ? kMinEntryA : kMinEntryP;
-  const std::uint64_t size = fileSize(cataloguePath_).value_or(0);
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(entryCount_, size / least));
+  return catalogue_ == nullptr ? 0 : entryCount_;
 }
 
 bool Desarchive::ReadNextEntry(CatalogueEntry& entry) {
@@ -334,6 +334,7 @@ std::int16_t Desarchive::ExtractEntry(const Locator& locator, std::string_view n
                                       const FileStatus* status) {
   scrambler_.resetKey();
   if (abortSet()) return kStopped;
+  if (catalogue_ == nullptr) return kNotCreatable;  // no set open, or its code was refused
   const std::string shown = RestoreName::toUtf8(name);
   window_->setLine(3, 17, 44, RestoreName::fileName(shown));
   if (onScreen_) {

@@ -20,6 +20,10 @@ inline constexpr int kFatalStatus = 255;
 // Exit status for a command line that names no known command or has the wrong words.
 inline constexpr int kUsageStatus = 2;
 
+int BackupCommand(Arguments arguments);
+int ListCommand(Arguments arguments);
+int RestoreCommand(Arguments arguments);
+int TestCommand(Arguments arguments);
 int CompressCommand(Arguments arguments);
 int ExpandCommand(Arguments arguments);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command.h"
+#include "help_text.h"
 
 namespace {
 
@@ -11,6 +12,14 @@ using pavek::cli::Command;
 
 // Add a command here and in command.h, with its own source file.
 constexpr std::array kCommands = {
+    Command{"backup",
+            "[--compress] [--protect] [--code-file FILE] [--tree] [--recurse] [--quick-clear]\n"
+            "                   [--name NAME] [--disk-size SIZE] --to DIR PATH...",
+            &pavek::cli::BackupCommand},
+    Command{"list", "[--code-file FILE] LASTVOL", &pavek::cli::ListCommand},
+    Command{"restore", "[--tree] [--code-file FILE] LASTVOL DEST [ENTRY...]",
+            &pavek::cli::RestoreCommand},
+    Command{"test", "[--code-file FILE] LASTVOL", &pavek::cli::TestCommand},
     Command{"compress", "SRC DST", &pavek::cli::CompressCommand},
     Command{"expand", "SRC DST", &pavek::cli::ExpandCommand},
 };
@@ -29,9 +38,19 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string_view name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    std::fwrite(pavek::cli::kHelpText.data(), 1, pavek::cli::kHelpText.size(), stdout);
+    return 0;
+  }
   const std::vector<std::string_view> arguments(argv + 2, argv + argc);
   for (const Command& command : kCommands) {
     if (command.name == name) {
+      for (const auto& word : arguments) {
+        if (word == "--help") {
+          std::fwrite(pavek::cli::kHelpText.data(), 1, pavek::cli::kHelpText.size(), stdout);
+          return 0;
+        }
+      }
       const int status = command.run(arguments);
       std::fflush(stdout);
       return status;

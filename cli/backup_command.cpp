@@ -1,0 +1,208 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "archive.h"
+#include "cli_ui.h"
+#include "command.h"
+#include "dos_path.h"
+#include "drive_table.h"
+#include "exit_status.h"
+#include "file_services.h"
+#include "option_parser.h"
+#include "quiet_stdout.h"
+#include "selection_list.h"
+#include "terminal.h"
+#include "volume_name.h"
+
+namespace pavek::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSourceDrive = 'c';
+constexpr char kTargetDrive = 'a';
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
+  std::fputs(
+      "usage: pavek-cli backup [--compress] [--protect] [--code-file FILE] [--tree] [--recurse]\n"
+      "       [--quick-clear] [--name NAME] [--disk-size SIZE] --to DIR PATH...\n",
+      stderr);
+  return kUsageStatus;
+}
+
+bool within(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;  // a trailing separator
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+// The selection item of one command-line path below the source root, added the way a click in
+// the browser adds it.
+bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute) {
+  const fs::path relative = absolute.lexically_relative(root);
+  if (relative.empty() || relative == ".") {
+    std::vector<DirEntry> entries;
+    listDirectory(std::string(1, kSourceDrive) + ":\\*.*", attr::kDirectory, entries);
+    for (const auto& e : entries) {
+      const bool dir = (e.attributes & attr::kDirectory) != 0;
+      list.AddEntry(std::string(1, kSourceDrive) + ":\\", dir ? "[" + e.name + "]" : e.name);
+    }
+    return true;
+  }
+  std::string parent = std::string(1, kSourceDrive) + ":\\";
+  for (const auto& part : relative.parent_path()) parent += part.string() + "\\";
+  const std::string name = relative.filename().string();
+  const bool dir = fs::is_directory(absolute);
+  list.AddEntry(parent, dir ? "[" + name + "]" : name);
+  return true;
+}
+
+// With --disk-size every volume is written on a fresh simulated disk, a folder inside DIR, and
+// moved into DIR when the next disk is asked for.
+class StagingDisk {
+ public:
+  explicit StagingDisk(const fs::path& target) : target_(target) {
+    std::string name = (target / ".pavek-disk-XXXXXX").string();
+    if (::mkdtemp(name.data()) != nullptr) folder_ = name;
+  }
+  ~StagingDisk() {
+    release();
+    std::error_code ec;
+    if (!folder_.empty()) fs::remove_all(folder_, ec);
+  }
+  bool ok() const { return !folder_.empty(); }
+  const std::string& folder() const { return folder_; }
+  // Moves what the disk holds into DIR; false when a file could not be moved.
+  bool release() {
+    bool ok = true;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+      std::error_code move;
+      fs::rename(entry.path(), target_ / entry.path().filename(), move);
+      ok = ok && !move;
+    }
+    return ok;
+  }
+
+ private:
+  fs::path target_;
+  std::string folder_;
+};
+
+}  // namespace
+
+int BackupCommand(Arguments arguments) {
+  OptionParser options({"--compress", "--protect", "--tree", "--recurse", "--quick-clear"},
+                       {"--code-file", "--name", "--disk-size", "--to"});
+  if (!options.parse(arguments)) return usageError(options.error());
+  if (!options.value("--to")) return usageError("--to DIR manque");
+  if (options.positional().empty()) return usageError("aucun chemin à sauvegarder");
+  if (options.has("--quick-clear") && options.has("--disk-size")) {
+    return usageError("--quick-clear ne se combine pas avec --disk-size");
+  }
+  const std::string name = options.value("--name").value_or("pak");
+  if (name.empty() || name.size() > 8 || name.find_first_of("/\\:*?") != std::string::npos) {
+    return usageError("nom d'archive invalide (1 à 8 caractères, sans séparateur)");
+  }
+  std::optional<std::pair<std::uint64_t, std::uint32_t>> diskSize;
+  if (auto size = options.value("--disk-size")) {
+    diskSize = DriveTable::parseSize(*size);
+    if (!diskSize || diskSize->first < 4096) return usageError("taille de disk invalide: " + *size);
+  }
+
+  std::error_code ec;
+  const fs::path root = fs::current_path(ec);
+  const fs::path target = fs::weakly_canonical(fs::absolute(*options.value("--to")), ec);
+  if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
+  if (options.has("--quick-clear") && within(root, target)) {
+    return usageError("--quick-clear viderait le répertoire des sources");
+  }
+  std::vector<fs::path> sources;
+  for (const auto& p : options.positional()) {
+    const fs::path absolute = fs::absolute(p).lexically_normal();
+    if (!within(absolute, root)) return usageError("chemin hors du répertoire courant: " + p);
+    if (!fs::exists(fs::symlink_status(absolute))) return usageError("chemin introuvable: " + p);
+    sources.push_back(absolute);
+  }
+
+  std::optional<std::string> code;
+  if (options.has("--protect")) {
+    if (auto file = options.value("--code-file")) {
+      code = readCodeFile(*file);
+      if (!code) return kRefusedStatus;
+    } else if (!Terminal::present()) {
+      return usageError("--protect demande --code-file FICHIER, faute de terminal");
+    }
+  }
+
+  DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
+  SelectionList list;
+  for (const auto& source : sources) addPath(list, root, source);
+  if (options.has("--recurse")) {
+    list.ExpandAll();
+  } else {
+    list.ExpandOneLevel();
+  }
+
+  std::unique_ptr<StagingDisk> staging;
+  if (diskSize) {
+    staging = std::make_unique<StagingDisk>(target);
+    if (!staging->ok()) {
+      std::fputs("Erreur : impossible de préparer le disk dans le répertoire cible\n", stderr);
+      return kFailedStatus;
+    }
+    DriveTable::setCurrent(
+        DriveTable({Drive(kSourceDrive, root.string()),
+                    Drive(kTargetDrive, staging->folder(), diskSize->first, diskSize->second)}));
+  } else {
+    DriveTable::setCurrent(
+        DriveTable({Drive(kSourceDrive, root.string()), Drive(kTargetDrive, target.string())}));
+  }
+
+  CliUi ui(code);
+  if (staging) {
+    ui.setDiskChange([&staging](int) { staging->release(); });
+  } else {
+    ui.setDiskReady([](int) { return false; });  // a new disk needs a person to insert it
+  }
+
+  int status = 0;
+  {
+    QuietStdout quiet;  // the codec's dots and ratio reports are no output of this command
+    const std::size_t count = list.size();
+    Archive archive(ui, volumeBasePath(kTargetDrive, name), options.has("--protect") ? 1 : 0,
+                    static_cast<std::uint16_t>(std::min<std::size_t>(count, 0xFFFF)),
+                    options.has("--compress") ? 1 : 0, kTargetDrive,
+                    options.has("--quick-clear") ? 1 : 0,
+                    options.has("--tree") ? std::uint16_t{1} : std::uint16_t{0});
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string path = list.item(i).text;
+      const std::int16_t result = archive.AddFile(path);
+      if (result == Archive::kStop) {
+        std::fputs("Erreur !!! : Backup interrompu\n", stderr);
+        status = kFailedStatus;
+        break;
+      }
+      if (result == Archive::kNotAccessible) {
+        std::fprintf(stderr, "Erreur !!! : Impossible d'accèder au fichier: %s\n", path.c_str());
+        status = kFailedStatus;
+      }
+    }
+  }  // the set is finished here
+  if (staging && !staging->release()) {
+    std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);
+    status = kFailedStatus;
+  }
+  return status;
+}
+
+}  // namespace pavek::cli

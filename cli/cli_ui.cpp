@@ -1,0 +1,87 @@
+#include "cli_ui.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "command.h"
+#include "exit_status.h"
+#include "quiet_progress_window.h"
+#include "terminal.h"
+
+namespace pavek::cli {
+
+namespace {
+
+void print(std::string_view caption, std::string_view text) {
+  std::fprintf(stderr, "%.*s : %.*s\n", static_cast<int>(caption.size()), caption.data(),
+               static_cast<int>(text.size()), text.data());
+}
+
+}  // namespace
+
+Answer CliUi::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon) {
+  print(caption, text);
+  switch (buttons) {
+    case Buttons::Ok:
+    case Buttons::OkCancel:
+      return Answer::Ok;
+    case Buttons::YesNo:
+      return Answer::Yes;
+  }
+  return Answer::Ok;
+}
+
+std::optional<std::string> CliUi::inputBox(std::string_view title, std::string_view prompt,
+                                           std::string_view, int maxChars, bool) {
+  std::optional<std::string> answer = code_;
+  if (!answer && Terminal::present()) {
+    answer = Terminal::readHidden(prompt);  // never echoed, secret or not
+  }
+  if (!answer) {
+    // Both the writer and the reader ask again until they get a code: nobody can give one.
+    codeUnavailable_ = true;
+    print(title, "aucun code : donnez-le avec --code-file FICHIER ou sur un terminal.");
+    std::fflush(nullptr);
+    std::exit(kRefusedStatus);
+  }
+  if (static_cast<int>(answer->size()) > maxChars) {
+    answer->resize(static_cast<std::size_t>(maxChars));
+  }
+  return answer;
+}
+
+std::optional<std::string> CliUi::openFileDialog(std::string_view) {
+  auto choice = std::move(fileChoice_);
+  fileChoice_.reset();
+  return choice;
+}
+
+std::optional<std::string> CliUi::saveFileDialog(std::string_view) {
+  return std::nullopt;
+}
+
+Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons buttons) {
+  if (volume == kLastDisk) return Answer::Ok;
+  repeats_ = volume == lastRequested_ ? repeats_ + 1 : 0;
+  lastRequested_ = volume;
+  if (diskChange_) diskChange_(volume);
+  // A disk that is there but was not taken (another set's) is not offered a second time.
+  if (repeats_ == 0 && (!diskReady_ || diskReady_(volume))) return Answer::Ok;
+  if (Terminal::present() && repeats_ < 20 && Terminal::waitForEnter(text)) return Answer::Ok;
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  diskRefused_ = true;
+  if (buttons == Buttons::OkCancel) {
+    print("Requete", "disk introuvable, abandon de cette entrée.");
+    return Answer::Cancel;
+  }
+  // The writer cannot go on without the disk and cannot be told to stop here.
+  print("Requete", "disk introuvable et aucun terminal pour le demander ; backup abandonné.");
+  std::fflush(nullptr);
+  std::exit(kFailedStatus);
+}
+
+std::unique_ptr<ProgressWindow> CliUi::makeProgressWindow(std::uint16_t* abortFlag) {
+  return std::make_unique<QuietProgressWindow>(abortFlag);
+}
+
+}  // namespace pavek::cli

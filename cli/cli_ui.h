@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ui_services.h"
+
+namespace pavek::cli {
+
+// UiServices for a run without a window: messages go to standard error, the code comes from a
+// file or a hidden prompt, disk requests are answered at once when the disk is already there,
+// else by the person at the terminal, else refused.
+class CliUi : public UiServices {
+ public:
+  // Answers whether disk n is ready now (for example its volume file is in the folder).
+  using DiskReady = std::function<bool(int volume)>;
+  // Makes disk n ready before the request is answered (a fresh disk for a new volume).
+  using DiskChange = std::function<void(int volume)>;
+
+  // code: the protection code read from --code-file; without it a terminal is asked.
+  explicit CliUi(std::optional<std::string> code) : code_(std::move(code)) {}
+
+  void setDiskReady(DiskReady ready) { diskReady_ = std::move(ready); }
+  void setDiskChange(DiskChange change) { diskChange_ = std::move(change); }
+  // The answer of the first open-file dialog (the last volume named on the command line);
+  // every later one is cancelled, so an unreadable set is given up instead of asked for again.
+  void setFileChoice(std::string dosPath) { fileChoice_ = std::move(dosPath); }
+  // True once a disk request could not be satisfied and was cancelled.
+  bool diskRefused() const { return diskRefused_; }
+  bool codeUnavailable() const { return codeUnavailable_; }
+
+  Answer messageBox(std::string_view text, std::string_view caption, Buttons buttons,
+                    Icon icon) override;
+  std::optional<std::string> inputBox(std::string_view title, std::string_view prompt,
+                                      std::string_view initial, int maxChars, bool secret) override;
+  std::optional<std::string> openFileDialog(std::string_view filter) override;
+  std::optional<std::string> saveFileDialog(std::string_view filter) override;
+  Answer requestDisk(std::string_view text, int volume, char drive, Buttons buttons) override;
+  void pumpMessages() override {}
+  std::unique_ptr<ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override;
+  void setWaitCursor(bool) override {}
+
+ private:
+  std::optional<std::string> code_;
+  DiskReady diskReady_;
+  DiskChange diskChange_;
+  std::optional<std::string> fileChoice_;
+  int lastRequested_ = -1;
+  int repeats_ = 0;
+  bool diskRefused_ = false;
+  bool codeUnavailable_ = false;
+};
+
+}  // namespace pavek::cli

@@ -1,0 +1,34 @@
+#include <cstdio>
+
+#include "command.h"
+#include "exit_status.h"
+#include "option_parser.h"
+#include "set_opening.h"
+
+namespace pavek::cli {
+
+int ListCommand(Arguments arguments) {
+  OptionParser options({}, {"--code-file"});
+  if (!options.parse(arguments) || options.positional().size() != 1) {
+    if (!options.error().empty())
+      std::fprintf(stderr, "pavek-cli list : %s\n", options.error().c_str());
+    std::fputs("usage: pavek-cli list [--code-file FILE] LASTVOL\n", stderr);
+    return kUsageStatus;
+  }
+  std::optional<std::string> code;
+  if (auto file = options.value("--code-file")) {
+    code = readCodeFile(*file);
+    if (!code) return kRefusedStatus;
+  }
+  SetOpening set(options.positional()[0]);
+  const int status = set.open(code);
+  if (status == kRefusedStatus) return status;
+  // name, st_size, StoredLength, Method, Volume, Offset
+  for (const auto& e : set.entries()) {
+    std::printf("%s\t%d\t%u\t%u\t%u\t%u\n", e.name.c_str(), e.status.st_size,
+                e.locator.storedLength, e.locator.method, e.locator.volume, e.locator.offset);
+  }
+  return status;
+}
+
+}  // namespace pavek::cli

@@ -1,0 +1,54 @@
+#include "option_parser.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace pavek::cli {
+
+bool OptionParser::parse(Arguments arguments) {
+  bool onlyPositional = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view word = arguments[i];
+    if (onlyPositional || word.size() < 2 || word.substr(0, 2) != "--") {
+      positional_.emplace_back(word);
+      continue;
+    }
+    if (word == "--") {
+      onlyPositional = true;
+      continue;
+    }
+    if (flags_.count(word) != 0) {
+      seen_.emplace(word);
+    } else if (valued_.count(word) != 0) {
+      if (i + 1 >= arguments.size()) {
+        error_ = "l'option " + std::string(word) + " attend une valeur";
+        return false;
+      }
+      seen_.emplace(word);
+      values_[std::string(word)] = std::string(arguments[++i]);
+    } else {
+      error_ = "option inconnue " + std::string(word);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> OptionParser::value(std::string_view option) const {
+  auto it = values_.find(option);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> readCodeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!in || !std::getline(in, line)) {
+    std::fprintf(stderr, "Erreur : impossible de lire le fichier de code %s\n", path.c_str());
+    return std::nullopt;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace pavek::cli

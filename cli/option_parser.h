@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command.h"
+
+namespace pavek::cli {
+
+// The words of one command: flags ("--tree"), options with a value ("--to DIR") and the
+// positional words, in order. Unknown words beginning with "--" are errors.
+class OptionParser {
+ public:
+  OptionParser(std::set<std::string_view> flags, std::set<std::string_view> valued)
+      : flags_(std::move(flags)), valued_(std::move(valued)) {}
+
+  // False with a message in error() for an unknown option or a missing value.
+  bool parse(Arguments arguments);
+  const std::string& error() const { return error_; }
+
+  bool has(std::string_view flag) const { return seen_.count(std::string(flag)) != 0; }
+  std::optional<std::string> value(std::string_view option) const;
+  const std::vector<std::string>& positional() const { return positional_; }
+
+ private:
+  std::set<std::string_view> flags_;
+  std::set<std::string_view> valued_;
+  std::set<std::string> seen_;
+  std::map<std::string, std::string, std::less<>> values_;
+  std::vector<std::string> positional_;
+  std::string error_;
+};
+
+// Reads the protection code from the first line of a file; nullopt (and a message on standard
+// error) when it cannot be read.
+std::optional<std::string> readCodeFile(const std::string& path);
+
+}  // namespace pavek::cli

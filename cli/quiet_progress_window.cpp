@@ -1,0 +1,29 @@
+#include "quiet_progress_window.h"
+
+namespace pavek::cli {
+
+namespace {
+
+class QuietGauge : public Gauge {
+ public:
+  void setRange(int, int) override {}
+  void setLed(int, int) override {}
+  void setValue(int value) override { value_ = value; }
+  int value() const override { return value_; }
+
+ private:
+  int value_ = 0;
+};
+
+}  // namespace
+
+QuietProgressWindow::QuietProgressWindow(std::uint16_t* abortFlag) {
+  if (abortFlag != nullptr) *abortFlag = 0;
+}
+
+Gauge* QuietProgressWindow::addGauge(int, int, int, int, int, int) {
+  gauges_.push_back(std::make_unique<QuietGauge>());
+  return gauges_.back().get();
+}
+
+}  // namespace pavek::cli

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "progress_window.h"
+
+namespace pavek::cli {
+
+// The command line shows no progress window; this one only keeps the gauges' values.
+class QuietProgressWindow : public ProgressWindow {
+ public:
+  explicit QuietProgressWindow(std::uint16_t* abortFlag);
+  Gauge* addGauge(int id, int x, int y, int width, int height, int margin) override;
+  void create() override {}
+  void show() override {}
+  void hide() override {}
+  void bringToTop() override {}
+  void repaintNow() override {}
+  void setLine(int, int, int, std::string_view) override {}
+  void blankLine(int) override {}
+
+ private:
+  std::vector<std::unique_ptr<Gauge>> gauges_;
+};
+
+}  // namespace pavek::cli

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_ui.h"
+#include "desarchive.h"
+#include "quiet_stdout.h"
+#include "set_format.h"
+
+namespace pavek::cli {
+
+// A set opened from its last volume named on the command line: the folder holding it is drive
+// a:, where every other volume is looked for.
+class SetOpening {
+ public:
+  static constexpr char kSetDrive = 'a';
+
+  // lastVolume is a host path; destination, when given, becomes drive c:.
+  SetOpening(std::string lastVolume, std::optional<std::string> destination = std::nullopt);
+
+  // Opens the set and reads its catalogue. Answers 0, or the exit status after a message on
+  // standard error (no readable set, refused code, missing code).
+  int open(std::optional<std::string> code);
+
+  CliUi& ui() { return *ui_; }
+  Desarchive& reader() { return *reader_; }
+  const std::vector<CatalogueEntry>& entries() const { return entries_; }
+  char origin() const { return origin_; }  // 'P' or 'A'
+  // The DOS directory entries are restored into ("c:\").
+  std::string destinationDirectory() const { return "c:\\"; }
+
+ private:
+  bool volumePresent(int volume) const;
+
+  std::string lastVolume_;
+  std::string folder_;
+  std::string stem_;
+  int number_ = 0;
+  char origin_ = 'P';
+  std::optional<std::string> destination_;
+  std::unique_ptr<CliUi> ui_;
+  std::unique_ptr<Desarchive> reader_;
+  std::vector<CatalogueEntry> entries_;
+};
+
+}  // namespace pavek::cli

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "cli_runner.h"
+#include "test_directory.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> noise(std::size_t n, std::uint32_t seed) {
+  std::vector<std::uint8_t> bytes(n);
+  for (auto& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 23);
+  }
+  return bytes;
+}
+
+std::string numbers(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += std::to_string(i * 7919 % 100003) + "\n";
+  return text;
+}
+
+// The tree a user backs up: nested directories, an empty one, a zero-length file and a
+// read-only file, large enough to span several 360K disks. The compressible file sorts first
+// so that compression is tried on it before the random file turns it off.
+class CliSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work.writeFile("src/tree/a-text.txt", numbers(200000));
+    work.writeFile("src/tree/big.bin", noise(600000, 7));
+    work.writeFile("src/tree/sub/deep/deep.txt", "deep down\n");
+    work.writeFile("src/tree/sub/notes.md", "# Notes\nRéunion à 10 h\n");
+    work.writeFile("src/tree/zero.dat", "");
+    work.writeFile("src/tree/locked.txt", "read me only\n");
+    ::chmod(work.join("src/tree/locked.txt").c_str(), 0444);
+    work.makeDirectory("src/tree/empty");
+    work.makeDirectory("out");
+    work.makeDirectory("rest");
+    work.writeFile("code", "Sésame42\n");
+  }
+
+  CliResult backup(const std::string& flags) {
+    return runCli(
+        "backup " + flags + " --disk-size 360K --to " + quoted(work.join("out")) + " tree",
+        work.join("src"));
+  }
+  std::string lastVolume() {
+    std::string last;
+    for (const auto& e : fs::directory_iterator(work.join("out"))) {
+      last = std::max(last, e.path().string());
+    }
+    return last;
+  }
+  std::size_t volumeCount() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(work.join("out")), fs::directory_iterator()));
+  }
+
+  TestDirectory work;
+};
+
+const char* kFiles[] = {"a-text.txt",   "big.bin",  "sub/deep/deep.txt",
+                        "sub/notes.md", "zero.dat", "locked.txt"};
+
+TEST_F(CliSet, BackupListRestoreRoundTripsEveryOptionAcrossDisks) {
+  for (int combo = 0; combo < 8; ++combo) {
+    const bool compress = (combo & 1) != 0;
+    const bool protect = (combo & 2) != 0;
+    const bool tree = (combo & 4) != 0;
+    SCOPED_TRACE(std::string(compress ? "compress " : "") + (protect ? "protect " : "") +
+                 (tree ? "tree" : ""));
+    fs::remove_all(work.join("out"));
+    fs::remove_all(work.join("rest"));
+    work.makeDirectory("out");
+    work.makeDirectory("rest");
+    const std::string code = protect ? " --code-file " + quoted(work.join("code")) : "";
+
+    std::string flags = "--recurse";
+    if (compress) flags += " --compress";
+    if (protect) flags += " --protect" + code;
+    if (tree) flags += " --tree";
+    const CliResult written = backup(flags);
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_TRUE(written.out.empty()) << written.out;
+    ASSERT_GE(volumeCount(), 3u);
+    EXPECT_TRUE(fs::exists(work.join("out/pak.001")));
+
+    const CliResult listed = runCli("list" + code + " " + quoted(lastVolume()), work.path());
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::map<std::string, std::string> sizes;  // name -> st_size
+    std::istringstream lines(listed.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> fields;
+      std::istringstream cut(line);
+      for (std::string f; std::getline(cut, f, '\t');) fields.push_back(f);
+      ASSERT_EQ(fields.size(), 6u) << line;
+      sizes[fields[0]] = fields[1];
+    }
+    ASSERT_EQ(sizes.size(), 6u) << listed.out;
+    for (const char* file : kFiles) {
+      std::string name = tree ? std::string("tree/") + file : fs::path(file).filename().string();
+      std::replace(name.begin(), name.end(), '/', '\\');
+      ASSERT_EQ(sizes.count(name), 1u) << name;
+      EXPECT_EQ(sizes[name],
+                std::to_string(fs::file_size(work.join(std::string("src/tree/") + file))));
+    }
+
+    const CliResult restored = runCli("restore" + std::string(tree ? " --tree" : "") + code + " " +
+                                          quoted(lastVolume()) + " " + quoted(work.join("rest")),
+                                      work.path());
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    for (const char* file : kFiles) {
+      const std::string back = work.join(
+          "rest/" + (tree ? std::string("tree/") + file : fs::path(file).filename().string()));
+      ASSERT_TRUE(fs::exists(back)) << back;
+      EXPECT_EQ(TestDirectory::readFile(back),
+                TestDirectory::readFile(work.join(std::string("src/tree/") + file)))
+          << back;
+    }
+    const std::string locked = work.join(tree ? "rest/tree/locked.txt" : "rest/locked.txt");
+    EXPECT_EQ(fs::status(locked).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_FALSE(fs::exists(work.join("rest/tree/empty")));  // expanded away with --recurse
+
+    const CliResult tested = runCli("test" + code + " " + quoted(lastVolume()), work.path());
+    EXPECT_EQ(tested.status, 0) << tested.err;
+  }
+}
+
+TEST_F(CliSet, TestCatchesADamagedMiddleVolumeAndAMissingOne) {
+  ASSERT_EQ(backup("--recurse --compress --tree").status, 0);
+  ASSERT_GE(volumeCount(), 3u);
+  const std::string middle = work.join("out/pak.002");
+  {
+    // The compressed text runs on from the first disk into this one.
+    std::fstream f(middle, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(100);
+    const std::string junk(64, '\xA5');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  CliResult tested = runCli("test " + quoted(lastVolume()), work.path());
+  EXPECT_EQ(tested.status, 1) << tested.err;
+  EXPECT_NE(tested.err.find("tree\\a-text.txt"), std::string::npos) << tested.err;
+  EXPECT_EQ(tested.err.find("tree\\zero.dat n'est"), std::string::npos) << tested.err;
+
+  fs::remove(middle);
+  tested = runCli("test " + quoted(lastVolume()), work.path());
+  EXPECT_EQ(tested.status, 1) << tested.err;
+  EXPECT_NE(tested.err.find("Veuillez insérer le disk 2."), std::string::npos) << tested.err;
+  EXPECT_NE(tested.err.find("tree\\big.bin"), std::string::npos) << tested.err;
+}
+
+TEST_F(CliSet, ARefusedCodeAndUnreadableSetsExitTwo) {
+  ASSERT_EQ(backup("--recurse --protect --code-file " + quoted(work.join("code"))).status, 0);
+  work.writeFile("wrong", "sésame42\n");
+  CliResult listed = runCli(
+      "list --code-file " + quoted(work.join("wrong")) + " " + quoted(lastVolume()), work.path());
+  EXPECT_EQ(listed.status, 2);
+  EXPECT_TRUE(listed.out.empty());
+  EXPECT_NE(listed.err.find("Code invalide ... "), std::string::npos) << listed.err;
+  // No code and no terminal to ask: refused, not a hang.
+  EXPECT_EQ(runCli("list " + quoted(lastVolume()), work.path()).status, 2);
+
+  work.writeFile("junk/pak.001", "not a set at all");
+  EXPECT_EQ(runCli("list " + quoted(work.join("junk/pak.001")), work.path()).status, 2);
+  EXPECT_EQ(runCli("list " + quoted(work.join("src/tree/zero.dat")), work.path()).status, 2);
+}
+
+TEST_F(CliSet, UsageErrorsExitTwoAndWriteNothing) {
+  const std::string to = " --to " + quoted(work.join("out"));
+  const std::string cases[] = {
+      "backup" + to + " ../code",      // outside the source root
+      "backup" + to + " missing.txt",  // names nothing
+      "backup" + to + " --quick-clear --disk-size 360K tree",
+      "backup --to " + quoted(work.join("nowhere")) + " tree",
+      "backup" + to + " --name ../evil tree",
+      "backup" + to + " --disk-size 12Q tree",
+      "backup" + to + " --protect --disk-size 360K tree",  // no code and nobody to ask
+      "backup" + to,
+      "backup tree",
+      "restore " + quoted(work.join("out/pak.001")),
+      "frobnicate",
+  };
+  for (const auto& words : cases) {
+    const CliResult r = runCli(words, work.join("src"));
+    EXPECT_EQ(r.status, 2) << words << "\n" << r.err;
+  }
+  EXPECT_EQ(volumeCount(), 0u);
+  EXPECT_EQ(runCli("--help", work.path()).status, 0);
+}
+
+TEST_F(CliSet, OneLevelWithoutRecurseLeavesSubdirectoriesOut) {
+  const CliResult written = runCli(
+      "backup --disk-size 1.44M --to " + quoted(work.join("out")) + " tree/sub tree/zero.dat",
+      work.join("src"));
+  ASSERT_EQ(written.status, 0) << written.err;
+  const CliResult listed = runCli("list " + quoted(work.join("out/pak.001")), work.path());
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out.substr(0, listed.out.find('\t')), "notes.md");
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 2) << listed.out;
+}
+
+}  // namespace
+}  // namespace pavek::test

@@ -1,0 +1,59 @@
+#include "cli_runner.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "test_directory.h"
+
+namespace pavek::test {
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+std::string quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
+CliResult runCli(const std::string& words, const std::string& cwd) {
+  TestDirectory io;
+  const std::string out = io.join("out");
+  const std::string err = io.join("err");
+  const std::string tmp = io.makeDirectory("tmp");
+  const std::string command = "cd " + quoted(cwd) + " && TMPDIR=" + quoted(tmp) + " " +
+                              quoted(PAVEK_CLI) + " " + words + " </dev/null >" + quoted(out) +
+                              " 2>" + quoted(err);
+  const int raw = std::system(command.c_str());
+  CliResult result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = slurp(out);
+  result.err = slurp(err);
+  // Work files and scratch folders go with the command, whatever it answered.
+  for (const auto& left : std::filesystem::directory_iterator(tmp)) {
+    ADD_FAILURE() << "pavek-cli " << words << " left " << left.path();
+  }
+  return result;
+}
+
+}  // namespace pavek::test

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace pavek::test {
+
+struct CliResult {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs pavek-cli with the given words (already quoted where needed) in directory cwd, with no
+// terminal: standard input is empty. Fails the test when it leaves anything in its temporary
+// directory.
+CliResult runCli(const std::string& words, const std::string& cwd);
+
+// Single quotes for the shell.
+std::string quoted(const std::string& word);
+
+}  // namespace pavek::test

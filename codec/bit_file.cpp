@@ -95,48 +95,45 @@ void BitFile::putBits(std::uint32_t code, unsigned length) {
 
 void BitFile::putCodes(std::span<const std::uint8_t> bytes, const CodeTable& codes) {
   startCode();
-  const std::uint64_t* packed = codes.packed();
+  const std::uint64_t* const aligned = codes.aligned();
+  const std::uint8_t* const lengths = codes.lengths();
   // The top `pending` bits of acc are the next bits of the file; codes are OR-ed in below
   // them, and every two bytes the whole bytes go out with one 8-byte store. Two codes (at
   // most 24 bits each from counts below 255) and 7 pending bits fit in 64; longer codes
   // could only come from other counts, and go one at a time.
+  const std::size_t step = codes.maxLength() <= 28 ? 2 : 1;
   std::uint64_t acc = bits_;
   unsigned pending = static_cast<unsigned>(pendingBits_);
   std::uint64_t seen = 0;
   const std::uint8_t* in = bytes.data();
   std::size_t left = bytes.size();
+  auto put = [&](std::uint8_t byte) {
+    const std::uint64_t code = aligned[byte];
+    seen |= code;
+    acc |= code >> pending;
+    pending += lengths[byte];
+  };
   while (left != 0) {
     if (kBlockSize - position_ < 4096) flushBlock("Fatal error in OutputBit!\n");
     // A byte adds at most 4 bytes of output: size the stretch to fit the block.
     const std::size_t stretch = std::min(left, (kBlockSize - position_) / 4);
     std::uint8_t* out = block_.get() + position_;
-    const std::size_t pairs = codes.maxLength() <= 28 ? stretch / 2 : 0;
-    const std::uint8_t* const pairsEnd = in + 2 * pairs;
     const std::uint8_t* const stop = in + stretch;
+    const std::uint8_t* const pairsEnd = step == 2 ? in + (stretch & ~std::size_t{1}) : in;
     while (in != pairsEnd) {
-      const std::uint64_t e0 = packed[in[0]];
-      const std::uint64_t e1 = packed[in[1]];
+      put(in[0]);
+      put(in[1]);
       in += 2;
-      seen |= e0 | e1;
-      acc |= (e0 & CodeTable::kBitsMask) >> pending;
-      pending += static_cast<unsigned>(e0 & CodeTable::kLengthMask);
-      acc |= (e1 & CodeTable::kBitsMask) >> pending;
-      pending += static_cast<unsigned>(e1 & CodeTable::kLengthMask);
       storeBigEndian64(out, acc);
-      const unsigned whole = pending >> 3;
-      out += whole;
-      acc <<= whole * 8;
+      out += pending >> 3;
+      acc <<= pending & ~7u;
       pending &= 7;
     }
     while (in != stop) {
-      const std::uint64_t e = packed[*in++];
-      seen |= e;
-      acc |= (e & CodeTable::kBitsMask) >> pending;
-      pending += static_cast<unsigned>(e & CodeTable::kLengthMask);
+      put(*in++);
       storeBigEndian64(out, acc);
-      const unsigned whole = pending >> 3;
-      out += whole;
-      acc <<= whole * 8;
+      out += pending >> 3;
+      acc <<= pending & ~7u;
       pending &= 7;
     }
     position_ = static_cast<std::size_t>(out - block_.get());

@@ -20,7 +20,8 @@ CodeTable::CodeTable(const HuffmanTree& tree) {
   }
   for (int b = 0; b < 256; ++b) {
     const Code c = codes_[b];
-    packed_[b] = c.length == 0 ? kAbsent : (std::uint64_t{c.bits} << (64 - c.length)) | c.length;
+    aligned_[b] = c.length == 0 ? kAbsent : std::uint64_t{c.bits} << (64 - c.length);
+    lengths_[b] = static_cast<std::uint8_t>(c.length);
   }
 }
 

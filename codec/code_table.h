@@ -16,21 +16,22 @@ class CodeTable {
     std::uint16_t length = 0;
   };
 
-  // Packed form for the coding loop: the code bits at the top of the word, the length in
-  // bits 0..5, and kAbsent set for a byte value that has no code (then all else is 0).
-  static constexpr std::uint64_t kLengthMask = 63;
-  static constexpr std::uint64_t kAbsent = 64;
-  static constexpr std::uint64_t kBitsMask = ~std::uint64_t{127};
+  // For the coding loop, per byte value: the code bits at the top of a word, and the length
+  // apart (no masking in the loop). A byte value without a code has the word kAbsent, a bit
+  // that no code of 63 bits or fewer reaches.
+  static constexpr std::uint64_t kAbsent = 1;
 
   explicit CodeTable(const HuffmanTree& tree);
 
   Code code(int symbol) const { return codes_[symbol]; }
-  const std::uint64_t* packed() const { return packed_.data(); }
+  const std::uint64_t* aligned() const { return aligned_.data(); }
+  const std::uint8_t* lengths() const { return lengths_.data(); }
   unsigned maxLength() const { return maxLength_; }
 
  private:
   std::array<Code, 257> codes_{};
-  std::array<std::uint64_t, 256> packed_{};
+  std::array<std::uint64_t, 256> aligned_{};
+  std::array<std::uint8_t, 256> lengths_{};
   unsigned maxLength_ = 0;
 };
 

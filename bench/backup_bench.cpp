@@ -13,42 +13,12 @@
 
 #include "archive.h"
 #include "drive_table.h"
-#include "progress_window.h"
+#include "silent_progress_window.h"
 #include "ui_services.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class NullGauge : public pavek::Gauge {
- public:
-  void setRange(int, int) override {}
-  void setLed(int, int) override {}
-  void setValue(int v) override { value_ = v; }
-  int value() const override { return value_; }
-
- private:
-  int value_ = 0;
-};
-
-class NullWindow : public pavek::ProgressWindow {
- public:
-  explicit NullWindow(std::uint16_t* abortFlag) { *abortFlag = 0; }
-  pavek::Gauge* addGauge(int, int, int, int, int, int) override {
-    gauges_.push_back(std::make_unique<NullGauge>());
-    return gauges_.back().get();
-  }
-  void create() override {}
-  void show() override {}
-  void hide() override {}
-  void bringToTop() override {}
-  void repaintNow() override {}
-  void setLine(int, int, int, std::string_view) override {}
-  void blankLine(int) override {}
-
- private:
-  std::vector<std::unique_ptr<NullGauge>> gauges_;
-};
 
 // Nobody is asked anything: an unlimited drive never needs a second disk.
 class SilentUi : public pavek::UiServices {
@@ -70,7 +40,7 @@ class SilentUi : public pavek::UiServices {
   }
   void pumpMessages() override {}
   std::unique_ptr<pavek::ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override {
-    return std::make_unique<NullWindow>(abortFlag);
+    return std::make_unique<pavek::SilentProgressWindow>(abortFlag);
   }
   void setWaitCursor(bool) override {}
   int diskRequests = 0;

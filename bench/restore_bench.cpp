@@ -17,6 +17,7 @@
 #include "file_status.h"
 #include "huffman_codec.h"
 #include "set_format.h"
+#include "silent_progress_window.h"
 #include "ui_services.h"
 
 namespace {
@@ -29,35 +30,6 @@ using pavek::Icon;
 constexpr std::size_t kRawFiles = 64;
 constexpr std::size_t kRawFileSize = 4 << 20;  // 64 x 4 MiB = 256 MiB
 constexpr std::size_t kTextSize = 32 << 20;
-
-class QuietGauge : public pavek::Gauge {
- public:
-  void setRange(int, int) override {}
-  void setLed(int, int) override {}
-  void setValue(int v) override { value_ = v; }
-  int value() const override { return value_; }
-
- private:
-  int value_ = 0;
-};
-
-class QuietWindow : public pavek::ProgressWindow {
- public:
-  pavek::Gauge* addGauge(int, int, int, int, int, int) override {
-    gauges_.push_back(std::make_unique<QuietGauge>());
-    return gauges_.back().get();
-  }
-  void create() override {}
-  void show() override {}
-  void hide() override {}
-  void bringToTop() override {}
-  void repaintNow() override {}
-  void setLine(int, int, int, std::string_view) override {}
-  void blankLine(int) override {}
-
- private:
-  std::vector<std::unique_ptr<QuietGauge>> gauges_;
-};
 
 // Answers every request at once; any message means the restore went wrong.
 class QuietUi : public pavek::UiServices {
@@ -76,8 +48,7 @@ class QuietUi : public pavek::UiServices {
   Answer requestDisk(std::string_view, int, char, Buttons) override { return Answer::Ok; }
   void pumpMessages() override {}
   std::unique_ptr<pavek::ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override {
-    *abortFlag = 0;
-    return std::make_unique<QuietWindow>();
+    return std::make_unique<pavek::SilentProgressWindow>(abortFlag);
   }
   void setWaitCursor(bool) override {}
 };

@@ -5,7 +5,7 @@
 
 #include "command.h"
 #include "exit_status.h"
-#include "quiet_progress_window.h"
+#include "silent_progress_window.h"
 #include "terminal.h"
 
 namespace pavek::cli {
@@ -81,7 +81,7 @@ Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons butto
 }
 
 std::unique_ptr<ProgressWindow> CliUi::makeProgressWindow(std::uint16_t* abortFlag) {
-  return std::make_unique<QuietProgressWindow>(abortFlag);
+  return std::make_unique<SilentProgressWindow>(abortFlag);
 }
 
 }  // namespace pavek::cli

@@ -6,12 +6,12 @@
 
 #include "progress_window.h"
 
-namespace pavek::cli {
+namespace pavek {
 
-// The command line shows no progress window; this one only keeps the gauges' values.
-class QuietProgressWindow : public ProgressWindow {
+// A progress window that shows nothing (command line, benchmarks); its gauges keep their values.
+class SilentProgressWindow : public ProgressWindow {
  public:
-  explicit QuietProgressWindow(std::uint16_t* abortFlag);
+  explicit SilentProgressWindow(std::uint16_t* abortFlag);
   Gauge* addGauge(int id, int x, int y, int width, int height, int margin) override;
   void create() override {}
   void show() override {}
@@ -25,4 +25,4 @@ class QuietProgressWindow : public ProgressWindow {
   std::vector<std::unique_ptr<Gauge>> gauges_;
 };
 
-}  // namespace pavek::cli
+}  // namespace pavek

@@ -1,10 +1,10 @@
-#include "quiet_progress_window.h"
+#include "silent_progress_window.h"
 
-namespace pavek::cli {
+namespace pavek {
 
 namespace {
 
-class QuietGauge : public Gauge {
+class SilentGauge : public Gauge {
  public:
   void setRange(int, int) override {}
   void setLed(int, int) override {}
@@ -17,13 +17,13 @@ class QuietGauge : public Gauge {
 
 }  // namespace
 
-QuietProgressWindow::QuietProgressWindow(std::uint16_t* abortFlag) {
+SilentProgressWindow::SilentProgressWindow(std::uint16_t* abortFlag) {
   if (abortFlag != nullptr) *abortFlag = 0;
 }
 
-Gauge* QuietProgressWindow::addGauge(int, int, int, int, int, int) {
-  gauges_.push_back(std::make_unique<QuietGauge>());
+Gauge* SilentProgressWindow::addGauge(int, int, int, int, int, int) {
+  gauges_.push_back(std::make_unique<SilentGauge>());
   return gauges_.back().get();
 }
 
-}  // namespace pavek::cli
+}  // namespace pavek

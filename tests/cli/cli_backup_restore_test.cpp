@@ -210,5 +210,25 @@ TEST_F(CliSet, OneLevelWithoutRecurseLeavesSubdirectoriesOut) {
   EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 2) << listed.out;
 }
 
+TEST_F(CliSet, QuickClearEmptiesTheDiskAndRestoreTakesNamedEntries) {
+  work.writeFile("out/old.txt", "stale");
+  work.writeFile("out/old/inner.bin", "stale");
+  const CliResult written = runCli(
+      "backup --quick-clear --tree --to " + quoted(work.join("out")) + " tree/sub tree/zero.dat",
+      work.join("src"));
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(volumeCount(), 1u);  // the old files went, only the new volume is left
+  ASSERT_TRUE(fs::exists(work.join("out/pak.001")));
+
+  const CliResult restored = runCli("restore --tree " + quoted(work.join("out/pak.001")) + " " +
+                                        quoted(work.join("rest")) + " " + quoted("tree\\zero.dat") +
+                                        " " + quoted("tree\\nothing.txt"),
+                                    work.path());
+  EXPECT_EQ(restored.status, 1);  // one name is not in the catalogue
+  EXPECT_NE(restored.err.find("tree\\nothing.txt"), std::string::npos) << restored.err;
+  EXPECT_TRUE(fs::exists(work.join("rest/tree/zero.dat")));
+  EXPECT_FALSE(fs::exists(work.join("rest/tree/sub")));
+}
+
 }  // namespace
 }  // namespace pavek::test

@@ -1,12 +1,11 @@
 #include "bit_file.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <new>
 
 #include "code_table.h"
 #include "codec_error.h"
+#include "coding_loops.h"
 #include "decode_table.h"
 #include "file_services.h"
 #include "huffman_tree.h"
@@ -18,22 +17,6 @@ namespace {
 
 constexpr std::size_t kSlack = 16;  // room for the 8-byte loads and stores at the block's end
 constexpr std::uint64_t kDotEvery = 2048;
-
-std::uint64_t loadBigEndian64(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return __builtin_bswap64(v);
-}
-
-void storeLittleEndian32(std::uint8_t* p, std::uint32_t v) {
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  std::memcpy(p, &v, sizeof v);
-}
-
-void storeBigEndian64(std::uint8_t* p, std::uint64_t v) {
-  v = __builtin_bswap64(v);
-  std::memcpy(p, &v, sizeof v);
-}
 
 }  // namespace
 
@@ -95,53 +78,22 @@ void BitFile::putBits(std::uint32_t code, unsigned length) {
 
 void BitFile::putCodes(std::span<const std::uint8_t> bytes, const CodeTable& codes) {
   startCode();
-  const std::uint64_t* const aligned = codes.aligned();
-  const std::uint8_t* const lengths = codes.lengths();
-  // The top `pending` bits of acc are the next bits of the file; codes are OR-ed in below
-  // them, and every two bytes the whole bytes go out with one 8-byte store. Two codes (at
-  // most 24 bits each from counts below 255) and 7 pending bits fit in 64; longer codes
-  // could only come from other counts, and go one at a time.
-  const std::size_t step = codes.maxLength() <= 28 ? 2 : 1;
-  std::uint64_t acc = bits_;
-  unsigned pending = static_cast<unsigned>(pendingBits_);
-  std::uint64_t seen = 0;
+  CodeState state{bits_, static_cast<unsigned>(pendingBits_), 0};
   const std::uint8_t* in = bytes.data();
   std::size_t left = bytes.size();
-  auto put = [&](std::uint8_t byte) {
-    const std::uint64_t code = aligned[byte];
-    seen |= code;
-    acc |= code >> pending;
-    pending += lengths[byte];
-  };
   while (left != 0) {
     if (kBlockSize - position_ < 4096) flushBlock("Fatal error in OutputBit!\n");
     // A byte adds at most 4 bytes of output: size the stretch to fit the block.
     const std::size_t stretch = std::min(left, (kBlockSize - position_) / 4);
-    std::uint8_t* out = block_.get() + position_;
-    const std::uint8_t* const stop = in + stretch;
-    const std::uint8_t* const pairsEnd = step == 2 ? in + (stretch & ~std::size_t{1}) : in;
-    while (in != pairsEnd) {
-      put(in[0]);
-      put(in[1]);
-      in += 2;
-      storeBigEndian64(out, acc);
-      out += pending >> 3;
-      acc <<= pending & ~7u;
-      pending &= 7;
-    }
-    while (in != stop) {
-      put(*in++);
-      storeBigEndian64(out, acc);
-      out += pending >> 3;
-      acc <<= pending & ~7u;
-      pending &= 7;
-    }
-    position_ = static_cast<std::size_t>(out - block_.get());
+    std::uint8_t* const start = block_.get() + position_;
+    std::uint8_t* const end = CodeBytes(in, in + stretch, codes, start, state);
+    position_ += static_cast<std::size_t>(end - start);
+    in += stretch;
     left -= stretch;
   }
-  bits_ = acc;
-  pendingBits_ = pending;
-  if ((seen & CodeTable::kAbsent) != 0) {
+  bits_ = state.acc;
+  pendingBits_ = state.pending;
+  if ((state.seen & CodeTable::kAbsent) != 0) {
     FatalCodecError("Input file changed while being compressed\n");
   }
   settleDots();
@@ -201,58 +153,48 @@ std::size_t BitFile::getSymbols(const DecodeTable& table, std::uint8_t* out, std
     ended = true;
     return 0;
   }
-  const std::uint32_t* const entries = table.entries();
-  const unsigned lookup = table.bits();
-  const unsigned shift = 64 - lookup;
-  // Locals, not members: the stores to out could otherwise alias every field.
-  const std::uint8_t* const block = block_.get();
-  std::size_t position = position_;
-  std::size_t length = blockLength_;
-  std::uint64_t buf = bits_;
-  std::int64_t avail = pendingBits_;
-  std::size_t n = 0;
+  DecodeState state{block_.get(), position_, blockLength_, bits_, pendingBits_};
   auto save = [&] {
-    position_ = position;
-    bits_ = buf;
-    pendingBits_ = avail;
+    position_ = state.position;
+    bits_ = state.buf;
+    pendingBits_ = state.avail;
   };
+  std::size_t n = 0;
   while (n < capacity) {
-    if (avail < 32) {
-      if (length - position >= 8) {
-        buf |= loadBigEndian64(block + position) >> avail;
-        position += static_cast<std::size_t>(63 - avail) >> 3;
-        avail |= 56;
-      } else {
-        save();
-        refillBits();
-        position = position_;
-        length = blockLength_;
-        buf = bits_;
-        avail = pendingBits_;
-      }
+    DecodeStop stop;
+    n = DecodeBytes(table, state, out, n, capacity, stop);
+    if (stop == DecodeStop::EndOfStream) {
+      ended = true;
+      break;
     }
-    const std::uint32_t e = entries[buf >> shift];
-    const unsigned taken = e & DecodeTable::kTakenMask;
-    buf <<= taken;
-    avail -= taken;
+    if (stop == DecodeStop::PastEnd) {
+      save();
+      inputExhausted();
+    }
+    if (stop == DecodeStop::Full) break;
+
+    // Near the end of the block: one symbol the careful way, bits refilled byte by byte
+    // across blocks, and past the end of the file checked after every code.
+    save();
+    refillBits();
+    state = {block_.get(), position_, blockLength_, bits_, pendingBits_};
+    const std::uint32_t e = table.entries()[state.buf >> (64 - table.bits())];
     const unsigned count = (e >> DecodeTable::kCountShift) & 3;
     unsigned symbol = (e >> 8) & 0xffff;
-    if (count != 0) {
-      storeLittleEndian32(out + n, e >> 8);
-    } else {
-      while (symbol > HuffmanTree::kEndOfStream) {
-        symbol = static_cast<unsigned>(table.child(static_cast<int>(symbol), buf >> 63));
-        buf <<= 1;
-        --avail;
-      }
+    state.buf <<= e & DecodeTable::kTakenMask;
+    state.avail -= e & DecodeTable::kTakenMask;
+    while (count == 0 && symbol > HuffmanTree::kEndOfStream) {
+      symbol = static_cast<unsigned>(table.child(static_cast<int>(symbol), state.buf >> 63));
+      state.buf <<= 1;
+      --state.avail;
     }
     // Only past the end of the file can a code reach beyond the bits actually read.
-    if (avail < 0) {
+    if (state.avail < 0) {
       save();
       inputExhausted();
     }
     if (count != 0) {
-      n += count;
+      for (unsigned i = 0; i < count; ++i) out[n++] = static_cast<std::uint8_t>(e >> (8 + 8 * i));
     } else if (symbol == HuffmanTree::kEndOfStream) {
       ended = true;
       break;

@@ -10,6 +10,7 @@
 #include "bit_file.h"
 #include "code_table.h"
 #include "codec_test_support.h"
+#include "coding_loops.h"
 #include "count_table.h"
 #include "file_services.h"
 #include "huffman_tree.h"
@@ -224,6 +225,18 @@ TEST_P(RoundTrip, CompressThenExpandGivesTheSameBytes) {
   Outcome outcome;
   EXPECT_EQ(Expanded(dir, stream, &outcome), GetParam().source);
   EXPECT_EQ(outcome.error, "");
+}
+
+TEST_P(RoundTrip, SameStreamFromTheGenericLoops) {
+  TestDirectory dir;
+  const Bytes stream = Compressed(dir, GetParam().source);
+  UseGenericCodingLoops(true);
+  Outcome outcome;
+  const Bytes generic = Compressed(dir, GetParam().source);
+  const Bytes back = Expanded(dir, stream, &outcome);
+  UseGenericCodingLoops(false);
+  EXPECT_EQ(generic, stream);
+  EXPECT_EQ(back, GetParam().source);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, RoundTrip, testing::ValuesIn(RoundTripCases()),

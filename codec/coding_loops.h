@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pavek {
+
+class CodeTable;
+class DecodeTable;
+
+// The inner loops of coding and decoding, apart from BitFile so that they can be built for
+// the processor at hand (variable shifts without flags, where there are any).
+
+// Both builds of the loops come from one source; tests run the generic one this way too.
+void UseGenericCodingLoops(bool generic);
+
+// Writing: the top `pending` bits of acc are the next bits of the file; seen collects the
+// code words, so that a byte without a code shows.
+struct CodeState {
+  std::uint64_t acc = 0;
+  unsigned pending = 0;
+  std::uint64_t seen = 0;
+};
+
+// Codes the bytes from in to stop into out, which has room for 4 bytes per byte and 8 more;
+// answers the new end of out. Fewer than 8 bits stay pending.
+std::uint8_t* CodeBytes(const std::uint8_t* in, const std::uint8_t* stop, const CodeTable& codes,
+                        std::uint8_t* out, CodeState& state);
+
+// Reading: the top `avail` bits of buf are the next bits of the file, then block[position].
+struct DecodeState {
+  const std::uint8_t* block = nullptr;
+  std::size_t position = 0;
+  std::size_t length = 0;
+  std::uint64_t buf = 0;
+  std::int64_t avail = 0;
+};
+
+enum class DecodeStop {
+  Full,          // n reached capacity
+  NearBlockEnd,  // fewer than 8 bytes left in the block: the careful path goes on
+  EndOfStream,   // the end-of-stream code was taken
+  PastEnd,       // a code went past the bits read (avail < 0)
+};
+
+// Decodes into out from n on while the block has 8 bytes at hand; answers the new n, which can
+// pass capacity by 2 (out needs 4 bytes of room past capacity).
+std::size_t DecodeBytes(const DecodeTable& table, DecodeState& state, std::uint8_t* out,
+                        std::size_t n, std::size_t capacity, DecodeStop& stop);
+
+}  // namespace pavek

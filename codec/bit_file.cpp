@@ -71,7 +71,7 @@ void BitFile::putBits(std::uint32_t code, unsigned length) {
     block_[position_++] = static_cast<std::uint8_t>(bits_ >> 56);
     bits_ <<= 8;
     pendingBits_ -= 8;
-    if (position_ == kBlockSize) flushBlock("Fatal error in OutputBit!\n");
+    if (position_ >= kBlockSize) flushBlock("Fatal error in OutputBit!\n");
   }
   settleDots();
 }

@@ -204,7 +204,7 @@ Bytes AllValues(std::size_t copies) {
 
 std::vector<RoundTripCase> RoundTripCases() {
   std::vector<RoundTripCase> cases;
-  const std::size_t sizes[] = {1, 2, 2047, 2048, 2049, 65535, 65536, 65537, 1 << 20};
+  const std::size_t sizes[] = {0, 1, 2, 2047, 2048, 2049, 65535, 65536, 65537, 1 << 20};
   for (std::size_t n : sizes) {
     cases.push_back({"Random" + std::to_string(n), RandomBytes(n, static_cast<std::uint32_t>(n))});
   }

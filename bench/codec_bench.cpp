@@ -1,4 +1,4 @@
-// CompressFile and ExpandFile file to file, on inputs made at start-up. The codec's dots and
+// CompressFile and ExpandFile file to file (wall time), on inputs made at start-up. The dots and
 // ratio report go to /dev/null while the timed loops run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -172,7 +172,7 @@ void BM_ExpandFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-BENCHMARK(BM_CompressFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExpandFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExpandFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -157,8 +157,8 @@ std::optional<DriveTable> DriveTable::parse(std::string_view text, std::string* 
 }
 
 DriveTable DriveTable::fromEnvironment(std::string* error) {
-  if (const char* spec = std::getenv("PAVEK_DRIVES"); spec != nullptr && *spec != '\0') {
-    if (auto table = parse(spec, error)) return *table;
+  if (const char* text = std::getenv("PAVEK_DRIVES"); text != nullptr && *text != '\0') {
+    if (auto table = parse(text, error)) return *table;
   }
   std::vector<Drive> drives;
   const char* home = std::getenv("HOME");

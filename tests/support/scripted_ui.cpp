@@ -175,8 +175,8 @@ std::optional<std::string> ScriptedUi::inputBox(std::string_view title, std::str
   return std::nullopt;
 }
 
-std::optional<std::string> ScriptedUi::openFileDialog(std::string_view filter) {
-  Prompt p{Prompt::Kind::OpenFile, std::string(filter), {}};
+std::optional<std::string> ScriptedUi::fileDialog(Prompt::Kind kind, std::string_view filter) {
+  Prompt p{kind, std::string(filter), {}};
   prompts_.push_back(p);
   if (auto e = take(p.kind, p.text)) {
     if (e->action) e->action();
@@ -186,15 +186,12 @@ std::optional<std::string> ScriptedUi::openFileDialog(std::string_view filter) {
   return std::nullopt;
 }
 
+std::optional<std::string> ScriptedUi::openFileDialog(std::string_view filter) {
+  return fileDialog(Prompt::Kind::OpenFile, filter);
+}
+
 std::optional<std::string> ScriptedUi::saveFileDialog(std::string_view filter) {
-  Prompt p{Prompt::Kind::SaveFile, std::string(filter), {}};
-  prompts_.push_back(p);
-  if (auto e = take(p.kind, p.text)) {
-    if (e->action) e->action();
-    return e->reply;
-  }
-  unexpected(p);
-  return std::nullopt;
+  return fileDialog(Prompt::Kind::SaveFile, filter);
 }
 
 Answer ScriptedUi::requestDisk(std::string_view text, int volume, char /*drive*/, Buttons buttons) {

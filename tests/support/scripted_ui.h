@@ -85,6 +85,7 @@ class ScriptedUi : public UiServices {
   };
   std::optional<Expectation> take(Prompt::Kind kind, const std::string& text);
   void unexpected(const Prompt& prompt);
+  std::optional<std::string> fileDialog(Prompt::Kind kind, std::string_view filter);
 
   std::deque<Expectation> expectations_;
   std::vector<Prompt> prompts_;

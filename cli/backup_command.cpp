@@ -136,10 +136,8 @@ int BackupCommand(Arguments arguments) {
 
   std::optional<std::string> code;
   if (options.has("--protect")) {
-    if (auto file = options.value("--code-file")) {
-      code = readCodeFile(*file);
-      if (!code) return kRefusedStatus;
-    } else if (!Terminal::present()) {
+    if (!readCodeOption(options, code)) return kRefusedStatus;
+    if (!code && !Terminal::present()) {
       return usageError("--protect demande --code-file FICHIER, faute de terminal");
     }
   }

@@ -16,10 +16,7 @@ int ListCommand(Arguments arguments) {
     return kUsageStatus;
   }
   std::optional<std::string> code;
-  if (auto file = options.value("--code-file")) {
-    code = readCodeFile(*file);
-    if (!code) return kRefusedStatus;
-  }
+  if (!readCodeOption(options, code)) return kRefusedStatus;
   SetOpening set(options.positional()[0]);
   const int status = set.open(code);
   if (status == kRefusedStatus) return status;

@@ -51,4 +51,11 @@ std::optional<std::string> readCodeFile(const std::string& path) {
   return line;
 }
 
+bool readCodeOption(const OptionParser& options, std::optional<std::string>& code) {
+  auto file = options.value("--code-file");
+  if (!file) return true;
+  code = readCodeFile(*file);
+  return code.has_value();
+}
+
 }  // namespace pavek::cli

@@ -38,5 +38,7 @@ class OptionParser {
 // Reads the protection code from the first line of a file; nullopt (and a message on standard
 // error) when it cannot be read.
 std::optional<std::string> readCodeFile(const std::string& path);
+// The code of --code-file into code when the option was given; false when its file cannot be read.
+bool readCodeOption(const OptionParser& options, std::optional<std::string>& code);
 
 }  // namespace pavek::cli

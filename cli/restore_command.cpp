@@ -28,10 +28,7 @@ int RestoreCommand(Arguments arguments) {
     return kUsageStatus;
   }
   std::optional<std::string> code;
-  if (auto file = options.value("--code-file")) {
-    code = readCodeFile(*file);
-    if (!code) return kRefusedStatus;
-  }
+  if (!readCodeOption(options, code)) return kRefusedStatus;
   SetOpening set(words[0], destination.lexically_normal().string());
   int status = set.open(code);
   if (status == kRefusedStatus) return status;

@@ -65,10 +65,7 @@ int TestCommand(Arguments arguments) {
     return kUsageStatus;
   }
   std::optional<std::string> code;
-  if (auto file = options.value("--code-file")) {
-    code = readCodeFile(*file);
-    if (!code) return kRefusedStatus;
-  }
+  if (!readCodeOption(options, code)) return kRefusedStatus;
   Scratch scratch;
   if (scratch.path().empty()) {
     std::fputs("Erreur : impossible de créer un répertoire de travail\n", stderr);

@@ -17,6 +17,11 @@ struct RoundTripCase {
   std::uint16_t tree;
 };
 
+// The case's name, so that test output never prints the record's padding bytes.
+void PrintTo(const RoundTripCase& c, std::ostream* out) {
+  *out << "compress " << int{c.compress} << ", protect " << c.protect << ", tree " << c.tree;
+}
+
 std::string caseName(const ::testing::TestParamInfo<RoundTripCase>& info) {
   return std::string(info.param.compress ? "Compressed" : "Raw") +
          (info.param.protect ? "Protected" : "Open") + (info.param.tree ? "Tree" : "Flat");

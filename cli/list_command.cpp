@@ -22,8 +22,13 @@ int ListCommand(Arguments arguments) {
   if (status == kRefusedStatus) return status;
   // name, st_size, StoredLength, Method, Volume, Offset
   for (const auto& e : set.entries()) {
-    std::printf("%s\t%d\t%u\t%u\t%u\t%u\n", e.name.c_str(), e.status.st_size,
-                e.locator.storedLength, e.locator.method, e.locator.volume, e.locator.offset);
+    // A name from the disk must not break the one-line-per-entry form.
+    std::string name = e.name;
+    for (char& c : name) {
+      if (c == '\t' || c == '\n' || c == '\r') c = '?';
+    }
+    std::printf("%s\t%d\t%u\t%u\t%u\t%u\n", name.c_str(), e.status.st_size, e.locator.storedLength,
+                e.locator.method, e.locator.volume, e.locator.offset);
   }
   return status;
 }

@@ -230,5 +230,28 @@ TEST_F(CliSet, QuickClearEmptiesTheDiskAndRestoreTakesNamedEntries) {
   EXPECT_FALSE(fs::exists(work.join("rest/tree/sub")));
 }
 
+TEST(CliList, ANameFromTheDiskCannotForgeALine) {
+  // A set built by hand: one empty entry named "a<newline>b", its catalogue stored raw at
+  // offset 2 of the only volume, then the 53-byte end record.
+  std::vector<std::uint8_t> v = {0x34, 0x12};
+  const std::vector<std::uint8_t> entry = {
+      'a', '\n', 'b', 0, 0,                                   // name, empty extra string
+      1,   0,    2,   0, 0,    0,    0, 0, 0, 0, 0,           // volume 1, offset 2, length 0, raw
+      0,   0,    0,   0, 0x80, 0x81, 1, 0, 0, 0, 0, 0, 0, 0,  // st_dev .. st_rdev
+      0,   0,    0,   0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // st_size, times
+  v.insert(v.end(), entry.begin(), entry.end());
+  const std::vector<std::uint8_t> end = {0, 0, 1, 0, 2, 0, 0, 0, 46, 0, 0, 0, 0};
+  v.insert(v.end(), end.begin(), end.end());
+  v.insert(v.end(), 30, 0);
+  const std::vector<std::uint8_t> tail = {53, 0, 1, 0, 0, 0, 'P', 'E', 'n', 'd'};
+  v.insert(v.end(), tail.begin(), tail.end());
+  ASSERT_EQ(entry.size(), 46u);
+  TestDirectory work;
+  work.writeFile("set/pak.001", v);
+  const CliResult listed = runCli("list " + quoted(work.join("set/pak.001")), work.path());
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "a?b\t0\t0\t0\t1\t2\n");
+}
+
 }  // namespace
 }  // namespace pavek::test

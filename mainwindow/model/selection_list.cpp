@@ -229,15 +229,12 @@ void SelectionList::expand(Expansion kind) {
   std::vector<SelectionItem> kept;
   kept.reserve(items_.size());
   for (auto& i : items_) {
-    if ((kind != Expansion::Selected || i.selected) && hasDirectoryForm(i.text)) {
+    // A file called "[name]" is a file item, even beside a directory called name.
+    if ((kind != Expansion::Selected || i.selected) && isUnexpandedDirectory(i.text)) {
       std::string dos = BracketToDir(i.text);
       auto host = hostDirectory(dos);
-      if (host && isHostDirectory(*host)) {
-        queue.push_back({std::move(dos), std::move(*host)});
-        continue;
-      }
-      // Not a directory: a file called "[name]" stays; anything else goes, bringing nothing.
-      if (namesFile(i.text)) kept.push_back(std::move(i));
+      // Anything else that is not a directory goes, bringing nothing.
+      if (host && isHostDirectory(*host)) queue.push_back({std::move(dos), std::move(*host)});
     } else {
       kept.push_back(std::move(i));
     }

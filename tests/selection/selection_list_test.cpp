@@ -82,6 +82,31 @@ TEST_F(SelectionListTest, AFileNamedInBracketsIsAFileItem) {
   EXPECT_EQ(list.SelectionTotal(), 3u);
 }
 
+// A file "[Util]" beside the directory Util: the item names the file, and no expansion may
+// swap it for the directory's contents (the file would silently drop out of the backup).
+TEST_F(SelectionListTest, AFileNamedInBracketsStaysBesideTheDirectoryOfThatName) {
+  tree.dir().writeFile("DOS/[Util]", "xyz");
+  const struct {
+    const char* name;
+    void (SelectionList::*expand)();
+  } cases[] = {{"ExpandAll", &SelectionList::ExpandAll},
+               {"ExpandSelected", &SelectionList::ExpandSelected},
+               {"ExpandOneLevel", &SelectionList::ExpandOneLevel}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectionList fresh;
+    fresh.AddEntry("c:\\DOS\\", "[Util]");
+    ASSERT_EQ(fresh.texts(), (Texts{"c:\\DOS\\[Util]"}));
+    ASSERT_EQ(fresh.SelectionTotal(), 3u);
+    fresh.setSelected(0, true);
+    (fresh.*c.expand)();
+    EXPECT_EQ(fresh.texts(), (Texts{"c:\\DOS\\[Util]"}));
+    EXPECT_EQ(fresh.SelectionTotal(), 3u);
+    fresh.ComputeTotal();
+    EXPECT_EQ(fresh.SelectionTotal(), 3u);
+  }
+}
+
 TEST_F(SelectionListTest, RemoveSelectedSubtractsThePresentLengthAndWraps) {
   list.AddEntry("c:\\", "AUTOEXEC.BAT");  // 10 bytes counted
   list.AddEntry("c:\\", "[DOS]");

@@ -1,6 +1,7 @@
 #include "pavek_tdlg_client.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -64,6 +65,19 @@ pavekTDLGClient::pavekTDLGClient(UiServices& ui, QWidget* parent)
   BuildMenu();
   WireCommands();
   SetupWindow();
+  // Inside the frame the dialog is no window of its own, and Qt then keeps no default button
+  // in order: as on the system, a push button with the focus is the default, and "A propos"
+  // is whenever no push button has the focus.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now == nullptr || !isAncestorOf(now)) return;
+    auto* focused = qobject_cast<QPushButton*>(now);
+    QPushButton* target =
+        focused != nullptr && focused->parentWidget() == this ? focused : Button(998);
+    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+      if (button != target) button->setDefault(false);
+    }
+    target->setDefault(true);
+  });
 }
 
 pavekTDLGClient::~pavekTDLGClient() = default;

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <stdexcept>
 
 #include "frame_strings.h"
+#include "list_box.h"
 #include "mode_status_bar.h"
 #include "pavek_app.h"
 #include "pavek_tdlg_client.h"
@@ -143,6 +148,37 @@ TEST(SDIDecFrame, CloseQuestionNoKeepsTheWindowYesCloses) {
   EXPECT_TRUE(frame.close());
   EXPECT_FALSE(frame.isVisible());
   EXPECT_TRUE(ui.allExpectationsMet());
+}
+
+// In the frame the dialog is a child, not a window of its own: Enter must still reach "A propos"
+// once the focus has left a push button, and the focused push button while it has it.
+TEST(SDIDecFrame, EnterPressesAProposOrTheFocusedButton) {
+  test::ScriptedUi ui;
+  SDIDecFrame frame(ui, nullptr, QString::fromUtf8(pavekApp::kName));
+  frame.show();
+  QCoreApplication::processEvents();
+  pavekTDLGClient* dialog = frame.Client();
+  QSignalSpy about(dialog->Button(998), &QPushButton::clicked);
+  QSignalSpy backup(dialog->Button(102), &QPushButton::clicked);
+  struct Step {
+    QWidget* focus;
+    int about;
+    int backup;
+  };
+  const Step steps[] = {
+      {dialog->ProtectCheck, 1, 0}, {dialog->Button(102), 1, 1}, {dialog->ProtectCheck, 2, 1},
+      {dialog->Selected, 3, 1},     {dialog->DriveCombo, 4, 1},  {dialog->SizeBox, 5, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.focus->objectName().toStdString());
+    step.focus->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QTest::keyClick(step.focus, Qt::Key_Return);
+    EXPECT_EQ(about.count(), step.about);
+    EXPECT_EQ(backup.count(), step.backup);
+    EXPECT_EQ(dialog->Button(998)->isDefault(), step.focus != dialog->Button(102));
+  }
+  EXPECT_FALSE(dialog->ProtectCheck->isChecked());
 }
 
 TEST(PavekApp, ShowStateRule) {

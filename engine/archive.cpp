@@ -265,7 +265,7 @@ void Archive::volumeLimit() {
 
 void Archive::temporaryFailure() {
   ui_.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
-                 Icon::Warning);
+                 Icon::None);
 }
 
 bool Archive::makeRoom(std::size_t n) {
@@ -372,9 +372,9 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
 }
 
 std::int16_t Archive::cutShort() {
-  // Stopped (by the user or the volume limit): stop. A write or read failure: this file is
-  // lost, the caller may go on with the next one.
-  return abort_ != 0 ? kStop : kNotAccessible;
+  // Stopped (by the user or the volume limit): the item ends, then the backup stops. A write
+  // or read failure: this file is lost, the caller may go on with the next one.
+  return abort_ != 0 ? kStoppedInForm : kNotAccessible;
 }
 
 std::int16_t Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
@@ -468,7 +468,7 @@ std::int16_t Archive::AddFile(std::string_view path) {
       if (abort_ != 0) return kStop;
       result = storeRaw(path, name, locator, *s1);
     }
-    if (result != kDone) return result;
+    if (result != kDone && result != kStoppedInForm) return result;
   }
 
   updateDiskGauge();

@@ -44,6 +44,8 @@ class Archive {
     bool complete = false;
   };
   enum class Writing { FileData, Catalogue, EndRecord };
+  // A stored form cut short by the stop request: the item still ends as usual, then stops.
+  static constexpr std::int16_t kStoppedInForm = 3;
 
   bool OpenVolume();
   void OpenCatalogue();

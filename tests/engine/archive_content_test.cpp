@@ -276,6 +276,56 @@ TEST_F(ArchiveContent, StopInTheMiddleOfAFileDropsItsEntry) {
   expectVolumes(actual, model.volumes);
 }
 
+// A stopped item still reaches the end of AddFile: the disk gauge is set again, the file gauge
+// steps on and line 1 is blanked before the answer 1. Later items do nothing.
+TEST_F(ArchiveContent, AStoppedFileStillEndsItsItemInTheWindow) {
+  for (std::uint8_t compress : {0, 1}) {
+    SCOPED_TRACE(compress ? "compressed" : "raw");
+    const std::size_t from = ui.progressLog().size();
+    useDisks(65536, 512);  // 65024 bytes free after the identifier
+    // b.txt compresses to more than three blocks; raw it is 40 blocks.
+    const auto pa = file("a.txt", compressible(5000, 'a'));
+    const auto pb = file("b.txt", compressible(40000, 'b'));
+    const auto pc = file("c.txt", compressible(3000, 'c'));
+    {
+      Archive archive(ui, "a:\\pak.", 0, 3, compress, 'a', 0, 0);
+      EXPECT_EQ(archive.AddFile(pa), 0);
+      const int stopAt = ui.pumpCount() + 3;  // during the third block of b.txt
+      ui.onPump([&] {
+        if (ui.pumpCount() == stopAt) ui.requestStop();
+      });
+      EXPECT_EQ(archive.AddFile(pb), 1);
+      EXPECT_EQ(archive.AddFile(pc), 1);
+      ui.onPump({});
+    }
+    const std::vector<std::string> log(ui.progressLog().begin() + static_cast<long>(from),
+                                       ui.progressLog().end());
+    // The catalogue's stored form starts with the last "Ecriture ..." line.
+    auto end = std::find(log.rbegin(), log.rend(), "line 1 14,30 Ecriture ...").base() - 1;
+    if (compress) {
+      // c.txt is still compressed before the flag is looked at, as the steps go.
+      ASSERT_GE(end - log.begin(), 2);
+      EXPECT_EQ(std::vector<std::string>(end - 2, end),
+                (std::vector<std::string>{"line 1 14,30 Compression  ...", "repaint"}));
+      end -= 2;
+    }
+    const auto lastBlock = std::find(std::make_reverse_iterator(end), log.rend(), "repaint");
+    ASSERT_NE(lastBlock, log.rend());
+    ASSERT_NE(lastBlock + 1, log.rend());
+    const std::string blockGauge = *(lastBlock + 1);  // set just before that repaint
+    const std::vector<std::string> tail(lastBlock.base(), end);
+    std::vector<std::string> expected;
+    if (compress) expected.push_back("blank 1");  // after the compressed copy was written
+    expected.insert(expected.end(), {blockGauge, "gauge 90 value 2", "blank 1"});
+    EXPECT_EQ(tail, expected);
+    // Raw: 5000 + 3 * 1024 bytes of 65024.
+    if (!compress) {
+      EXPECT_EQ(blockGauge, "gauge 60 value 12");
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "gauge 90 value 3"), 0);
+  }
+}
+
 TEST_F(ArchiveContent, ItemsTheFormatCannotHoldAreRefusedAsNotAccessible) {
   useDisks(1 << 20);
   // Entry names of 79 bytes fit, 80 do not.

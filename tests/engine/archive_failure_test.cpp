@@ -95,6 +95,8 @@ TEST_F(ArchiveFailure, ACodecFailureIsTheUnusableTemporaryFile) {
   }
   ASSERT_FALSE(ui.prompts().empty());
   EXPECT_EQ(ui.prompts()[0].caption, "Erreur grave.");
+  EXPECT_EQ(ui.prompts()[0].buttons, Buttons::Ok);
+  EXPECT_EQ(ui.prompts()[0].icon, Icon::None);  // OK alone, no icon
   // The set is still finished: an empty catalogue, compressed since the flag stayed set
   // (the codec's stream of nothing is 00 00 01 00 80).
   const Bytes emptyStream{0x00, 0x00, 0x01, 0x00, 0x80};

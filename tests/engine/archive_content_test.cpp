@@ -326,6 +326,33 @@ TEST_F(ArchiveContent, AStoppedFileStillEndsItsItemInTheWindow) {
   }
 }
 
+// The end record's status part is that of the file whose bytes became the catalogue's stored
+// form: a regular, readable, writable file of exactly the stored length.
+TEST_F(ArchiveContent, EndRecordCarriesTheStatusOfTheCatalogueFile) {
+  for (std::uint8_t compress : {0, 1}) {
+    SCOPED_TRACE(compress ? "compressed" : "raw");
+    useDisks(1 << 20);
+    const auto pa = file("a.txt", compressible(5000, 'a'));
+    {
+      Archive archive(ui, "a:\\pak.", 0, 1, compress, 'a', 0, 0);
+      EXPECT_EQ(archive.AddFile(pa), 0);
+    }
+    const auto v = volumes();
+    ASSERT_EQ(v.size(), 1u);
+    const Bytes& last = v[0];
+    ASSERT_GE(last.size(), 2u + 53);
+    const std::size_t record = last.size() - 53;
+    const std::size_t status = record + 2 + 11;
+    EXPECT_EQ(last[record + 2 + 10], compress);                      // Method
+    const std::uint32_t storedLength = get32(last, record + 2 + 6);  // of the catalogue
+    EXPECT_EQ(get16(last, status + 4) & 0x8180, 0x8180);             // st_mode
+    EXPECT_EQ(get16(last, status + 6), 1);                           // st_nlink
+    EXPECT_EQ(get32(last, status + 14), storedLength);               // st_size
+    EXPECT_EQ(get32(last, status + 18), get32(last, status + 22));   // the three times agree
+    EXPECT_EQ(get32(last, status + 22), get32(last, status + 26));
+  }
+}
+
 TEST_F(ArchiveContent, ItemsTheFormatCannotHoldAreRefusedAsNotAccessible) {
   useDisks(1 << 20);
   // Entry names of 79 bytes fit, 80 do not.

@@ -180,15 +180,6 @@ int Desarchive::OpenSet(char driveLetter) {
     std::fclose(file);
     return notReadable();
   }
-  const std::string_view name = baseName(taken);
-  const std::size_t dot = name.rfind('.');
-  const unsigned number = leadingNumber(extensionOf(name));
-  if (dot == std::string_view::npos || number == 0 || number > kMaxVolume ||
-      end->catalogue.volume > number) {
-    std::fclose(file);
-    return notReadable();
-  }
-
   std::string code;
   if (!end->codeCheck.empty()) {
     for (;;) {
@@ -203,6 +194,14 @@ int Desarchive::OpenSet(char driveLetter) {
       ui_.messageBox("Code invalide ... ", "Requete", Buttons::Ok, Icon::None);
       return kCodeRefused;
     }
+  }
+  const std::string_view name = baseName(taken);
+  const std::size_t dot = name.rfind('.');
+  const unsigned number = leadingNumber(extensionOf(name));
+  if (dot == std::string_view::npos || number == 0 || number > kMaxVolume ||
+      end->catalogue.volume > number) {
+    std::fclose(file);
+    return notReadable();
   }
   scrambler_ = Scrambler(std::move(code));
 
@@ -252,7 +251,6 @@ bool Desarchive::OpenVolumeForReading() {
   volumeLength_ = fileLength(volume_).value_or(0);
   std::uint8_t id[kSetIdentifierSize];
   if (std::fread(id, 1, sizeof id, volume_) == sizeof id && unpackU16(id) == setIdentifier_) {
-    position_ = kSetIdentifierSize;
     return true;
   }
   closeVolume();
@@ -352,10 +350,6 @@ std::int16_t Desarchive::ExtractEntry(const Locator& locator, std::string_view n
   const std::string destination = std::string(destinationDirectory) + std::string(relative);
   std::string directories;
   if (tree != 0) directories = std::string(RestoreName::directoryPart(destination));
-  if (relative.empty() || relative.back() == '\\') {
-    MakeDirectories(directories);
-    return kDone;
-  }
   return restore(locator, destination, shown, status, false, directories);
 }
 
@@ -363,7 +357,7 @@ bool Desarchive::volumeExists(std::uint32_t number) const {
   return number >= 1 && number <= lastVolume_ && number <= static_cast<std::uint32_t>(kMaxVolume);
 }
 
-bool Desarchive::insertVolume(std::uint16_t number) {
+bool Desarchive::insertVolume(std::uint16_t number, bool stopOnAbort) {
   if (volume_ != nullptr && volumeNumber_ == number) return true;
   closeVolume();
   volumeNumber_ = number;
@@ -371,7 +365,7 @@ bool Desarchive::insertVolume(std::uint16_t number) {
     const Answer answer =
         ui_.requestDisk(diskRequest(number), number, driveLetter_, Buttons::OkCancel);
     ui_.pumpMessages();
-    if (answer == Answer::Cancel) return false;
+    if (answer == Answer::Cancel || (stopOnAbort && abortSet())) return false;
     if (OpenVolumeForReading()) return true;
   }
 }
@@ -395,19 +389,16 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, std::FILE* o
     if (abortSet()) return Copy::Stopped;
     ui_.pumpMessages();
     std::size_t got = std::fread(piece.data(), 1, want, volume_);
-    position_ += got;
     while (got < want) {
       // The volume has ended. The writer never splits a block, so in a set of its own a
       // volume that ends inside one was cut short.
       if (std::ferror(volume_) != 0 || (origin_ == 'P' && got != 0)) return Copy::Damaged;
       const std::uint32_t next = static_cast<std::uint32_t>(volumeNumber_) + 1;
       if (!volumeExists(next)) return Copy::Damaged;
-      if (!insertVolume(static_cast<std::uint16_t>(next))) return Copy::Stopped;
-      if (abortSet()) return Copy::Stopped;
-      const std::size_t more = std::fread(piece.data() + got, 1, want - got, volume_);
-      position_ += more;
-      got += more;
+      if (!insertVolume(static_cast<std::uint16_t>(next), true)) return Copy::Stopped;
+      got += std::fread(piece.data() + got, 1, want - got, volume_);
     }
+    position_ += want;
     restored_ += want;
     if (!scrambler_.empty()) scrambler_.unscramble(piece.data(), want);
     if (std::fwrite(piece.data(), 1, want, output) != want) return Copy::WriteFailed;
@@ -435,6 +426,8 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
   }
   position_ = locator.offset;
   if (!directories.empty()) MakeDirectories(directories);
+  // A name without a file part (a directory entry) writes nothing.
+  if (destination.empty() || destination.back() == '\\') return kDone;
 
   const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
   const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);

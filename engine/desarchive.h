@@ -69,8 +69,9 @@ class Desarchive {
                        std::string_view shownName, const FileStatus* status, bool catalogue,
                        const std::string& directories = {});
   Copy copyStoredForm(const Locator& locator, std::FILE* output);
-  // Makes sure the volume file of number is open; false when the user cancelled.
-  bool insertVolume(std::uint16_t number);
+  // Makes sure the volume file of number is open; false when the user cancelled, or, with
+  // stopOnAbort, confirmed a stop at the request.
+  bool insertVolume(std::uint16_t number, bool stopOnAbort = false);
   bool volumeExists(std::uint32_t number) const;
   void closeVolume();
   void updateGauges();

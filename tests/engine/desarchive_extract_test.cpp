@@ -317,11 +317,11 @@ TEST_F(DesarchiveExtract, ReadOnlyBitFollowsTheStatus) {
 }
 
 TEST_F(DesarchiveExtract, TreeOptionAndDirectoryNames) {
-  HandSet set;
-  const Where w = set.place(1, bytesOf("deep"));
+  HandSet set(0x2468, 2);
+  const Where w = set.place(2, bytesOf("deep"));
   set.entry("dir\\sub\\name.ext", w);
-  set.entry("only\\dirs\\", Where{9, 2, 0, 0});  // no data: no disk is asked for
-  set.finish(1);
+  set.entry("only\\dirs\\", Where{1, 2, 0, 0});  // no data, located on disk 1
+  set.finish(2);
   install(set);
   Desarchive reader(ui, 'a');
   const auto entries = readAll(reader);
@@ -330,9 +330,59 @@ TEST_F(DesarchiveExtract, TreeOptionAndDirectoryNames) {
   EXPECT_FALSE(present("dir"));
   EXPECT_EQ(extract(reader, entries[0], 1), 1);
   EXPECT_EQ(restored("dir/sub/name.ext"), bytesOf("deep"));
+  // A directory entry still asks for the disk its locator names, and makes its directories
+  // only once that disk is in.
+  ui.expectDisk(diskText(1), Answer::Ok, [this] {
+    EXPECT_FALSE(present("only"));
+    shelf->insert(1);
+  });
   EXPECT_EQ(extract(reader, entries[1], 1), 1);
   EXPECT_TRUE(fs::is_directory(destPath("only/dirs")));
-  EXPECT_EQ(texts(Prompt::Kind::Disk).size(), 1u);
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_EQ(texts(Prompt::Kind::Disk), (std::vector<std::string>{kLastDiskRequest, diskText(1)}));
+}
+
+TEST_F(DesarchiveExtract, StopAtTheRequestForTheNextDiskEndsTheEntryAtOnce) {
+  HandSet set(0x3579, 2);
+  set.entry("f.bin", set.split(1, pattern(1500, 7), 1024));
+  set.finish(2);
+  install(set);
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  reader.ShowProgress();
+  expectSwap(diskText(1), 1);
+  // The stop is confirmed while disk 1 is still in the drive.
+  ui.expectDisk(diskText(2), Answer::Ok, [this] { ui.requestStop(); });
+  EXPECT_EQ(extract(reader, entries[0]), 10);
+  EXPECT_FALSE(present("f.bin"));
+  EXPECT_EQ(texts(Prompt::Kind::Disk),
+            (std::vector<std::string>{kLastDiskRequest, diskText(1), diskText(2)}));
+}
+
+TEST_F(DesarchiveExtract, VolumeGaugeOnTheNextDiskCountsFromZero) {
+  // Disk 2: identifier, the last 98 bytes of f.bin, the catalogue (48 bytes) and the end
+  // record (53 bytes), 201 bytes in all.
+  HandSet set(0x3579, 2);
+  set.entry("f.bin", set.split(1, pattern(1122, 7), 1024));
+  set.finish(2);
+  ASSERT_EQ(set.volumes[1].size(), 201u);
+  install(set);
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  reader.SetTotal(1122);
+  reader.ShowProgress();
+  const std::size_t before = ui.progressLog().size();
+  EXPECT_EQ(extract(reader, entries[0]), 1);
+  std::vector<std::string> volumeGauge;
+  const auto& log = ui.progressLog();
+  for (std::size_t i = before; i < log.size(); ++i) {
+    if (log[i].rfind("gauge 70 value ", 0) == 0) volumeGauge.push_back(log[i]);
+  }
+  // Disk 1: (2 + 1024) x 100 / 1026. Disk 2: the piece's 98 bytes x 100 / 201.
+  ASSERT_FALSE(volumeGauge.empty());
+  EXPECT_EQ(volumeGauge.front(), "gauge 70 value 100");
+  EXPECT_EQ(volumeGauge.back(), "gauge 70 value 48");
+  EXPECT_EQ(restored("f.bin"), pattern(1122, 7));
 }
 
 }  // namespace

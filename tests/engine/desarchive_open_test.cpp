@@ -188,6 +188,31 @@ TEST_F(DesarchiveOpen, CancelInTheCodeBoxAsksAgain) {
   EXPECT_EQ(reader.refused, 0);
 }
 
+// The code is asked before the volume number is taken from the chosen file: a wrong code is
+// refused even when the extension would not have given a volume number.
+TEST_F(DesarchiveOpen, CodeIsCheckedBeforeTheExtensionOfTheChosenFile) {
+  for (const CodeCase& c : {CodeCase{"k9", true}, CodeCase{"k8", false}}) {
+    SCOPED_TRACE(c.typed);
+    ScriptedUi local;
+    shelf->attach(local);
+    shelf->writeFile(1, "pak.000", oneVolumeSet("k9").volumes[0]);  // extension value 0
+    local.expectDisk(kLastDiskRequest)
+        .expectOpenFile("a:\\pak.000")
+        .expectInput("Entrez votre code:", std::string(c.typed));
+    if (c.accepted) {
+      local.expectMessage("Le fichier a:\\pak.000 n'est pas un backup lisible.")
+          .expectDisk(kLastDiskRequest)
+          .expectOpenFile(std::nullopt);
+    } else {
+      local.expectMessage("Code invalide ... ");
+    }
+    Desarchive reader(local, 'a');
+    EXPECT_EQ(reader.refused, 1);
+    EXPECT_EQ(reader.gaveUp(), c.accepted);
+    EXPECT_TRUE(local.allExpectationsMet());
+  }
+}
+
 TEST_F(DesarchiveOpen, CatalogueOnAnEarlierDiskIsAskedForRightAfterTheCode) {
   // Twenty-five entries make a catalogue of more than one block: its first block ends disk 1,
   // the rest is at offset 2 of disk 2, and the end record is alone on disk 3.

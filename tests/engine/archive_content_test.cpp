@@ -169,6 +169,46 @@ TEST_F(ArchiveContent, FirstFileThatDoesNotShrinkTurnsCompressionOff) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "line 1 14,30 Compression  ..."), 2);
 }
 
+TEST_F(ArchiveContent, CompressionLinesAndGaugesInOrder) {
+  useDisks(1 << 20);
+  const auto pa = file("a.txt", compressible(5000, 'a'));  // shrinks to one block
+  const auto pr = file("r.bin", pattern(1000, 9));         // does not shrink
+  {
+    Archive archive(ui, "a:\\pak.", 0, 2, 1, 'a', 0, 0);
+    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pr), 0);
+  }
+  const auto& log = ui.progressLog();
+  const auto first = std::find(log.begin(), log.end(), "line 1 14,30 Compression  ...");
+  ASSERT_NE(first, log.end());
+  const std::vector<std::string> expected{
+      // a.txt, stored compressed
+      "line 1 14,30 Compression  ...",
+      "repaint",
+      "line 1 14,30 Ecriture ...",
+      "gauge 60 value 0",
+      "repaint",
+      "blank 1",
+      "gauge 60 value 0",
+      "gauge 90 value 1",
+      "blank 1",
+      // r.bin, tried and stored raw
+      "line 1 14,30 Compression  ...",
+      "repaint",
+      "line 1 14,30 Ecriture ...",
+      "gauge 60 value 0",
+      "repaint",
+      "gauge 60 value 0",
+      "gauge 90 value 2",
+      "blank 1",
+      // the catalogue, raw since r.bin
+      "line 1 14,30 Ecriture ...",
+      "gauge 60 value 0",
+      "repaint",
+  };
+  EXPECT_EQ(std::vector<std::string>(first, log.end()), expected);
+}
+
 TEST_F(ArchiveContent, ZeroLengthFileGetsAnEntryAndEndsCompression) {
   useDisks(1 << 20);
   const Bytes a = compressible(5000, 'a');

@@ -4,8 +4,38 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "selection_item.h"
 
 namespace pavek {
+
+namespace {
+
+// Qt's own order is the locale's, which puts "_" before "[" and texts equal but for case in
+// no fixed order; the model's rows and the list's rows must be the same.
+class ListBoxItem : public QListWidgetItem {
+ public:
+  explicit ListBoxItem(const QString& text) : QListWidgetItem(text), serial_(++lastSerial_) {}
+
+  bool operator<(const QListWidgetItem& other) const override {
+    const QByteArray mine = text().toUtf8();
+    const QByteArray theirs = other.text().toUtf8();
+    const std::string_view a(mine.constData(), static_cast<std::size_t>(mine.size()));
+    const std::string_view b(theirs.constData(), static_cast<std::size_t>(theirs.size()));
+    if (itemLess(a, b)) return true;
+    if (itemLess(b, a)) return false;
+    const auto* item = dynamic_cast<const ListBoxItem*>(&other);
+    return serial_ < (item != nullptr ? item->serial_ : 0);
+  }
+
+ private:
+  static inline std::uint64_t lastSerial_ = 0;
+  std::uint64_t serial_;
+};
+
+}  // namespace
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
   setSortingEnabled(true);
@@ -14,6 +44,18 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::StrongFocus);
+}
+
+void ListBox::addItem(const QString& text) {
+  QListWidget::addItem(new ListBoxItem(text));
+}
+
+void ListBox::addItems(const QStringList& texts) {
+  for (const QString& text : texts) addItem(text);
+}
+
+void ListBox::insertItem(int row, const QString& text) {
+  QListWidget::insertItem(row, new ListBoxItem(text));
 }
 
 void ListBox::setHorizontalExtent(int pixels) {

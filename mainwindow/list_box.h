@@ -6,12 +6,21 @@ namespace pavek {
 
 // A list box as the dialog's lists behave: it reports a selection change only when the user
 // makes one (a click on an item, a key), never when the program changes the list, and it can
-// be given a fixed horizontal scrolling extent.
+// be given a fixed horizontal scrolling extent. Texts added by the program keep the order of
+// the selection model: byte order, letter case aside, a text equal but for case after those
+// already there.
 class ListBox : public QListWidget {
   Q_OBJECT
 
  public:
   explicit ListBox(QWidget* parent = nullptr);
+
+  using QListWidget::addItem;
+  using QListWidget::insertItem;
+  void addItem(const QString& text);
+  void addItems(const QStringList& texts);
+  // The list is sorted: the row is not kept.
+  void insertItem(int row, const QString& text);
 
   // The width in pixels the contents can be scrolled over; 0 follows the items.
   void setHorizontalExtent(int pixels);

@@ -209,6 +209,22 @@ TEST_F(MainDialogTest, ListsKeepTheirItemsSorted) {
   EXPECT_EQ(dialog.Selected->texts(), (QStringList{"c:\\[docs]", "c:\\aa.txt", "c:\\zz.txt"}));
 }
 
+// The lists sort as the system's sorted lists and the selection model do: letter case aside,
+// and a text equal but for case goes after those already there.
+TEST_F(MainDialogTest, ListsSortIgnoringLetterCase) {
+  pavekTDLGClient dialog(ui_);
+  for (ListBox* list : {dialog.VolBrow, dialog.FileBrow, dialog.Selected}) {
+    list->clear();
+    for (const char* text : {"c:\\B.txt", "c:\\a.txt", "c:\\[Docs]", "c:\\A.txt", "c:\\_x",
+                             "c:\\[docs]", "c:\\Zeta"}) {
+      list->addItem(QString::fromUtf8(text));
+    }
+    EXPECT_EQ(list->texts(), (QStringList{"c:\\[Docs]", "c:\\[docs]", "c:\\_x", "c:\\a.txt",
+                                          "c:\\A.txt", "c:\\B.txt", "c:\\Zeta"}))
+        << list->accessibleName().toStdString();
+  }
+}
+
 TEST_F(MainDialogTest, InitialStateAfterSetup) {
   pavekTDLGClient dialog(ui_);
   for (QCheckBox* box : {dialog.TreeCheck, dialog.RecurseCheck, dialog.FormatCheck,

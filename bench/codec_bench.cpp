@@ -1,7 +1,5 @@
-// CompressFile and ExpandFile file to file (wall time), on inputs made at start-up. The dots and
-// ratio report go to /dev/null while the timed loops run.
+// CompressFile and ExpandFile file to file (wall time), on inputs made at start-up.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -101,33 +99,12 @@ class Workspace {
     write("random", Random(kLarge));
     write("small", TextLike(1024));
     for (const char* name : {"text", "executable", "random", "small"}) {
-      Quiet quiet;
       pavek::CompressFile(path(name), path(std::string(name) + ".z"));
     }
   }
   ~Workspace() { std::filesystem::remove_all(dir_); }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  // Points standard output at /dev/null for as long as it lives.
-  class Quiet {
-   public:
-    Quiet() {
-      std::fflush(stdout);
-      saved_ = ::dup(1);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::close(null);
-    }
-    ~Quiet() {
-      std::fflush(stdout);
-      ::dup2(saved_, 1);
-      ::close(saved_);
-    }
-
-   private:
-    int saved_;
-  };
 
  private:
   void write(const std::string& name, const Bytes& bytes) {
@@ -151,10 +128,7 @@ void BM_CompressFile(benchmark::State& state) {
   const std::string out = workspace().path(name + ".bench.z");
   const auto size = std::filesystem::file_size(in);
   state.SetLabel(name);
-  {
-    Workspace::Quiet quiet;
-    for (auto _ : state) pavek::CompressFile(in, out);
-  }
+  for (auto _ : state) pavek::CompressFile(in, out);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
   state.counters["ratio"] = double(std::filesystem::file_size(out)) / double(size);
 }
@@ -165,10 +139,7 @@ void BM_ExpandFile(benchmark::State& state) {
   const std::string out = workspace().path(name + ".bench.out");
   const auto size = std::filesystem::file_size(workspace().path(name));
   state.SetLabel(name);
-  {
-    Workspace::Quiet quiet;
-    for (auto _ : state) pavek::ExpandFile(in, out);
-  }
+  for (auto _ : state) pavek::ExpandFile(in, out);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 

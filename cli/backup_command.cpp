@@ -13,7 +13,6 @@
 #include "exit_status.h"
 #include "file_services.h"
 #include "option_parser.h"
-#include "quiet_stdout.h"
 #include "selection_list.h"
 #include "terminal.h"
 #include "volume_name.h"
@@ -175,7 +174,6 @@ int BackupCommand(Arguments arguments) {
 
   int status = 0;
   {
-    QuietStdout quiet;  // the codec's dots and ratio reports are no output of this command
     const std::size_t count = list.size();
     Archive archive(ui, volumeBasePath(kTargetDrive, name), options.has("--protect") ? 1 : 0,
                     static_cast<std::uint16_t>(std::min<std::size_t>(count, 0xFFFF)),

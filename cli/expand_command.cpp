@@ -1,23 +1,9 @@
-#include <cstdio>
-
-#include "codec_error.h"
-#include "command.h"
-#include "huffman_codec.h"
-#include "path_argument.h"
+#include "codec_command.h"
 
 namespace pavek::cli {
 
 int ExpandCommand(Arguments arguments) {
-  if (arguments.size() != 2) {
-    std::fputs("usage: pavek-cli expand SRC DST\n", stderr);
-    return kUsageStatus;
-  }
-  try {
-    ExpandFile(PathArgument(arguments[0]), PathArgument(arguments[1]));
-  } catch (const CodecError&) {
-    return kFatalStatus;
-  }
-  return 0;
+  return RunCodecCommand(arguments, "expand", &ExpandFile);
 }
 
 }  // namespace pavek::cli

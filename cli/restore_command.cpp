@@ -35,7 +35,6 @@ int RestoreCommand(Arguments arguments) {
 
   std::set<std::string> wanted(words.begin() + 2, words.end());
   std::set<std::string> found;
-  QuietStdout quiet;
   set.reader().ShowProgress();
   for (const auto& e : set.entries()) {
     if (!wanted.empty() && wanted.count(e.name) == 0) continue;

@@ -47,10 +47,7 @@ int SetOpening::open(std::optional<std::string> code) {
   ui_ = std::make_unique<CliUi>(std::move(code));
   ui_->setDiskReady([this](int volume) { return volumePresent(volume); });
   ui_->setFileChoice(std::string(1, kSetDrive) + ":\\" + fs::path(lastVolume_).filename().string());
-  {
-    QuietStdout quiet;
-    reader_ = std::make_unique<Desarchive>(*ui_, kSetDrive);
-  }
+  reader_ = std::make_unique<Desarchive>(*ui_, kSetDrive);
   if (reader_->refused != 0) {
     std::fputs(reader_->gaveUp() ? "Erreur : aucun backup lisible.\n" : "Erreur : code refusé.\n",
                stderr);

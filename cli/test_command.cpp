@@ -75,7 +75,6 @@ int TestCommand(Arguments arguments) {
   int status = set.open(code);
   if (status == kRefusedStatus) return status;
 
-  QuietStdout quiet;
   std::size_t bad = 0;
   for (const auto& e : set.entries()) {
     const std::int16_t result =

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <utility>
 
+#include "caller_poll.h"
 #include "code_table.h"
 #include "codec_error.h"
 #include "coding_loops.h"
 #include "decode_table.h"
 #include "file_services.h"
 #include "huffman_tree.h"
-#include "pump_messages.h"
 
 namespace pavek {
 
@@ -20,8 +22,11 @@ constexpr std::uint64_t kDotEvery = 2048;
 
 }  // namespace
 
-BitFile::BitFile(std::FILE* file, Direction direction)
-    : file_(file), direction_(direction), block_(new std::uint8_t[kBlockSize + kSlack]) {
+BitFile::BitFile(std::FILE* file, Direction direction, CodecHooks hooks)
+    : file_(file),
+      direction_(direction),
+      hooks_(std::move(hooks)),
+      block_(new std::uint8_t[kBlockSize + kSlack]) {
   // The block buffer is the only buffer: stdio would copy every byte once more.
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
@@ -35,7 +40,7 @@ bool BitFile::writeBlock() {
   const bool ok = length == 0 || std::fwrite(block_.get(), 1, length, file_) == length;
   blockStart_ += length;
   position_ = 0;
-  pump_messages();
+  PollCaller(hooks_);
   return ok;
 }
 
@@ -121,7 +126,7 @@ bool BitFile::refillBlock() {
   blockStart_ += blockLength_;
   position_ = 0;
   blockLength_ = std::fread(block_.get(), 1, kBlockSize, file_);
-  pump_messages();
+  PollCaller(hooks_);
   if (blockLength_ == 0) endOfFile_ = true;
   return blockLength_ != 0;
 }
@@ -231,22 +236,22 @@ void BitFile::settleDots() {
     const std::uint64_t taken = moved * 8 - static_cast<std::uint64_t>(pendingBits_);
     bytes = (taken + 7) / 8;
   }
-  while (bytes > nextDot_) {
-    std::fputc('.', stdout);
-    nextDot_ += kDotEvery;
-  }
+  std::size_t dots = 0;
+  for (; bytes > nextDot_; nextDot_ += kDotEvery) ++dots;
+  if (dots != 0) ReportToCaller(hooks_, std::string(dots, '.'));
 }
 
 namespace {
 
-std::unique_ptr<BitFile> openBitFile(std::string_view path, BitFile::Direction direction) {
+std::unique_ptr<BitFile> openBitFile(std::string_view path, BitFile::Direction direction,
+                                     const CodecHooks& hooks) {
   const bool writing = direction == BitFile::Direction::Writing;
   std::FILE* file = openFile(path, writing ? "wb" : "rb");
   if (file == nullptr) {
     FatalCodecError(writing ? "Cannot open output file\n" : "Cannot open input file\n");
   }
   try {
-    return std::make_unique<BitFile>(file, direction);
+    return std::make_unique<BitFile>(file, direction, hooks);
   } catch (const std::bad_alloc&) {
     std::fclose(file);
   }
@@ -255,12 +260,12 @@ std::unique_ptr<BitFile> openBitFile(std::string_view path, BitFile::Direction d
 
 }  // namespace
 
-std::unique_ptr<BitFile> OpenBitFileForWriting(std::string_view path) {
-  return openBitFile(path, BitFile::Direction::Writing);
+std::unique_ptr<BitFile> OpenBitFileForWriting(std::string_view path, const CodecHooks& hooks) {
+  return openBitFile(path, BitFile::Direction::Writing, hooks);
 }
 
-std::unique_ptr<BitFile> OpenBitFileForReading(std::string_view path) {
-  return openBitFile(path, BitFile::Direction::Reading);
+std::unique_ptr<BitFile> OpenBitFileForReading(std::string_view path, const CodecHooks& hooks) {
+  return openBitFile(path, BitFile::Direction::Reading, hooks);
 }
 
 void PutBits(BitFile& bitFile, std::uint32_t code, unsigned length) {

@@ -7,23 +7,25 @@
 #include <span>
 #include <string_view>
 
+#include "codec_hooks.h"
+
 namespace pavek {
 
 class CodeTable;
 class DecodeTable;
 
 // A file written or read as a stream of bits, the most significant bit of each byte first.
-// Bytes move through a block buffer; a dot goes to standard output with code byte 1, 2049,
-// 4097, ... (the bytes of the count table do not count). Every failure is a CodecError
-// (FatalCodecError). Destroying a BitFile without closing it releases the file and drops
-// pending bits, which is what the error paths want.
+// Bytes move through a block buffer, and the caller's pump runs at every block; a dot goes to
+// the caller's report with code byte 1, 2049, 4097, ... (the bytes of the count table do not
+// count). Every failure is a CodecError (FatalCodecError). Destroying a BitFile without
+// closing it releases the file and drops pending bits, which is what the error paths want.
 class BitFile {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
   enum class Direction { Writing, Reading };
 
-  BitFile(std::FILE* file, Direction direction);
+  BitFile(std::FILE* file, Direction direction, CodecHooks hooks = {});
   ~BitFile();
   BitFile(const BitFile&) = delete;
   BitFile& operator=(const BitFile&) = delete;
@@ -63,6 +65,7 @@ class BitFile {
 
   std::FILE* file_;
   Direction direction_;
+  CodecHooks hooks_;
   std::unique_ptr<std::uint8_t[]> block_;
   std::size_t position_ = 0;      // next byte of block_ to write or read
   std::size_t blockLength_ = 0;   // reading: valid bytes in block_
@@ -81,8 +84,8 @@ class BitFile {
 
 // The operations by their usual names. Opening a file that cannot be opened is a CodecError
 // ("Cannot open output file\n", "Cannot open input file\n"); paths are DOS or host paths.
-std::unique_ptr<BitFile> OpenBitFileForWriting(std::string_view path);
-std::unique_ptr<BitFile> OpenBitFileForReading(std::string_view path);
+std::unique_ptr<BitFile> OpenBitFileForWriting(std::string_view path, const CodecHooks& hooks = {});
+std::unique_ptr<BitFile> OpenBitFileForReading(std::string_view path, const CodecHooks& hooks = {});
 void PutBits(BitFile& bitFile, std::uint32_t code, unsigned length);
 int GetBit(BitFile& bitFile);
 void CloseBitFileForWriting(std::unique_ptr<BitFile> bitFile);

@@ -4,7 +4,6 @@
 
 #include "bit_file.h"
 #include "codec_error.h"
-#include "pump_messages.h"
 
 namespace pavek {
 
@@ -47,7 +46,6 @@ void WriteCountTable(BitFile& target, const ScaledCounts& scaled) {
     int last = first;
     int next;
     for (;;) {
-      pump_messages();
       while (last < 255 && scaled[last + 1] != 0) ++last;
       next = last + 1;
       while (next < 256 && scaled[next] == 0) ++next;
@@ -68,7 +66,6 @@ ScaledCounts ReadCountTable(BitFile& source) {
   int first = getCountByte(source);
   int last = getCountByte(source);
   for (;;) {
-    pump_messages();
     for (int i = first; i <= last; ++i) scaled[i] = static_cast<std::uint8_t>(getCountByte(source));
     first = getCountByte(source);
     if (first == 0) break;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "bit_file.h"
+#include "caller_poll.h"
 #include "code_table.h"
 #include "count_table.h"
 #include "decode_table.h"
@@ -57,9 +58,11 @@ unsigned lookupBitsFor(std::string_view sourcePath) {
 
 }  // namespace
 
-std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPath) {
-  SourceReader source(sourcePath);
-  std::unique_ptr<BitFile> target = OpenBitFileForWriting(targetPath);
+namespace {
+
+void compress(std::string_view sourcePath, std::string_view targetPath, const CodecHooks& hooks) {
+  SourceReader source(sourcePath, hooks);
+  std::unique_ptr<BitFile> target = OpenBitFileForWriting(targetPath, hooks);
 
   auto counts = allocate<ByteCounts>("Error allocating counts array\n");
   for (auto block = source.next(); !block.empty(); block = source.next()) {
@@ -71,6 +74,7 @@ std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPa
   counts.reset();
   WriteCountTable(*target, scaled);
   auto tree = allocate<HuffmanTree>("Error allocating nodes array\n", scaled);
+  PollCaller(hooks);
   auto codes = allocate<CodeTable>("Error allocating codes array\n", *tree);
   tree.reset();
 
@@ -83,19 +87,22 @@ std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPa
 
   CloseBitFileForWriting(std::move(target));
   source.close();
-  PrintRatioReport(sourcePath, targetPath);
-  return 0;
+  if (hooks.report != nullptr) {
+    ReportToCaller(hooks,
+                   RatioReport(fileSize(sourcePath).value_or(0), fileSize(targetPath).value_or(0)));
+  }
 }
 
-std::int16_t ExpandFile(std::string_view sourcePath, std::string_view targetPath) {
-  std::unique_ptr<BitFile> source = OpenBitFileForReading(sourcePath);
-  TargetWriter target(targetPath);
+void expand(std::string_view sourcePath, std::string_view targetPath, const CodecHooks& hooks) {
+  std::unique_ptr<BitFile> source = OpenBitFileForReading(sourcePath, hooks);
+  TargetWriter target(targetPath, hooks);
 
   const ScaledCounts scaled = ReadCountTable(*source);
   auto tree = allocate<HuffmanTree>("Error allocating nodes array\n", scaled);
   auto table =
       allocate<DecodeTable>("Error allocating nodes array\n", *tree, lookupBitsFor(sourcePath));
   tree.reset();
+  PollCaller(hooks);
 
   bool ended = false;
   while (!ended) {
@@ -105,7 +112,28 @@ std::int16_t ExpandFile(std::string_view sourcePath, std::string_view targetPath
 
   CloseBitFileForReading(std::move(source));
   target.close();
-  return 0;
+}
+
+}  // namespace
+
+CodecResult CompressFile(std::string_view sourcePath, std::string_view targetPath,
+                         const CodecHooks& hooks) {
+  try {
+    compress(sourcePath, targetPath, hooks);
+  } catch (const CodecStopped&) {
+    return CodecResult::Stopped;
+  }
+  return CodecResult::Done;
+}
+
+CodecResult ExpandFile(std::string_view sourcePath, std::string_view targetPath,
+                       const CodecHooks& hooks) {
+  try {
+    expand(sourcePath, targetPath, hooks);
+  } catch (const CodecStopped&) {
+    return CodecResult::Stopped;
+  }
+  return CodecResult::Done;
 }
 
 }  // namespace pavek

@@ -1,7 +1,5 @@
 #include "huffman_tree.h"
 
-#include "pump_messages.h"
-
 namespace pavek {
 
 HuffmanTree::HuffmanTree(const std::array<std::uint8_t, 256>& scaledCounts) {
@@ -55,7 +53,6 @@ HuffmanTree::HuffmanTree(const std::array<std::uint8_t, 256>& scaledCounts) {
     ++nextFree;
   }
   root_ = nextFree - 1;
-  pump_messages();
 }
 
 }  // namespace pavek

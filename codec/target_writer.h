@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "codec_hooks.h"
+
 namespace pavek {
 
 // The expanded file, written in large blocks. The decoder writes straight into the block.
@@ -13,8 +15,9 @@ class TargetWriter {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
-  // "Cannot open output file\n" when the path does not open for writing.
-  explicit TargetWriter(std::string_view path);
+  // "Cannot open output file\n" when the path does not open for writing. hooks must outlive
+  // the writer: its pump runs at every block.
+  TargetWriter(std::string_view path, const CodecHooks& hooks);
   ~TargetWriter();
   TargetWriter(const TargetWriter&) = delete;
   TargetWriter& operator=(const TargetWriter&) = delete;
@@ -28,6 +31,7 @@ class TargetWriter {
   void close();
 
  private:
+  const CodecHooks& hooks_;
   void flush();
 
   std::FILE* file_ = nullptr;

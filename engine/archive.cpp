@@ -37,10 +37,10 @@ std::uint64_t roundUp(std::uint64_t bytes, std::uint64_t cluster) {
   return (bytes + cluster - 1) / cluster * cluster;
 }
 
-bool compressInto(std::string_view source, const std::string& target) {
+// True when target holds the whole compressed form; false on a failure or a stop.
+bool compressInto(std::string_view source, const std::string& target, const CodecHooks& hooks) {
   try {
-    CompressFile(source, target);
-    return true;
+    return CompressFile(source, target, hooks) == CodecResult::Done;
   } catch (const CodecError&) {
     return false;
   } catch (const std::exception&) {
@@ -402,7 +402,9 @@ std::int16_t Archive::compressAndStore(std::string_view path, std::string_view n
     return kNotAccessible;
   }
   const std::string compressed = temporaryName("PAVEK");
-  const bool ok = !compressed.empty() && compressInto(path, compressed);
+  // A stop ends the compression early; the item is then dropped like any stopped item.
+  const CodecHooks hooks{[this] { ui_.pumpMessages(); }, &abort_, nullptr};
+  const bool ok = !compressed.empty() && compressInto(path, compressed, hooks);
   if (abort_ != 0) {
     if (!compressed.empty()) deleteFile(compressed);
     return kStop;
@@ -490,7 +492,9 @@ bool Archive::FinishSet() {
   Locator locator{volumeNumber_, position(), 0, compress_};
   if (compress_ != 0 && !cataloguePath_.empty()) {
     const std::string compressed = temporaryName("PAVEK");
-    if (!compressed.empty() && compressInto(cataloguePath_, compressed)) {
+    // The catalogue is written whatever was stopped: no abort flag here.
+    const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
+    if (!compressed.empty() && compressInto(cataloguePath_, compressed, hooks)) {
       deleteFile(cataloguePath_);
       cataloguePath_ = compressed;
     } else {

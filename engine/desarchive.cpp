@@ -497,7 +497,8 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
       const std::string expanded = existed ? temporaryName("PAVEK") : destination;
       try {
         if (expanded.empty()) throw CodecError("no temporary file");
-        ExpandFile(output, expanded);
+        // Expansion runs to its end: a stop takes effect after the entry.
+        ExpandFile(output, expanded, CodecHooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr});
         if (existed && !copyWhole(expanded, destination)) expansion = Expansion::WriteFailed;
       } catch (const std::exception&) {
         expansion = Expansion::Damaged;

@@ -34,8 +34,6 @@ std::vector<std::uint8_t> readFile(const std::string& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The codec's dots, reports and messages would drown the fuzzer's own output.
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
   const char* tmp = std::getenv("TMPDIR");
   std::string name =
       std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/pavek-fuzz-XXXXXX";

@@ -189,7 +189,8 @@ std::size_t BitFile::getSymbols(const DecodeTable& table, std::uint8_t* out, std
     state.buf <<= e & DecodeTable::kTakenMask;
     state.avail -= e & DecodeTable::kTakenMask;
     while (count == 0 && symbol > HuffmanTree::kEndOfStream) {
-      symbol = static_cast<unsigned>(table.child(static_cast<int>(symbol), state.buf >> 63));
+      symbol = static_cast<unsigned>(
+          table.child(static_cast<int>(symbol), static_cast<unsigned>(state.buf >> 63)));
       state.buf <<= 1;
       --state.avail;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pavek {
@@ -23,7 +24,7 @@ class CodeTable {
 
   explicit CodeTable(const HuffmanTree& tree);
 
-  Code code(int symbol) const { return codes_[symbol]; }
+  Code code(int symbol) const { return codes_[static_cast<std::size_t>(symbol)]; }
   const std::uint64_t* aligned() const { return aligned_.data(); }
   const std::uint8_t* lengths() const { return lengths_.data(); }
   unsigned maxLength() const { return maxLength_; }

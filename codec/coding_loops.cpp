@@ -104,7 +104,8 @@ PAVEK_INLINE std::size_t decodeBytes(const DecodeTable& table, DecodeState& stat
     }
     unsigned symbol = (e >> 8) & 0xffff;
     while (symbol > HuffmanTree::kEndOfStream) {
-      symbol = static_cast<unsigned>(table.child(static_cast<int>(symbol), buf >> 63));
+      symbol = static_cast<unsigned>(
+          table.child(static_cast<int>(symbol), static_cast<unsigned>(buf >> 63)));
       buf <<= 1;
       --avail;
     }

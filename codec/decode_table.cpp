@@ -12,8 +12,9 @@ DecodeTable::DecodeTable(const HuffmanTree& tree, unsigned lookupBits) {
   std::array<std::uint32_t, HuffmanTree::kNodeCount> code{};
   std::array<std::uint8_t, HuffmanTree::kNodeCount> depth{};
   unsigned deepest = 0;
-  for (int n = tree.root(); n >= HuffmanTree::kFirstInternal; --n) {
-    const HuffmanTree::Node& node = tree.node(n);
+  for (std::size_t n = static_cast<std::size_t>(tree.root()); n >= HuffmanTree::kFirstInternal;
+       --n) {
+    const HuffmanTree::Node& node = tree.node(static_cast<int>(n));
     children_[0][n] = node.child0;
     children_[1][n] = node.child1;
     const std::uint8_t d = static_cast<std::uint8_t>(depth[n] + 1);
@@ -36,8 +37,8 @@ DecodeTable::DecodeTable(const HuffmanTree& tree, unsigned lookupBits) {
     std::uint8_t length;
   };
   std::vector<First> first(size);
-  for (int n = 0; n <= tree.root(); ++n) {
-    const bool leaf = HuffmanTree::isLeaf(n);
+  for (std::size_t n = 0; n <= static_cast<std::size_t>(tree.root()); ++n) {
+    const bool leaf = n <= HuffmanTree::kEndOfStream;
     if (depth[n] == 0 || (leaf && depth[n] > bits_) || (!leaf && depth[n] != bits_)) continue;
     const unsigned spare = bits_ - depth[n];
     const First value{static_cast<std::uint16_t>(n),

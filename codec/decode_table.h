@@ -32,7 +32,7 @@ class DecodeTable {
   unsigned bits() const { return bits_; }
 
   const std::uint32_t* entries() const { return entries_.data(); }
-  int child(int node, unsigned bit) const { return children_[bit][node]; }
+  int child(int node, unsigned bit) const { return children_[bit][static_cast<std::size_t>(node)]; }
 
  private:
   unsigned bits_ = 0;

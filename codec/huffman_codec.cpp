@@ -33,7 +33,7 @@ void countBytes(std::span<const std::uint8_t> block, ByteCounts& counts) {
     ++partial[3][p[3]];
   }
   for (; p != end; ++p) ++partial[0][*p];
-  for (int i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < 256; ++i) {
     counts[i] += std::uint64_t{partial[0][i]} + partial[1][i] + partial[2][i] + partial[3][i];
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pavek {
@@ -28,7 +29,7 @@ class HuffmanTree {
   explicit HuffmanTree(const std::array<std::uint8_t, 256>& scaledCounts);
 
   int root() const { return root_; }
-  const Node& node(int index) const { return nodes_[index]; }
+  const Node& node(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
   static bool isLeaf(int index) { return index <= kEndOfStream; }
 
  private:

@@ -15,7 +15,7 @@ if [[ -z "$cli" || ! -x "$cli" ]]; then
 fi
 mib="${2:-64}"
 size=$((mib * 1024 * 1024))
-runs=3
+runs=5
 
 have_pigz=1
 if ! command -v pigz >/dev/null 2>&1; then

@@ -158,59 +158,45 @@ std::size_t BitFile::getSymbols(const DecodeTable& table, std::uint8_t* out, std
     ended = true;
     return 0;
   }
-  DecodeState state{block_.get(), position_, blockLength_, bits_, pendingBits_};
-  auto save = [&] {
+  std::size_t n = 0;
+  while (n < capacity && !ended) {
+    DecodeState state{block_.get(), position_, blockLength_, bits_, pendingBits_};
+    DecodeStop stop;
+    n = DecodeBytes(table, state, out, n, capacity, stop);
     position_ = state.position;
     bits_ = state.buf;
     pendingBits_ = state.avail;
-  };
-  std::size_t n = 0;
-  while (n < capacity) {
-    DecodeStop stop;
-    n = DecodeBytes(table, state, out, n, capacity, stop);
-    if (stop == DecodeStop::EndOfStream) {
-      ended = true;
-      break;
-    }
-    if (stop == DecodeStop::PastEnd) {
-      save();
-      inputExhausted();
-    }
-    if (stop == DecodeStop::Full) break;
-
-    // Near the end of the block: one symbol the careful way, bits refilled byte by byte
-    // across blocks, and past the end of the file checked after every code.
-    save();
-    refillBits();
-    state = {block_.get(), position_, blockLength_, bits_, pendingBits_};
-    const std::uint32_t e = table.entries()[state.buf >> (64 - table.bits())];
-    const unsigned count = (e >> DecodeTable::kCountShift) & 3;
-    unsigned symbol = (e >> 8) & 0xffff;
-    state.buf <<= e & DecodeTable::kTakenMask;
-    state.avail -= e & DecodeTable::kTakenMask;
-    while (count == 0 && symbol > HuffmanTree::kEndOfStream) {
-      symbol = static_cast<unsigned>(
-          table.child(static_cast<int>(symbol), static_cast<unsigned>(state.buf >> 63)));
-      state.buf <<= 1;
-      --state.avail;
-    }
-    // Only past the end of the file can a code reach beyond the bits actually read.
-    if (state.avail < 0) {
-      save();
-      inputExhausted();
-    }
-    if (count != 0) {
-      for (unsigned i = 0; i < count; ++i) out[n++] = static_cast<std::uint8_t>(e >> (8 + 8 * i));
-    } else if (symbol == HuffmanTree::kEndOfStream) {
-      ended = true;
-      break;
-    } else {
-      out[n++] = static_cast<std::uint8_t>(symbol);
-    }
+    if (stop == DecodeStop::EndOfStream) ended = true;
+    if (stop == DecodeStop::Careful) ended = !getSymbolCarefully(table, out, n);
   }
-  save();
   settleDots();
   return n;
+}
+
+bool BitFile::getSymbolCarefully(const DecodeTable& table, std::uint8_t* out, std::size_t& n) {
+  // Bits refilled byte by byte across blocks, and past the end of the file checked after
+  // the code: only there can a code reach beyond the bits actually read.
+  refillBits();
+  const DecodeTable::Entry e = table.entries()[bits_ >> (64 - table.bits())];
+  bits_ <<= DecodeTable::taken(e);
+  pendingBits_ -= DecodeTable::taken(e);
+  const unsigned count = DecodeTable::count(e);
+  unsigned symbol = DecodeTable::node(e);
+  while (count == 0 && symbol > HuffmanTree::kEndOfStream) {
+    symbol = table.child(symbol, static_cast<unsigned>(bits_ >> 63));
+    bits_ <<= 1;
+    --pendingBits_;
+  }
+  if (pendingBits_ < 0) inputExhausted();
+  if (count == 0) {
+    if (symbol == HuffmanTree::kEndOfStream) return false;
+    out[n++] = static_cast<std::uint8_t>(symbol);
+    return true;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    out[n++] = static_cast<std::uint8_t>(e >> (DecodeTable::kBytesShift + 8 * i));
+  }
+  return true;
 }
 
 void BitFile::closeForReading() {

@@ -45,7 +45,7 @@ class BitFile {
   int getBit();
   // Decodes symbols into out until capacity bytes are written or the end-of-stream symbol is
   // read (then ended is set). Answers the number of bytes written, which can reach
-  // capacity + 2: bytes come up to three at a time, and out must have room for 4 more.
+  // capacity + 5: bytes come up to six at a time, and out must have room for 8 more.
   std::size_t getSymbols(const DecodeTable& table, std::uint8_t* out, std::size_t capacity,
                          bool& ended);
 
@@ -60,6 +60,7 @@ class BitFile {
   void startCode();
   bool refillBlock();
   void refillBits();
+  bool getSymbolCarefully(const DecodeTable& table, std::uint8_t* out, std::size_t& n);
   void settleDots();
   [[noreturn]] void inputExhausted();
 

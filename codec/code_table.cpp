@@ -25,4 +25,20 @@ CodeTable::CodeTable(const HuffmanTree& tree) {
   }
 }
 
+void CodeTable::addPairTable() {
+  if (maxLength_ > kMaxPairedLength) return;
+  pairs_.resize(256 * 256);
+  for (std::size_t second = 0; second < 256; ++second) {
+    const std::uint64_t c1 = aligned_[second];
+    const unsigned l1 = lengths_[second];
+    for (std::size_t first = 0; first < 256; ++first) {
+      const unsigned l0 = lengths_[first];
+      const std::uint64_t joined = aligned_[first] | (c1 >> l0);
+      const std::uint64_t absent = (l0 == 0 || l1 == 0) ? kAbsent : 0;
+      pairs_[second * 256 + first] =
+          (joined & ~std::uint64_t{0xffff}) | (std::uint64_t{l0 + l1} << 8) | absent;
+    }
+  }
+}
+
 }  // namespace pavek

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace pavek {
 
@@ -29,11 +30,19 @@ class CodeTable {
   const std::uint8_t* lengths() const { return lengths_.data(); }
   unsigned maxLength() const { return maxLength_; }
 
+  // Per pair of bytes (the first in the low byte of the index), when every code has at most
+  // kMaxPairedLength bits: both codes joined at the top of a word, their length in bits 8..15
+  // and kAbsent when either byte has no code. Worth its 512 KiB only for large sources.
+  static constexpr unsigned kMaxPairedLength = 14;
+  void addPairTable();
+  const std::uint64_t* pairs() const { return pairs_.empty() ? nullptr : pairs_.data(); }
+
  private:
   std::array<Code, 257> codes_{};
   std::array<std::uint64_t, 256> aligned_{};
   std::array<std::uint8_t, 256> lengths_{};
   unsigned maxLength_ = 0;
+  std::vector<std::uint64_t> pairs_;
 };
 
 }  // namespace pavek

@@ -21,7 +21,8 @@ namespace pavek {
 
 namespace {
 
-// Four partial histograms, so that runs of one byte value do not wait on one counter.
+// Four partial histograms, so that runs of one byte value do not wait on one counter. (Bytes
+// taken from 64-bit loads were slower here on near-random data.)
 void countBytes(std::span<const std::uint8_t> block, ByteCounts& counts) {
   std::uint32_t partial[4][256] = {};
   const std::uint8_t* p = block.data();
@@ -38,6 +39,9 @@ void countBytes(std::span<const std::uint8_t> block, ByteCounts& counts) {
   }
 }
 
+// Below this the pair table of the codes costs more to fill than it saves.
+constexpr std::uint64_t kPairTableFrom = 1 << 20;
+
 // A table that cannot be had is a codec failure like any other, not a bad_alloc.
 template <typename T, typename... Args>
 std::unique_ptr<T> allocate(const char* failure, Args&&... args) {
@@ -48,11 +52,11 @@ std::unique_ptr<T> allocate(const char* failure, Args&&... args) {
   FatalCodecError(failure);
 }
 
-// A table over about as many entries as the stream has bytes, up to the largest: filling
-// 4096 entries for a stream of a few hundred bytes would cost more than decoding it.
+// A table of about a quarter as many entries as the stream has bytes, up to the largest:
+// filling 8192 entries for a stream of a few hundred bytes would cost more than decoding it.
 unsigned lookupBitsFor(std::string_view sourcePath) {
   const std::uint64_t size = fileSize(sourcePath).value_or(0);
-  const int bits = static_cast<int>(std::bit_width(size)) - 1;
+  const int bits = static_cast<int>(std::bit_width(size)) - 3;
   return static_cast<unsigned>(std::clamp(bits, 6, static_cast<int>(DecodeTable::kMaxLookupBits)));
 }
 
@@ -65,8 +69,10 @@ void compress(std::string_view sourcePath, std::string_view targetPath, const Co
   std::unique_ptr<BitFile> target = OpenBitFileForWriting(targetPath, hooks);
 
   auto counts = allocate<ByteCounts>("Error allocating counts array\n");
+  std::uint64_t sourceSize = 0;
   for (auto block = source.next(); !block.empty(); block = source.next()) {
     countBytes(block, *counts);
+    sourceSize += block.size();
   }
   source.rewind();
 
@@ -76,6 +82,7 @@ void compress(std::string_view sourcePath, std::string_view targetPath, const Co
   auto tree = allocate<HuffmanTree>("Error allocating nodes array\n", scaled);
   PollCaller(hooks);
   auto codes = allocate<CodeTable>("Error allocating codes array\n", *tree);
+  if (sourceSize >= kPairTableFrom) codes->addPairTable();
   tree.reset();
 
   for (auto block = source.next(); !block.empty(); block = source.next()) {

@@ -9,9 +9,11 @@ HuffmanTree::HuffmanTree(const std::array<std::uint8_t, 256>& scaledCounts) {
   for (std::size_t i = 0; i < 256; ++i) {
     nodes_[i].count = scaledCounts[i];
     weight[i] = scaledCounts[i];
+    leafWeights_[i] = scaledCounts[i];
   }
   nodes_[kEnd].count = 1;
   weight[kEnd] = 1;
+  leafWeights_[kEnd] = 1;
   nodes_[kSentinel].count = 65535;
 
   // Present leaves sorted by count, then index: a stable counting sort.

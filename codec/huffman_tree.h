@@ -31,9 +31,12 @@ class HuffmanTree {
   int root() const { return root_; }
   const Node& node(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
   static bool isLeaf(int index) { return index <= kEndOfStream; }
+  // The weight a leaf started with: its scaled count, 1 for the end-of-stream leaf.
+  unsigned leafWeight(std::size_t leaf) const { return leafWeights_[leaf]; }
 
  private:
   std::array<Node, kNodeCount> nodes_{};
+  std::array<std::uint8_t, kEndOfStream + 1> leafWeights_{};
   int root_ = kEndOfStream;
 };
 

@@ -22,7 +22,7 @@ class TargetWriter {
   TargetWriter(const TargetWriter&) = delete;
   TargetWriter& operator=(const TargetWriter&) = delete;
 
-  // Free room in the block (never 0), to be filled and then committed. Up to 4 bytes more
+  // Free room in the block (never 0), to be filled and then committed. Up to 8 bytes more
   // than roomSize() may be filled: the decoder writes several bytes at a time.
   std::uint8_t* room() { return block_.get() + used_; }
   std::size_t roomSize() const { return kBlockSize - used_; }

@@ -143,7 +143,25 @@ void BM_ExpandFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-BENCHMARK(BM_CompressFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExpandFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// What CompressFile and ExpandFile cost beyond this is the codec's own: opening the source,
+// creating the target and closing both, as the codec does, with no bytes moved.
+void BM_OpenFilesOnly(benchmark::State& state) {
+  const std::string in = workspace().path("small");
+  const std::string out = workspace().path("small.bench.open");
+  for (auto _ : state) {
+    std::FILE* source = std::fopen(in.c_str(), "rb");
+    std::FILE* target = std::fopen(out.c_str(), "wb");
+    if (source == nullptr || target == nullptr) std::abort();
+    std::fclose(source);
+    std::fclose(target);
+  }
+}
+
+BENCHMARK(BM_OpenFilesOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompressFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExpandFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The small file: its CPU time less BM_OpenFilesOnly is what a tree of small files pays.
+BENCHMARK(BM_CompressFile)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ExpandFile)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -38,6 +38,9 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
   pavek-cli expand SRC DST
       Compresse ou décompresse un fichier entier avec le codec des backups.
 
+  pavek-cli --version
+      Affiche la version.
+
 LASTVOL est le dernier volume du backup ; les autres volumes sont cherchés dans le même
 répertoire. Un disk qui n'y est pas est demandé sur le terminal ("Veuillez insérer le disk N.",
 puis Entrée) ; sans terminal, la commande échoue avec un message clair.

@@ -5,6 +5,7 @@
 
 #include "command.h"
 #include "help_text.h"
+#include "pavek_version.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
   const std::string_view name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     std::fwrite(pavek::cli::kHelpText.data(), 1, pavek::cli::kHelpText.size(), stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("pavek-cli (%s) %s\n", pavek::kProductName, pavek::kVersion);
     return 0;
   }
   const std::vector<std::string_view> arguments(argv + 2, argv + argc);

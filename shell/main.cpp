@@ -1,3 +1,5 @@
+#include <QGuiApplication>
+#include <QString>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   pavek::pavekApp app(argc, argv);
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(pavek::kDesktopId));
   std::string error;
   pavek::DriveTable::setCurrent(pavek::DriveTable::fromEnvironment(&error));
   if (!error.empty()) std::fprintf(stderr, "PAVEK_DRIVES: %s\n", error.c_str());

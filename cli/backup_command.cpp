@@ -16,6 +16,7 @@
 #include "quiet_stdout.h"
 #include "selection_list.h"
 #include "terminal.h"
+#include "terminal_progress.h"
 #include "volume_name.h"
 
 namespace pavek::cli {
@@ -101,9 +102,13 @@ class StagingDisk {
 }  // namespace
 
 int BackupCommand(Arguments arguments) {
-  OptionParser options({"--compress", "--protect", "--tree", "--recurse", "--quick-clear"},
-                       {"--code-file", "--name", "--disk-size", "--to"});
+  OptionParser options(
+      {"--compress", "--protect", "--tree", "--recurse", "--quick-clear", "--quiet", "--verbose"},
+      {"--code-file", "--name", "--disk-size", "--to"});
   if (!options.parse(arguments)) return usageError(options.error());
+  if (options.has("--quiet") && options.has("--verbose")) {
+    return usageError("--quiet et --verbose s'excluent");
+  }
   if (!options.value("--to")) return usageError("--to DIR manque");
   if (options.positional().empty()) return usageError("aucun chemin à sauvegarder");
   if (options.has("--quick-clear") && options.has("--disk-size")) {
@@ -173,6 +178,19 @@ int BackupCommand(Arguments arguments) {
     ui.setDiskReady([](int) { return false; });  // a new disk needs a person to insert it
   }
 
+  TerminalProgress progress(
+      TerminalProgress::choose(options.has("--quiet"), options.has("--verbose")));
+  ui.setProgress(&progress);
+  std::vector<std::uint64_t> sizes;
+  if (progress.active()) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      sizes.push_back(fileSize(list.item(i).text).value_or(0));
+    }
+    std::uint64_t total = 0;
+    for (const auto size : sizes) total += size;
+    progress.start(total);
+  }
+
   int status = 0;
   {
     QuietStdout quiet;  // the codec's dots and ratio reports are no output of this command
@@ -184,7 +202,10 @@ int BackupCommand(Arguments arguments) {
                     options.has("--tree") ? std::uint16_t{1} : std::uint16_t{0});
     for (std::size_t i = 0; i < count; ++i) {
       const std::string path = list.item(i).text;
+      if (progress.active()) progress.beginItem(std::string_view(path).substr(3), sizes[i]);
       const std::int16_t result = archive.AddFile(path);
+      progress.endItem();
+      if (result != Archive::kDone) progress.clear();
       if (result == Archive::kStop) {
         std::fputs("Erreur !!! : Backup interrompu\n", stderr);
         status = kFailedStatus;

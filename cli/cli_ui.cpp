@@ -20,6 +20,7 @@ void print(std::string_view caption, std::string_view text) {
 }  // namespace
 
 Answer CliUi::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon) {
+  if (progress_ != nullptr) progress_->clear();
   print(caption, text);
   switch (buttons) {
     case Buttons::Ok:
@@ -34,6 +35,7 @@ Answer CliUi::messageBox(std::string_view text, std::string_view caption, Button
 std::optional<std::string> CliUi::inputBox(std::string_view title, std::string_view prompt,
                                            std::string_view, int maxChars, bool) {
   std::optional<std::string> answer = code_;
+  if (progress_ != nullptr) progress_->clear();
   if (!answer && Terminal::present()) {
     answer = Terminal::readHidden(prompt);  // never echoed, secret or not
   }
@@ -62,11 +64,13 @@ std::optional<std::string> CliUi::saveFileDialog(std::string_view) {
 
 Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons buttons) {
   if (volume == kLastDisk) return Answer::Ok;
+  if (progress_ != nullptr) progress_->setVolume(volume);
   repeats_ = volume == lastRequested_ ? repeats_ + 1 : 0;
   lastRequested_ = volume;
   if (diskChange_) diskChange_(volume);
   // A disk that is there but was not taken (another set's) is not offered a second time.
   if (repeats_ == 0 && (!diskReady_ || diskReady_(volume))) return Answer::Ok;
+  if (progress_ != nullptr) progress_->clear();
   if (Terminal::present() && repeats_ < 20 && Terminal::waitForEnter(text)) return Answer::Ok;
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   diskRefused_ = true;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "terminal_progress.h"
 #include "ui_services.h"
 
 namespace pavek::cli {
@@ -29,6 +30,9 @@ class CliUi : public UiServices {
   // True once a disk request could not be satisfied and was cancelled.
   bool diskRefused() const { return diskRefused_; }
   bool codeUnavailable() const { return codeUnavailable_; }
+  // The progress line of the running command: told of each disk, drawn as the work pumps,
+  // taken off the screen before anything else is said on standard error.
+  void setProgress(TerminalProgress* progress) { progress_ = progress; }
 
   Answer messageBox(std::string_view text, std::string_view caption, Buttons buttons,
                     Icon icon) override;
@@ -37,7 +41,9 @@ class CliUi : public UiServices {
   std::optional<std::string> openFileDialog(std::string_view filter) override;
   std::optional<std::string> saveFileDialog(std::string_view filter) override;
   Answer requestDisk(std::string_view text, int volume, char drive, Buttons buttons) override;
-  void pumpMessages() override {}
+  void pumpMessages() override {
+    if (progress_ != nullptr) progress_->tick();
+  }
   std::unique_ptr<ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override;
   void setWaitCursor(bool) override {}
 
@@ -50,6 +56,7 @@ class CliUi : public UiServices {
   int repeats_ = 0;
   bool diskRefused_ = false;
   bool codeUnavailable_ = false;
+  TerminalProgress* progress_ = nullptr;
 };
 
 }  // namespace pavek::cli

@@ -7,17 +7,21 @@
 #include "exit_status.h"
 #include "option_parser.h"
 #include "set_opening.h"
+#include "terminal_progress.h"
 
 namespace pavek::cli {
 
 int RestoreCommand(Arguments arguments) {
-  OptionParser options({"--tree"}, {"--code-file"});
-  if (!options.parse(arguments) || options.positional().size() < 2) {
+  OptionParser options({"--tree", "--quiet", "--verbose"}, {"--code-file"});
+  if (!options.parse(arguments) || options.positional().size() < 2 ||
+      (options.has("--quiet") && options.has("--verbose"))) {
     if (!options.error().empty()) {
       std::fprintf(stderr, "pavek-cli restore : %s\n", options.error().c_str());
     }
-    std::fputs("usage: pavek-cli restore [--tree] [--code-file FILE] LASTVOL DEST [ENTRY...]\n",
-               stderr);
+    std::fputs(
+        "usage: pavek-cli restore [--tree] [--code-file FILE] [--quiet|--verbose] LASTVOL DEST "
+        "[ENTRY...]\n",
+        stderr);
     return kUsageStatus;
   }
   const auto& words = options.positional();
@@ -29,6 +33,9 @@ int RestoreCommand(Arguments arguments) {
   }
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
+  // Made before the set, so it outlives the reader that pumps it.
+  TerminalProgress progress(
+      TerminalProgress::choose(options.has("--quiet"), options.has("--verbose")));
   SetOpening set(words[0], destination.lexically_normal().string());
   int status = set.open(code);
   if (status == kRefusedStatus) return status;
@@ -36,18 +43,28 @@ int RestoreCommand(Arguments arguments) {
   std::set<std::string> wanted(words.begin() + 2, words.end());
   std::set<std::string> found;
   QuietStdout quiet;
+  set.ui().setProgress(&progress);
+  std::uint64_t total = 0;
+  for (const auto& e : set.entries()) {
+    if (wanted.empty() || wanted.count(e.name) != 0) total += e.locator.storedLength;
+  }
+  progress.start(total);
   set.reader().ShowProgress();
   for (const auto& e : set.entries()) {
     if (!wanted.empty() && wanted.count(e.name) == 0) continue;
     found.insert(e.name);
+    progress.beginItem(e.name, e.locator.storedLength);
     const std::int16_t result = set.reader().ExtractEntry(
         e.locator, e.name, set.destinationDirectory(), options.has("--tree") ? 1 : 0, &e.status);
+    progress.endItem();
     if (result != Desarchive::kDone) {
+      progress.clear();
       std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", e.name.c_str());
       status = kFailedStatus;
     }
   }
   set.reader().HideProgress();
+  progress.clear();
   for (const auto& name : wanted) {
     if (found.count(name) == 0) {
       std::fprintf(stderr, "Erreur : %s n'est pas dans le catalogue.\n", name.c_str());

@@ -41,6 +41,11 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
   pavek-cli --version
       Affiche la version.
 
+  Avec backup, restore et test : une ligne d'avancement (disk, fichier, pourcentage, vitesse,
+  temps restant) se met à jour sur la sortie d'erreur quand c'est un terminal.
+      --quiet       aucune ligne d'avancement
+      --verbose     une ligne par fichier sur la sortie d'erreur, terminal ou non
+
 LASTVOL est le dernier volume du backup ; les autres volumes sont cherchés dans le même
 répertoire. Un disk qui n'y est pas est demandé sur le terminal ("Veuillez insérer le disk N.",
 puis Entrée) ; sans terminal, la commande échoue avec un message clair.

@@ -21,8 +21,8 @@ constexpr std::size_t kNarrowestName = 8;
 
 std::size_t columnsOf(std::string_view text) {
   std::size_t columns = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++columns;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
   }
   return columns;
 }

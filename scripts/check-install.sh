@@ -140,6 +140,9 @@ dpkg_retrying -i "$deb" || fail "dpkg -i failed"
   fail "installed pavek-cli --version"
 [ "$(QT_QPA_PLATFORM=offscreen /usr/bin/pavek --version)" = "pavek (PAVEK Backup/Restore) $version" ] ||
   fail "installed pavek --version"
+for page in pavek pavek-cli; do
+  [ "$(man -w "$page" 2>/dev/null)" = "/usr/share/man/man1/$page.1.gz" ] || fail "man $page finds no page"
+done
 mkdir -p "$scratch/drive-a" "$scratch/drive-c"
 status=0
 PAVEK_DRIVES="a=$scratch/drive-a;c=$scratch/drive-c" QT_QPA_PLATFORM=offscreen \

@@ -1,9 +1,5 @@
 #include "archive.h"
 
-#include <stdio_ext.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -101,7 +97,7 @@ Archive::Archive(UiServices& ui, std::string basePath, int protect, std::uint16_
 Archive::~Archive() {
   FinishSet();
   closeVolume();
-  if (catalogue_ != nullptr) std::fclose(catalogue_);
+  catalogue_.close();
   if (!cataloguePath_.empty()) deleteFile(cataloguePath_);
 }
 
@@ -123,13 +119,9 @@ bool Archive::keepOnDisk(std::string_view rootPath) {
     number = number * 10 + (c - '0');
   }
   if (number < 1 || number >= volumeNumber_) return false;
-  std::FILE* file = openFile(rootPath, "rb");
-  if (file == nullptr) return false;
+  FileHandle file = FileHandle::open(rootPath, "rb");
   std::uint8_t id[kSetIdentifierSize];
-  const bool same =
-      std::fread(id, 1, sizeof id, file) == sizeof id && unpackU16(id) == setIdentifier_;
-  std::fclose(file);
-  return same;
+  return file.read(id, sizeof id) == sizeof id && unpackU16(id) == setIdentifier_;
 }
 
 bool Archive::OpenVolume() {
@@ -166,27 +158,20 @@ void Archive::OpenCatalogue() {
   entryCount_ = 0;
   catalogueBytes_ = 0;
   cataloguePath_ = temporaryName("PAVEK");
-  if (!cataloguePath_.empty()) catalogue_ = openFile(cataloguePath_, "w+b");
+  if (!cataloguePath_.empty()) catalogue_ = FileHandle::open(cataloguePath_, "w+b");
 }
 
 bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
                                 const FileStatus& status) {
-  if (catalogue_ == nullptr) return false;
+  if (!catalogue_) return false;
   const auto record = packEntry(name, locator, status);
-  if (std::fwrite(record.data(), 1, record.size(), catalogue_) == record.size() &&
-      std::fflush(catalogue_) == 0) {
+  if (catalogue_.write(record.data(), record.size()) == record.size() && catalogue_.flush()) {
     ++entryCount_;
     catalogueBytes_ += record.size();
     return true;
   }
   // Never leave half a record behind: the catalogue must stay a whole number of entries.
-  __fpurge(catalogue_);
-  std::clearerr(catalogue_);
-  if (::ftruncate(::fileno(catalogue_), static_cast<off_t>(catalogueBytes_)) != 0 ||
-      ::fseeko(catalogue_, static_cast<off_t>(catalogueBytes_), SEEK_SET) != 0) {
-    std::fclose(catalogue_);
-    catalogue_ = nullptr;
-  }
+  if (!catalogue_.truncate(catalogueBytes_)) catalogue_.close();
   return false;
 }
 
@@ -316,29 +301,21 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
   writeFailed_ = false;
   estimateValid_ = false;  // ask the platform afresh once per stored form
   StoredForm form;
-  std::FILE* in = openFile(fileName, "rb");
-  form.opened = in != nullptr;
-  if (!catalogue && abort_ != 0) {
-    if (in != nullptr) std::fclose(in);
-    return form;
-  }
-  if (in == nullptr) return form;
-  auto buffer = std::make_unique<char[]>(kReadBuffer);
-  std::setvbuf(in, buffer.get(), _IOFBF, kReadBuffer);
+  FileHandle in = FileHandle::open(fileName, "rb");
+  form.opened = in.isOpen();
+  if (!catalogue && abort_ != 0) return form;
+  if (!in) return form;
+  in.setBuffer(kReadBuffer);
 
-  const auto length = fileLength(in);
-  if (!length || *length > kUint32Max) {
-    std::fclose(in);
-    return form;
-  }
+  const auto length = in.length();
+  if (!length || *length > kUint32Max) return form;
   const std::uint64_t total = *length;
   window_->setLine(1, 14, 30, "Ecriture ...");
 
   std::array<std::uint8_t, kBlockSize> block{};
-  std::size_t n = std::fread(block.data(), 1, std::min<std::uint64_t>(total, kBlockSize), in);
+  std::size_t n = in.read(block.data(), std::min<std::uint64_t>(total, kBlockSize));
   std::uint64_t written = 0;
   if (n == 0) {
-    std::fclose(in);
     form.complete = total == 0;
     return form;
   }
@@ -351,10 +328,10 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
     updateDiskGauge();
     window_->repaintNow();
     if (done == 0) break;
-    n = std::fread(block.data(), 1, std::min<std::uint64_t>(total - written, kBlockSize), in);
+    n = in.read(block.data(), std::min<std::uint64_t>(total - written, kBlockSize));
     if (n == 0) break;  // the file shrank or could not be read any further
   }
-  std::fclose(in);
+  in.close();
   if (writeFailed_) writeFailure();
 
   form.complete = written == total && !writeFailed_;
@@ -396,11 +373,7 @@ std::int16_t Archive::compressAndStore(std::string_view path, std::string_view n
   window_->setLine(1, 14, 30, "Compression  ...");
   window_->repaintNow();
   // An unreadable source gets the same answer as without compression.
-  if (std::FILE* probe = openFile(path, "rb")) {
-    std::fclose(probe);
-  } else {
-    return kNotAccessible;
-  }
+  if (!FileHandle::open(path, "rb")) return kNotAccessible;
   const std::string compressed = temporaryName("PAVEK");
   const bool ok = !compressed.empty() && compressInto(path, compressed);
   if (abort_ != 0) {
@@ -481,10 +454,7 @@ bool Archive::FinishSet() {
   if (finished_) return true;
   finished_ = true;
   scrambler_.resetKey();
-  if (catalogue_ != nullptr) {
-    std::fclose(catalogue_);
-    catalogue_ = nullptr;
-  }
+  catalogue_.close();
   // Room kept free on the last volume the names allow is counted for a raw catalogue.
   if (volumeNumber_ >= kMaxVolume) compress_ = 0;
   Locator locator{volumeNumber_, position(), 0, compress_};

@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "file_handle.h"
 #include "progress_window.h"
 #include "scrambler.h"
 #include "set_format.h"
@@ -74,7 +74,7 @@ class Archive {
 
   UiServices& ui_;
   std::uint16_t abort_ = 0;
-  std::FILE* catalogue_ = nullptr;
+  FileHandle catalogue_;
   std::string cataloguePath_;
   std::uint16_t tree_ = 0;
   std::unique_ptr<ProgressWindow> window_;

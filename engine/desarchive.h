@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "file_handle.h"
 #include "file_status.h"
 #include "progress_window.h"
 #include "scrambler.h"
@@ -68,7 +68,7 @@ class Desarchive {
   std::int16_t restore(const Locator& locator, const std::string& destination,
                        std::string_view shownName, const FileStatus* status, bool catalogue,
                        const std::string& directories = {});
-  Copy copyStoredForm(const Locator& locator, std::FILE* output);
+  Copy copyStoredForm(const Locator& locator, FileHandle& output);
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.
   bool insertVolume(std::uint16_t number, bool stopOnAbort = false);
@@ -84,7 +84,7 @@ class Desarchive {
   std::uint16_t abort_ = 0;
   std::uint64_t restored_ = 0;
   std::string cataloguePath_;
-  std::FILE* catalogue_ = nullptr;
+  FileHandle catalogue_;
   FileStatus catalogueStatus_;
   std::uint16_t setIdentifier_ = 0;
   std::unique_ptr<ProgressWindow> window_;
@@ -95,8 +95,7 @@ class Desarchive {
   std::uint16_t volumeNumber_ = 0;
   std::uint16_t lastVolume_ = 0;
   std::uint64_t position_ = 0;
-  std::FILE* volume_ = nullptr;
-  std::unique_ptr<char[]> volumeBuffer_;
+  FileHandle volume_;
   std::uint32_t total_ = 0;
   std::uint64_t volumeLength_ = 0;
   std::uint32_t entryCount_ = 0;

@@ -177,11 +177,14 @@ int BackupCommand(Arguments arguments) {
   {
     QuietStdout quiet;  // the codec's dots and ratio reports are no output of this command
     const std::size_t count = list.size();
-    Archive archive(ui, volumeBasePath(kTargetDrive, name), options.has("--protect") ? 1 : 0,
-                    static_cast<std::uint16_t>(std::min<std::size_t>(count, 0xFFFF)),
-                    options.has("--compress") ? 1 : 0, kTargetDrive,
-                    options.has("--quick-clear") ? 1 : 0,
-                    options.has("--tree") ? std::uint16_t{1} : std::uint16_t{0});
+    Archive archive(ui,
+                    {.basePath = volumeBasePath(kTargetDrive, name),
+                     .driveLetter = kTargetDrive,
+                     .fileCount = static_cast<std::uint16_t>(std::min<std::size_t>(count, 0xFFFF)),
+                     .protect = options.has("--protect"),
+                     .compress = options.has("--compress"),
+                     .quickClear = options.has("--quick-clear"),
+                     .tree = options.has("--tree")});
     for (std::size_t i = 0; i < count; ++i) {
       const std::string path = list.item(i).text;
       const std::int16_t result = archive.AddFile(path);

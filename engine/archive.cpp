@@ -50,14 +50,12 @@ std::string diskRequest(int volume) {
 
 }  // namespace
 
-Archive::Archive(UiServices& ui, std::string basePath, int protect, std::uint16_t fileCount,
-                 std::uint8_t compress, char driveLetter, int quickClear, std::uint16_t tree)
-    : ui_(ui) {
+Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   setIdentifier_ = setIdentifierFrom(ClockSeededRandom().next());
-  tree_ = tree;
-  quickClear_ = static_cast<std::uint16_t>(quickClear);
-  driveLetter_ = DosPath::toLower(std::string_view(&driveLetter, 1))[0];
-  compress_ = compress;
+  tree_ = options.tree ? 1 : 0;
+  quickClear_ = options.quickClear ? 1 : 0;
+  driveLetter_ = DosPath::toLower(std::string_view(&options.driveLetter, 1))[0];
+  compress_ = options.compress ? 1 : 0;
 
   window_ = ui_.makeProgressWindow(&abort_);
   fileGauge_ = window_->addGauge(kGaugeId, 20, 90, 232, 17, 2);
@@ -68,16 +66,16 @@ Archive::Archive(UiServices& ui, std::string basePath, int protect, std::uint16_
   diskGauge_->setRange(0, 100);
   diskGauge_->setLed(4, 80);
   diskGauge_->setValue(0);
-  fileGauge_->setRange(0, fileCount);
+  fileGauge_->setRange(0, options.fileCount);
   fileGauge_->setValue(0);
 
   ui_.pumpMessages();
-  basePath_ = std::move(basePath);
+  basePath_ = std::move(options.basePath);
   volumeNumber_ = 1;
   ui_.pumpMessages();
 
   std::string code;
-  if (protect != 0) {
+  if (options.protect) {
     // Cancel does not end the question; an empty code means an unprotected set.
     for (;;) {
       auto typed = ui_.inputBox("Cryptage", "Entrez votre code:", "", kMaxCodeChars, true);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive_options.h"
 #include "file_handle.h"
 #include "progress_window.h"
 #include "scrambler.h"
@@ -23,10 +24,9 @@ class Archive {
   static constexpr std::int16_t kStop = 1;
   static constexpr std::int16_t kNotAccessible = 2;
 
-  // basePath is drive letter, ":\", archive name and a full stop ("a:\pak."). Returns with
-  // volume 1 created (or the user told why it could not be) and the catalogue work file open.
-  Archive(UiServices& ui, std::string basePath, int protect, std::uint16_t fileCount,
-          std::uint8_t compress, char driveLetter, int quickClear, std::uint16_t tree);
+  // Returns with volume 1 created (or the user told why it could not be) and the catalogue
+  // work file open.
+  Archive(UiServices& ui, ArchiveOptions options);
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;

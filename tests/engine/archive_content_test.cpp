@@ -53,7 +53,7 @@ TEST_F(ArchiveContent, ProgressWindowTextsAndGauges) {
   const auto pa = file("a.bin", pattern(2500, 1));
   source.makeDirectory("dir/sub");
   {
-    Archive archive(ui, "a:\\pak.", 0, 2, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
     EXPECT_EQ(archive.AddFile(pa), 0);
     EXPECT_EQ(archive.AddFile("c:\\dir\\sub\\"), 0);
   }
@@ -103,7 +103,8 @@ TEST_F(ArchiveContent, EntryNamesWithAndWithoutTheTree) {
     const auto p = file("dir/sub/name.ext", content);
     std::uint16_t id = 0;
     {
-      Archive archive(ui, "a:\\pak.", 0, 1, 0, 'a', 0, tree);
+      Archive archive(
+          ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .tree = tree != 0});
       id = archive.setIdentifier();
       EXPECT_EQ(archive.AddFile(p), 0);
     }
@@ -123,7 +124,8 @@ TEST_F(ArchiveContent, CompressedSetCompressesItsCatalogueToo) {
   const auto pa = file("a.txt", a), pb = file("b.txt", b);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 2, 1, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), 0);
     EXPECT_EQ(archive.AddFile(pb), 0);
@@ -147,7 +149,8 @@ TEST_F(ArchiveContent, FirstFileThatDoesNotShrinkTurnsCompressionOff) {
   const auto pa = file("a.txt", a), pr = file("r.bin", r), pb = file("b.txt", b);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 1, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .compress = true});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), 0);
     EXPECT_EQ(archive.AddFile(pr), 0);
@@ -174,7 +177,8 @@ TEST_F(ArchiveContent, CompressionLinesAndGaugesInOrder) {
   const auto pa = file("a.txt", compressible(5000, 'a'));  // shrinks to one block
   const auto pr = file("r.bin", pattern(1000, 9));         // does not shrink
   {
-    Archive archive(ui, "a:\\pak.", 0, 2, 1, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
     EXPECT_EQ(archive.AddFile(pa), 0);
     EXPECT_EQ(archive.AddFile(pr), 0);
   }
@@ -215,7 +219,8 @@ TEST_F(ArchiveContent, ZeroLengthFileGetsAnEntryAndEndsCompression) {
   const auto pe = file("empty", Bytes{}), pa = file("a.txt", a);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 2, 1, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pe), 0);
     EXPECT_EQ(archive.AddFile(pa), 0);
@@ -241,7 +246,8 @@ TEST_F(ArchiveContent, ProtectedSetAcrossDisksIsScrambledFromEachStoredFormsStar
   ui.expectInput("Entrez votre code:", code);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 1, 3, 0, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .protect = true});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), 0);
     EXPECT_EQ(archive.AddFile(pb), 0);
@@ -279,7 +285,8 @@ TEST_F(ArchiveContent, ProtectionWithAnEmptyCodeIsAnUnprotectedSet) {
   ui.expectInput("Entrez votre code:", std::string());
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 1, 1, 0, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .protect = true});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), 0);
   }
@@ -297,7 +304,7 @@ TEST_F(ArchiveContent, StopInTheMiddleOfAFileDropsItsEntry) {
   const auto pa = file("a.bin", a), pb = file("b.bin", b), pc = file("c.bin", c);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), 0);
     const int stopAt = ui.pumpCount() + 3;  // the third block of b.bin
@@ -328,7 +335,9 @@ TEST_F(ArchiveContent, AStoppedFileStillEndsItsItemInTheWindow) {
     const auto pb = file("b.txt", compressible(40000, 'b'));
     const auto pc = file("c.txt", compressible(3000, 'c'));
     {
-      Archive archive(ui, "a:\\pak.", 0, 3, compress, 'a', 0, 0);
+      Archive archive(
+          ui,
+          {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .compress = compress != 0});
       EXPECT_EQ(archive.AddFile(pa), 0);
       const int stopAt = ui.pumpCount() + 3;  // during the third block of b.txt
       ui.onPump([&] {
@@ -374,7 +383,9 @@ TEST_F(ArchiveContent, EndRecordCarriesTheStatusOfTheCatalogueFile) {
     useDisks(1 << 20);
     const auto pa = file("a.txt", compressible(5000, 'a'));
     {
-      Archive archive(ui, "a:\\pak.", 0, 1, compress, 'a', 0, 0);
+      Archive archive(
+          ui,
+          {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .compress = compress != 0});
       EXPECT_EQ(archive.AddFile(pa), 0);
     }
     const auto v = volumes();
@@ -410,7 +421,11 @@ TEST_F(ArchiveContent, ItemsTheFormatCannotHoldAreRefusedAsNotAccessible) {
   ASSERT_EQ(::mkfifo(source.join("pipe").c_str(), 0644), 0);
   std::uint16_t id = 0;
   for (std::uint8_t compress : {0, 1}) {
-    Archive archive(ui, "a:\\pak.", 0, 5, compress, 'a', 0, 1);
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 5,
+                         .compress = compress != 0,
+                         .tree = true});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(tooLong), 2);
     EXPECT_EQ(archive.AddFile("c:\\huge.bin"), 2);

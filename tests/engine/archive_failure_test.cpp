@@ -55,7 +55,7 @@ TEST_F(ArchiveFailure, AFailedWriteDropsThatFileAndGoesOnWithTheNextDisk) {
   ui.expectMessage("Erreur d'écriture sur le disk 1.");
   Bytes id(2);
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
     id = {static_cast<std::uint8_t>(archive.setIdentifier()),
           static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
     EXPECT_EQ(archive.AddFile(pa), 0);
@@ -87,7 +87,8 @@ TEST_F(ArchiveFailure, ACodecFailureIsTheUnusableTemporaryFile) {
   ui.expectMessage("Impossible d'accèder à un fichier temporaire!");
   Bytes id(2);
   {
-    Archive archive(ui, "a:\\pak.", 0, 1, 1, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .compress = true});
     id = {static_cast<std::uint8_t>(archive.setIdentifier()),
           static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
     FileSizeLimit limit(2000);  // the compressed copy cannot be written
@@ -115,7 +116,7 @@ TEST_F(ArchiveFailure, NoThousandthVolumeAndTheSetIsStillFinished) {
   ui.expectMessage("Le backup ne peut pas dépasser 999 disks.");
   Bytes id(2);
   {
-    Archive archive(ui, "a:\\pak.", 0, 2, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
     id = {static_cast<std::uint8_t>(archive.setIdentifier()),
           static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
     EXPECT_EQ(archive.AddFile(ps), 0);

@@ -27,7 +27,7 @@ TEST_F(ArchiveSpanning, RawSetOverThreeDisksIsLaidOutBlockByBlock) {
   const auto pa = file("a.bin", d.a), pb = file("b.bin", d.b), pc = file("c.bin", d.c);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), 0);
     EXPECT_EQ(archive.AddFile(pb), 0);
@@ -70,7 +70,7 @@ TEST_F(ArchiveSpanning, A360KDiskNeverReceivesMoreThanItHolds) {
   }
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 7, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 7});
     id = archive.setIdentifier();
     for (const auto& p : paths) EXPECT_EQ(archive.AddFile(p), 0);
   }
@@ -99,7 +99,8 @@ TEST_F(ArchiveSpanning, QuickClearEmptiesEveryDiskIncludingTheEndRecordDisk) {
     ::chmod((shelf->diskFolder(disk) + "/old.txt").c_str(), 0444);
   }
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 1, 0);
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .quickClear = true});
     EXPECT_EQ(archive.AddFile(pa), 0);
     EXPECT_EQ(archive.AddFile(pb), 0);
     EXPECT_EQ(archive.AddFile(pc), 0);
@@ -119,7 +120,8 @@ TEST_F(ArchiveSpanning, QuickClearKeepsEarlierVolumesOfTheSameSet) {
   const auto pa = file("a.bin", d.a), pb = file("b.bin", d.b), pc = file("c.bin", d.c);
   ui.expectDisk("Veuillez insérer le disk 2.");
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 1, 0);
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .quickClear = true});
     EXPECT_EQ(archive.AddFile(pa), 0);
     EXPECT_EQ(archive.AddFile(pb), 0);
     EXPECT_EQ(archive.AddFile(pc), 0);
@@ -144,7 +146,7 @@ TEST_F(ArchiveSpanning, AVolumeThatCannotBeCreatedIsReportedAndAnotherDiskAskedF
                 [&] { fs::remove(shelf->driveRoot() + "/pak.001"); });
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 1, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), 0);
   }

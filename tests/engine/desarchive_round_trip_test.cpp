@@ -75,8 +75,12 @@ TEST_P(DesarchiveRoundTrip, EverythingWrittenComesBackByteForByte) {
     ScriptedUi writerUi;
     shelf->attach(writerUi);
     if (c.protect) writerUi.expectInput("Entrez votre code:", code);
-    Archive archive(writerUi, "a:\\pak.", c.protect, static_cast<std::uint16_t>(sources.size()),
-                    c.compress, 'a', 0, c.tree);
+    Archive archive(writerUi, {.basePath = "a:\\pak.",
+                               .driveLetter = 'a',
+                               .fileCount = static_cast<std::uint16_t>(sources.size()),
+                               .protect = c.protect != 0,
+                               .compress = c.compress != 0,
+                               .tree = c.tree != 0});
     for (const auto& p : dosPaths) ASSERT_EQ(archive.AddFile(p), 0) << p;
   }
   ASSERT_GE(shelf->highest(), 3);

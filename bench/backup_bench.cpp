@@ -114,7 +114,8 @@ void BM_RawBackup256MiB(benchmark::State& state) {
                                   .fileCount = static_cast<std::uint16_t>(t.items.size()),
                                   .tree = true});
       for (const auto& item : t.items) {
-        if (archive.AddFile(item) != 0) state.SkipWithError("AddFile failed");
+        if (archive.AddFile(item) != pavek::AddFileResult::Done)
+          state.SkipWithError("AddFile failed");
       }
     }
     state.PauseTiming();

@@ -187,13 +187,13 @@ int BackupCommand(Arguments arguments) {
                      .tree = options.has("--tree")});
     for (std::size_t i = 0; i < count; ++i) {
       const std::string path = list.item(i).text;
-      const std::int16_t result = archive.AddFile(path);
-      if (result == Archive::kStop) {
+      const AddFileResult result = archive.AddFile(path);
+      if (result == AddFileResult::Stop) {
         std::fputs("Erreur !!! : Backup interrompu\n", stderr);
         status = kFailedStatus;
         break;
       }
-      if (result == Archive::kNotAccessible) {
+      if (result == AddFileResult::NotAccessible) {
         std::fprintf(stderr, "Erreur !!! : Impossible d'accèder au fichier: %s\n", path.c_str());
         status = kFailedStatus;
       }

@@ -346,66 +346,66 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
   return form;
 }
 
-std::int16_t Archive::cutShort() {
+Archive::ItemEnd Archive::cutShort() {
   // Stopped (by the user or the volume limit): the item ends, then the backup stops. A write
   // or read failure: this file is lost, the caller may go on with the next one.
-  return abort_ != 0 ? kStoppedInForm : kNotAccessible;
+  return abort_ != 0 ? ItemEnd::StoppedInForm : ItemEnd::NotAccessible;
 }
 
-std::int16_t Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
-                               const FileStatus& s1) {
+Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
+                                   const FileStatus& s1) {
   locator.method = 0;
   const StoredForm form = WriteStoredForm(std::string(path), false);
-  if (!form.opened) return kNotAccessible;
+  if (!form.opened) return ItemEnd::NotAccessible;
   if (!form.complete) return cutShort();
   locator.storedLength = form.length;
   if (!AddCatalogueEntry(name, locator, s1)) {
     temporaryFailure();
-    return kStop;
+    return ItemEnd::Stop;
   }
-  return kDone;
+  return ItemEnd::Done;
 }
 
-std::int16_t Archive::compressAndStore(std::string_view path, std::string_view name,
-                                       Locator locator, const FileStatus& s1) {
+Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_view name,
+                                           Locator locator, const FileStatus& s1) {
   window_->setLine(1, 14, 30, "Compression  ...");
   window_->repaintNow();
   // An unreadable source gets the same answer as without compression.
-  if (!FileHandle::open(path, "rb")) return kNotAccessible;
+  if (!FileHandle::open(path, "rb")) return ItemEnd::NotAccessible;
   const std::string compressed = temporaryName("PAVEK");
   const bool ok = !compressed.empty() && compressInto(path, compressed);
   if (abort_ != 0) {
     if (!compressed.empty()) deleteFile(compressed);
-    return kStop;
+    return ItemEnd::Stop;
   }
   const auto compressedLength = ok ? fileSize(compressed) : std::nullopt;
   const auto sourceLength = fileSize(path);
   if (!compressedLength || !sourceLength) {
     temporaryFailure();
     if (!compressed.empty()) deleteFile(compressed);
-    return kStop;
+    return ItemEnd::Stop;
   }
 
-  std::int16_t result = kDone;
+  ItemEnd result = ItemEnd::Done;
   if (*compressedLength < *sourceLength) {
     const auto s2 = fileStatus(path);
     if (!s2) {
       deleteFile(compressed);
-      return kStop;
+      return ItemEnd::Stop;
     }
     locator.method = 1;
     const StoredForm form = WriteStoredForm(compressed, false);
     window_->blankLine(1);
     if (!form.opened) {
       temporaryFailure();
-      result = kStop;
+      result = ItemEnd::Stop;
     } else if (!form.complete) {
       result = cutShort();
     } else {
       locator.storedLength = form.length;
       if (!AddCatalogueEntry(name, locator, *s2)) {
         temporaryFailure();
-        result = kStop;
+        result = ItemEnd::Stop;
       }
     }
   } else {
@@ -417,9 +417,9 @@ std::int16_t Archive::compressAndStore(std::string_view path, std::string_view n
   return result;
 }
 
-std::int16_t Archive::AddFile(std::string_view path) {
+AddFileResult Archive::AddFile(std::string_view path) {
   const auto s1 = fileStatus(path);
-  if (!s1) return kStop;
+  if (!s1) return AddFileResult::Stop;
   Locator locator{volumeNumber_, position(), 0, compress_};
   const std::string_view name =
       tree_ != 0 ? path.substr(std::min<std::size_t>(3, path.size())) : DosPath::fileName(path);
@@ -428,24 +428,25 @@ std::int16_t Archive::AddFile(std::string_view path) {
   const bool directory = (s1->st_mode & FileStatus::kDirectory) != 0;
   if (!emptyDirectoryItem && !directory) {
     // What the format cannot hold faithfully is refused like an unreadable file.
-    if (name.size() > kMaxEntryName) return kNotAccessible;
+    if (name.size() > kMaxEntryName) return AddFileResult::NotAccessible;
     const auto size = fileSize(path);
-    if (size && *size > kUint32Max) return kNotAccessible;
+    if (size && *size > kUint32Max) return AddFileResult::NotAccessible;
 
-    std::int16_t result;
+    ItemEnd result;
     if (compress_ != 0) {
       result = compressAndStore(path, name, locator, *s1);
     } else {
-      if (abort_ != 0) return kStop;
+      if (abort_ != 0) return AddFileResult::Stop;
       result = storeRaw(path, name, locator, *s1);
     }
-    if (result != kDone && result != kStoppedInForm) return result;
+    if (result == ItemEnd::Stop) return AddFileResult::Stop;
+    if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;
   }
 
   updateDiskGauge();
   fileGauge_->setValue(fileGauge_->value() + 1);
   window_->blankLine(1);
-  return abort_ != 0 ? kStop : kDone;
+  return abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done;
 }
 
 bool Archive::FinishSet() {

@@ -16,14 +16,18 @@
 
 namespace pavek {
 
+// How AddFile ended for one item.
+enum class AddFileResult {
+  Done,           // stored, or skipped because it names a directory
+  Stop,           // stop the backup: status unreadable, stop request, temporary file unusable
+  NotAccessible,  // not stored (unreadable, too large, name too long, a disk write failed);
+                  // the caller may go on with the next item
+};
+
 // Writes one backup set: the Backup command constructs it, calls AddFile once per selection
 // item and destroys it; destruction writes the catalogue and the end record.
 class Archive {
  public:
-  static constexpr std::int16_t kDone = 0;
-  static constexpr std::int16_t kStop = 1;
-  static constexpr std::int16_t kNotAccessible = 2;
-
   // Returns with volume 1 created (or the user told why it could not be) and the catalogue
   // work file open.
   Archive(UiServices& ui, ArchiveOptions options);
@@ -31,9 +35,7 @@ class Archive {
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
-  // 0 done (stored, or a directory skipped); 1 stop the backup; 2 the file could not be
-  // stored (unreadable, too large, name too long, or a disk write failed).
-  std::int16_t AddFile(std::string_view path);
+  AddFileResult AddFile(std::string_view path);
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
 
@@ -44,8 +46,9 @@ class Archive {
     bool complete = false;
   };
   enum class Writing { FileData, Catalogue, EndRecord };
-  // A stored form cut short by the stop request: the item still ends as usual, then stops.
-  static constexpr std::int16_t kStoppedInForm = 3;
+  // The end of one item inside AddFile; a stored form cut short by the stop request still ends
+  // the item as usual, then stops.
+  enum class ItemEnd { Done, Stop, NotAccessible, StoppedInForm };
 
   bool OpenVolume();
   void OpenCatalogue();
@@ -66,11 +69,11 @@ class Archive {
   void temporaryFailure();
   void updateDiskGauge();
   bool keepOnDisk(std::string_view rootPath);
-  std::int16_t compressAndStore(std::string_view path, std::string_view name, Locator locator,
-                                const FileStatus& s1);
-  std::int16_t storeRaw(std::string_view path, std::string_view name, Locator locator,
-                        const FileStatus& s1);
-  std::int16_t cutShort();
+  ItemEnd compressAndStore(std::string_view path, std::string_view name, Locator locator,
+                           const FileStatus& s1);
+  ItemEnd storeRaw(std::string_view path, std::string_view name, Locator locator,
+                   const FileStatus& s1);
+  ItemEnd cutShort();
 
   UiServices& ui_;
   std::uint16_t abort_ = 0;

@@ -101,12 +101,12 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
   overallGauge_ = window_->addGauge(kGaugeId, 20, 90, 232, 17, 2);
   volumeGauge_ = window_->addGauge(kGaugeId, 20, 70, 232, 17, 2);
 
-  int answer = kNotReadable;
+  OpenResult answer = OpenResult::NoSet;
   do {
     answer = OpenSet(driveLetter);
-  } while (answer == kNotReadable);
-  gaveUp_ = answer == kCancelled;
-  refused = answer == kOpened ? 0 : 1;
+  } while (answer == OpenResult::NoSet);
+  gaveUp_ = answer == OpenResult::Cancelled;
+  refused = answer == OpenResult::Opened ? 0 : 1;
 
   for (Gauge* gauge : {overallGauge_, volumeGauge_}) {
     gauge->setRange(0, 100);
@@ -122,7 +122,7 @@ Desarchive::~Desarchive() {
   window_.reset();
 }
 
-int Desarchive::OpenSet(char driveLetter) {
+OpenResult Desarchive::OpenSet(char driveLetter) {
   driveLetter_ = DosPath::toLower(std::string_view(&driveLetter, 1))[0];
   ui_.requestDisk("Veuillez insérer le dernier disk du backup.", UiServices::kLastDisk,
                   driveLetter_, Buttons::Ok);
@@ -147,7 +147,7 @@ int Desarchive::OpenSet(char driveLetter) {
     taken = candidate;
   } else {
     auto chosen = ui_.openFileDialog(kOpenFilter);
-    if (!chosen) return kCancelled;
+    if (!chosen) return OpenResult::Cancelled;
     taken = std::move(*chosen);
   }
 
@@ -157,7 +157,7 @@ int Desarchive::OpenSet(char driveLetter) {
     ui_.messageBox("Le fichier " + taken + " n'est pas un backup lisible.", "ERREUR", Buttons::Ok,
                    Icon::Warning);
     ui_.pumpMessages();
-    return kNotReadable;
+    return OpenResult::NoSet;
   };
 
   closeVolume();
@@ -177,7 +177,7 @@ int Desarchive::OpenSet(char driveLetter) {
     }
     if (!Scrambler::codeMatches(end->codeCheck, code)) {
       ui_.messageBox("Code invalide ... ", "Requete", Buttons::Ok, Icon::None);
-      return kCodeRefused;
+      return OpenResult::CodeRefused;
     }
   }
   const std::string_view name = baseName(taken);
@@ -204,24 +204,24 @@ int Desarchive::OpenSet(char driveLetter) {
   if (cataloguePath_.empty()) {
     ui_.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
                    Icon::Warning);
-    return kCancelled;
+    return OpenResult::Cancelled;
   }
-  const std::int16_t extracted = restore(end->catalogue, cataloguePath_, {}, nullptr, true);
-  if (extracted == kDone) catalogue_ = FileHandle::open(cataloguePath_, "rb");
+  const ExtractResult extracted = restore(end->catalogue, cataloguePath_, {}, nullptr, true);
+  if (extracted == ExtractResult::Done) catalogue_ = FileHandle::open(cataloguePath_, "rb");
   if (!catalogue_) {
     deleteFile(cataloguePath_);
     cataloguePath_.clear();
     // Cancel at the request for an earlier disk gives up opening as Cancel in the file choice.
-    if (extracted == kStopped) return kCancelled;
+    if (extracted == ExtractResult::Stopped) return OpenResult::Cancelled;
     if (automatic) dialogFromNowOn_ = true;
-    return kNotReadable;
+    return OpenResult::NoSet;
   }
   catalogueStatus_ = fileStatus(catalogue_.get()).value_or(FileStatus{});
   // The count comes from the disk: never more entries than the catalogue can hold.
   const std::uint64_t least = origin_ == 'A' ? kMinEntryA : kMinEntryP;
   const std::uint64_t size = catalogue_.length().value_or(0);
   entryCount_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(entryCount_, size / least));
-  return kOpened;
+  return OpenResult::Opened;
 }
 
 bool Desarchive::OpenVolumeForReading() {
@@ -310,12 +310,12 @@ void Desarchive::damaged(std::string_view shownName, bool catalogue) {
   ui_.pumpMessages();
 }
 
-std::int16_t Desarchive::ExtractEntry(const Locator& locator, std::string_view name,
-                                      std::string_view destinationDirectory, int tree,
-                                      const FileStatus* status) {
+ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view name,
+                                       std::string_view destinationDirectory, int tree,
+                                       const FileStatus* status) {
   scrambler_.resetKey();
-  if (abortSet()) return kStopped;
-  if (!catalogue_) return kNotCreatable;  // no set open, or its code was refused
+  if (abortSet()) return ExtractResult::Stopped;
+  if (!catalogue_) return ExtractResult::NotCreatable;  // no set open, or its code was refused
   const std::string shown = RestoreName::toUtf8(name);
   window_->setLine(3, 17, 44, RestoreName::fileName(shown));
   if (onScreen_) {
@@ -328,7 +328,7 @@ std::int16_t Desarchive::ExtractEntry(const Locator& locator, std::string_view n
   // Nothing is ever written outside the destination directory.
   if (!RestoreName::staysInside(relative) || passesThroughLink(destinationDirectory, relative)) {
     notCreatable();
-    return kNotCreatable;
+    return ExtractResult::NotCreatable;
   }
   const std::string destination = std::string(destinationDirectory) + std::string(relative);
   std::string directories;
@@ -391,26 +391,26 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle& 
   return Copy::Done;
 }
 
-std::int16_t Desarchive::restore(const Locator& locator, const std::string& destination,
-                                 std::string_view shownName, const FileStatus* status,
-                                 bool catalogue, const std::string& directories) {
+ExtractResult Desarchive::restore(const Locator& locator, const std::string& destination,
+                                  std::string_view shownName, const FileStatus* status,
+                                  bool catalogue, const std::string& directories) {
   if (!volumeExists(locator.volume)) {
     damaged(shownName, catalogue);
-    return kNotCreatable;
+    return ExtractResult::NotCreatable;
   }
-  if (!insertVolume(locator.volume)) return kStopped;
-  if (abortSet()) return kStopped;
+  if (!insertVolume(locator.volume)) return ExtractResult::Stopped;
+  if (abortSet()) return ExtractResult::Stopped;
   // An offset beyond the volume's end means the volume lost its tail; at the end is the
   // ordinary case of a first block that went to the next disk.
   if (locator.offset < kSetIdentifierSize || locator.offset > volumeLength_ ||
       !volume_.seek(locator.offset)) {
     damaged(shownName, catalogue);
-    return kNotCreatable;
+    return ExtractResult::NotCreatable;
   }
   position_ = locator.offset;
   if (!directories.empty()) MakeDirectories(directories);
   // A name without a file part (a directory entry) writes nothing.
-  if (destination.empty() || destination.back() == '\\') return kDone;
+  if (destination.empty() || destination.back() == '\\') return ExtractResult::Done;
 
   const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
   const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);
@@ -420,14 +420,14 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
     // A compressed entry replaces the destination only once it has been expanded whole.
     if (!FileHandle::open(destination, compressed ? "ab" : "wb")) {
       notCreatable();
-      return kNotCreatable;
+      return ExtractResult::NotCreatable;
     }
     output = temporaryName("PAVEK");
     if (output.empty()) {
       if (!existed) deleteFile(destination);
       ui_.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
                      Icon::Warning);
-      return kNotCreatable;
+      return ExtractResult::NotCreatable;
     }
   }
   FileHandle out = FileHandle::open(output, "wb");
@@ -437,7 +437,7 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
       if (!existed) deleteFile(destination);
     }
     notCreatable();
-    return kNotCreatable;
+    return ExtractResult::NotCreatable;
   }
   out.setBuffer(kStreamBuffer);
 
@@ -457,15 +457,15 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
       break;
     case Copy::Stopped:
       discard();
-      return kStopped;
+      return ExtractResult::Stopped;
     case Copy::Damaged:
       discard();
       damaged(shownName, catalogue);
-      return kNotCreatable;
+      return ExtractResult::NotCreatable;
     case Copy::WriteFailed:
       discard();
       writeFailed(shownName);
-      return kNotCreatable;
+      return ExtractResult::NotCreatable;
   }
 
   if (!raw) {
@@ -494,7 +494,7 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
       } else {
         writeFailed(shownName);
       }
-      return kNotCreatable;
+      return ExtractResult::NotCreatable;
     }
   }
 
@@ -505,7 +505,7 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
       makeReadOnly(destination);
     }
   }
-  return kDone;
+  return ExtractResult::Done;
 }
 
 }  // namespace pavek

@@ -54,8 +54,8 @@ TEST_F(ArchiveContent, ProgressWindowTextsAndGauges) {
   source.makeDirectory("dir/sub");
   {
     Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile("c:\\dir\\sub\\"), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile("c:\\dir\\sub\\"), AddFileResult::Done);
   }
   const std::vector<std::string> expected{
       "new window",
@@ -106,7 +106,7 @@ TEST_F(ArchiveContent, EntryNamesWithAndWithoutTheTree) {
       Archive archive(
           ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .tree = tree != 0});
       id = archive.setIdentifier();
-      EXPECT_EQ(archive.AddFile(p), 0);
+      EXPECT_EQ(archive.AddFile(p), AddFileResult::Done);
     }
     SetModel model(1 << 20, 512, id);
     const Where w = model.add(content, 0);
@@ -127,8 +127,8 @@ TEST_F(ArchiveContent, CompressedSetCompressesItsCatalogueToo) {
     Archive archive(ui,
                     {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
   }
   TestDirectory scratch;
   const Bytes ca = compressedForm(scratch, a), cb = compressedForm(scratch, b);
@@ -152,9 +152,9 @@ TEST_F(ArchiveContent, FirstFileThatDoesNotShrinkTurnsCompressionOff) {
     Archive archive(ui,
                     {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .compress = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pr), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pr), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
   }
   TestDirectory scratch;
   SetModel model(1 << 20, 512, id);
@@ -179,8 +179,8 @@ TEST_F(ArchiveContent, CompressionLinesAndGaugesInOrder) {
   {
     Archive archive(ui,
                     {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pr), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pr), AddFileResult::Done);
   }
   const auto& log = ui.progressLog();
   const auto first = std::find(log.begin(), log.end(), "line 1 14,30 Compression  ...");
@@ -222,8 +222,8 @@ TEST_F(ArchiveContent, ZeroLengthFileGetsAnEntryAndEndsCompression) {
     Archive archive(ui,
                     {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pe), 0);
-    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pe), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
   }
   SetModel model(1 << 20, 512, id);
   const Where we = model.add(Bytes{}, 0);
@@ -249,9 +249,9 @@ TEST_F(ArchiveContent, ProtectedSetAcrossDisksIsScrambledFromEachStoredFormsStar
     Archive archive(ui,
                     {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .protect = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
-    EXPECT_EQ(archive.AddFile(pc), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
   }
   ASSERT_EQ(ui.prompts().size() >= 2, true);
   for (int i = 0; i < 2; ++i) {
@@ -288,7 +288,7 @@ TEST_F(ArchiveContent, ProtectionWithAnEmptyCodeIsAnUnprotectedSet) {
     Archive archive(ui,
                     {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .protect = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
   }
   SetModel model(1 << 20, 512, id);
   const Where w = model.add(a, 0);
@@ -306,13 +306,13 @@ TEST_F(ArchiveContent, StopInTheMiddleOfAFileDropsItsEntry) {
   {
     Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     const int stopAt = ui.pumpCount() + 3;  // the third block of b.bin
     ui.onPump([&] {
       if (ui.pumpCount() == stopAt) ui.requestStop();
     });
-    EXPECT_EQ(archive.AddFile(pb), 1);
-    EXPECT_EQ(archive.AddFile(pc), 1);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Stop);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Stop);
   }
   SetModel model(1 << 20, 512, id);
   const Where wa = model.add(a, 0);
@@ -338,13 +338,13 @@ TEST_F(ArchiveContent, AStoppedFileStillEndsItsItemInTheWindow) {
       Archive archive(
           ui,
           {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .compress = compress != 0});
-      EXPECT_EQ(archive.AddFile(pa), 0);
+      EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
       const int stopAt = ui.pumpCount() + 3;  // during the third block of b.txt
       ui.onPump([&] {
         if (ui.pumpCount() == stopAt) ui.requestStop();
       });
-      EXPECT_EQ(archive.AddFile(pb), 1);
-      EXPECT_EQ(archive.AddFile(pc), 1);
+      EXPECT_EQ(archive.AddFile(pb), AddFileResult::Stop);
+      EXPECT_EQ(archive.AddFile(pc), AddFileResult::Stop);
       ui.onPump({});
     }
     const std::vector<std::string> log(ui.progressLog().begin() + static_cast<long>(from),
@@ -386,7 +386,7 @@ TEST_F(ArchiveContent, EndRecordCarriesTheStatusOfTheCatalogueFile) {
       Archive archive(
           ui,
           {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .compress = compress != 0});
-      EXPECT_EQ(archive.AddFile(pa), 0);
+      EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     }
     const auto v = volumes();
     ASSERT_EQ(v.size(), 1u);
@@ -427,11 +427,11 @@ TEST_F(ArchiveContent, ItemsTheFormatCannotHoldAreRefusedAsNotAccessible) {
                          .compress = compress != 0,
                          .tree = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(tooLong), 2);
-    EXPECT_EQ(archive.AddFile("c:\\huge.bin"), 2);
-    EXPECT_EQ(archive.AddFile("c:\\pipe"), 2);
-    EXPECT_EQ(archive.AddFile("c:\\missing.txt"), 1);  // no status at all
-    EXPECT_EQ(archive.AddFile(fits), 0);
+    EXPECT_EQ(archive.AddFile(tooLong), AddFileResult::NotAccessible);
+    EXPECT_EQ(archive.AddFile("c:\\huge.bin"), AddFileResult::NotAccessible);
+    EXPECT_EQ(archive.AddFile("c:\\pipe"), AddFileResult::NotAccessible);
+    EXPECT_EQ(archive.AddFile("c:\\missing.txt"), AddFileResult::Stop);  // no status at all
+    EXPECT_EQ(archive.AddFile(fits), AddFileResult::Done);
   }
   // The second set overwrote the first; it holds only the file that fits, stored raw because
   // ten bytes do not shrink.

@@ -58,12 +58,12 @@ TEST_F(ArchiveFailure, AFailedWriteDropsThatFileAndGoesOnWithTheNextDisk) {
     Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
     id = {static_cast<std::uint8_t>(archive.setIdentifier()),
           static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
-    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     {
       FileSizeLimit limit(6000);
-      EXPECT_EQ(archive.AddFile(pb), 2);
+      EXPECT_EQ(archive.AddFile(pb), AddFileResult::NotAccessible);
     }
-    EXPECT_EQ(archive.AddFile(pc), 0);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
   }
   EXPECT_EQ(diskRequests(), std::vector<std::string>{"Veuillez insérer le disk 2."});
   auto actual = volumes();
@@ -92,7 +92,7 @@ TEST_F(ArchiveFailure, ACodecFailureIsTheUnusableTemporaryFile) {
     id = {static_cast<std::uint8_t>(archive.setIdentifier()),
           static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
     FileSizeLimit limit(2000);  // the compressed copy cannot be written
-    EXPECT_EQ(archive.AddFile(p), 1);
+    EXPECT_EQ(archive.AddFile(p), AddFileResult::Stop);
   }
   ASSERT_FALSE(ui.prompts().empty());
   EXPECT_EQ(ui.prompts()[0].caption, "Erreur grave.");
@@ -119,8 +119,8 @@ TEST_F(ArchiveFailure, NoThousandthVolumeAndTheSetIsStillFinished) {
     Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
     id = {static_cast<std::uint8_t>(archive.setIdentifier()),
           static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
-    EXPECT_EQ(archive.AddFile(ps), 0);
-    EXPECT_EQ(archive.AddFile(pb), 1);
+    EXPECT_EQ(archive.AddFile(ps), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Stop);
   }
   EXPECT_EQ(shelf->highest(), 999);
   const auto last = shelf->fileNames(999);

@@ -29,9 +29,9 @@ TEST_F(ArchiveSpanning, RawSetOverThreeDisksIsLaidOutBlockByBlock) {
   {
     Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
-    EXPECT_EQ(archive.AddFile(pc), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
   }
   SetModel model(4096, 512, id);
   const Where wa = model.add(d.a, 0), wb = model.add(d.b, 0), wc = model.add(d.c, 0);
@@ -72,7 +72,7 @@ TEST_F(ArchiveSpanning, A360KDiskNeverReceivesMoreThanItHolds) {
   {
     Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 7});
     id = archive.setIdentifier();
-    for (const auto& p : paths) EXPECT_EQ(archive.AddFile(p), 0);
+    for (const auto& p : paths) EXPECT_EQ(archive.AddFile(p), AddFileResult::Done);
   }
   SetModel model(k360, 1024, id);
   Bytes catalogue;
@@ -101,9 +101,9 @@ TEST_F(ArchiveSpanning, QuickClearEmptiesEveryDiskIncludingTheEndRecordDisk) {
   {
     Archive archive(
         ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .quickClear = true});
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
-    EXPECT_EQ(archive.AddFile(pc), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
   }
   ASSERT_EQ(shelf->highest(), 3);
   EXPECT_EQ(shelf->fileNames(1), std::vector<std::string>{"pak.001"});
@@ -122,9 +122,9 @@ TEST_F(ArchiveSpanning, QuickClearKeepsEarlierVolumesOfTheSameSet) {
   {
     Archive archive(
         ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .quickClear = true});
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
-    EXPECT_EQ(archive.AddFile(pc), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
   }
   ASSERT_EQ(shelf->fileNames(1).size(), 2u);  // pak.001 and the useless pak.002 beside it
   EXPECT_EQ(shelf->fileNames(1)[0], "pak.001");
@@ -148,7 +148,7 @@ TEST_F(ArchiveSpanning, AVolumeThatCannotBeCreatedIsReportedAndAnotherDiskAskedF
   {
     Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
   }
   SetModel model(1 << 20, 512, id);
   const Where w = model.add(pattern(3000, 4), 0);

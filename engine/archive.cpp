@@ -93,10 +93,7 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
 }
 
 Archive::~Archive() {
-  FinishSet();
-  closeVolume();
-  catalogue_.close();
-  if (!cataloguePath_.empty()) deleteFile(cataloguePath_);
+  if (!finished_) Finish();
 }
 
 std::uint32_t Archive::position() const {
@@ -418,6 +415,7 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
 }
 
 AddFileResult Archive::AddFile(std::string_view path) {
+  if (finished_) return AddFileResult::Stop;
   const auto s1 = fileStatus(path);
   if (!s1) return AddFileResult::Stop;
   Locator locator{volumeNumber_, position(), 0, compress_};
@@ -449,9 +447,19 @@ AddFileResult Archive::AddFile(std::string_view path) {
   return abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done;
 }
 
+bool Archive::Finish() {
+  if (!finished_) {
+    finished_ = FinishSet();
+    closeVolume();
+    // The work file goes whether or not the set could be finished.
+    catalogue_.close();
+    if (!cataloguePath_.empty()) deleteFile(cataloguePath_);
+    cataloguePath_.clear();
+  }
+  return *finished_;
+}
+
 bool Archive::FinishSet() {
-  if (finished_) return true;
-  finished_ = true;
   scrambler_.resetKey();
   catalogue_.close();
   // Room kept free on the last volume the names allow is counted for a raw catalogue.

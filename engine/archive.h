@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,8 @@ enum class AddFileResult {
 };
 
 // Writes one backup set: the Backup command constructs it, calls AddFile once per selection
-// item and destroys it; destruction writes the catalogue and the end record.
+// item, then Finish, which writes the catalogue and the end record. The destructor finishes a
+// set nobody finished.
 class Archive {
  public:
   // Returns with volume 1 created (or the user told why it could not be) and the catalogue
@@ -35,7 +37,13 @@ class Archive {
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
+  // Once the set is finished, every AddFile answers Stop.
   AddFileResult AddFile(std::string_view path);
+
+  // Writes the catalogue and the end record (also after a stop) and closes the last volume.
+  // True when both were written, so that the set is readable. Only the first call does the
+  // work; later calls give the same answer.
+  bool Finish();
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
 
@@ -105,7 +113,7 @@ class Archive {
   Writing writing_ = Writing::FileData;
   bool writeFailed_ = false;
   bool limitReached_ = false;
-  bool finished_ = false;
+  std::optional<bool> finished_;
 };
 
 }  // namespace pavek

@@ -1,6 +1,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 #include "archive.h"
 #include "archive_fixture.h"
@@ -134,6 +136,43 @@ TEST_F(ArchiveFailure, NoThousandthVolumeAndTheSetIsStillFinished) {
   std::vector<Bytes> actual{shelf->readFile(999, "pak.999")};
   adoptEndStatus(expected, actual, 0);
   expectVolumes(actual, expected);
+}
+
+TEST_F(ArchiveFailure, FinishAnswersWhetherTheSetCanBeRead) {
+  useDisks(1 << 20);
+  const auto pa = file("a.bin", pattern(3000, 1));
+  TestDirectory temporary;
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("TMPDIR", temporary.path().c_str(), 1);
+  {
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_TRUE(archive.Finish());
+    // Finished before the writer goes: the last volume already ends with the end record.
+    const auto v = volumes();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(get32(v[0], v[0].size() - 8), 1u);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Stop);
+    EXPECT_TRUE(archive.Finish());
+  }
+  EXPECT_EQ(volumes().size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+  {
+    // The catalogue work file lost under the writer's feet: there is no catalogue to write.
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1});
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    for (const auto& e : std::filesystem::directory_iterator(temporary.path())) {
+      std::filesystem::remove(e.path());
+    }
+    EXPECT_FALSE(archive.Finish());
+    EXPECT_FALSE(archive.Finish());
+  }
+  if (old != nullptr) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 }  // namespace

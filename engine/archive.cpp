@@ -9,6 +9,7 @@
 #include "codec_error.h"
 #include "disk_clearing.h"
 #include "dos_path.h"
+#include "engine_prompts.h"
 #include "file_services.h"
 #include "file_status.h"
 #include "huffman_codec.h"
@@ -18,8 +19,6 @@ namespace pavek {
 
 namespace {
 
-constexpr int kGaugeId = 209;
-constexpr int kMaxCodeChars = 79;
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
 // Below this much free space the platform is asked again before every block; above it the
@@ -44,10 +43,6 @@ bool compressInto(std::string_view source, const std::string& target) {
   }
 }
 
-std::string diskRequest(int volume) {
-  return "Veuillez insérer le disk " + std::to_string(volume) + ".";
-}
-
 }  // namespace
 
 Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
@@ -58,8 +53,8 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   compress_ = options.compress ? 1 : 0;
 
   window_ = ui_.makeProgressWindow(&abort_);
-  fileGauge_ = window_->addGauge(kGaugeId, 20, 90, 232, 17, 2);
-  diskGauge_ = window_->addGauge(kGaugeId, 20, 60, 232, 17, 2);
+  fileGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
+  diskGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 60, 232, 17, 2);
   window_->create();
   window_->setLine(2, 10, 10, "Backup en cours ...");
   window_->show();
@@ -76,15 +71,11 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
 
   std::string code;
   if (options.protect) {
-    // Cancel does not end the question; an empty code means an unprotected set.
-    for (;;) {
-      auto typed = ui_.inputBox("Cryptage", "Entrez votre code:", "", kMaxCodeChars, true);
-      if (typed) {
-        code = std::move(*typed);
-        break;
-      }
+    // An empty code means an unprotected set.
+    code = EnginePrompts::askCode(ui_, EnginePrompts::kWriterCodeChars);
+    if (code.size() > static_cast<std::size_t>(EnginePrompts::kWriterCodeChars)) {
+      code.resize(EnginePrompts::kWriterCodeChars);
     }
-    if (code.size() > static_cast<std::size_t>(kMaxCodeChars)) code.resize(kMaxCodeChars);
   }
   scrambler_ = Scrambler(std::move(code));
 
@@ -244,8 +235,7 @@ void Archive::volumeLimit() {
 }
 
 void Archive::temporaryFailure() {
-  ui_.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
-                 Icon::None);
+  EnginePrompts::temporaryFileFailure(ui_);
 }
 
 bool Archive::makeRoom(std::size_t n) {
@@ -265,7 +255,8 @@ bool Archive::makeRoom(std::size_t n) {
   // Not cancellable: it ends when a disk with room for the block is in the drive.
   do {
     closeVolume();
-    ui_.requestDisk(diskRequest(volumeNumber_), volumeNumber_, driveLetter_, Buttons::Ok);
+    ui_.requestDisk(EnginePrompts::diskRequest(volumeNumber_), volumeNumber_, driveLetter_,
+                    Buttons::Ok);
     ui_.pumpMessages();
     OpenVolume();
   } while (!volume_.isOpen() || FreeSpace() < need);

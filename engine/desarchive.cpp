@@ -7,6 +7,7 @@
 
 #include "codec_error.h"
 #include "dos_path.h"
+#include "engine_prompts.h"
 #include "file_services.h"
 #include "huffman_codec.h"
 #include "restore_name.h"
@@ -16,14 +17,8 @@ namespace pavek {
 
 namespace {
 
-constexpr int kGaugeId = 209;
-constexpr int kMaxCodeChars = 254;
 constexpr std::size_t kStreamBuffer = 256 * 1024;
 constexpr std::string_view kOpenFilter = "ARCHIVE|*.001;*.002|TOUT|*.*";
-
-std::string diskRequest(int volume) {
-  return "Veuillez insérer le disk " + std::to_string(volume) + ".";
-}
 
 // The value of the digits a text begins with (0 when it begins with none), saturating so that
 // a long run of digits cannot overflow.
@@ -98,8 +93,8 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
   position_ = 0;
   restored_ = 0;
   window_ = ui_.makeProgressWindow(&abort_);
-  overallGauge_ = window_->addGauge(kGaugeId, 20, 90, 232, 17, 2);
-  volumeGauge_ = window_->addGauge(kGaugeId, 20, 70, 232, 17, 2);
+  overallGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
+  volumeGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 70, 232, 17, 2);
 
   OpenResult answer = OpenResult::NoSet;
   do {
@@ -168,13 +163,7 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
   if (!end) return notReadable();
   std::string code;
   if (!end->codeCheck.empty()) {
-    for (;;) {
-      auto typed = ui_.inputBox("Cryptage", "Entrez votre code:", "", kMaxCodeChars, true);
-      if (typed) {
-        code = std::move(*typed);
-        break;
-      }
-    }
+    code = EnginePrompts::askCode(ui_, EnginePrompts::kReaderCodeChars);
     if (!Scrambler::codeMatches(end->codeCheck, code)) {
       ui_.messageBox("Code invalide ... ", "Requete", Buttons::Ok, Icon::None);
       return OpenResult::CodeRefused;
@@ -202,8 +191,7 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
   entriesRead_ = 0;
   cataloguePath_ = temporaryName("PAVEK");
   if (cataloguePath_.empty()) {
-    ui_.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
-                   Icon::Warning);
+    EnginePrompts::temporaryFileFailure(ui_);
     return OpenResult::Cancelled;
   }
   const ExtractResult extracted = restore(end->catalogue, cataloguePath_, {}, nullptr, true);
@@ -345,8 +333,8 @@ bool Desarchive::insertVolume(std::uint16_t number, bool stopOnAbort) {
   closeVolume();
   volumeNumber_ = number;
   for (;;) {
-    const Answer answer =
-        ui_.requestDisk(diskRequest(number), number, driveLetter_, Buttons::OkCancel);
+    const Answer answer = ui_.requestDisk(EnginePrompts::diskRequest(number), number, driveLetter_,
+                                          Buttons::OkCancel);
     ui_.pumpMessages();
     if (answer == Answer::Cancel || (stopOnAbort && abortSet())) return false;
     if (OpenVolumeForReading()) return true;
@@ -425,8 +413,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const std::string& des
     output = temporaryName("PAVEK");
     if (output.empty()) {
       if (!existed) deleteFile(destination);
-      ui_.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
-                     Icon::Warning);
+      EnginePrompts::temporaryFileFailure(ui_);
       return ExtractResult::NotCreatable;
     }
   }

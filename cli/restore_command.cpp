@@ -54,10 +54,10 @@ int RestoreCommand(Arguments arguments) {
     if (!wanted.empty() && wanted.count(e.name) == 0) continue;
     found.insert(e.name);
     progress.beginItem(e.name, e.locator.storedLength);
-    const std::int16_t result = set.reader().ExtractEntry(
+    const ExtractResult result = set.reader().ExtractEntry(
         e.locator, e.name, set.destinationDirectory(), options.has("--tree") ? 1 : 0, &e.status);
     progress.endItem();
-    if (result != Desarchive::kDone) {
+    if (result != ExtractResult::Done) {
       progress.clear();
       std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", e.name.c_str());
       status = kFailedStatus;

@@ -204,12 +204,15 @@ int BackupCommand(Arguments arguments) {
                           .quickClear = options.has("--quick-clear"),
                           .tree = options.has("--tree")});
     // The run repaints before each item and once before finishing: where the line moves on.
+    // A compressed item is written twice, as a compressed copy and as the stored form.
+    const bool compressing = options.has("--compress");
     std::size_t next = 0;
     backup.setRepaint([&] {
       if (!progress.active()) return;
       if (next > 0) progress.endItem();
       if (next < items.size())
-        progress.beginItem(std::string_view(items[next]).substr(3), sizes[next]);
+        progress.beginItem(std::string_view(items[next]).substr(3), sizes[next],
+                           compressing ? 2 * sizes[next] : sizes[next]);
       ++next;
     });
     const BackupOutcome outcome = backup.run(items);

@@ -53,7 +53,12 @@ int RestoreCommand(Arguments arguments) {
   for (const auto& e : set.entries()) {
     if (!wanted.empty() && wanted.count(e.name) == 0) continue;
     found.insert(e.name);
-    progress.beginItem(e.name, e.locator.storedLength);
+    // A compressed entry is written twice: the stored form, then the expanded file.
+    const std::uint64_t expanded = e.status.st_size > 0
+                                       ? static_cast<std::uint64_t>(e.status.st_size)
+                                       : e.locator.storedLength;
+    progress.beginItem(e.name, e.locator.storedLength,
+                       e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
     const ExtractResult result = set.reader().ExtractEntry(
         e.locator, e.name, set.destinationDirectory(), options.has("--tree") ? 1 : 0, &e.status);
     progress.endItem();

@@ -136,9 +136,10 @@ void TerminalProgress::start(std::uint64_t totalBytes) {
   started_ = surroundings_.now();
 }
 
-void TerminalProgress::beginItem(std::string_view name, std::uint64_t bytes) {
+void TerminalProgress::beginItem(std::string_view name, std::uint64_t bytes, std::uint64_t writes) {
   item_ = std::string(name);
   itemBytes_ = bytes;
+  itemWrites_ = writes != 0 ? writes : bytes;
   itemInside_ = 0;
   writtenAtItem_.reset();
   if (show_.eachFile) {
@@ -228,7 +229,12 @@ void TerminalProgress::draw() {
   if (writtenAtItem_ && surroundings_.bytesWritten) {
     if (auto written = surroundings_.bytesWritten(); written && *written >= ownBytes_) {
       const std::uint64_t work = *written - ownBytes_;
-      if (work >= *writtenAtItem_) itemInside_ = work - *writtenAtItem_;
+      if (work >= *writtenAtItem_ && itemWrites_ != 0) {
+        const double share =
+            static_cast<double>(work - *writtenAtItem_) / static_cast<double>(itemWrites_);
+        itemInside_ =
+            static_cast<std::uint64_t>(std::min(share, 1.0) * static_cast<double>(itemBytes_));
+      }
     }
   }
   const std::string text = line(surroundings_.columns() - 1);

@@ -42,7 +42,10 @@ class TerminalProgress {
   bool active() const { return show_.line || show_.eachFile; }
 
   void start(std::uint64_t totalBytes);
-  void beginItem(std::string_view name, std::uint64_t bytes);
+  // bytes: the item's share of the work. writes: what the process writes while doing it, when
+  // that differs (a compressed copy before the stored form, say); it paces the line inside
+  // the item.
+  void beginItem(std::string_view name, std::uint64_t bytes, std::uint64_t writes = 0);
   void endItem();
   void setVolume(int volume);
   // Called often (the pump of the running work): redraws the line a few times a second.
@@ -74,6 +77,7 @@ class TerminalProgress {
   std::uint64_t done_ = 0;  // bytes of the items that have ended
   std::string item_;
   std::uint64_t itemBytes_ = 0;
+  std::uint64_t itemWrites_ = 0;
   std::uint64_t itemInside_ = 0;  // how far into the item, as best known
   std::optional<std::uint64_t> writtenAtItem_;
   std::uint64_t ownBytes_ = 0;  // what this class wrote itself, not the work's

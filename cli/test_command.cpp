@@ -87,7 +87,12 @@ int TestCommand(Arguments arguments) {
   progress.start(total);
   std::size_t bad = 0;
   for (const auto& e : set.entries()) {
-    progress.beginItem(e.name, e.locator.storedLength);
+    // A compressed entry is written twice: the stored form, then the expanded file.
+    const std::uint64_t expanded = e.status.st_size > 0
+                                       ? static_cast<std::uint64_t>(e.status.st_size)
+                                       : e.locator.storedLength;
+    progress.beginItem(e.name, e.locator.storedLength,
+                       e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
     const ExtractResult result =
         set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(), 1, nullptr);
     progress.endItem();

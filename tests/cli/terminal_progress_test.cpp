@@ -76,6 +76,17 @@ TEST(TerminalProgressLine, ShowsDiskNamePercentSpeedAndTimeLeft) {
   EXPECT_NE(progress.line(79).find("100 %"), std::string::npos);
 }
 
+TEST(TerminalProgressLine, AnItemThatWritesTwiceItsSizeMovesAtHalfThePace) {
+  FakeTerminal terminal;
+  TerminalProgress progress({true, false}, terminal.surroundings());
+  progress.start(1000);
+  progress.beginItem("compressed.txt", 1000, 2000);  // a compressed copy, then the stored form
+  terminal.written += 600;
+  terminal.now += 200ms;
+  FakeTerminal::pump(progress);
+  EXPECT_NE(progress.line(79).find(" 30 %"), std::string::npos) << progress.line(79);
+}
+
 TEST(TerminalProgressLine, LongWorkShowsHoursAndNoSpeedBeforeHalfASecond) {
   FakeTerminal terminal;
   TerminalProgress progress({true, false}, terminal.surroundings());

@@ -28,9 +28,12 @@ step() { echo "== $*"; }
 
 step "build ($build)"
 cmake -S . -B "$build" -DPAVEK_GUI=ON >/dev/null
-cmake --build "$build" -j"$jobs" --target pavek pavek-cli pavek_man_pages >/dev/null
+cmake --build "$build" -j"$jobs" --target pavek pavek-cli pavek_man_pages pavek_changelog >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+
+head -1 packaging/changelog | grep -q "^pavek ($version) " ||
+  fail "packaging/changelog does not begin with version $version"
 
 step "pictures drawn by resources/draw_images.py"
 python3 resources/draw_images.py "$scratch/pictures"
@@ -46,6 +49,7 @@ usr/bin/pavek
 usr/bin/pavek-cli
 usr/share/applications/$id.desktop
 usr/share/doc/pavek/README.md
+usr/share/doc/pavek/changelog.gz
 usr/share/doc/pavek/copyright
 usr/share/icons/hicolor/128x128/apps/$id.png
 usr/share/icons/hicolor/16x16/apps/$id.png

@@ -32,7 +32,8 @@ int usageError(const std::string& message) {
   std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
   std::fputs(
       "usage: pavek-cli backup [--compress] [--protect] [--code-file FILE] [--tree] [--recurse]\n"
-      "       [--quick-clear] [--name NAME] [--disk-size SIZE] --to DIR PATH...\n",
+      "       [--quick-clear] [--name NAME] [--disk-size SIZE] [--quiet|--verbose] --to DIR "
+      "PATH...\n",
       stderr);
   return kUsageStatus;
 }

@@ -8,7 +8,8 @@ namespace pavek::cli {
 inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restore sans fenêtre
 
   pavek-cli backup [--compress] [--protect] [--code-file FILE] [--tree] [--recurse]
-                   [--quick-clear] [--name NAME] [--disk-size SIZE] --to DIR PATH...
+                   [--quick-clear] [--name NAME] [--disk-size SIZE] [--quiet|--verbose]
+                   --to DIR PATH...
       Ecrit un backup des PATH (relatifs au répertoire courant, qui est la racine du lecteur
       source) dans DIR : volumes NAME.001, NAME.002, ... (NAME vaut "pak" par défaut).
       --compress    compresse chaque fichier (Huffman) tant que cela le raccourcit
@@ -26,11 +27,11 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
       Une ligne par entrée du catalogue, dans son ordre : nom, taille, longueur stockée,
       méthode, volume, position, séparés par des tabulations.
 
-  pavek-cli restore [--tree] [--code-file FILE] LASTVOL DEST [ENTRY...]
+  pavek-cli restore [--tree] [--code-file FILE] [--quiet|--verbose] LASTVOL DEST [ENTRY...]
       Restaure toutes les entrées, ou celles nommées, dans DEST (--tree : avec leurs
       répertoires).
 
-  pavek-cli test [--code-file FILE] LASTVOL
+  pavek-cli test [--code-file FILE] [--quiet|--verbose] LASTVOL
       Extrait chaque entrée dans un répertoire de travail et signale celles qui ne
       reviennent pas intactes. Rien n'est laissé derrière.
 

@@ -13,14 +13,15 @@ using pavek::cli::Command;
 
 // Add a command here and in command.h, with its own source file.
 constexpr std::array kCommands = {
-    Command{"backup",
-            "[--compress] [--protect] [--code-file FILE] [--tree] [--recurse] [--quick-clear]\n"
-            "                   [--name NAME] [--disk-size SIZE] --to DIR PATH...",
-            &pavek::cli::BackupCommand},
+    Command{
+        "backup",
+        "[--compress] [--protect] [--code-file FILE] [--tree] [--recurse] [--quick-clear]\n"
+        "                   [--name NAME] [--disk-size SIZE] [--quiet|--verbose] --to DIR PATH...",
+        &pavek::cli::BackupCommand},
     Command{"list", "[--code-file FILE] LASTVOL", &pavek::cli::ListCommand},
-    Command{"restore", "[--tree] [--code-file FILE] LASTVOL DEST [ENTRY...]",
+    Command{"restore", "[--tree] [--code-file FILE] [--quiet|--verbose] LASTVOL DEST [ENTRY...]",
             &pavek::cli::RestoreCommand},
-    Command{"test", "[--code-file FILE] LASTVOL", &pavek::cli::TestCommand},
+    Command{"test", "[--code-file FILE] [--quiet|--verbose] LASTVOL", &pavek::cli::TestCommand},
     Command{"compress", "SRC DST", &pavek::cli::CompressCommand},
     Command{"expand", "SRC DST", &pavek::cli::ExpandCommand},
 };

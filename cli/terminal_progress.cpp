@@ -147,12 +147,8 @@ void TerminalProgress::beginItem(std::string_view name, std::uint64_t bytes, std
     emit(fitName(name, std::string_view::npos) + "\n");
   }
   if (!show_.line) return;
-  if (surroundings_.bytesWritten) {
-    if (auto written = surroundings_.bytesWritten(); written && *written >= ownBytes_) {
-      writtenAtItem_ = *written - ownBytes_;
-    }
-  }
-  // The first item is shown at once; later ones when the clock says so.
+  // The first item is shown at once; later ones when the clock says so. What the process has
+  // written is first read at the item's first drawing, so many small files cost no reads.
   if (!everDrawn_ || show_.eachFile) draw();
 }
 
@@ -226,9 +222,10 @@ void TerminalProgress::look() {
 }
 
 void TerminalProgress::draw() {
-  if (writtenAtItem_ && surroundings_.bytesWritten) {
+  if (surroundings_.bytesWritten) {
     if (auto written = surroundings_.bytesWritten(); written && *written >= ownBytes_) {
       const std::uint64_t work = *written - ownBytes_;
+      if (!writtenAtItem_) writtenAtItem_ = work;
       if (work >= *writtenAtItem_ && itemWrites_ != 0) {
         const double share =
             static_cast<double>(work - *writtenAtItem_) / static_cast<double>(itemWrites_);

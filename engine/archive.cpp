@@ -13,6 +13,7 @@
 #include "codec_error.h"
 #include "disk_clearing.h"
 #include "dos_path.h"
+#include "drive_table.h"
 #include "file_services.h"
 #include "file_status.h"
 #include "huffman_codec.h"
@@ -94,6 +95,7 @@ Archive::Archive(UiServices& ui, std::string basePath, int protect, std::uint16_
   }
   scrambler_ = Scrambler(std::move(code));
 
+  DriveTable::resolve(driveLetter_, {1, true, {}, true});  // the disk in the drive now
   OpenVolume();
   OpenCatalogue();
 }
@@ -285,8 +287,10 @@ bool Archive::makeRoom(std::size_t n) {
   // Not cancellable: it ends when a disk with room for the block is in the drive.
   do {
     closeVolume();
+    DriveTable::release(driveLetter_);
     ui_.requestDisk(diskRequest(volumeNumber_), volumeNumber_, driveLetter_, Buttons::Ok);
     ui_.pumpMessages();
+    DriveTable::resolve(driveLetter_, {volumeNumber_, true, {}, true});
     OpenVolume();
   } while (!volume_.isOpen() || FreeSpace() < need);
   if (need > available()) {

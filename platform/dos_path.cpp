@@ -65,7 +65,7 @@ std::optional<std::string> DosPath::toHost(std::string_view dosPath) {
   if (!dosPath.empty() && dosPath.front() == '/') return std::string(dosPath);
   if (!isDosPath(dosPath)) return std::nullopt;
   const Drive* drive = DriveTable::current().find(dosPath[0]);
-  if (drive == nullptr) return std::nullopt;
+  if (drive == nullptr || drive->root.empty()) return std::nullopt;  // no medium in the drive
 
   std::vector<std::string> parts;
   std::string_view rest = dosPath.size() > 3 ? dosPath.substr(3) : std::string_view{};
@@ -107,6 +107,7 @@ std::optional<std::string> DosPath::fromHost(std::string_view hostPath) {
   const Drive* best = nullptr;
   for (const auto& d : DriveTable::current().drives()) {
     const std::string& root = d.root;
+    if (root.empty()) continue;
     const bool under =
         path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
                          (root == "/" || path[root.size()] == '/'));

@@ -57,14 +57,13 @@ TEST(DriveTableParse, RefusesMalformedText) {
   }
 }
 
-TEST(DriveTableEnvironment, DefaultsGiveHomeAsCAndADiskFolder) {
+TEST(DriveTableEnvironment, DefaultsGiveHomeAsCAndADiskShelf) {
   test::TestDirectory home;
   const char* oldHome = std::getenv("HOME");
   const std::string savedHome = oldHome != nullptr ? oldHome : "";
   ::setenv("HOME", home.path().c_str(), 1);
   ::setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
   ::unsetenv("PAVEK_DRIVES");
-  ::setenv("USER", "nobody-pavek-test", 1);  // no removable media under that name
   DriveTable table = DriveTable::fromEnvironment();
   ::unsetenv("XDG_DATA_HOME");
   ::setenv("HOME", savedHome.c_str(), 1);
@@ -73,9 +72,9 @@ TEST(DriveTableEnvironment, DefaultsGiveHomeAsCAndADiskFolder) {
   EXPECT_EQ(table.find('c')->root, home.path());
   const Drive* a = table.find('a');
   ASSERT_NE(a, nullptr);
-  if (a->capacity) {  // no medium mounted under /mnt on this machine
+  if (a->capacity) {  // this machine has no removable drive
     EXPECT_EQ(*a->capacity, 1457664u);
-    EXPECT_EQ(a->root, home.path() + "/data/pavek/disk-a");
+    EXPECT_EQ(a->root, home.path() + "/data/pavek/shelf/disk-001");
     EXPECT_TRUE(std::filesystem::is_directory(a->root));
   }
 }

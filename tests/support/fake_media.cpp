@@ -99,6 +99,7 @@ std::string FakeMedia::mount() {
       dir_.join("media/alice/DISK" + std::to_string(disk_) + "-" + std::to_string(++names_));
   fs::rename(diskFolder(disk_), point);
   mountPoint_ = point;
+  points_.push_back(point);
   ++mounts_;
   writeMountTable();
   return point;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mount_service.h"
 #include "removable_drive.h"
@@ -25,6 +26,7 @@ class FakeMedia {
   int inDrive() const { return disk_; }
   const std::string& mountPoint() const { return mountPoint_; }  // empty when not mounted
   int mounts() const { return mounts_; }
+  const std::vector<std::string>& mountPoints() const { return points_; }  // every one used
   int unmounts() const { return unmounts_; }
   std::string diskFolder(int disk) const;  // where disk n's files are now
 
@@ -47,6 +49,7 @@ class FakeMedia {
   int mounts_ = 0;
   int unmounts_ = 0;
   int names_ = 0;
+  std::vector<std::string> points_;
 };
 
 }  // namespace pavek::test

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "block_devices.h"
+#include "dos_path.h"
+#include "drive_table.h"
 #include "fake_media.h"
 #include "mount_table.h"
 #include "test_directory.h"
@@ -69,6 +71,20 @@ TEST(RemovableDrive, ReleaseUnmountsThroughTheServiceOnly) {
   EXPECT_EQ(media.unmounts(), 1);
   EXPECT_TRUE(media.mountPoint().empty());
   EXPECT_FALSE(fs::exists(point));
+}
+
+TEST(RemovableDrive, PathsOnTheDriveFollowAMediumPutInOrTakenOutSinceItWasFound) {
+  FakeMedia media;
+  const DriveTable saved = DriveTable::current();
+  DriveTable::setCurrent(DriveTable({Drive{'a', media.drive(false)}}));
+  EXPECT_EQ(DosPath::toHost("a:\\pak.001"), std::nullopt);  // no medium: the drive is not ready
+  media.insert(1, FakeMedia::Mounting::ByDesktop);
+  EXPECT_EQ(DosPath::toHost("a:\\pak.001"), media.mountPoint() + "/pak.001");
+  media.insert(2, FakeMedia::Mounting::ByDesktop);
+  EXPECT_EQ(DosPath::toHost("a:\\pak.002"), media.mountPoint() + "/pak.002");
+  media.eject();
+  EXPECT_EQ(DosPath::toHost("a:\\pak.002"), std::nullopt);
+  DriveTable::setCurrent(saved);
 }
 
 TEST(BlockDevices, PartitionsAndMediaFromSysfs) {

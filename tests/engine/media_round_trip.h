@@ -50,11 +50,14 @@ class MediaRoundTrip : public ::testing::Test {
   }
 
   void backup(ScriptedUi& ui) {
-    Archive archive(ui, "a:\\pak.", 0, static_cast<std::uint16_t>(sources.size()), 0, 'a', 0, 1);
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = static_cast<std::uint16_t>(sources.size()),
+                         .tree = true});
     for (const auto& [name, bytes] : sources) {
       std::string dos = "c:\\" + name;
       for (char& c : dos) c = c == '/' ? '\\' : c;
-      ASSERT_EQ(archive.AddFile(dos), 0) << name;
+      ASSERT_EQ(archive.AddFile(dos), AddFileResult::Done) << name;
     }
   }
 
@@ -72,7 +75,9 @@ class MediaRoundTrip : public ::testing::Test {
     reader.SetTotal(total);
     reader.ShowProgress();
     for (const auto& e : entries) {
-      EXPECT_EQ(reader.ExtractEntry(e.locator, e.name, "c:\\dest\\", 1, &e.status), 1) << e.name;
+      EXPECT_EQ(reader.ExtractEntry(e.locator, e.name, "c:\\dest\\", 1, &e.status),
+                ExtractResult::Done)
+          << e.name;
     }
     reader.HideProgress();
     for (const auto& [name, bytes] : sources) {

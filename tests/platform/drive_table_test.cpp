@@ -30,6 +30,27 @@ TEST(DriveTableParse, AcceptsLettersPathsAndSizes) {
   EXPECT_EQ(table->driveEntries(), (std::vector<std::string>{"[-a-]", "[-b-]", "[-c-]"}));
 }
 
+TEST(DriveTableParse, RemovableDrivesDevicesAndShelvesHaveAMediaSource) {
+  test::TestDirectory dir;
+  std::string error;
+  auto table = DriveTable::parse("a=removable:99@720K;b=device:/dev/pavek-no-such-device;d=shelf:" +
+                                     dir.join("disks") + ";e=shelf:" + dir.join("small") + "@360K",
+                                 &error);
+  ASSERT_TRUE(table) << error;
+  const Drive* a = table->find('a');
+  ASSERT_TRUE(a->media);
+  EXPECT_EQ(a->root, "");  // no 99th removable drive: not ready, but listed
+  EXPECT_EQ(a->capacity, std::optional<std::uint64_t>(730112));
+  EXPECT_TRUE(table->find('b')->media);
+  EXPECT_EQ(table->find('b')->root, "");
+  const Drive* d = table->find('d');
+  ASSERT_TRUE(d->media);
+  EXPECT_EQ(d->root, dir.join("disks/disk-001"));
+  EXPECT_EQ(d->capacity, std::optional<std::uint64_t>(1457664));
+  EXPECT_EQ(table->find('e')->capacity, std::optional<std::uint64_t>(362496));
+  EXPECT_EQ(table->find('e')->clusterSize, 1024u);
+}
+
 TEST(DriveTableParse, FloppyFormatsGiveFreeSpaceAndClusters) {
   struct Case {
     const char* text;
@@ -47,8 +68,10 @@ TEST(DriveTableParse, FloppyFormatsGiveFreeSpaceAndClusters) {
 }
 
 TEST(DriveTableParse, RefusesMalformedText) {
-  for (const char* text : {"", "a", "a=", "ab=/x", "1=/x", "a=relative/dir", "a=/x;a=/y",
-                           "a=/x@1.5M", "a=/x@12Q", "a=/x@0", "=/x"}) {
+  for (const char* text :
+       {"", "a", "a=", "ab=/x", "1=/x", "a=relative/dir", "a=/x;a=/y", "a=/x@1.5M", "a=/x@12Q",
+        "a=/x@0", "=/x", "a=removable:", "a=removable:0", "a=removable:x", "a=removable:123",
+        "a=device:sdb", "a=shelf:", "a=shelf:rel", "a=removable:1;a=/x"}) {
     std::string error;
     EXPECT_FALSE(DriveTable::parse(text, &error)) << text;
     if (*text != '\0') {

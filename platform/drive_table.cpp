@@ -189,15 +189,18 @@ DriveTable DriveTable::fromEnvironment(std::string* error) {
   std::vector<Drive> drives;
   const char* home = std::getenv("HOME");
   drives.push_back(Drive{'c', home != nullptr && *home == '/' ? home : "/", std::nullopt, 512});
-  const int removable = RemovableDrive::count();
-  if (removable > 0) {
-    const RemovableDrive::System system{"/sys", "/proc/self/mountinfo", "/dev",
-                                        MountService::system()};
-    drives.push_back(Drive{'a', RemovableDrive::nth(1, system)});
-    if (removable > 1) drives.push_back(Drive{'b', RemovableDrive::nth(2, system)});
-  } else {
+  // a: and b: are the removable drives; the shelf takes the first of them that is left, so a
+  // machine whose one removable drive is an empty card reader still has disks to try.
+  const int removable = std::min(RemovableDrive::count(), 2);
+  const RemovableDrive::System system{"/sys", "/proc/self/mountinfo", "/dev",
+                                      removable > 0 ? MountService::system() : nullptr};
+  for (int n = 1; n <= removable; ++n) {
+    drives.push_back(Drive{static_cast<char>('a' + n - 1), RemovableDrive::nth(n, system)});
+  }
+  if (removable < 2) {
     drives.push_back(
-        Drive{'a', std::make_shared<ShelfDrive>(defaultShelfFolder(), ShelfLayout::FolderPerDisk),
+        Drive{static_cast<char>('a' + removable),
+              std::make_shared<ShelfDrive>(defaultShelfFolder(), ShelfLayout::FolderPerDisk),
               kFloppyBytes, kFloppyCluster});
   }
   locateAll(drives);

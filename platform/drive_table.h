@@ -51,8 +51,9 @@ class DriveTable {
   // Sizes: a byte count, or 360K, 720K, 1.2M, 1.44M, 2.88M (free space of a formatted disk and
   // its cluster size).
   static std::optional<std::pair<std::uint64_t, std::uint32_t>> parseSize(std::string_view text);
-  // PAVEK_DRIVES when set and valid, else c: the home directory and a:/b: the first two
-  // removable drives, or without any, a: a shelf of 1.44 MB disks in the user's data directory.
+  // PAVEK_DRIVES when set and valid, else c: the home directory, a: and b: the first two
+  // removable drives, and the first of a: and b: left a shelf of 1.44 MB disks in the user's
+  // data directory.
   static DriveTable fromEnvironment(std::string* error = nullptr);
 
   const Drive* find(char letter) const;  // either case; nullptr for an unknown drive

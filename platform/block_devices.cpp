@@ -48,14 +48,16 @@ std::optional<BlockDevices::Device> BlockDevices::read(const std::string& name) 
   d.removable = firstLine(dir / "removable") == "1";
   const std::string size = firstLine(dir / "size");
   d.hasMedium = !size.empty() && size != "0";
-  std::vector<std::string> parts;
+  std::vector<std::string> partitionNames;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (fs::exists(entry.path() / "partition")) parts.push_back(entry.path().filename().string());
+    if (fs::exists(entry.path() / "partition"))
+      partitionNames.push_back(entry.path().filename().string());
   }
-  std::sort(parts.begin(), parts.end(), [](const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-  });
-  for (const auto& p : parts) {
+  std::sort(partitionNames.begin(), partitionNames.end(),
+            [](const std::string& a, const std::string& b) {
+              return a.size() != b.size() ? a.size() < b.size() : a < b;
+            });
+  for (const auto& p : partitionNames) {
     d.partitions.push_back(p);
     d.partitionDevices.push_back(parseDevice(firstLine(dir / p / "dev")));
   }

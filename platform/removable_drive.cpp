@@ -64,14 +64,14 @@ std::string RemovableDrive::locate(const DiskWanted& wanted) {
   const auto d = find();
   if (!d || !d->hasMedium) return {};
   const auto table = MountTable::read(system_.mountTable);
-  const auto parts = members(*d, system_.deviceRoot);
-  for (const auto& m : parts) {
+  const auto devices = members(*d, system_.deviceRoot);
+  for (const auto& m : devices) {
     if (std::string target = MountTable::targetOf(table, m.device); !target.empty()) {
       return target;
     }
   }
   if (!wanted.mount || !system_.mounter) return {};
-  for (const auto& m : parts) {
+  for (const auto& m : devices) {
     if (std::string target = system_.mounter->mount(m.node, m.device); !target.empty()) {
       return target;
     }

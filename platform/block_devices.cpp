@@ -38,8 +38,8 @@ bool byName(const BlockDevices::Device& a, const BlockDevices::Device& b) {
 
 }  // namespace
 
-std::optional<BlockDevices::Device> BlockDevices::read(const std::string& name) const {
-  const fs::path dir = fs::path(sys_) / "block" / name;
+std::optional<BlockDevices::Device> BlockDevices::read(const fs::path& dir) const {
+  const std::string name = dir.filename().string();
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return std::nullopt;
   Device d;
@@ -70,7 +70,7 @@ std::vector<BlockDevices::Device> BlockDevices::removable() const {
   for (const auto& entry : fs::directory_iterator(fs::path(sys_) / "block", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("sr", 0) == 0) continue;
-    if (auto d = read(name); d && d->removable) found.push_back(std::move(*d));
+    if (auto d = read(entry.path()); d && d->removable) found.push_back(std::move(*d));
   }
   std::sort(found.begin(), found.end(), byName);
   return found;
@@ -82,7 +82,7 @@ std::optional<BlockDevices::Device> BlockDevices::byNumber(dev_t device) const {
   std::error_code ec;
   const fs::path real = fs::canonical(link, ec);
   if (ec) return std::nullopt;
-  return read(real.filename().string());
+  return read(real);  // a whole device, or a partition of one
 }
 
 }  // namespace pavek

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,11 +26,11 @@ class BlockDevices {
   // Drives with the removable flag (floppy drives, USB sticks, card readers), optical drives
   // left out (no volume can be written there), in name order.
   std::vector<Device> removable() const;
-  // The device of a node such as /dev/sdb, by its device number.
+  // The device of a node such as /dev/sdb or /dev/sdb1, by its device number.
   std::optional<Device> byNumber(dev_t device) const;
 
  private:
-  std::optional<Device> read(const std::string& name) const;
+  std::optional<Device> read(const std::filesystem::path& dir) const;
   std::string sys_;
 };
 

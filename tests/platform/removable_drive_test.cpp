@@ -111,6 +111,20 @@ TEST(BlockDevices, PartitionsAndMediaFromSysfs) {
   EXPECT_TRUE(found[1].hasMedium);
   EXPECT_EQ(found[1].partitions, (std::vector<std::string>{"sdc1", "sdc2"}));
   EXPECT_EQ(found[1].partitionDevices, (std::vector<dev_t>{makedev(8, 33), makedev(8, 34)}));
+
+  // A node names a device by its number, a partition as well as a whole device.
+  put("block/sdc/sdc1/size", "2048");
+  fs::create_directories(sys.join("dev/block"));
+  fs::create_directory_symlink("../../block/sdc/sdc1", sys.join("dev/block/8:33"));
+  fs::create_directory_symlink("../../block/sdc", sys.join("dev/block/8:32"));
+  const auto partition = BlockDevices(sys.path()).byNumber(makedev(8, 33));
+  ASSERT_TRUE(partition);
+  EXPECT_EQ(partition->name, "sdc1");
+  EXPECT_TRUE(partition->hasMedium);
+  EXPECT_TRUE(partition->partitions.empty());
+  ASSERT_TRUE(BlockDevices(sys.path()).byNumber(makedev(8, 32)));
+  EXPECT_EQ(BlockDevices(sys.path()).byNumber(makedev(8, 32))->partitions.size(), 2u);
+  EXPECT_FALSE(BlockDevices(sys.path()).byNumber(makedev(8, 48)));
 }
 
 TEST(MountTable, ReadsMountinfoByDeviceNumber) {

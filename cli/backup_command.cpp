@@ -15,6 +15,7 @@
 #include "option_parser.h"
 #include "quiet_stdout.h"
 #include "selection_list.h"
+#include "stop_signals.h"
 #include "terminal.h"
 #include "volume_name.h"
 
@@ -101,6 +102,7 @@ class StagingDisk {
 }  // namespace
 
 int BackupCommand(Arguments arguments) {
+  StopSignals::takeStops(true);
   OptionParser options({"--compress", "--protect", "--tree", "--recurse", "--quick-clear"},
                        {"--code-file", "--name", "--disk-size", "--to"});
   if (!options.parse(arguments)) return usageError(options.error());
@@ -173,6 +175,10 @@ int BackupCommand(Arguments arguments) {
     ui.setDiskReady([](int) { return false; });  // a new disk needs a person to insert it
   }
 
+  if (StopSignals::requested()) {  // nothing was written yet
+    std::fputs("Erreur !!! : Backup interrompu\n", stderr);
+    return kFailedStatus;
+  }
   int status = 0;
   {
     QuietStdout quiet;  // the codec's dots and ratio reports are no output of this command

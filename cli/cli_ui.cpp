@@ -6,6 +6,8 @@
 #include "command.h"
 #include "exit_status.h"
 #include "silent_progress_window.h"
+#include "stop_signals.h"
+#include "stoppable_window.h"
 #include "terminal.h"
 
 namespace pavek::cli {
@@ -18,6 +20,10 @@ void print(std::string_view caption, std::string_view text) {
 }
 
 }  // namespace
+
+void CliUi::pumpMessages() {
+  StopSignals::deliver();
+}
 
 Answer CliUi::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon) {
   print(caption, text);
@@ -81,7 +87,8 @@ Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons butto
 }
 
 std::unique_ptr<ProgressWindow> CliUi::makeProgressWindow(std::uint16_t* abortFlag) {
-  return std::make_unique<SilentProgressWindow>(abortFlag);
+  return std::make_unique<StoppableWindow>(abortFlag,
+                                           std::make_unique<SilentProgressWindow>(abortFlag));
 }
 
 }  // namespace pavek::cli

@@ -37,7 +37,7 @@ class CliUi : public UiServices {
   std::optional<std::string> openFileDialog(std::string_view filter) override;
   std::optional<std::string> saveFileDialog(std::string_view filter) override;
   Answer requestDisk(std::string_view text, int volume, char drive, Buttons buttons) override;
-  void pumpMessages() override {}
+  void pumpMessages() override;  // hands a stop signal to the engine
   std::unique_ptr<ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override;
   void setWaitCursor(bool) override {}
 

@@ -4,6 +4,7 @@
 #include "exit_status.h"
 #include "option_parser.h"
 #include "set_opening.h"
+#include "stop_signals.h"
 
 namespace pavek::cli {
 
@@ -15,6 +16,7 @@ int ListCommand(Arguments arguments) {
     std::fputs("usage: pavek-cli list [--code-file FILE] LASTVOL\n", stderr);
     return kUsageStatus;
   }
+  StopSignals::takeStops(true);
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
   SetOpening set(options.positional()[0]);

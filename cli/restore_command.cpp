@@ -7,6 +7,7 @@
 #include "exit_status.h"
 #include "option_parser.h"
 #include "set_opening.h"
+#include "stop_signals.h"
 
 namespace pavek::cli {
 
@@ -20,6 +21,7 @@ int RestoreCommand(Arguments arguments) {
                stderr);
     return kUsageStatus;
   }
+  StopSignals::takeStops(true);
   const auto& words = options.positional();
   std::error_code ec;
   const std::filesystem::path destination = std::filesystem::absolute(words[1], ec);
@@ -31,7 +33,7 @@ int RestoreCommand(Arguments arguments) {
   if (!readCodeOption(options, code)) return kRefusedStatus;
   SetOpening set(words[0], destination.lexically_normal().string());
   int status = set.open(code);
-  if (status == kRefusedStatus) return status;
+  if (status == kRefusedStatus || StopSignals::requested()) return status;
 
   std::set<std::string> wanted(words.begin() + 2, words.end());
   std::set<std::string> found;
@@ -42,6 +44,11 @@ int RestoreCommand(Arguments arguments) {
     found.insert(e.name);
     const std::int16_t result = set.reader().ExtractEntry(
         e.locator, e.name, set.destinationDirectory(), options.has("--tree") ? 1 : 0, &e.status);
+    if (result == Desarchive::kStopped && StopSignals::requested()) {
+      std::fputs("Erreur : Restauration interrompue\n", stderr);
+      status = kFailedStatus;
+      break;
+    }
     if (result != Desarchive::kDone) {
       std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", e.name.c_str());
       status = kFailedStatus;

@@ -6,6 +6,7 @@
 
 #include "drive_table.h"
 #include "exit_status.h"
+#include "stop_signals.h"
 #include "volume_name.h"
 
 namespace pavek::cli {
@@ -50,6 +51,10 @@ int SetOpening::open(std::optional<std::string> code) {
   {
     QuietStdout quiet;
     reader_ = std::make_unique<Desarchive>(*ui_, kSetDrive);
+  }
+  if (StopSignals::requested()) {
+    std::fputs("Erreur : interrompu avant la lecture du catalogue.\n", stderr);
+    return kFailedStatus;
   }
   if (reader_->refused != 0) {
     std::fputs(reader_->gaveUp() ? "Erreur : aucun backup lisible.\n" : "Erreur : code refusé.\n",

@@ -7,6 +7,7 @@
 #include "file_services.h"
 #include "option_parser.h"
 #include "set_opening.h"
+#include "stop_signals.h"
 
 namespace pavek::cli {
 
@@ -64,6 +65,7 @@ int TestCommand(Arguments arguments) {
     std::fputs("usage: pavek-cli test [--code-file FILE] LASTVOL\n", stderr);
     return kUsageStatus;
   }
+  StopSignals::takeStops(true);
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
   Scratch scratch;
@@ -73,13 +75,17 @@ int TestCommand(Arguments arguments) {
   }
   SetOpening set(options.positional()[0], scratch.path());
   int status = set.open(code);
-  if (status == kRefusedStatus) return status;
+  if (status == kRefusedStatus || StopSignals::requested()) return status;
 
   QuietStdout quiet;
   std::size_t bad = 0;
   for (const auto& e : set.entries()) {
     const std::int16_t result =
         set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(), 1, nullptr);
+    if (result == Desarchive::kStopped && StopSignals::requested()) {
+      std::fputs("Erreur : Test interrompu\n", stderr);
+      return kFailedStatus;
+    }
     bool whole = result == Desarchive::kDone;
     // Only sets written here carry the source's length in each entry.
     if (whole && set.origin() == 'P' && e.name.back() != '\\') {

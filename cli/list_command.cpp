@@ -31,7 +31,10 @@ int ListCommand(Arguments arguments) {
     }
     std::printf("%s\t%d\t%u\t%u\t%u\t%u\n", name.c_str(), e.status.st_size, e.locator.storedLength,
                 e.locator.method, e.locator.volume, e.locator.offset);
+    if (std::ferror(stdout) != 0) break;
   }
+  // A reader that went away (list | head -1) ends the listing; nothing more to say.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return kFailedStatus;
   return status;
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "archive.h"
+#include "backup_run.h"
 #include "cli_ui.h"
 #include "command.h"
 #include "dos_path.h"
@@ -182,25 +182,21 @@ int BackupCommand(Arguments arguments) {
   int status = 0;
   {
     QuietStdout quiet;  // the codec's dots and ratio reports are no output of this command
-    const std::size_t count = list.size();
-    Archive archive(ui, volumeBasePath(kTargetDrive, name), options.has("--protect") ? 1 : 0,
-                    static_cast<std::uint16_t>(std::min<std::size_t>(count, 0xFFFF)),
-                    options.has("--compress") ? 1 : 0, kTargetDrive,
-                    options.has("--quick-clear") ? 1 : 0,
-                    options.has("--tree") ? std::uint16_t{1} : std::uint16_t{0});
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string path = list.item(i).text;
-      const std::int16_t result = archive.AddFile(path);
-      if (result == Archive::kStop) {
-        std::fputs("Erreur !!! : Backup interrompu\n", stderr);
-        status = kFailedStatus;
-        break;
-      }
-      if (result == Archive::kNotAccessible) {
-        std::fprintf(stderr, "Erreur !!! : Impossible d'accèder au fichier: %s\n", path.c_str());
-        status = kFailedStatus;
-      }
+    std::vector<std::string> items;
+    items.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) items.push_back(list.item(i).text);
+    BackupRun backup(ui, {.basePath = volumeBasePath(kTargetDrive, name),
+                          .driveLetter = kTargetDrive,
+                          .protect = options.has("--protect"),
+                          .compress = options.has("--compress"),
+                          .quickClear = options.has("--quick-clear"),
+                          .tree = options.has("--tree")});
+    const BackupOutcome outcome = backup.run(items);
+    if (outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
+        !outcome.finished) {
+      status = kFailedStatus;
     }
+    if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
   }  // the set is finished here
   if (staging && !staging->release()) {
     std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);

@@ -42,14 +42,14 @@ int RestoreCommand(Arguments arguments) {
   for (const auto& e : set.entries()) {
     if (!wanted.empty() && wanted.count(e.name) == 0) continue;
     found.insert(e.name);
-    const std::int16_t result = set.reader().ExtractEntry(
+    const ExtractResult result = set.reader().ExtractEntry(
         e.locator, e.name, set.destinationDirectory(), options.has("--tree") ? 1 : 0, &e.status);
-    if (result == Desarchive::kStopped && StopSignals::requested()) {
+    if (result == ExtractResult::Stopped && StopSignals::requested()) {
       std::fputs("Erreur : Restauration interrompue\n", stderr);
       status = kFailedStatus;
       break;
     }
-    if (result != Desarchive::kDone) {
+    if (result != ExtractResult::Done) {
       std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", e.name.c_str());
       status = kFailedStatus;
     }

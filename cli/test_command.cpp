@@ -80,13 +80,13 @@ int TestCommand(Arguments arguments) {
   QuietStdout quiet;
   std::size_t bad = 0;
   for (const auto& e : set.entries()) {
-    const std::int16_t result =
+    const ExtractResult result =
         set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(), 1, nullptr);
-    if (result == Desarchive::kStopped && StopSignals::requested()) {
+    if (result == ExtractResult::Stopped && StopSignals::requested()) {
       std::fputs("Erreur : Test interrompu\n", stderr);
       return kFailedStatus;
     }
-    bool whole = result == Desarchive::kDone;
+    bool whole = result == ExtractResult::Done;
     // Only sets written here carry the source's length in each entry.
     if (whole && set.origin() == 'P' && e.name.back() != '\\') {
       whole = treeBytes(scratch.path()) == static_cast<std::uint32_t>(e.status.st_size);

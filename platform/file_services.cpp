@@ -190,6 +190,12 @@ bool isDirectory(std::string_view path) {
   return p && ::stat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isSymbolicLink(std::string_view path) {
+  auto p = host(path);
+  struct stat st {};
+  return p && ::lstat(p->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::FILE* openFile(std::string_view path, const char* mode) {
   auto p = host(path);
   if (!p || mode == nullptr || *mode == '\0') return nullptr;

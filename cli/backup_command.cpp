@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "backup_run.h"
+#include "clear_guard.h"
 #include "cli_ui.h"
 #include "command.h"
 #include "dos_path.h"
@@ -27,6 +28,9 @@ namespace {
 
 constexpr char kSourceDrive = 'c';
 constexpr char kTargetDrive = 'a';
+// The smallest simulated disk taken: room for a volume's identifier, a few blocks and the end
+// record.
+constexpr std::uint64_t kSmallestDisk = 4096;
 
 int usageError(const std::string& message) {
   std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
@@ -35,6 +39,28 @@ int usageError(const std::string& message) {
       "       [--quick-clear] [--name NAME] [--disk-size SIZE] --to DIR PATH...\n",
       stderr);
   return kUsageStatus;
+}
+
+int refuse(const std::string& message) {
+  std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
+  return kUsageStatus;
+}
+
+// A volume file of the set called name in folder (NAME.001 ... NAME.999, letter case aside).
+std::optional<std::string> volumeOfSet(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  const std::string stem = DosPath::toLower(name) + ".";
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    const std::string lower = DosPath::toLower(file);
+    if (lower.size() != stem.size() + 3 || lower.compare(0, stem.size(), stem) != 0) continue;
+    const std::string digits = lower.substr(stem.size());
+    if (digits.find_first_not_of("0123456789") == std::string::npos && digits != "000") {
+      return file;
+    }
+  }
+  return std::nullopt;
 }
 
 bool within(const fs::path& inner, const fs::path& outer) {
@@ -99,6 +125,28 @@ class StagingDisk {
   std::string folder_;
 };
 
+// Why --quick-clear must not empty the target; nullopt when it may.
+std::optional<std::string> quickClearRefusal(const std::string& target,
+                                             const std::vector<std::string>& sources) {
+  const ClearVerdict verdict = checkClear(target, sources);
+  const std::string emptied = "--quick-clear viderait " + target;
+  switch (verdict.refusal) {
+    case ClearRefusal::None:
+      return std::nullopt;
+    case ClearRefusal::IsSource:
+      return emptied + ", qui est la source " + verdict.source;
+    case ClearRefusal::HoldsSource:
+      return emptied + ", qui contient la source " + verdict.source;
+    case ClearRefusal::InsideSource:
+      return emptied + ", qui est dans la source " + verdict.source;
+    case ClearRefusal::HomeDirectory:
+      return emptied + " : le répertoire personnel n'est jamais vidé";
+    case ClearRefusal::FileSystemRoot:
+      return emptied + " : la racine du système n'est jamais vidée";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int BackupCommand(Arguments arguments) {
@@ -115,25 +163,37 @@ int BackupCommand(Arguments arguments) {
   if (name.empty() || name.size() > 8 || name.find_first_of("/\\:*?") != std::string::npos) {
     return usageError("nom d'archive invalide (1 à 8 caractères, sans séparateur)");
   }
+  if (options.value("--code-file") && !options.has("--protect")) {
+    return usageError("--code-file ne sert qu'avec --protect");
+  }
   std::optional<std::pair<std::uint64_t, std::uint32_t>> diskSize;
   if (auto size = options.value("--disk-size")) {
     diskSize = DriveTable::parseSize(*size);
-    if (!diskSize || diskSize->first < 4096) return usageError("taille de disk invalide: " + *size);
+    if (!diskSize) return usageError("taille de disk invalide: " + *size);
+    if (diskSize->first < kSmallestDisk) {
+      return usageError("taille de disk trop petite: " + *size + " (au moins " +
+                        std::to_string(kSmallestDisk) + " octets)");
+    }
   }
 
   std::error_code ec;
   const fs::path root = fs::current_path(ec);
   const fs::path target = fs::weakly_canonical(fs::absolute(*options.value("--to")), ec);
   if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
-  if (options.has("--quick-clear") && within(root, target)) {
-    return usageError("--quick-clear viderait le répertoire des sources");
-  }
   std::vector<fs::path> sources;
   for (const auto& p : options.positional()) {
     const fs::path absolute = fs::absolute(p).lexically_normal();
     if (!within(absolute, root)) return usageError("chemin hors du répertoire courant: " + p);
     if (!fs::exists(fs::symlink_status(absolute))) return usageError("chemin introuvable: " + p);
     sources.push_back(absolute);
+  }
+  if (options.has("--quick-clear")) {
+    std::vector<std::string> given(sources.begin(), sources.end());
+    if (auto refusal = quickClearRefusal(target.string(), given)) return refuse(*refusal);
+  } else if (auto older = volumeOfSet(target, name)) {
+    // A new set over an older one of the same name would break the older one.
+    return refuse(target.string() + " contient déjà un backup nommé " + name + " (" + *older +
+                  ") : choisissez un autre --name, ou --quick-clear pour vider le répertoire");
   }
 
   std::optional<std::string> code;

@@ -12,6 +12,7 @@
 #include "dos_path.h"
 #include "drive_table.h"
 #include "exit_status.h"
+#include "failure_cause.h"
 #include "file_services.h"
 #include "option_parser.h"
 #include "quiet_stdout.h"
@@ -31,6 +32,10 @@ constexpr char kTargetDrive = 'a';
 // The smallest simulated disk taken: room for a volume's identifier, a few blocks and the end
 // record.
 constexpr std::uint64_t kSmallestDisk = 4096;
+// Room a disk needs to take the set on: a block and the end record.
+constexpr std::uint64_t kDiskRoom = 2048;
+// The start of the writer's question about an item it could not store.
+constexpr std::string_view kNotAccessible = "Impossible d'accèder au fichier:";
 
 int usageError(const std::string& message) {
   std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
@@ -196,6 +201,12 @@ int BackupCommand(Arguments arguments) {
                   ") : choisissez un autre --name, ou --quick-clear pour vider le répertoire");
   }
 
+  if (auto cause = FailureCause::ofFolder(target.string())) {
+    std::fprintf(stderr, "pavek-cli backup : impossible d'écrire dans %s : %s\n", target.c_str(),
+                 cause->c_str());
+    return kFailedStatus;
+  }
+
   std::optional<std::string> code;
   if (options.has("--protect")) {
     if (!readCodeOption(options, code)) return kRefusedStatus;
@@ -232,7 +243,13 @@ int BackupCommand(Arguments arguments) {
   if (staging) {
     ui.setDiskChange([&staging](int) { staging->release(); });
   } else {
-    ui.setDiskReady([](int) { return false; });  // a new disk needs a person to insert it
+    ui.setDiskReady([&target](int) {
+      // The disk in the drive could not take the set on: say why before asking for another.
+      if (auto cause = FailureCause::ofFolder(target.string(), kDiskRoom)) {
+        std::fprintf(stderr, "pavek-cli backup : disk %s : %s\n", target.c_str(), cause->c_str());
+      }
+      return false;  // a new disk needs a person to insert it
+    });
   }
 
   if (StopSignals::requested()) {  // nothing was written yet
@@ -245,12 +262,29 @@ int BackupCommand(Arguments arguments) {
     std::vector<std::string> items;
     items.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) items.push_back(list.item(i).text);
+    std::size_t started = 0;  // items handed to the writer so far
+    const bool tree = options.has("--tree");
+    const std::string volumeFolder = staging ? staging->folder() : target.string();
+    ui.setMessageFilter([&](std::string_view text,
+                            std::string_view caption) -> std::optional<std::string> {
+      if (text.rfind(kNotAccessible, 0) != 0 || started == 0 || started > items.size()) {
+        return std::nullopt;
+      }
+      const std::string& item = items[started - 1];
+      const std::string host = DosPath::toHost(item).value_or(item);
+      const std::size_t nameBytes = tree ? item.size() - 3 : DosPath::fileName(item).size();
+      auto cause = FailureCause::ofItem(host, nameBytes);
+      if (!cause) cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
+      if (!cause) cause = "écriture sur le disk impossible";
+      return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " + *cause;
+    });
     BackupRun backup(ui, {.basePath = volumeBasePath(kTargetDrive, name),
                           .driveLetter = kTargetDrive,
                           .protect = options.has("--protect"),
                           .compress = options.has("--compress"),
                           .quickClear = options.has("--quick-clear"),
                           .tree = options.has("--tree")});
+    backup.setRepaint([&started] { ++started; });
     const BackupOutcome outcome = backup.run(items);
     if (outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
         !outcome.finished) {

@@ -5,6 +5,7 @@
 
 #include "command.h"
 #include "exit_status.h"
+#include "host_text.h"
 #include "silent_progress_window.h"
 #include "stop_signals.h"
 #include "stoppable_window.h"
@@ -26,7 +27,13 @@ void CliUi::pumpMessages() {
 }
 
 Answer CliUi::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon) {
-  print(caption, text);
+  std::optional<std::string> line;
+  if (messageFilter_) line = messageFilter_(text, caption);
+  if (line) {
+    std::fprintf(stderr, "%s\n", line->c_str());
+  } else {
+    print(caption, HostText(text));
+  }
   switch (buttons) {
     case Buttons::Ok:
     case Buttons::OkCancel:

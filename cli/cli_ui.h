@@ -21,6 +21,12 @@ class CliUi : public UiServices {
   // code: the protection code read from --code-file; without it a terminal is asked.
   explicit CliUi(std::optional<std::string> code) : code_(std::move(code)) {}
 
+  // Gives a message box of the engine the line the command line shows instead (one naming
+  // the real cause); nullopt keeps the engine's text.
+  using MessageFilter =
+      std::function<std::optional<std::string>(std::string_view text, std::string_view caption)>;
+  void setMessageFilter(MessageFilter filter) { messageFilter_ = std::move(filter); }
+
   void setDiskReady(DiskReady ready) { diskReady_ = std::move(ready); }
   void setDiskChange(DiskChange change) { diskChange_ = std::move(change); }
   // The answer of the first open-file dialog (the last volume named on the command line);
@@ -43,6 +49,7 @@ class CliUi : public UiServices {
 
  private:
   std::optional<std::string> code_;
+  MessageFilter messageFilter_;
   DiskReady diskReady_;
   DiskChange diskChange_;
   std::optional<std::string> fileChoice_;

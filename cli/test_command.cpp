@@ -78,8 +78,10 @@ int TestCommand(Arguments arguments) {
   if (status == kRefusedStatus || StopSignals::requested()) return status;
 
   QuietStdout quiet;
+  set.setEntryFolder(scratch.path());
   std::size_t bad = 0;
   for (const auto& e : set.entries()) {
+    set.setCurrentEntry(&e);
     const ExtractResult result =
         set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(), 1, nullptr);
     if (result == ExtractResult::Stopped && StopSignals::requested()) {

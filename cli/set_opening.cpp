@@ -84,31 +84,22 @@ int SetOpening::open(std::optional<std::string> code) {
   ui_->setFileChoice(std::string(1, kSetDrive) + ":\\" + fs::path(lastVolume_).filename().string());
   {
     QuietStdout quiet;
-    reader_ = std::make_unique<Desarchive>(*ui_, kSetDrive);
+    set_ = std::make_unique<OpenedSet>(*ui_, kSetDrive);
   }
   if (StopSignals::requested()) {
     std::fputs("Erreur : interrompu avant la lecture du catalogue.\n", stderr);
     return kFailedStatus;
   }
-  if (reader_->refused != 0) {
-    std::fputs(reader_->gaveUp() ? "Erreur : aucun backup lisible.\n" : "Erreur : code refusé.\n",
+  if (!set_->isOpen()) {
+    std::fputs(set_->result() == OpenResult::CodeRefused ? "Erreur : code refusé.\n"
+                                                         : "Erreur : aucun backup lisible.\n",
                stderr);
     return kRefusedStatus;
   }
-  // The last volume has a numbered name, so the reader took it: it is the only candidate in
-  // its folder, or the one the file choice answers.
-  if (std::FILE* f = std::fopen(lastVolume_.c_str(), "rb")) {
-    if (auto end = findCatalogue(f)) origin_ = end->origin;
-    std::fclose(f);
-  }
-  const std::uint32_t count = reader_->EntryCount();
-  for (std::uint32_t i = 0; i < count; ++i) {
-    CatalogueEntry entry;
-    if (!reader_->ReadNextEntry(entry)) {
-      std::fprintf(stderr, "Erreur : catalogue illisible après %u entrées.\n", i);
-      return kFailedStatus;
-    }
-    entries_.push_back(std::move(entry));
+  if (!set_->catalogueComplete()) {
+    std::fprintf(stderr, "Erreur : catalogue illisible après %zu entrées.\n",
+                 set_->entries().size());
+    return kFailedStatus;
   }
   return 0;
 }

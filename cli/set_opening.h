@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli_ui.h"
-#include "desarchive.h"
+#include "opened_set.h"
 #include "quiet_stdout.h"
 #include "set_format.h"
 
@@ -36,9 +36,10 @@ class SetOpening {
   bool causeShown() const { return causeShown_; }
 
   CliUi& ui() { return *ui_; }
-  Desarchive& reader() { return *reader_; }
-  const std::vector<CatalogueEntry>& entries() const { return entries_; }
-  char origin() const { return origin_; }  // 'P' or 'A'
+  OpenedSet& set() { return *set_; }
+  Desarchive& reader() { return set_->reader(); }
+  const std::vector<CatalogueEntry>& entries() const { return set_->entries(); }
+  char origin() const { return set_->origin(); }  // 'P' or 'A'
   // The DOS directory entries are restored into ("c:\").
   std::string destinationDirectory() const { return "c:\\"; }
 
@@ -50,11 +51,9 @@ class SetOpening {
   std::string folder_;
   std::string stem_;
   int number_ = 0;
-  char origin_ = 'P';
   std::optional<std::string> destination_;
   std::unique_ptr<CliUi> ui_;
-  std::unique_ptr<Desarchive> reader_;
-  std::vector<CatalogueEntry> entries_;
+  std::unique_ptr<OpenedSet> set_;
   std::string entryFolder_;
   const CatalogueEntry* current_ = nullptr;
   bool causeShown_ = false;

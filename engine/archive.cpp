@@ -184,7 +184,9 @@ std::int64_t Archive::FreeSpace() {
   }
   std::int64_t free = std::clamp<std::int64_t>(estimate(), 0, kInt32Max);
   // A volume never grows past what its 32-bit offsets can say.
-  if (volume_.isOpen()) free = std::min<std::int64_t>(free, kUint32Max - length);
+  if (volume_.isOpen()) {
+    free = std::min<std::int64_t>(free, static_cast<std::int64_t>(kUint32Max - length));
+  }
   return free;
 }
 

@@ -101,6 +101,7 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
     answer = OpenSet(driveLetter);
   } while (answer == OpenResult::NoSet);
   gaveUp_ = answer == OpenResult::Cancelled;
+  openResult_ = answer;
   refused = answer == OpenResult::Opened ? 0 : 1;
 
   for (Gauge* gauge : {overallGauge_, volumeGauge_}) {
@@ -183,6 +184,7 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
   volumeLength_ = end->fileLength;
   position_ = 0;
   entryCount_ = end->entryCount;
+  countedEntries_ = end->entryCount;
   origin_ = end->origin;
   archiveName_ = std::string(name.substr(0, dot));
   volumeNumber_ = static_cast<std::uint16_t>(number);
@@ -242,6 +244,13 @@ void Desarchive::closeVolume() {
 
 std::uint32_t Desarchive::EntryCount() const {
   return catalogue_ ? entryCount_ : 0;
+}
+
+std::uint64_t Desarchive::CatalogueLeftover() const {
+  if (!catalogue_) return 0;
+  const auto here = catalogue_.position();
+  const auto size = fileSize(cataloguePath_);
+  return here && size && *size > *here ? *size - *here : 0;
 }
 
 bool Desarchive::ReadNextEntry(CatalogueEntry& entry) {

@@ -45,9 +45,17 @@ class Desarchive {
   std::uint16_t refused = 0;
   // Cancel in the file choice (or at a disk request for the catalogue): no set was opened.
   bool gaveUp() const { return gaveUp_; }
+  // How the last attempt to open a set ended.
+  OpenResult openResult() const { return openResult_; }
+  // 'P' or 'A', from the end marker.
+  char origin() const { return origin_; }
 
   // The entry count of the end record, bounded by what the extracted catalogue can hold.
   std::uint32_t EntryCount() const;
+  // The entry count as the end record gives it.
+  std::uint32_t CountedEntries() const { return catalogue_ ? countedEntries_ : 0; }
+  // Bytes of the catalogue not read by the entries read so far.
+  std::uint64_t CatalogueLeftover() const;
   // The next catalogue entry, in catalogue order; false when it cannot be read. Names that are
   // not UTF-8 are taken as Windows-1252.
   bool ReadNextEntry(Locator& locator, std::string& name, FileStatus& status);
@@ -104,6 +112,8 @@ class Desarchive {
   std::uint32_t total_ = 0;
   std::uint64_t volumeLength_ = 0;
   std::uint32_t entryCount_ = 0;
+  std::uint32_t countedEntries_ = 0;
+  OpenResult openResult_ = OpenResult::NoSet;
   std::uint32_t entriesRead_ = 0;
   char origin_ = 'P';
   char driveLetter_ = 'a';

@@ -60,6 +60,13 @@ bool FileHandle::seek(std::uint64_t offset) {
   return file_ != nullptr && ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
+std::optional<std::uint64_t> FileHandle::position() const {
+  if (file_ == nullptr) return std::nullopt;
+  const off_t here = ::ftello(file_);
+  if (here < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(here);
+}
+
 std::optional<std::uint64_t> FileHandle::length() {
   return fileLength(file_);
 }

@@ -39,6 +39,7 @@ class FileHandle {
   std::size_t write(const void* bytes, std::size_t n);
   bool flush();
   bool seek(std::uint64_t offset);
+  std::optional<std::uint64_t> position() const;
   // Length in bytes; the position is kept.
   std::optional<std::uint64_t> length();
   bool failed() const;

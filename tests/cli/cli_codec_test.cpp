@@ -3,10 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cli_process.h"
 #include "cli_runner.h"
 #include "test_directory.h"
 
@@ -93,6 +97,22 @@ TEST_F(CliCodec, ATargetReachedThroughALinkIsReplacedWhereTheLinkPoints) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(work.join("f/via-link"))));
   EXPECT_EQ(TestDirectory::readFile(work.join("f/real.txt")), original);
+}
+
+TEST_F(CliCodec, ASignalEndsACompressionAtOnceAndTakesItsUnfinishedFileAlong) {
+  std::string big;
+  for (int i = 0; big.size() < (48u << 20); ++i) big += std::to_string(i * 2654435761u) + "\n";
+  work.writeFile("f/big.txt", big);
+  CliProcess compress("compress big.txt big.huf", work.join("f"));
+  bool aside = false;
+  while (!aside && compress.running()) {
+    for (const auto& name : namesIn(work.join("f")))
+      aside = aside || name.rfind(".big.huf", 0) == 0;
+  }
+  ASSERT_TRUE(aside) << "ended before the signal";
+  compress.signal(SIGINT);
+  EXPECT_EQ(compress.wait().signal, SIGINT);
+  EXPECT_EQ(namesIn(work.join("f")), (std::vector<std::string>{"big.txt", "log.txt"}));
 }
 
 }  // namespace

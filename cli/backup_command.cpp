@@ -36,6 +36,8 @@ constexpr std::uint64_t kSmallestDisk = 4096;
 constexpr std::uint64_t kDiskRoom = 2048;
 // The start of the writer's question about an item it could not store.
 constexpr std::string_view kNotAccessible = "Impossible d'accèder au fichier:";
+// The start of the writer's message about a write on the disk that failed.
+constexpr std::string_view kWriteError = "Erreur d'écriture sur le disk";
 
 int usageError(const std::string& message) {
   std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
@@ -267,6 +269,11 @@ int BackupCommand(Arguments arguments) {
     const std::string volumeFolder = staging ? staging->folder() : target.string();
     ui.setMessageFilter([&](std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
+      if (text.rfind(kWriteError, 0) == 0) {
+        const auto cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
+        if (!cause) return std::nullopt;
+        return std::string(caption) + " : " + std::string(text) + " : " + *cause;
+      }
       if (text.rfind(kNotAccessible, 0) != 0 || started == 0 || started > items.size()) {
         return std::nullopt;
       }

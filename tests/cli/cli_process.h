@@ -25,6 +25,8 @@ class CliProcess {
   // Waits for the end (at most timeoutSeconds, then kills it). status is the exit status, or
   // -1 with signal set when a signal ended it.
   CliResult wait(int timeoutSeconds = 120);
+  // Its TMPDIR.
+  std::string temporaryDirectory() const { return io_.join("tmp"); }
   // True once nothing is left in its temporary directory (given a moment for the watcher).
   bool temporaryFilesGone(int timeoutMilliseconds = 5000) const;
 

@@ -137,7 +137,11 @@ TEST_F(CliStop, ASecondSignalEndsAtOnceAndTheWorkFilesStillGo) {
   CliProcess backup("backup --protect --code-file " + quoted(fifo) + " --disk-size 1.44M --to " +
                         quoted(work.join("out")) + " tree",
                     work.join("src"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Its work folder is made once the signals are taken: wait for it.
+  while (backup.running() && fs::is_empty(backup.temporaryDirectory())) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   backup.signal(SIGINT);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(backup.running());  // the first one is a stop request

@@ -299,7 +299,7 @@ int BackupCommand(Arguments arguments) {
     }
     if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
     ui.setMessageFilter({});  // it refers to this block's items
-  }  // the set is finished here
+  }                           // the set is finished here
   if (staging && !staging->release()) {
     std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);
     status = kFailedStatus;

@@ -5,10 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 #include "command.h"
 #include "dos_path.h"
+#include "failure_cause.h"
 #include "stop_signals.h"
 
 namespace pavek::cli {
@@ -57,7 +58,7 @@ CodecTarget::CodecTarget(std::string_view command, const std::string& source,
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
     std::fprintf(stderr, "pavek-cli %s : impossible d'écrire %s : %s\n", command_.c_str(),
-                 target.c_str(), std::strerror(errno));
+                 target.c_str(), FailureCause::ofError(errno).c_str());
     status_ = kFatalStatus;
     return;
   }
@@ -80,7 +81,7 @@ bool CodecTarget::commit() {
   if (!aside_) return true;
   if (std::rename(writing_.c_str(), target_.c_str()) != 0) {
     std::fprintf(stderr, "pavek-cli %s : impossible de remplacer %s : %s\n", command_.c_str(),
-                 target_.c_str(), std::strerror(errno));
+                 target_.c_str(), FailureCause::ofError(errno).c_str());
     return false;
   }
   StopSignals::removeOnAbruptEnd({});

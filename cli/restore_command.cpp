@@ -9,6 +9,7 @@
 #include "command.h"
 #include "dos_path.h"
 #include "exit_status.h"
+#include "failure_cause.h"
 #include "option_parser.h"
 #include "set_opening.h"
 #include "stop_signals.h"
@@ -84,7 +85,7 @@ int RestoreCommand(Arguments arguments) {
     std::filesystem::create_directories(destination, ec);
     if (ec) {
       std::fprintf(stderr, "pavek-cli restore : impossible de créer le répertoire %s : %s\n",
-                   words[1].c_str(), ec.message().c_str());
+                   words[1].c_str(), FailureCause::ofError(ec.value()).c_str());
       return kUsageStatus;
     }
   }

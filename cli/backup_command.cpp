@@ -17,6 +17,7 @@
 #include "option_parser.h"
 #include "quiet_stdout.h"
 #include "selection_list.h"
+#include "shelf_drive.h"
 #include "stop_signals.h"
 #include "terminal.h"
 #include "volume_name.h"
@@ -99,38 +100,6 @@ bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute
   list.AddEntry(parent, dir ? "[" + name + "]" : name);
   return true;
 }
-
-// With --disk-size every volume is written on a fresh simulated disk, a folder inside DIR, and
-// moved into DIR when the next disk is asked for.
-class StagingDisk {
- public:
-  explicit StagingDisk(const fs::path& target) : target_(target) {
-    std::string name = (target / ".pavek-disk-XXXXXX").string();
-    if (::mkdtemp(name.data()) != nullptr) folder_ = name;
-  }
-  ~StagingDisk() {
-    release();
-    std::error_code ec;
-    if (!folder_.empty()) fs::remove_all(folder_, ec);
-  }
-  bool ok() const { return !folder_.empty(); }
-  const std::string& folder() const { return folder_; }
-  // Moves what the disk holds into DIR; false when a file could not be moved.
-  bool release() {
-    bool ok = true;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
-      std::error_code move;
-      fs::rename(entry.path(), target_ / entry.path().filename(), move);
-      ok = ok && !move;
-    }
-    return ok;
-  }
-
- private:
-  fs::path target_;
-  std::string folder_;
-};
 
 // Why --quick-clear must not empty the target; nullopt when it may.
 std::optional<std::string> quickClearRefusal(const std::string& target,
@@ -226,25 +195,25 @@ int BackupCommand(Arguments arguments) {
     list.ExpandOneLevel();
   }
 
-  std::unique_ptr<StagingDisk> staging;
+  // With --disk-size the target is a shelf: every volume is written on a fresh simulated disk,
+  // and a disk taken out is emptied into DIR, so all volumes end up side by side there.
+  std::shared_ptr<ShelfDrive> shelf;
   if (diskSize) {
-    staging = std::make_unique<StagingDisk>(target);
-    if (!staging->ok()) {
+    shelf = std::make_shared<ShelfDrive>(target.string(), ShelfLayout::OneFolder);
+    if (!shelf->ok()) {
       std::fputs("Erreur : impossible de préparer le disk dans le répertoire cible\n", stderr);
       return kFailedStatus;
     }
     DriveTable::setCurrent(
         DriveTable({Drive(kSourceDrive, root.string()),
-                    Drive(kTargetDrive, staging->folder(), diskSize->first, diskSize->second)}));
+                    Drive(kTargetDrive, shelf, diskSize->first, diskSize->second)}));
   } else {
     DriveTable::setCurrent(
         DriveTable({Drive(kSourceDrive, root.string()), Drive(kTargetDrive, target.string())}));
   }
 
   CliUi ui(code);
-  if (staging) {
-    ui.setDiskChange([&staging](int) { staging->release(); });
-  } else {
+  if (!shelf) {
     ui.setDiskReady([&target](int) {
       // The disk in the drive could not take the set on: say why before asking for another.
       if (auto cause = FailureCause::ofFolder(target.string(), kDiskRoom)) {
@@ -266,7 +235,7 @@ int BackupCommand(Arguments arguments) {
     for (std::size_t i = 0; i < list.size(); ++i) items.push_back(list.item(i).text);
     std::size_t started = 0;  // items handed to the writer so far
     const bool tree = options.has("--tree");
-    const std::string volumeFolder = staging ? staging->folder() : target.string();
+    const std::string volumeFolder = shelf ? shelf->inDrive() : target.string();
     ui.setMessageFilter([&](std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
       if (text.rfind(kWriteError, 0) == 0) {
@@ -300,9 +269,13 @@ int BackupCommand(Arguments arguments) {
     if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
     ui.setMessageFilter({});  // it refers to this block's items
   }                           // the set is finished here
-  if (staging && !staging->release()) {
-    std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);
-    status = kFailedStatus;
+  if (shelf) {
+    if (!shelf->takeOut()) {
+      std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);
+      status = kFailedStatus;
+    }
+    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
+    shelf.reset();  // the drive's folder goes with it
   }
   return status;
 }

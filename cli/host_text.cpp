@@ -31,6 +31,7 @@ std::string HostText(std::string_view text) {
     if (startsWord(text, i) && i + 2 < text.size() && isLetter(c) && text[i + 1] == ':' &&
         text[i + 2] == '\\') {
       drive = DriveTable::current().find(c);
+      if (drive != nullptr && drive->root.empty()) drive = nullptr;  // no medium: kept as written
     }
     if (drive == nullptr) {
       out += c;

@@ -5,7 +5,10 @@
 
 #include "command.h"
 #include "exit_status.h"
+#include "host_text.h"
 #include "silent_progress_window.h"
+#include "stop_signals.h"
+#include "stoppable_window.h"
 #include "terminal.h"
 
 namespace pavek::cli {
@@ -19,9 +22,20 @@ void print(std::string_view caption, std::string_view text) {
 
 }  // namespace
 
+void CliUi::pumpMessages() {
+  StopSignals::deliver();
+  if (progress_ != nullptr) progress_->tick();
+}
+
 Answer CliUi::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon) {
   if (progress_ != nullptr) progress_->clear();
-  print(caption, text);
+  std::optional<std::string> line;
+  if (messageFilter_) line = messageFilter_(text, caption);
+  if (line) {
+    std::fprintf(stderr, "%s\n", line->c_str());
+  } else {
+    print(caption, HostText(text));
+  }
   switch (buttons) {
     case Buttons::Ok:
     case Buttons::OkCancel:
@@ -85,7 +99,8 @@ Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons butto
 }
 
 std::unique_ptr<ProgressWindow> CliUi::makeProgressWindow(std::uint16_t* abortFlag) {
-  return std::make_unique<SilentProgressWindow>(abortFlag);
+  return std::make_unique<StoppableWindow>(abortFlag,
+                                           std::make_unique<SilentProgressWindow>(abortFlag));
 }
 
 }  // namespace pavek::cli

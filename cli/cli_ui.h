@@ -22,6 +22,12 @@ class CliUi : public UiServices {
   // code: the protection code read from --code-file; without it a terminal is asked.
   explicit CliUi(std::optional<std::string> code) : code_(std::move(code)) {}
 
+  // Gives a message box of the engine the line the command line shows instead (one naming
+  // the real cause); nullopt keeps the engine's text.
+  using MessageFilter =
+      std::function<std::optional<std::string>(std::string_view text, std::string_view caption)>;
+  void setMessageFilter(MessageFilter filter) { messageFilter_ = std::move(filter); }
+
   void setDiskReady(DiskReady ready) { diskReady_ = std::move(ready); }
   void setDiskChange(DiskChange change) { diskChange_ = std::move(change); }
   // The answer of the first open-file dialog (the last volume named on the command line);
@@ -41,14 +47,13 @@ class CliUi : public UiServices {
   std::optional<std::string> openFileDialog(std::string_view filter) override;
   std::optional<std::string> saveFileDialog(std::string_view filter) override;
   Answer requestDisk(std::string_view text, int volume, char drive, Buttons buttons) override;
-  void pumpMessages() override {
-    if (progress_ != nullptr) progress_->tick();
-  }
+  void pumpMessages() override;  // hands a stop signal to the engine; moves the progress line
   std::unique_ptr<ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override;
   void setWaitCursor(bool) override {}
 
  private:
   std::optional<std::string> code_;
+  MessageFilter messageFilter_;
   DiskReady diskReady_;
   DiskChange diskChange_;
   std::optional<std::string> fileChoice_;

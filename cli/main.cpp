@@ -6,6 +6,8 @@
 #include "command.h"
 #include "help_text.h"
 #include "pavek_version.h"
+#include "private_temporary_directory.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
           return 0;
         }
       }
+      pavek::cli::StopSignals::install();
+      pavek::cli::PrivateTemporaryDirectory::setUp();
       const int status = command.run(arguments);
       std::fflush(stdout);
       return status;

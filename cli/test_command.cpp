@@ -7,6 +7,7 @@
 #include "file_services.h"
 #include "option_parser.h"
 #include "set_opening.h"
+#include "stop_signals.h"
 #include "terminal_progress.h"
 
 namespace pavek::cli {
@@ -66,6 +67,7 @@ int TestCommand(Arguments arguments) {
     std::fputs("usage: pavek-cli test [--code-file FILE] [--quiet|--verbose] LASTVOL\n", stderr);
     return kUsageStatus;
   }
+  StopSignals::takeStops(true);
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
   Scratch scratch;
@@ -78,15 +80,17 @@ int TestCommand(Arguments arguments) {
       TerminalProgress::choose(options.has("--quiet"), options.has("--verbose")));
   SetOpening set(options.positional()[0], scratch.path());
   int status = set.open(code);
-  if (status == kRefusedStatus) return status;
+  if (status == kRefusedStatus || StopSignals::requested()) return status;
 
   QuietStdout quiet;
+  set.setEntryFolder(scratch.path());
   set.ui().setProgress(&progress);
   std::uint64_t total = 0;
   for (const auto& e : set.entries()) total += e.locator.storedLength;
   progress.start(total);
   std::size_t bad = 0;
   for (const auto& e : set.entries()) {
+    set.setCurrentEntry(&e);
     // A compressed entry is written twice: the stored form, then the expanded file.
     const std::uint64_t expanded = e.status.st_size > 0
                                        ? static_cast<std::uint64_t>(e.status.st_size)
@@ -96,6 +100,11 @@ int TestCommand(Arguments arguments) {
     const ExtractResult result =
         set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(), 1, nullptr);
     progress.endItem();
+    if (result == ExtractResult::Stopped && StopSignals::requested()) {
+      progress.clear();
+      std::fputs("Erreur : Test interrompu\n", stderr);
+      return kFailedStatus;
+    }
     bool whole = result == ExtractResult::Done;
     // Only sets written here carry the source's length in each entry.
     if (whole && set.origin() == 'P' && e.name.back() != '\\') {

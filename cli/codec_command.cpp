@@ -1,8 +1,10 @@
 #include "codec_command.h"
 
 #include <cstdio>
+#include <string>
 
 #include "codec_error.h"
+#include "codec_target.h"
 #include "path_argument.h"
 
 namespace pavek::cli {
@@ -22,17 +24,20 @@ int RunCodecCommand(Arguments arguments, std::string_view name, CodecFunction co
                  name.data());
     return kUsageStatus;
   }
+  const std::string source = PathArgument(arguments[0]);
+  CodecTarget target(name, source, PathArgument(arguments[1]));
+  if (!target.ok()) return target.exitStatus();
   StdoutReport report;
   CodecHooks hooks;
   hooks.report = &report;
   try {
-    codec(PathArgument(arguments[0]), PathArgument(arguments[1]), hooks);
+    codec(source, target.path(), hooks);
   } catch (const CodecError& e) {
     std::fputs("Fatal error: ", stdout);
     std::fputs(e.what(), stdout);
-    return kFatalStatus;
+    return kFatalStatus;  // the unfinished target goes with CodecTarget
   }
-  return 0;
+  return target.commit() ? 0 : kFatalStatus;
 }
 
 }  // namespace pavek::cli

@@ -27,17 +27,41 @@ BitFile::BitFile(std::FILE* file, Direction direction, CodecHooks hooks)
       direction_(direction),
       hooks_(std::move(hooks)),
       block_(new std::uint8_t[kBlockSize + kSlack]) {
+  in_ = block_.get();
   // The block buffer is the only buffer: stdio would copy every byte once more.
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
+
+BitFile::BitFile(std::vector<std::uint8_t>& memory, CodecHooks hooks)
+    : direction_(Direction::Writing),
+      hooks_(std::move(hooks)),
+      block_(new std::uint8_t[kBlockSize + kSlack]),
+      memoryOut_(&memory),
+      open_(true) {}
+
+BitFile::BitFile(std::span<const std::uint8_t> memory, CodecHooks hooks)
+    : direction_(Direction::Reading), hooks_(std::move(hooks)), memoryIn_(memory), open_(true) {}
 
 BitFile::~BitFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
+bool BitFile::isOpen() const {
+  return file_ != nullptr || open_;
+}
+
 bool BitFile::writeBlock() {
   const std::size_t length = position_;
-  const bool ok = length == 0 || std::fwrite(block_.get(), 1, length, file_) == length;
+  bool ok = true;
+  if (length != 0 && memoryOut_ != nullptr) {
+    try {
+      memoryOut_->insert(memoryOut_->end(), block_.get(), block_.get() + length);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  } else if (length != 0) {
+    ok = std::fwrite(block_.get(), 1, length, file_) == length;
+  }
   blockStart_ += length;
   position_ = 0;
   PollCaller(hooks_);
@@ -55,15 +79,15 @@ void BitFile::startCode() {
 }
 
 bool BitFile::putByte(std::uint8_t byte) {
-  if (codeStarted_ || file_ == nullptr) return false;
+  if (codeStarted_ || !isOpen()) return false;
   block_[position_++] = byte;
   return position_ < kBlockSize || writeBlock();
 }
 
 int BitFile::getByte() {
-  if (codeStarted_ || file_ == nullptr) return -1;
+  if (codeStarted_ || !isOpen()) return -1;
   if (position_ == blockLength_ && !refillBlock()) return -1;
-  return block_[position_++];
+  return in_[position_++];
 }
 
 void BitFile::putBits(std::uint32_t code, unsigned length) {
@@ -105,7 +129,7 @@ void BitFile::putCodes(std::span<const std::uint8_t> bytes, const CodeTable& cod
 }
 
 void BitFile::closeForWriting() {
-  if (file_ == nullptr) return;
+  if (!isOpen()) return;
   startCode();
   settleDots();
   if (pendingBits_ > 0) {
@@ -117,7 +141,8 @@ void BitFile::closeForWriting() {
   const bool written = writeBlock();
   std::FILE* file = file_;
   file_ = nullptr;
-  const bool closed = std::fclose(file) == 0;
+  open_ = false;
+  const bool closed = file == nullptr || std::fclose(file) == 0;
   if (!written || !closed) FatalCodecError("Fatal error in CloseBitFile!\n");
 }
 
@@ -125,7 +150,16 @@ bool BitFile::refillBlock() {
   if (endOfFile_) return false;
   blockStart_ += blockLength_;
   position_ = 0;
-  blockLength_ = std::fread(block_.get(), 1, kBlockSize, file_);
+  if (memoryIn_.data() != nullptr) {
+    // The whole stream is one block, read in place.
+    in_ = memoryIn_.data();
+    blockLength_ = memoryIn_.size();
+    memoryIn_ = {};
+  } else if (file_ != nullptr) {
+    blockLength_ = std::fread(block_.get(), 1, kBlockSize, file_);
+  } else {
+    blockLength_ = 0;
+  }
   PollCaller(hooks_);
   if (blockLength_ == 0) endOfFile_ = true;
   return blockLength_ != 0;
@@ -134,7 +168,7 @@ bool BitFile::refillBlock() {
 void BitFile::refillBits() {
   while (pendingBits_ <= 56) {
     if (position_ == blockLength_ && !refillBlock()) return;
-    bits_ |= std::uint64_t{block_[position_++]} << (56 - pendingBits_);
+    bits_ |= std::uint64_t{in_[position_++]} << (56 - pendingBits_);
     pendingBits_ += 8;
   }
 }
@@ -160,7 +194,7 @@ std::size_t BitFile::getSymbols(const DecodeTable& table, std::uint8_t* out, std
   }
   std::size_t n = 0;
   while (n < capacity && !ended) {
-    DecodeState state{block_.get(), position_, blockLength_, bits_, pendingBits_};
+    DecodeState state{in_, position_, blockLength_, bits_, pendingBits_};
     DecodeStop stop;
     n = DecodeBytes(table, state, out, n, capacity, stop);
     position_ = state.position;
@@ -200,10 +234,11 @@ bool BitFile::getSymbolCarefully(const DecodeTable& table, std::uint8_t* out, st
 }
 
 void BitFile::closeForReading() {
-  if (file_ == nullptr) return;
+  if (!isOpen()) return;
   settleDots();
-  std::fclose(file_);
+  if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  open_ = false;
 }
 
 void BitFile::inputExhausted() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "codec_hooks.h"
 
@@ -26,6 +27,10 @@ class BitFile {
   enum class Direction { Writing, Reading };
 
   BitFile(std::FILE* file, Direction direction, CodecHooks hooks = {});
+  // Writing appends the bytes to memory; reading takes them from memory, which must outlive
+  // the BitFile.
+  BitFile(std::vector<std::uint8_t>& memory, CodecHooks hooks = {});
+  BitFile(std::span<const std::uint8_t> memory, CodecHooks hooks = {});
   ~BitFile();
   BitFile(const BitFile&) = delete;
   BitFile& operator=(const BitFile&) = delete;
@@ -55,6 +60,7 @@ class BitFile {
   void closeForReading();
 
  private:
+  bool isOpen() const;
   bool writeBlock();
   void flushBlock(const char* failure);
   void startCode();
@@ -64,14 +70,18 @@ class BitFile {
   void settleDots();
   [[noreturn]] void inputExhausted();
 
-  std::FILE* file_;
+  std::FILE* file_ = nullptr;
   Direction direction_;
   CodecHooks hooks_;
-  std::unique_ptr<std::uint8_t[]> block_;
-  std::size_t position_ = 0;      // next byte of block_ to write or read
-  std::size_t blockLength_ = 0;   // reading: valid bytes in block_
-  std::uint64_t blockStart_ = 0;  // file offset of block_[0]
-  std::uint64_t codeStart_ = 0;   // file offset of the first code byte
+  std::unique_ptr<std::uint8_t[]> block_;  // writing, and reading a file
+  const std::uint8_t* in_ = nullptr;       // reading: block_, or the memory read in place
+  std::vector<std::uint8_t>* memoryOut_ = nullptr;
+  std::span<const std::uint8_t> memoryIn_;  // until it is taken as the one block
+  bool open_ = false;                       // a memory stream not yet closed
+  std::size_t position_ = 0;                // next byte of block_ to write or read
+  std::size_t blockLength_ = 0;             // reading: valid bytes in block_
+  std::uint64_t blockStart_ = 0;            // file offset of block_[0]
+  std::uint64_t codeStart_ = 0;             // file offset of the first code byte
   bool codeStarted_ = false;
   bool endOfFile_ = false;
 

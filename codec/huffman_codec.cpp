@@ -54,20 +54,13 @@ std::unique_ptr<T> allocate(const char* failure, Args&&... args) {
 
 // A table of about a quarter as many entries as the stream has bytes, up to the largest:
 // filling 8192 entries for a stream of a few hundred bytes would cost more than decoding it.
-unsigned lookupBitsFor(std::string_view sourcePath) {
-  const std::uint64_t size = fileSize(sourcePath).value_or(0);
-  const int bits = static_cast<int>(std::bit_width(size)) - 3;
+unsigned lookupBitsFor(std::uint64_t streamSize) {
+  const int bits = static_cast<int>(std::bit_width(streamSize)) - 3;
   return static_cast<unsigned>(std::clamp(bits, 6, static_cast<int>(DecodeTable::kMaxLookupBits)));
 }
 
-}  // namespace
-
-namespace {
-
-void compress(std::string_view sourcePath, std::string_view targetPath, const CodecHooks& hooks) {
-  SourceReader source(sourcePath, hooks);
-  std::unique_ptr<BitFile> target = OpenBitFileForWriting(targetPath, hooks);
-
+// Both passes over the source into target, which is closed at the end.
+void compressInto(SourceReader& source, std::unique_ptr<BitFile> target, const CodecHooks& hooks) {
   auto counts = allocate<ByteCounts>("Error allocating counts array\n");
   std::uint64_t sourceSize = 0;
   for (auto block = source.next(); !block.empty(); block = source.next()) {
@@ -91,23 +84,18 @@ void compress(std::string_view sourcePath, std::string_view targetPath, const Co
   const CodeTable::Code end = codes->code(HuffmanTree::kEndOfStream);
   target->putBits(end.bits, end.length);
   codes.reset();
-
   CloseBitFileForWriting(std::move(target));
-  source.close();
-  if (hooks.report != nullptr) {
-    ReportToCaller(hooks,
-                   RatioReport(fileSize(sourcePath).value_or(0), fileSize(targetPath).value_or(0)));
-  }
 }
 
-void expand(std::string_view sourcePath, std::string_view targetPath, const CodecHooks& hooks) {
-  std::unique_ptr<BitFile> source = OpenBitFileForReading(sourcePath, hooks);
+// Decodes source into targetPath; streamSize sizes the lookup table.
+void expandFrom(std::unique_ptr<BitFile> source, std::uint64_t streamSize,
+                std::string_view targetPath, const CodecHooks& hooks) {
   TargetWriter target(targetPath, hooks);
 
   const ScaledCounts scaled = ReadCountTable(*source);
   auto tree = allocate<HuffmanTree>("Error allocating nodes array\n", scaled);
   auto table =
-      allocate<DecodeTable>("Error allocating nodes array\n", *tree, lookupBitsFor(sourcePath));
+      allocate<DecodeTable>("Error allocating nodes array\n", *tree, lookupBitsFor(streamSize));
   tree.reset();
   PollCaller(hooks);
 
@@ -121,26 +109,65 @@ void expand(std::string_view sourcePath, std::string_view targetPath, const Code
   target.close();
 }
 
-}  // namespace
+void compress(std::string_view sourcePath, std::string_view targetPath, const CodecHooks& hooks) {
+  SourceReader source(sourcePath, hooks);
+  compressInto(source, OpenBitFileForWriting(targetPath, hooks), hooks);
+  source.close();
+  if (hooks.report != nullptr) {
+    ReportToCaller(hooks,
+                   RatioReport(fileSize(sourcePath).value_or(0), fileSize(targetPath).value_or(0)));
+  }
+}
 
-CodecResult CompressFile(std::string_view sourcePath, std::string_view targetPath,
-                         const CodecHooks& hooks) {
+void compressToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& stream,
+                      const CodecHooks& hooks) {
+  stream.clear();
+  SourceReader source(sourcePath, hooks);
+  compressInto(source, allocate<BitFile>("Error allocating bit file buffer\n", stream, hooks),
+               hooks);
+  source.close();
+  if (hooks.report != nullptr) {
+    ReportToCaller(hooks, RatioReport(fileSize(sourcePath).value_or(0), stream.size()));
+  }
+}
+
+// Answers Stopped for a stop seen by the pump; every other failure is a CodecError.
+template <typename Work>
+CodecResult run(Work&& work) {
   try {
-    compress(sourcePath, targetPath, hooks);
+    work();
   } catch (const CodecStopped&) {
     return CodecResult::Stopped;
   }
   return CodecResult::Done;
 }
 
+}  // namespace
+
+CodecResult CompressFile(std::string_view sourcePath, std::string_view targetPath,
+                         const CodecHooks& hooks) {
+  return run([&] { compress(sourcePath, targetPath, hooks); });
+}
+
 CodecResult ExpandFile(std::string_view sourcePath, std::string_view targetPath,
                        const CodecHooks& hooks) {
-  try {
-    expand(sourcePath, targetPath, hooks);
-  } catch (const CodecStopped&) {
-    return CodecResult::Stopped;
-  }
-  return CodecResult::Done;
+  return run([&] {
+    std::unique_ptr<BitFile> source = OpenBitFileForReading(sourcePath, hooks);
+    expandFrom(std::move(source), fileSize(sourcePath).value_or(0), targetPath, hooks);
+  });
+}
+
+CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& stream,
+                                 const CodecHooks& hooks) {
+  return run([&] { compressToMemory(sourcePath, stream, hooks); });
+}
+
+CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string_view targetPath,
+                               const CodecHooks& hooks) {
+  return run([&] {
+    expandFrom(allocate<BitFile>("Error allocating bit file buffer\n", stream, hooks),
+               stream.size(), targetPath, hooks);
+  });
 }
 
 }  // namespace pavek

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "codec_error.h"
 #include "codec_hooks.h"
@@ -23,5 +26,12 @@ CodecResult CompressFile(std::string_view sourcePath, std::string_view targetPat
 // CodecError on any failure.
 CodecResult ExpandFile(std::string_view sourcePath, std::string_view targetPath,
                        const CodecHooks& hooks = {});
+
+// The same with the stream in memory, for files small enough to skip a temporary file: the
+// stream of sourcePath replaces the contents of stream; a stream is expanded into targetPath.
+CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& stream,
+                                 const CodecHooks& hooks = {});
+CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string_view targetPath,
+                               const CodecHooks& hooks = {});
 
 }  // namespace pavek

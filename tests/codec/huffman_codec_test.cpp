@@ -239,6 +239,24 @@ TEST_P(RoundTrip, SameStreamFromTheGenericLoops) {
   EXPECT_EQ(back, GetParam().source);
 }
 
+// Through memory: the same stream as through files, and back again.
+TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
+  TestDirectory dir;
+  const Bytes stream = Compressed(dir, GetParam().source);
+  std::vector<std::uint8_t> memory{1, 2, 3};  // replaced, not appended to
+  Outcome compressed = Capture([&](const CodecHooks& hooks) {
+    EXPECT_EQ(CompressFileToMemory(dir.join("source"), memory, hooks), CodecResult::Done);
+  });
+  EXPECT_EQ(compressed.error, "");
+  EXPECT_TRUE(memory == stream);
+  const std::string back = dir.join("back");
+  Outcome expanded = Capture([&](const CodecHooks& hooks) {
+    EXPECT_EQ(ExpandMemoryToFile(memory, back, hooks), CodecResult::Done);
+  });
+  EXPECT_EQ(expanded.error, "");
+  EXPECT_TRUE(TestDirectory::readFile(back) == GetParam().source);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, RoundTrip, testing::ValuesIn(RoundTripCases()),
                          [](const auto& info) { return info.param.name; });
 
@@ -281,6 +299,17 @@ TEST(Report, EmptyAndAbcSources) {
   Compressed(dir, Text("abc"), &abc);
   EXPECT_EQ(abc.output,
             ".\nInput bytes:        3\nOutput bytes:       7\nCompression ratio:  -133%\n");
+}
+
+TEST(Report, CompressingToMemoryReportsTheStreamSize) {
+  TestDirectory dir;
+  const std::string source = dir.writeFile("abc", Text("abc"));
+  std::vector<std::uint8_t> stream;
+  const Outcome o =
+      Capture([&](const CodecHooks& hooks) { CompressFileToMemory(source, stream, hooks); });
+  EXPECT_EQ(o.output,
+            ".\nInput bytes:        3\nOutput bytes:       7\nCompression ratio:  -133%\n");
+  EXPECT_EQ(stream, Hex("61 63 01 01 01 00 1B"));
 }
 
 TEST(Report, RatioIsExactForHugeSizes) {
@@ -332,6 +361,17 @@ TEST_P(BadStreams, EndCleanly) {
     EXPECT_EQ(out, GetParam().expected);
   } else {
     EXPECT_EQ(outcome.output.find_first_not_of('.'), std::string::npos) << outcome.output;
+  }
+}
+
+TEST_P(BadStreams, EndTheSameWayFromMemory) {
+  TestDirectory dir;
+  const std::string out = dir.join("expanded");
+  const Outcome outcome =
+      Capture([&](const CodecHooks& hooks) { ExpandMemoryToFile(GetParam().stream, out, hooks); });
+  EXPECT_EQ(outcome.error, GetParam().error);
+  if (GetParam().error.empty()) {
+    EXPECT_EQ(TestDirectory::readFile(out), GetParam().expected);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "codec_error.h"
@@ -19,6 +20,8 @@ namespace pavek {
 namespace {
 
 constexpr std::size_t kStreamBuffer = 256 * 1024;
+// Compressed forms up to this size are expanded from memory instead of a temporary file.
+constexpr std::uint32_t kExpandInMemoryUpTo = 4 << 20;
 constexpr std::string_view kOpenFilter = "ARCHIVE|*.001;*.002|TOUT|*.*";
 
 // The value of the digits a text begins with (0 when it begins with none), saturating so that
@@ -368,7 +371,8 @@ void Desarchive::updateGauges() {
   window_->repaintNow();
 }
 
-Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle& output) {
+Desarchive::Copy Desarchive::copyStoredForm(
+    const Locator& locator, const std::function<bool(const std::uint8_t*, std::size_t)>& write) {
   std::array<std::uint8_t, kBlockSize> piece{};
   std::uint32_t remaining = locator.storedLength;
   while (remaining > 0) {
@@ -388,7 +392,7 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle& 
     position_ += want;
     restored_ += want;
     if (!scrambler_.empty()) scrambler_.unscramble(piece.data(), want);
-    if (output.write(piece.data(), want) != want) return Copy::WriteFailed;
+    if (!write(piece.data(), want)) return Copy::WriteFailed;
     remaining -= static_cast<std::uint32_t>(want);
     updateGauges();
   }
@@ -419,6 +423,8 @@ ExtractResult Desarchive::restore(const Locator& locator, const std::string& des
   const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
   const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);
   const bool existed = exists(destination);
+  // A small compressed form is read into memory rather than into a temporary file.
+  const bool inMemory = compressed && locator.storedLength <= kExpandInMemoryUpTo;
   std::string output = destination;
   if (!raw) {
     // A compressed entry replaces the destination only once it has been expanded whole.
@@ -426,33 +432,51 @@ ExtractResult Desarchive::restore(const Locator& locator, const std::string& des
       notCreatable();
       return ExtractResult::NotCreatable;
     }
-    output = temporaryName("PAVEK");
+    if (!inMemory) output = temporaryName("PAVEK");
     if (output.empty()) {
       if (!existed) deleteFile(destination);
       EnginePrompts::temporaryFileFailure(ui_);
       return ExtractResult::NotCreatable;
     }
   }
-  FileHandle out = FileHandle::open(output, "wb");
-  if (!out) {
-    if (!raw) {
-      deleteFile(output);
-      if (!existed) deleteFile(destination);
+  FileHandle out;
+  std::vector<std::uint8_t> stream;
+  if (!inMemory) {
+    out = FileHandle::open(output, "wb");
+    if (!out) {
+      if (!raw) {
+        deleteFile(output);
+        if (!existed) deleteFile(destination);
+      }
+      notCreatable();
+      return ExtractResult::NotCreatable;
     }
-    notCreatable();
-    return ExtractResult::NotCreatable;
+    out.setBuffer(kStreamBuffer);
   }
-  out.setBuffer(kStreamBuffer);
 
   window_->setLine(1, 14, 28, "Restoration  ...");
   window_->repaintNow();
-  Copy copy = copyStoredForm(locator, out);
-  if (!out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
+  Copy copy;
+  if (inMemory) {
+    copy = copyStoredForm(locator, [&](const std::uint8_t* bytes, std::size_t n) {
+      try {
+        stream.insert(stream.end(), bytes, bytes + n);
+        return true;
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    });
+  } else {
+    copy = copyStoredForm(locator, [&](const std::uint8_t* bytes, std::size_t n) {
+      return out.write(bytes, n) == n;
+    });
+    if (!out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
+  }
   window_->blankLine(1);
   window_->repaintNow();
 
   auto discard = [&] {
-    deleteFile(output);
+    if (!inMemory) deleteFile(output);
     if (!raw && !existed) deleteFile(destination);
   };
   switch (copy) {
@@ -481,14 +505,19 @@ ExtractResult Desarchive::restore(const Locator& locator, const std::string& des
       try {
         if (expanded.empty()) throw CodecError("no temporary file");
         // Expansion runs to its end: a stop takes effect after the entry.
-        ExpandFile(output, expanded, CodecHooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr});
+        const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
+        if (inMemory) {
+          ExpandMemoryToFile(stream, expanded, hooks);
+        } else {
+          ExpandFile(output, expanded, hooks);
+        }
         if (existed && !copyWhole(expanded, destination)) expansion = Expansion::WriteFailed;
       } catch (const std::exception&) {
         expansion = Expansion::Damaged;
       }
       if (existed && !expanded.empty()) deleteFile(expanded);
     }
-    deleteFile(output);
+    if (!inMemory) deleteFile(output);
     window_->blankLine(1);
     window_->repaintNow();
     if (expansion != Expansion::Done) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,7 +82,9 @@ class Desarchive {
   ExtractResult restore(const Locator& locator, const std::string& destination,
                         std::string_view shownName, const FileStatus* status, bool catalogue,
                         const std::string& directories = {});
-  Copy copyStoredForm(const Locator& locator, FileHandle& output);
+  // Copies the entry's stored form, unscrambled, to write (false: the bytes were not taken).
+  Copy copyStoredForm(const Locator& locator,
+                      const std::function<bool(const std::uint8_t*, std::size_t)>& write);
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.
   bool insertVolume(std::uint16_t number, bool stopOnAbort = false);

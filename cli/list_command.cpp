@@ -18,7 +18,7 @@ int ListCommand(Arguments arguments) {
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
   SetOpening set(options.positional()[0]);
-  const int status = set.open(code);
+  int status = set.open(code);
   if (status == kRefusedStatus) return status;
   // name, st_size, StoredLength, Method, Volume, Offset
   for (const auto& e : set.entries()) {
@@ -29,6 +29,11 @@ int ListCommand(Arguments arguments) {
     }
     std::printf("%s\t%d\t%u\t%u\t%u\t%u\n", name.c_str(), e.status.st_size, e.locator.storedLength,
                 e.locator.method, e.locator.volume, e.locator.offset);
+  }
+  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
+    std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
+                 static_cast<unsigned long long>(left));
+    status = kFailedStatus;
   }
   return status;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio_ext.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -17,6 +18,33 @@ FileHandle FileHandle::open(std::string_view path, const char* mode) {
   handle.file_ = openFile(path, mode);
   if (handle.file_ != nullptr) handle.path_ = DosPath::toHost(path).value_or(std::string(path));
   return handle;
+}
+
+FileHandle FileHandle::createBeside(std::string_view hostPath, unsigned permissions) {
+  FileHandle handle;
+  const std::size_t cut = hostPath.rfind('/');
+  if (cut == std::string_view::npos) return handle;
+  std::string name = std::string(hostPath.substr(0, cut + 1)) + ".pavek-XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return handle;
+  if (::fchmod(fd, static_cast<mode_t>(permissions)) != 0) {
+    ::close(fd);
+    ::unlink(name.c_str());
+    return handle;
+  }
+  handle.file_ = ::fdopen(fd, "wb");
+  if (handle.file_ == nullptr) {
+    ::close(fd);
+    ::unlink(name.c_str());
+    return handle;
+  }
+  handle.path_ = std::move(name);
+  return handle;
+}
+
+bool FileHandle::setOwner(unsigned owner, unsigned group) {
+  return file_ != nullptr &&
+         ::fchown(::fileno(file_), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0;
 }
 
 FileHandle::~FileHandle() {

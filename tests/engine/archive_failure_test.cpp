@@ -1,37 +1,15 @@
-#include <sys/resource.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
 #include "archive.h"
 #include "archive_fixture.h"
+#include "file_size_limit.h"
 
 namespace pavek::test {
 namespace {
 
 using ArchiveFailure = ArchiveFixture;
-
-// Files of this process cannot grow past limit bytes while it lives: writes fail as on a full
-// or failing medium.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit l = saved_;
-    l.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 Bytes concat(std::initializer_list<Bytes> parts) {
   Bytes out;

@@ -160,6 +160,28 @@ TEST_F(CliSet, TestCatchesADamagedMiddleVolumeAndAMissingOne) {
   EXPECT_NE(tested.err.find("tree\\big.bin"), std::string::npos) << tested.err;
 }
 
+TEST_F(CliSet, ACountLoweredByDamageIsReportedByListAndTest) {
+  ASSERT_EQ(backup("--recurse --tree").status, 0);
+  const std::string last = lastVolume();
+  {
+    // The entry count, four bytes before the end marker, loses one.
+    std::fstream f(last, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(-8, std::ios::end);
+    unsigned char count[4];
+    f.read(reinterpret_cast<char*>(count), 4);
+    ASSERT_GT(count[0], 0);
+    --count[0];
+    f.seekp(-8, std::ios::end);
+    f.write(reinterpret_cast<const char*>(count), 4);
+  }
+  for (const char* command : {"list ", "test "}) {
+    const CliResult r = runCli(command + quoted(last), work.path());
+    EXPECT_EQ(r.status, 1) << command << r.err;
+    EXPECT_NE(r.err.find("octet(s) du catalogue après sa dernière entrée"), std::string::npos)
+        << command << r.err;
+  }
+}
+
 TEST_F(CliSet, ARefusedCodeAndUnreadableSetsExitTwo) {
   ASSERT_EQ(backup("--recurse --protect --code-file " + quoted(work.join("code"))).status, 0);
   work.writeFile("wrong", "sésame42\n");

@@ -46,6 +46,8 @@ bool compressInto(std::string_view source, const std::string& target) {
 }  // namespace
 
 Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
+  // A write past a file-size limit must fail as a write, not end the process mid-block.
+  ignoreFileSizeSignal();
   setIdentifier_ = setIdentifierFrom(ClockSeededRandom().next());
   tree_ = options.tree ? 1 : 0;
   quickClear_ = options.quickClear ? 1 : 0;
@@ -342,14 +344,29 @@ Archive::ItemEnd Archive::cutShort() {
   return abort_ != 0 ? ItemEnd::StoppedInForm : ItemEnd::NotAccessible;
 }
 
+Archive::StoredForm Archive::storeOnDisks(const std::string& fileName, Locator& locator) {
+  StoredForm form = WriteStoredForm(fileName, false);
+  // A disk that failed a write (a file-size limit, a medium gone) ended its volume before this
+  // stored form; the form is written once more from its start on the next disk.
+  if (form.opened && !form.complete && writeFailed_ && abort_ == 0 && !limitReached_) {
+    locator.volume = volumeNumber_;
+    locator.offset = position();
+    form = WriteStoredForm(fileName, false);
+  }
+  return form;
+}
+
 Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
                                    const FileStatus& s1) {
   locator.method = 0;
-  const StoredForm form = WriteStoredForm(std::string(path), false);
+  const StoredForm form = storeOnDisks(std::string(path), locator);
   if (!form.opened) return ItemEnd::NotAccessible;
   if (!form.complete) return cutShort();
   locator.storedLength = form.length;
-  if (!AddCatalogueEntry(name, locator, s1)) {
+  // The status tells the length that was read, which a restore checks.
+  FileStatus status = s1;
+  status.st_size = static_cast<std::int32_t>(form.length);
+  if (!AddCatalogueEntry(name, locator, status)) {
     temporaryFailure();
     return ItemEnd::Stop;
   }
@@ -384,7 +401,7 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
       return ItemEnd::Stop;
     }
     locator.method = 1;
-    const StoredForm form = WriteStoredForm(compressed, false);
+    const StoredForm form = storeOnDisks(compressed, locator);
     window_->blankLine(1);
     if (!form.opened) {
       temporaryFailure();

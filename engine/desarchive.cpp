@@ -75,6 +75,7 @@ bool noRoomLeft(int error) {
 }  // namespace
 
 Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
+  ignoreFileSizeSignal();
   scrambler_.resetKey();
   position_ = 0;
   restored_ = 0;

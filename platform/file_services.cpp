@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -286,6 +287,10 @@ std::string temporaryName(std::string_view prefix) {
   if (fd < 0) return {};
   ::close(fd);
   return name;
+}
+
+void ignoreFileSizeSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool syncFile(std::FILE* file, std::string_view path) {

@@ -90,6 +90,10 @@ std::optional<std::uint64_t> fileSize(std::string_view path);
 // on failure.
 std::string temporaryName(std::string_view prefix = "PAVEK");
 
+// From now on a write past the process's file-size limit fails with EFBIG instead of ending
+// the process with SIGXFSZ.
+void ignoreFileSizeSignal();
+
 // Flushes a file and the directory holding it to the medium.
 bool syncFile(std::FILE* file, std::string_view path);
 

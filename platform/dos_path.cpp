@@ -86,6 +86,10 @@ std::optional<std::string> DosPath::toHost(std::string_view dosPath) {
   }
 
   std::string host = drive->root;
+  // The common case in one look: the path exists exactly as written, so every component does.
+  std::string whole = host;
+  for (const auto& part : parts) whole = joinHost(whole, part);
+  if (entryExists(whole)) return whole;
   bool matching = true;  // below a component that matched nothing, nothing can match
   for (const auto& part : parts) {
     std::string exact = joinHost(host, part);

@@ -15,8 +15,10 @@ namespace pavek {
 
 FileHandle FileHandle::open(std::string_view path, const char* mode) {
   FileHandle handle;
-  handle.file_ = openFile(path, mode);
-  if (handle.file_ != nullptr) handle.path_ = DosPath::toHost(path).value_or(std::string(path));
+  auto host = DosPath::toHost(path);
+  if (!host) return handle;
+  handle.file_ = openFile(*host, mode);
+  if (handle.file_ != nullptr) handle.path_ = std::move(*host);
   return handle;
 }
 

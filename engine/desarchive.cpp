@@ -328,9 +328,11 @@ std::optional<std::string> Desarchive::destinationRoot(std::string_view destinat
   return rootHost_;
 }
 
-bool Desarchive::passesThroughLink(const std::string& root, const std::vector<std::string>& parts) {
+bool Desarchive::passesThroughLink(const std::string& root, const std::vector<std::string>& parts,
+                                   std::size_t count) {
   std::string path = root;
-  for (const auto& part : parts) {
+  for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
+    const std::string& part = parts[i];
     path += path == "/" ? part : "/" + part;
     if (knownDirectories_.count(path) != 0) continue;
     const auto info = entryInfo(path);
@@ -366,7 +368,11 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   // Nothing is ever written outside the destination directory.
   const auto root = destinationRoot(destinationDirectory);
   const std::vector<std::string> parts = componentsOf(relative);
-  if (!root || !RestoreName::staysInside(relative) || passesThroughLink(*root, parts)) {
+  // A name without a file part (a directory entry) writes no file.
+  const bool hasFile = !relative.empty() && relative.back() != '\\' && !parts.empty();
+  // The file itself is looked at when it is replaced: a link there is never written through.
+  if (!root || !RestoreName::staysInside(relative) ||
+      passesThroughLink(*root, parts, hasFile ? parts.size() - 1 : parts.size())) {
     notCreatable();
     return ExtractResult::NotCreatable;
   }
@@ -375,8 +381,6 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   target.status = status;
   target.root = *root;
   target.parts = parts;
-  // A name without a file part (a directory entry) writes no file.
-  const bool hasFile = !relative.empty() && relative.back() != '\\' && !parts.empty();
   target.directories = tree != 0 ? (hasFile ? parts.size() - 1 : parts.size()) : 0;
   if (hasFile) {
     target.file = *root;
@@ -507,8 +511,10 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
 
   // The file that will take the destination's place is written beside it and put in its place
   // only once it is whole and checked, so that a failed restore leaves the old file as it was.
+  // A new file gets its permissions less the umask; one that replaces a file keeps that
+  // file's, with the write bit the status asks for.
   std::optional<EntryInfo> existing;
-  unsigned permissions = newFilePermissions();
+  unsigned permissions = 0666;
   if (!target.file.empty()) {
     existing = entryInfo(target.file);
     if (existing && (!existing->regular || !isWritable(target.file))) {
@@ -529,7 +535,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   };
   auto createFinal = [&]() -> FileHandle {
     if (target.catalogue) return FileHandle::open(target.file, "wb");
-    FileHandle handle = FileHandle::createBeside(target.file, permissions);
+    FileHandle handle = FileHandle::createBeside(target.file, permissions, existing.has_value());
     if (handle && existing) handle.setOwner(existing->owner, existing->group);
     return handle;
   };
@@ -665,7 +671,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     return ExtractResult::Done;
   }
   if (compressed && !target.catalogue && (permissions & 0200) == 0) {
-    setPermissions(final, permissions);
+    setPermissions(final, existing ? permissions : permissions & newFilePermissions());
   }
   if (!target.catalogue && !replaceFile(final, target.file)) {
     discard(final);

@@ -118,7 +118,9 @@ class Desarchive {
   void updateGauges();
   void showEntry(const std::string& shown);
   std::optional<std::string> destinationRoot(std::string_view destinationDirectory);
-  bool passesThroughLink(const std::string& root, const std::vector<std::string>& parts);
+  // Whether one of the first count parts below root is a symbolic link.
+  bool passesThroughLink(const std::string& root, const std::vector<std::string>& parts,
+                         std::size_t count);
   void makeDirectories(const std::string& root, const std::vector<std::string>& parts,
                        std::size_t count);
   ExtractResult stopped();

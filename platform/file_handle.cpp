@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <utility>
 
@@ -22,25 +23,30 @@ FileHandle FileHandle::open(std::string_view path, const char* mode) {
   return handle;
 }
 
-FileHandle FileHandle::createBeside(std::string_view hostPath, unsigned permissions) {
+FileHandle FileHandle::createBeside(std::string_view hostPath, unsigned permissions, bool exact) {
+  static unsigned counter = 0;
   FileHandle handle;
   const std::size_t cut = hostPath.rfind('/');
   if (cut == std::string_view::npos) return handle;
-  std::string name = std::string(hostPath.substr(0, cut + 1)) + ".pavek-XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return handle;
-  if (::fchmod(fd, static_cast<mode_t>(permissions)) != 0) {
-    ::close(fd);
-    ::unlink(name.c_str());
+  const std::string directory(hostPath.substr(0, cut + 1));
+  const auto mode = static_cast<mode_t>(permissions);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[48];
+    std::snprintf(name, sizeof name, ".pavek-%x-%x", static_cast<unsigned>(::getpid()), counter++);
+    std::string path = directory + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return handle;
+    }
+    if ((exact && ::fchmod(fd, mode) != 0) || (handle.file_ = ::fdopen(fd, "wb")) == nullptr) {
+      ::close(fd);
+      ::unlink(path.c_str());
+      return handle;
+    }
+    handle.path_ = std::move(path);
     return handle;
   }
-  handle.file_ = ::fdopen(fd, "wb");
-  if (handle.file_ == nullptr) {
-    ::close(fd);
-    ::unlink(name.c_str());
-    return handle;
-  }
-  handle.path_ = std::move(name);
   return handle;
 }
 

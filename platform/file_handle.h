@@ -19,9 +19,10 @@ class FileHandle {
   // when it cannot be opened.
   static FileHandle open(std::string_view path, const char* mode);
   // Creates a fresh empty file in the directory of hostPath under a hidden name of its own,
-  // open for writing, with the given permissions; an empty handle when it cannot be made.
-  // Written whole, it can replace the file at hostPath in one step.
-  static FileHandle createBeside(std::string_view hostPath, unsigned permissions);
+  // open for writing, with the given permissions (exactly, or less the umask); an empty
+  // handle when it cannot be made. Written whole, it can replace the file at hostPath in one
+  // step.
+  static FileHandle createBeside(std::string_view hostPath, unsigned permissions, bool exact);
 
   ~FileHandle();
   FileHandle(FileHandle&& other) noexcept;

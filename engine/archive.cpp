@@ -22,8 +22,10 @@ namespace {
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
 // Below this much free space the platform is asked again before every block; above it the
-// writer counts down from its last answer.
-constexpr std::int64_t kRequeryBelow = 8 * 1024 * 1024;
+// writer counts down from its last answer (the platform is also asked once per stored form).
+// Asking costs a listing of the whole disk on a simulated drive, so it is kept for the last
+// blocks of a disk, where a wrong count would matter.
+constexpr std::int64_t kRequeryBelow = 64 * 1024;
 // The longest entry record: a 79-byte name and its zero, the extra string, locator, status.
 constexpr std::uint64_t kMaxEntryRecord = kMaxEntryName + 1 + 1 + kLocatorSize + kStatusSize;
 constexpr std::size_t kReadBuffer = 64 * 1024;

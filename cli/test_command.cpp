@@ -4,45 +4,68 @@
 #include "exit_status.h"
 #include "option_parser.h"
 #include "set_opening.h"
+#include "stop_signals.h"
+#include "terminal_progress.h"
 
 namespace pavek::cli {
 
 int TestCommand(Arguments arguments) {
-  OptionParser options({}, {"--code-file"});
-  if (!options.parse(arguments) || options.positional().size() != 1) {
+  OptionParser options({"--quiet", "--verbose"}, {"--code-file"});
+  if (!options.parse(arguments) || options.positional().size() != 1 ||
+      (options.has("--quiet") && options.has("--verbose"))) {
     if (!options.error().empty())
       std::fprintf(stderr, "pavek-cli test : %s\n", options.error().c_str());
-    std::fputs("usage: pavek-cli test [--code-file FILE] LASTVOL\n", stderr);
+    std::fputs("usage: pavek-cli test [--code-file FILE] [--quiet|--verbose] LASTVOL\n", stderr);
     return kUsageStatus;
   }
+  StopSignals::takeStops(true);
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
+  // Made before the set, so it outlives the reader that pumps it.
+  TerminalProgress progress(
+      TerminalProgress::choose(options.has("--quiet"), options.has("--verbose")));
   SetOpening set(options.positional()[0]);
   int status = set.open(code);
-  if (status == kRefusedStatus) return status;
+  if (status == kRefusedStatus || StopSignals::requested()) return status;
 
   QuietStdout quiet;
+  set.ui().setProgress(&progress);
+  std::uint64_t total = 0;
+  for (const auto& e : set.entries()) total += e.locator.storedLength;
+  progress.start(total);
   std::size_t bad = 0;
-  bool temporaryFull = false;
   for (const auto& e : set.entries()) {
+    set.setCurrentEntry(&e);
+    // A compressed entry is written twice aside: the stored form, then the expanded file.
+    const std::uint64_t expanded = e.status.st_size > 0
+                                       ? static_cast<std::uint64_t>(e.status.st_size)
+                                       : e.locator.storedLength;
+    progress.beginItem(e.name, e.locator.storedLength,
+                       e.locator.method == 1 ? e.locator.storedLength + expanded : 0);
     const ExtractResult result = set.reader().TestEntry(e.locator, e.name, &e.status);
+    progress.endItem();
+    if (result == ExtractResult::Stopped && StopSignals::requested()) {
+      progress.clear();
+      std::fputs("Erreur : Test interrompu\n", stderr);
+      return kFailedStatus;
+    }
     if (result == ExtractResult::Done) continue;
+    progress.clear();
     if (set.reader().LastFailure() == EntryFailure::TemporaryFull) {
-      // Not the set's fault: say so once and stop, as every later entry would fail the same.
+      // Not the set's fault: said once, as every later entry would fail the same way.
       std::fputs("Erreur : le répertoire temporaire est plein, le test ne peut continuer.\n",
                  stderr);
-      temporaryFull = true;
-      break;
+      return kFailedStatus;
     }
     std::fprintf(stderr, "Erreur : %s n'est pas intact.\n", e.name.c_str());
     ++bad;
   }
+  progress.clear();
   if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
     std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
                  static_cast<unsigned long long>(left));
     status = kFailedStatus;
   }
-  if (temporaryFull) return kFailedStatus;
   std::fprintf(stderr, "%zu entrée(s) vérifiée(s), %zu en erreur.\n", set.entries().size(), bad);
   return bad != 0 ? kFailedStatus : status;
 }

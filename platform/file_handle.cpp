@@ -16,7 +16,9 @@ namespace pavek {
 
 FileHandle FileHandle::open(std::string_view path, const char* mode) {
   FileHandle handle;
-  auto host = DosPath::toHost(path);
+  // Writing creates (or truncates) the file of exactly that name.
+  auto host =
+      mode != nullptr && mode[0] == 'w' ? DosPath::toHostCreating(path) : DosPath::toHost(path);
   if (!host) return handle;
   handle.file_ = openFile(*host, mode);
   if (handle.file_ != nullptr) handle.path_ = std::move(*host);

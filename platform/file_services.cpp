@@ -164,7 +164,7 @@ bool makeReadOnly(std::string_view path) {
 }
 
 bool makeDirectory(std::string_view path) {
-  auto p = host(path);
+  auto p = DosPath::toHostCreating(path);
   return p && ::mkdir(p->c_str(), 0777) == 0;
 }
 
@@ -224,7 +224,7 @@ unsigned newFilePermissions() {
 }
 
 bool ensureDirectory(std::string_view path) {
-  auto p = host(path);
+  auto p = DosPath::toHostCreating(path);
   if (!p) return false;
   if (::mkdir(p->c_str(), 0777) == 0) return true;
   if (errno != EEXIST) return false;
@@ -246,7 +246,9 @@ bool replaceFile(std::string_view from, std::string_view to) {
 }
 
 std::FILE* openFile(std::string_view path, const char* mode) {
-  auto p = host(path);
+  // Writing creates (or truncates) the file of exactly that name.
+  const bool creating = mode != nullptr && mode[0] == 'w';
+  auto p = creating ? DosPath::toHostCreating(path) : host(path);
   if (!p || mode == nullptr || *mode == '\0') return nullptr;
   struct stat st {};
   if (::stat(p->c_str(), &st) == 0) {

@@ -170,6 +170,7 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
   scrambler_ = Scrambler(std::move(code));
 
   volume_ = std::move(file);
+  readAt_.reset();  // finding the end record moved about in it
   setIdentifier_ = end->setIdentifier;
   volumeLength_ = end->fileLength;
   position_ = 0;
@@ -218,6 +219,7 @@ bool Desarchive::OpenVolumeForReading() {
   volumeLength_ = volume_.length().value_or(0);
   std::uint8_t id[kSetIdentifierSize];
   if (volume_.read(id, sizeof id) == sizeof id && unpackU16(id) == setIdentifier_) {
+    readAt_ = kSetIdentifierSize;
     return true;
   }
   closeVolume();
@@ -226,6 +228,7 @@ bool Desarchive::OpenVolumeForReading() {
 
 void Desarchive::closeVolume() {
   volume_.close();
+  readAt_.reset();
 }
 
 std::uint32_t Desarchive::EntryCount() const {
@@ -461,6 +464,8 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* 
     if (abortSet()) return Copy::Stopped;
     ui_.pumpMessages();
     std::size_t got = volume_.read(piece.data(), want);
+    if (readAt_) *readAt_ += got;
+    if (got < want) readAt_.reset();  // wherever a short read leaves the stream
     while (got < want) {
       // The volume has ended. The writer never splits a block, so in a set of its own a
       // volume that ends inside one was cut short.
@@ -468,7 +473,14 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* 
       const std::uint32_t next = static_cast<std::uint32_t>(volumeNumber_) + 1;
       if (!volumeExists(next)) return Copy::Damaged;
       if (!insertVolume(static_cast<std::uint16_t>(next), true)) return Copy::Stopped;
-      got += volume_.read(piece.data() + got, want - got);
+      const std::size_t asked = want - got;
+      const std::size_t more = volume_.read(piece.data() + got, asked);
+      got += more;
+      if (more == asked) {
+        readAt_ = kSetIdentifierSize + more;
+      } else {
+        readAt_.reset();
+      }
     }
     position_ += want;
     restored_ += want;
@@ -508,11 +520,13 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   // An offset beyond the volume's end means the volume lost its tail; at the end is the
   // ordinary case of a first block that went to the next disk.
   if (locator.offset < kSetIdentifierSize || locator.offset > volumeLength_ ||
-      (position_ != locator.offset && !volume_.seek(locator.offset))) {
+      (readAt_ != locator.offset && !volume_.seek(locator.offset))) {
+    readAt_.reset();
     damaged(target.shownName, target.catalogue);
     return ExtractResult::NotCreatable;
   }
   position_ = locator.offset;
+  readAt_ = locator.offset;
   makeDirectories(target.root, target.parts, target.directories);
   if (!hasData) return ExtractResult::Done;
 

@@ -147,6 +147,9 @@ class Desarchive {
   std::uint16_t lastVolume_ = 0;
   std::uint64_t position_ = 0;
   FileHandle volume_;
+  // Where the next read of the volume file starts, when known: a stored form that starts
+  // there needs no seek (which would drop the stream's buffer).
+  std::optional<std::uint64_t> readAt_;
   std::uint32_t total_ = 0;
   std::uint64_t volumeLength_ = 0;
   std::uint32_t entryCount_ = 0;

@@ -157,5 +157,20 @@ TEST_F(DesarchiveSafety, ATestWritesNothingAndNeedsTheTemporaryDirectoryForOneEn
   EXPECT_TRUE(ui.allExpectationsMet());
 }
 
+TEST_F(DesarchiveSafety, ACatalogueOfUnknownMethodIsADamagedCatalogue) {
+  HandSet set;
+  set.entry("a.txt", set.place(1, bytesOf("alpha")));
+  Where at = set.place(1, set.catalogue);
+  at.method = 2;
+  set.endRecord(at, {}, "PEnd", set.count);
+  install(set);
+  ui.expectMessage("Le catalogue du backup est endommagé.");
+  ui.expectOpenFile(std::nullopt);  // the user gives up
+  Desarchive reader(ui, 'a');
+  EXPECT_EQ(reader.openResult(), OpenResult::Cancelled);
+  EXPECT_EQ(reader.EntryCount(), 0u);
+  EXPECT_TRUE(ui.allExpectationsMet());
+}
+
 }  // namespace
 }  // namespace pavek::test

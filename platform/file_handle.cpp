@@ -27,6 +27,7 @@ FileHandle FileHandle::open(std::string_view path, const char* mode) {
 
 FileHandle FileHandle::createBeside(std::string_view hostPath, unsigned permissions, bool exact) {
   static unsigned counter = 0;
+  static const auto process = static_cast<unsigned>(::getpid());
   FileHandle handle;
   const std::size_t cut = hostPath.rfind('/');
   if (cut == std::string_view::npos) return handle;
@@ -34,7 +35,7 @@ FileHandle FileHandle::createBeside(std::string_view hostPath, unsigned permissi
   const auto mode = static_cast<mode_t>(permissions);
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[48];
-    std::snprintf(name, sizeof name, ".pavek-%x-%x", static_cast<unsigned>(::getpid()), counter++);
+    std::snprintf(name, sizeof name, ".pavek-%x-%x", process, counter++);
     std::string path = directory + name;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {

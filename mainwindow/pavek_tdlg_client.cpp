@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "command_event.h"
 #include "drive_table.h"
 #include "logo_label.h"
 #include "pavek_tdlg_client_xfer.h"
@@ -195,8 +196,14 @@ void pavekTDLGClient::WireCommands() {
   const auto onClick = [this](int id, void (pavekTDLGClient::*handler)()) {
     connect(Button(id), &QPushButton::clicked, this, handler);
   };
+  // A chosen menu entry travels as a command event through the application, which may take
+  // it (context help); the dialog runs the handler when the event reaches it.
   const auto onMenu = [this](int id, void (pavekTDLGClient::*handler)()) {
-    connect(MenuCommand(id), &QAction::triggered, this, handler);
+    menuHandlers_[id] = handler;
+    connect(MenuCommand(id), &QAction::triggered, this, [this, id] {
+      CommandEvent command(id);
+      QCoreApplication::sendEvent(this, &command);
+    });
   };
   onClick(107, &pavekTDLGClient::Quit);
   connect(FileBrow, &QListWidget::itemDoubleClicked, this, &pavekTDLGClient::FileDoubleClicked);
@@ -267,6 +274,26 @@ QPushButton* pavekTDLGClient::Button(int id) const {
 
 void pavekTDLGClient::reject() {}
 
+bool pavekTDLGClient::event(QEvent* event) {
+  if (event->type() != CommandEvent::eventType()) return QDialog::event(event);
+  const auto found = menuHandlers_.find(static_cast<CommandEvent*>(event)->command());
+  if (found != menuHandlers_.end()) (this->*found->second)();
+  return true;
+}
+
+void pavekTDLGClient::setHelpActions(std::function<void()> contents, std::function<void()> about) {
+  helpContents_ = std::move(contents);
+  about_ = std::move(about);
+}
+
+void pavekTDLGClient::Help() {
+  if (helpContents_) helpContents_();
+}
+
+void pavekTDLGClient::About() {
+  if (about_) about_();
+}
+
 void pavekTDLGClient::Quit() {
   if (ui_.messageBox("Voulez-vous vraiment quitter l'application ?", "Attention", Buttons::YesNo,
                      Icon::Stop) != Answer::Yes) {
@@ -303,14 +330,12 @@ void pavekTDLGClient::Backup() {}
 void pavekTDLGClient::LeaveRestoreMode() {}
 void pavekTDLGClient::ClearSelection() {}
 void pavekTDLGClient::RemoveSelected() {}
-void pavekTDLGClient::About() {}
 void pavekTDLGClient::ExpandAll() {}
 void pavekTDLGClient::ExpandSelected() {}
 void pavekTDLGClient::SaveSelection() {}
 void pavekTDLGClient::LoadSelection() {}
 void pavekTDLGClient::RefreshFiles() {}
 void pavekTDLGClient::EnterArchiveName() {}
-void pavekTDLGClient::Help() {}
 void pavekTDLGClient::ComputeTotal() {}
 void pavekTDLGClient::EraseFiles() {}
 void pavekTDLGClient::MoveFiles() {}

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,9 @@ class pavekTDLGClient : public QDialog {
   QWidget* Control(int id) const;
   QPushButton* Button(int id) const;
   QSize sizeHint() const override;
+
+  // What "?" (124) and "A propos" (998) open; the shell provides them.
+  void setHelpActions(std::function<void()> contents, std::function<void()> about);
 
   // Shared state of the commands.
   std::string CurrentPath;  // "c:\DIR" of FileBrow, "c:\" for a root; empty until a drive
@@ -109,6 +114,8 @@ class pavekTDLGClient : public QDialog {
  protected:
   // Esc and the dialog's own close never end it: it lives as long as the frame.
   void reject() override;
+  // Runs a chosen menu command once it has passed the application (CommandEvent).
+  bool event(QEvent* event) override;
 
  private:
   void BuildControls();
@@ -119,6 +126,9 @@ class pavekTDLGClient : public QDialog {
   UiServices& ui_;
   DialogUnits units_;
   QMenu* menu_ = nullptr;
+  std::map<int, void (pavekTDLGClient::*)()> menuHandlers_;
+  std::function<void()> helpContents_;
+  std::function<void()> about_;
 };
 
 }  // namespace pavek

@@ -12,6 +12,7 @@ namespace pavek {
 namespace {
 
 int runningBoxes = 0;
+AboutDlg* shownBox = nullptr;
 
 QFont aboutFont() {
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -58,16 +59,30 @@ QSize AboutDlg::sizeHint() const {
 }
 
 int AboutDlg::run() {
+  // One box at a time: asked again while it is up (Enter held on the main window, where
+  // "A propos" is the default button), the box comes to the front instead of a box in a box.
+  if (shownBox != nullptr) {
+    shownBox->raise();
+    shownBox->activateWindow();
+    return 0;
+  }
   // The window that was active gets the focus back once the box is gone.
   const QPointer<QWidget> previous = QApplication::activeWindow();
   AboutDlg box;
   QEventLoop loop;
   connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
   struct Count {
-    Count() { ++runningBoxes; }
-    ~Count() { --runningBoxes; }
-  } count;
+    explicit Count(AboutDlg* box) {
+      ++runningBoxes;
+      shownBox = box;
+    }
+    ~Count() {
+      --runningBoxes;
+      shownBox = nullptr;
+    }
+  } count(&box);
   box.show();
+  box.activateWindow();
   box.ok_->setFocus();
   // The box's own loop: no other window is disabled meanwhile.
   loop.exec(QEventLoop::DialogExec);

@@ -27,9 +27,10 @@ class AboutDlg : public QDialog {
   explicit AboutDlg(QWidget* parent = nullptr);
   ~AboutDlg() override;
 
-  // Makes a box, waits until it is closed, destroys it and answers its result.
+  // Makes a box, waits until it is closed, destroys it and answers its result. While a box is
+  // up, it is brought to the front instead and 0 is answered.
   static int run();
-  // How many boxes are being waited for now (a second "A propos" can open another).
+  // How many boxes are being waited for now: 0 or 1.
   static int running();
 
   QPushButton* OkButton() const { return ok_; }

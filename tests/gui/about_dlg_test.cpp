@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <functional>
 
 #include "about_dlg.h"
+#include "list_box.h"
 #include "pavek_app.h"
 #include "pavek_tdlg_client.h"
 #include "scripted_ui.h"
@@ -123,6 +125,16 @@ TEST(AboutDlg, APropos998OpensItAndTheMainWindowStaysUsable) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(frame.isEnabled());
     EXPECT_TRUE(frame.Client()->Button(102)->isEnabled());
+    // Asked again meanwhile (Enter held on the main window): the same box, not a box in a box.
+    frame.Client()->ProtectCheck->setFocus();
+    QTest::keyClick(frame.Client()->ProtectCheck, Qt::Key_Return);
+    frame.Client()->Button(998)->click();
+    EXPECT_EQ(AboutDlg::running(), 1);
+    int shown = 0;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      shown += qobject_cast<AboutDlg*>(top) != nullptr && top->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 1);
     checked = true;
     QTest::mouseClick(box->OkButton(), Qt::LeftButton);
   });

@@ -109,10 +109,13 @@ void BM_RawBackup256MiB(benchmark::State& state) {
   SilentUi ui;
   for (auto _ : state) {
     {
-      pavek::Archive archive(ui, "a:\\pak.", 0, static_cast<std::uint16_t>(t.items.size()), 0, 'a',
-                             0, 1);
+      pavek::Archive archive(ui, {.basePath = "a:\\pak.",
+                                  .driveLetter = 'a',
+                                  .fileCount = static_cast<std::uint16_t>(t.items.size()),
+                                  .tree = true});
       for (const auto& item : t.items) {
-        if (archive.AddFile(item) != 0) state.SkipWithError("AddFile failed");
+        if (archive.AddFile(item) != pavek::AddFileResult::Done)
+          state.SkipWithError("AddFile failed");
       }
     }
     state.PauseTiming();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli_ui.h"
-#include "desarchive.h"
+#include "opened_set.h"
 #include "quiet_stdout.h"
 #include "set_format.h"
 
@@ -25,25 +25,38 @@ class SetOpening {
   // standard error (no readable set, refused code, missing code).
   int open(std::optional<std::string> code);
 
+  // Entries are written into folder: a failed one is then reported with its real cause when
+  // that folder or the temporary directory cannot take it. entry is the one being extracted.
+  void setEntryFolder(std::string folder) { entryFolder_ = std::move(folder); }
+  void setCurrentEntry(const CatalogueEntry* entry) {
+    current_ = entry;
+    causeShown_ = false;
+  }
+  // Whether a line naming the cause of the current entry's failure was shown.
+  bool causeShown() const { return causeShown_; }
+
   CliUi& ui() { return *ui_; }
-  Desarchive& reader() { return *reader_; }
-  const std::vector<CatalogueEntry>& entries() const { return entries_; }
-  char origin() const { return origin_; }  // 'P' or 'A'
+  OpenedSet& set() { return *set_; }
+  Desarchive& reader() { return set_->reader(); }
+  const std::vector<CatalogueEntry>& entries() const { return set_->entries(); }
+  char origin() const { return set_->origin(); }  // 'P' or 'A'
   // The DOS directory entries are restored into ("c:\").
   std::string destinationDirectory() const { return "c:\\"; }
 
  private:
   bool volumePresent(int volume) const;
+  std::optional<std::string> causeOf(std::string_view text, std::string_view caption);
 
   std::string lastVolume_;
   std::string folder_;
   std::string stem_;
   int number_ = 0;
-  char origin_ = 'P';
   std::optional<std::string> destination_;
   std::unique_ptr<CliUi> ui_;
-  std::unique_ptr<Desarchive> reader_;
-  std::vector<CatalogueEntry> entries_;
+  std::unique_ptr<OpenedSet> set_;
+  std::string entryFolder_;
+  const CatalogueEntry* current_ = nullptr;
+  bool causeShown_ = false;
 };
 
 }  // namespace pavek::cli

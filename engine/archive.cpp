@@ -1,9 +1,5 @@
 #include "archive.h"
 
-#include <stdio_ext.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -13,6 +9,8 @@
 #include "codec_error.h"
 #include "disk_clearing.h"
 #include "dos_path.h"
+#include "drive_table.h"
+#include "engine_prompts.h"
 #include "file_services.h"
 #include "file_status.h"
 #include "huffman_codec.h"
@@ -22,8 +20,6 @@ namespace pavek {
 
 namespace {
 
-constexpr int kGaugeId = 209;
-constexpr int kMaxCodeChars = 79;
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
 // Below this much free space the platform is asked again before every block; above it the
@@ -48,61 +44,49 @@ bool compressInto(std::string_view source, const std::string& target) {
   }
 }
 
-std::string diskRequest(int volume) {
-  return "Veuillez insérer le disk " + std::to_string(volume) + ".";
-}
-
 }  // namespace
 
-Archive::Archive(UiServices& ui, std::string basePath, int protect, std::uint16_t fileCount,
-                 std::uint8_t compress, char driveLetter, int quickClear, std::uint16_t tree)
-    : ui_(ui) {
+Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   setIdentifier_ = setIdentifierFrom(ClockSeededRandom().next());
-  tree_ = tree;
-  quickClear_ = static_cast<std::uint16_t>(quickClear);
-  driveLetter_ = DosPath::toLower(std::string_view(&driveLetter, 1))[0];
-  compress_ = compress;
+  tree_ = options.tree ? 1 : 0;
+  quickClear_ = options.quickClear ? 1 : 0;
+  driveLetter_ = DosPath::toLower(std::string_view(&options.driveLetter, 1))[0];
+  compress_ = options.compress ? 1 : 0;
 
   window_ = ui_.makeProgressWindow(&abort_);
-  fileGauge_ = window_->addGauge(kGaugeId, 20, 90, 232, 17, 2);
-  diskGauge_ = window_->addGauge(kGaugeId, 20, 60, 232, 17, 2);
+  fileGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
+  diskGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 60, 232, 17, 2);
   window_->create();
   window_->setLine(2, 10, 10, "Backup en cours ...");
   window_->show();
   diskGauge_->setRange(0, 100);
   diskGauge_->setLed(4, 80);
   diskGauge_->setValue(0);
-  fileGauge_->setRange(0, fileCount);
+  fileGauge_->setRange(0, options.fileCount);
   fileGauge_->setValue(0);
 
   ui_.pumpMessages();
-  basePath_ = std::move(basePath);
+  basePath_ = std::move(options.basePath);
   volumeNumber_ = 1;
   ui_.pumpMessages();
 
   std::string code;
-  if (protect != 0) {
-    // Cancel does not end the question; an empty code means an unprotected set.
-    for (;;) {
-      auto typed = ui_.inputBox("Cryptage", "Entrez votre code:", "", kMaxCodeChars, true);
-      if (typed) {
-        code = std::move(*typed);
-        break;
-      }
+  if (options.protect) {
+    // An empty code means an unprotected set.
+    code = EnginePrompts::askCode(ui_, EnginePrompts::kWriterCodeChars);
+    if (code.size() > static_cast<std::size_t>(EnginePrompts::kWriterCodeChars)) {
+      code.resize(EnginePrompts::kWriterCodeChars);
     }
-    if (code.size() > static_cast<std::size_t>(kMaxCodeChars)) code.resize(kMaxCodeChars);
   }
   scrambler_ = Scrambler(std::move(code));
 
+  DriveTable::resolve(driveLetter_, {1, true, {}, true});  // the disk in the drive now
   OpenVolume();
   OpenCatalogue();
 }
 
 Archive::~Archive() {
-  FinishSet();
-  closeVolume();
-  if (catalogue_ != nullptr) std::fclose(catalogue_);
-  if (!cataloguePath_.empty()) deleteFile(cataloguePath_);
+  if (!finished_) Finish();
 }
 
 std::uint32_t Archive::position() const {
@@ -123,13 +107,9 @@ bool Archive::keepOnDisk(std::string_view rootPath) {
     number = number * 10 + (c - '0');
   }
   if (number < 1 || number >= volumeNumber_) return false;
-  std::FILE* file = openFile(rootPath, "rb");
-  if (file == nullptr) return false;
+  FileHandle file = FileHandle::open(rootPath, "rb");
   std::uint8_t id[kSetIdentifierSize];
-  const bool same =
-      std::fread(id, 1, sizeof id, file) == sizeof id && unpackU16(id) == setIdentifier_;
-  std::fclose(file);
-  return same;
+  return file.read(id, sizeof id) == sizeof id && unpackU16(id) == setIdentifier_;
 }
 
 bool Archive::OpenVolume() {
@@ -166,27 +146,20 @@ void Archive::OpenCatalogue() {
   entryCount_ = 0;
   catalogueBytes_ = 0;
   cataloguePath_ = temporaryName("PAVEK");
-  if (!cataloguePath_.empty()) catalogue_ = openFile(cataloguePath_, "w+b");
+  if (!cataloguePath_.empty()) catalogue_ = FileHandle::open(cataloguePath_, "w+b");
 }
 
 bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
                                 const FileStatus& status) {
-  if (catalogue_ == nullptr) return false;
+  if (!catalogue_) return false;
   const auto record = packEntry(name, locator, status);
-  if (std::fwrite(record.data(), 1, record.size(), catalogue_) == record.size() &&
-      std::fflush(catalogue_) == 0) {
+  if (catalogue_.write(record.data(), record.size()) == record.size() && catalogue_.flush()) {
     ++entryCount_;
     catalogueBytes_ += record.size();
     return true;
   }
   // Never leave half a record behind: the catalogue must stay a whole number of entries.
-  __fpurge(catalogue_);
-  std::clearerr(catalogue_);
-  if (::ftruncate(::fileno(catalogue_), static_cast<off_t>(catalogueBytes_)) != 0 ||
-      ::fseeko(catalogue_, static_cast<off_t>(catalogueBytes_), SEEK_SET) != 0) {
-    std::fclose(catalogue_);
-    catalogue_ = nullptr;
-  }
+  if (!catalogue_.truncate(catalogueBytes_)) catalogue_.close();
   return false;
 }
 
@@ -213,7 +186,9 @@ std::int64_t Archive::FreeSpace() {
   }
   std::int64_t free = std::clamp<std::int64_t>(estimate(), 0, kInt32Max);
   // A volume never grows past what its 32-bit offsets can say.
-  if (volume_.isOpen()) free = std::min<std::int64_t>(free, kUint32Max - length);
+  if (volume_.isOpen()) {
+    free = std::min<std::int64_t>(free, static_cast<std::int64_t>(kUint32Max - length));
+  }
   return free;
 }
 
@@ -264,8 +239,7 @@ void Archive::volumeLimit() {
 }
 
 void Archive::temporaryFailure() {
-  ui_.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
-                 Icon::None);
+  EnginePrompts::temporaryFileFailure(ui_);
 }
 
 bool Archive::makeRoom(std::size_t n) {
@@ -285,8 +259,11 @@ bool Archive::makeRoom(std::size_t n) {
   // Not cancellable: it ends when a disk with room for the block is in the drive.
   do {
     closeVolume();
-    ui_.requestDisk(diskRequest(volumeNumber_), volumeNumber_, driveLetter_, Buttons::Ok);
+    DriveTable::release(driveLetter_);
+    ui_.requestDisk(EnginePrompts::diskRequest(volumeNumber_), volumeNumber_, driveLetter_,
+                    Buttons::Ok);
     ui_.pumpMessages();
+    DriveTable::resolve(driveLetter_, {volumeNumber_, true, {}, true});
     OpenVolume();
   } while (!volume_.isOpen() || FreeSpace() < need);
   if (need > available()) {
@@ -316,29 +293,21 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
   writeFailed_ = false;
   estimateValid_ = false;  // ask the platform afresh once per stored form
   StoredForm form;
-  std::FILE* in = openFile(fileName, "rb");
-  form.opened = in != nullptr;
-  if (!catalogue && abort_ != 0) {
-    if (in != nullptr) std::fclose(in);
-    return form;
-  }
-  if (in == nullptr) return form;
-  auto buffer = std::make_unique<char[]>(kReadBuffer);
-  std::setvbuf(in, buffer.get(), _IOFBF, kReadBuffer);
+  FileHandle in = FileHandle::open(fileName, "rb");
+  form.opened = in.isOpen();
+  if (!catalogue && abort_ != 0) return form;
+  if (!in) return form;
+  in.setBuffer(kReadBuffer);
 
-  const auto length = fileLength(in);
-  if (!length || *length > kUint32Max) {
-    std::fclose(in);
-    return form;
-  }
+  const auto length = in.length();
+  if (!length || *length > kUint32Max) return form;
   const std::uint64_t total = *length;
   window_->setLine(1, 14, 30, "Ecriture ...");
 
   std::array<std::uint8_t, kBlockSize> block{};
-  std::size_t n = std::fread(block.data(), 1, std::min<std::uint64_t>(total, kBlockSize), in);
+  std::size_t n = in.read(block.data(), std::min<std::uint64_t>(total, kBlockSize));
   std::uint64_t written = 0;
   if (n == 0) {
-    std::fclose(in);
     form.complete = total == 0;
     return form;
   }
@@ -351,10 +320,10 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
     updateDiskGauge();
     window_->repaintNow();
     if (done == 0) break;
-    n = std::fread(block.data(), 1, std::min<std::uint64_t>(total - written, kBlockSize), in);
+    n = in.read(block.data(), std::min<std::uint64_t>(total - written, kBlockSize));
     if (n == 0) break;  // the file shrank or could not be read any further
   }
-  std::fclose(in);
+  in.close();
   if (writeFailed_) writeFailure();
 
   form.complete = written == total && !writeFailed_;
@@ -371,70 +340,66 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
   return form;
 }
 
-std::int16_t Archive::cutShort() {
+Archive::ItemEnd Archive::cutShort() {
   // Stopped (by the user or the volume limit): the item ends, then the backup stops. A write
   // or read failure: this file is lost, the caller may go on with the next one.
-  return abort_ != 0 ? kStoppedInForm : kNotAccessible;
+  return abort_ != 0 ? ItemEnd::StoppedInForm : ItemEnd::NotAccessible;
 }
 
-std::int16_t Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
-                               const FileStatus& s1) {
+Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
+                                   const FileStatus& s1) {
   locator.method = 0;
   const StoredForm form = WriteStoredForm(std::string(path), false);
-  if (!form.opened) return kNotAccessible;
+  if (!form.opened) return ItemEnd::NotAccessible;
   if (!form.complete) return cutShort();
   locator.storedLength = form.length;
   if (!AddCatalogueEntry(name, locator, s1)) {
     temporaryFailure();
-    return kStop;
+    return ItemEnd::Stop;
   }
-  return kDone;
+  return ItemEnd::Done;
 }
 
-std::int16_t Archive::compressAndStore(std::string_view path, std::string_view name,
-                                       Locator locator, const FileStatus& s1) {
+Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_view name,
+                                           Locator locator, const FileStatus& s1) {
   window_->setLine(1, 14, 30, "Compression  ...");
   window_->repaintNow();
   // An unreadable source gets the same answer as without compression.
-  if (std::FILE* probe = openFile(path, "rb")) {
-    std::fclose(probe);
-  } else {
-    return kNotAccessible;
-  }
+  if (!FileHandle::open(path, "rb")) return ItemEnd::NotAccessible;
   const std::string compressed = temporaryName("PAVEK");
   const bool ok = !compressed.empty() && compressInto(path, compressed);
   if (abort_ != 0) {
     if (!compressed.empty()) deleteFile(compressed);
-    return kStop;
+    return ItemEnd::Stop;
   }
   const auto compressedLength = ok ? fileSize(compressed) : std::nullopt;
   const auto sourceLength = fileSize(path);
   if (!compressedLength || !sourceLength) {
     temporaryFailure();
     if (!compressed.empty()) deleteFile(compressed);
-    return kStop;
+    return ItemEnd::Stop;
   }
 
-  std::int16_t result = kDone;
+  ItemEnd result = ItemEnd::Done;
   if (*compressedLength < *sourceLength) {
     const auto s2 = fileStatus(path);
     if (!s2) {
       deleteFile(compressed);
-      return kStop;
+      return ItemEnd::Stop;
     }
     locator.method = 1;
     const StoredForm form = WriteStoredForm(compressed, false);
     window_->blankLine(1);
     if (!form.opened) {
       temporaryFailure();
-      result = kStop;
+      result = ItemEnd::Stop;
     } else if (!form.complete) {
       result = cutShort();
     } else {
       locator.storedLength = form.length;
       if (!AddCatalogueEntry(name, locator, *s2)) {
         temporaryFailure();
-        result = kStop;
+        result = ItemEnd::Stop;
       }
     }
   } else {
@@ -446,9 +411,10 @@ std::int16_t Archive::compressAndStore(std::string_view path, std::string_view n
   return result;
 }
 
-std::int16_t Archive::AddFile(std::string_view path) {
+AddFileResult Archive::AddFile(std::string_view path) {
+  if (finished_) return AddFileResult::Stop;
   const auto s1 = fileStatus(path);
-  if (!s1) return kStop;
+  if (!s1) return AddFileResult::Stop;
   Locator locator{volumeNumber_, position(), 0, compress_};
   const std::string_view name =
       tree_ != 0 ? path.substr(std::min<std::size_t>(3, path.size())) : DosPath::fileName(path);
@@ -457,34 +423,42 @@ std::int16_t Archive::AddFile(std::string_view path) {
   const bool directory = (s1->st_mode & FileStatus::kDirectory) != 0;
   if (!emptyDirectoryItem && !directory) {
     // What the format cannot hold faithfully is refused like an unreadable file.
-    if (name.size() > kMaxEntryName) return kNotAccessible;
+    if (name.size() > kMaxEntryName) return AddFileResult::NotAccessible;
     const auto size = fileSize(path);
-    if (size && *size > kUint32Max) return kNotAccessible;
+    if (size && *size > kUint32Max) return AddFileResult::NotAccessible;
 
-    std::int16_t result;
+    ItemEnd result;
     if (compress_ != 0) {
       result = compressAndStore(path, name, locator, *s1);
     } else {
-      if (abort_ != 0) return kStop;
+      if (abort_ != 0) return AddFileResult::Stop;
       result = storeRaw(path, name, locator, *s1);
     }
-    if (result != kDone && result != kStoppedInForm) return result;
+    if (result == ItemEnd::Stop) return AddFileResult::Stop;
+    if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;
   }
 
   updateDiskGauge();
   fileGauge_->setValue(fileGauge_->value() + 1);
   window_->blankLine(1);
-  return abort_ != 0 ? kStop : kDone;
+  return abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done;
+}
+
+bool Archive::Finish() {
+  if (!finished_) {
+    finished_ = FinishSet();
+    closeVolume();
+    // The work file goes whether or not the set could be finished.
+    catalogue_.close();
+    if (!cataloguePath_.empty()) deleteFile(cataloguePath_);
+    cataloguePath_.clear();
+  }
+  return *finished_;
 }
 
 bool Archive::FinishSet() {
-  if (finished_) return true;
-  finished_ = true;
   scrambler_.resetKey();
-  if (catalogue_ != nullptr) {
-    std::fclose(catalogue_);
-    catalogue_ = nullptr;
-  }
+  catalogue_.close();
   // Room kept free on the last volume the names allow is counted for a raw catalogue.
   if (volumeNumber_ >= kMaxVolume) compress_ = 0;
   Locator locator{volumeNumber_, position(), 0, compress_};

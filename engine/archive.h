@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "archive_options.h"
+#include "file_handle.h"
 #include "progress_window.h"
 #include "scrambler.h"
 #include "set_format.h"
@@ -15,25 +17,33 @@
 
 namespace pavek {
 
+// How AddFile ended for one item.
+enum class AddFileResult {
+  Done,           // stored, or skipped because it names a directory
+  Stop,           // stop the backup: status unreadable, stop request, temporary file unusable
+  NotAccessible,  // not stored (unreadable, too large, name too long, a disk write failed);
+                  // the caller may go on with the next item
+};
+
 // Writes one backup set: the Backup command constructs it, calls AddFile once per selection
-// item and destroys it; destruction writes the catalogue and the end record.
+// item, then Finish, which writes the catalogue and the end record. The destructor finishes a
+// set nobody finished.
 class Archive {
  public:
-  static constexpr std::int16_t kDone = 0;
-  static constexpr std::int16_t kStop = 1;
-  static constexpr std::int16_t kNotAccessible = 2;
-
-  // basePath is drive letter, ":\", archive name and a full stop ("a:\pak."). Returns with
-  // volume 1 created (or the user told why it could not be) and the catalogue work file open.
-  Archive(UiServices& ui, std::string basePath, int protect, std::uint16_t fileCount,
-          std::uint8_t compress, char driveLetter, int quickClear, std::uint16_t tree);
+  // Returns with volume 1 created (or the user told why it could not be) and the catalogue
+  // work file open.
+  Archive(UiServices& ui, ArchiveOptions options);
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
-  // 0 done (stored, or a directory skipped); 1 stop the backup; 2 the file could not be
-  // stored (unreadable, too large, name too long, or a disk write failed).
-  std::int16_t AddFile(std::string_view path);
+  // Once the set is finished, every AddFile answers Stop.
+  AddFileResult AddFile(std::string_view path);
+
+  // Writes the catalogue and the end record (also after a stop) and closes the last volume.
+  // True when both were written, so that the set is readable. Only the first call does the
+  // work; later calls give the same answer.
+  bool Finish();
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
 
@@ -44,8 +54,9 @@ class Archive {
     bool complete = false;
   };
   enum class Writing { FileData, Catalogue, EndRecord };
-  // A stored form cut short by the stop request: the item still ends as usual, then stops.
-  static constexpr std::int16_t kStoppedInForm = 3;
+  // The end of one item inside AddFile; a stored form cut short by the stop request still ends
+  // the item as usual, then stops.
+  enum class ItemEnd { Done, Stop, NotAccessible, StoppedInForm };
 
   bool OpenVolume();
   void OpenCatalogue();
@@ -66,15 +77,15 @@ class Archive {
   void temporaryFailure();
   void updateDiskGauge();
   bool keepOnDisk(std::string_view rootPath);
-  std::int16_t compressAndStore(std::string_view path, std::string_view name, Locator locator,
-                                const FileStatus& s1);
-  std::int16_t storeRaw(std::string_view path, std::string_view name, Locator locator,
-                        const FileStatus& s1);
-  std::int16_t cutShort();
+  ItemEnd compressAndStore(std::string_view path, std::string_view name, Locator locator,
+                           const FileStatus& s1);
+  ItemEnd storeRaw(std::string_view path, std::string_view name, Locator locator,
+                   const FileStatus& s1);
+  ItemEnd cutShort();
 
   UiServices& ui_;
   std::uint16_t abort_ = 0;
-  std::FILE* catalogue_ = nullptr;
+  FileHandle catalogue_;
   std::string cataloguePath_;
   std::uint16_t tree_ = 0;
   std::unique_ptr<ProgressWindow> window_;
@@ -102,7 +113,7 @@ class Archive {
   Writing writing_ = Writing::FileData;
   bool writeFailed_ = false;
   bool limitReached_ = false;
-  bool finished_ = false;
+  std::optional<bool> finished_;
 };
 
 }  // namespace pavek

@@ -1,7 +1,5 @@
 #include "desarchive.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -9,6 +7,8 @@
 
 #include "codec_error.h"
 #include "dos_path.h"
+#include "drive_table.h"
+#include "engine_prompts.h"
 #include "file_services.h"
 #include "huffman_codec.h"
 #include "restore_name.h"
@@ -18,14 +18,8 @@ namespace pavek {
 
 namespace {
 
-constexpr int kGaugeId = 209;
-constexpr int kMaxCodeChars = 254;
 constexpr std::size_t kStreamBuffer = 256 * 1024;
 constexpr std::string_view kOpenFilter = "ARCHIVE|*.001;*.002|TOUT|*.*";
-
-std::string diskRequest(int volume) {
-  return "Veuillez insérer le disk " + std::to_string(volume) + ".";
-}
 
 // The value of the digits a text begins with (0 when it begins with none), saturating so that
 // a long run of digits cannot overflow.
@@ -70,10 +64,7 @@ bool passesThroughLink(std::string_view directory, std::string_view relative) {
     const std::size_t cut = rest.find('\\');
     path += rest.substr(0, cut);
     rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
-    if (const auto host = DosPath::toHost(path)) {
-      struct stat st {};
-      if (::lstat(host->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
-    }
+    if (isSymbolicLink(path)) return true;
     path += '\\';
   }
   return false;
@@ -81,24 +72,19 @@ bool passesThroughLink(std::string_view directory, std::string_view relative) {
 
 // Copies a whole file over another (truncating it); false on any failure.
 bool copyWhole(const std::string& from, const std::string& to) {
-  std::FILE* in = openFile(from, "rb");
-  if (in == nullptr) return false;
-  std::FILE* out = openFile(to, "wb");
-  if (out == nullptr) {
-    std::fclose(in);
-    return false;
-  }
+  FileHandle in = FileHandle::open(from, "rb");
+  if (!in) return false;
+  FileHandle out = FileHandle::open(to, "wb");
+  if (!out) return false;
   std::vector<char> buffer(kStreamBuffer);
   bool ok = true;
   for (;;) {
-    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (n > 0 && std::fwrite(buffer.data(), 1, n, out) != n) ok = false;
+    const std::size_t n = in.read(buffer.data(), buffer.size());
+    if (n > 0 && out.write(buffer.data(), n) != n) ok = false;
     if (n < buffer.size() || !ok) break;
   }
-  if (std::ferror(in) != 0) ok = false;
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  return ok;
+  if (in.failed()) ok = false;
+  return out.close() && ok;
 }
 
 }  // namespace
@@ -108,15 +94,16 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
   position_ = 0;
   restored_ = 0;
   window_ = ui_.makeProgressWindow(&abort_);
-  overallGauge_ = window_->addGauge(kGaugeId, 20, 90, 232, 17, 2);
-  volumeGauge_ = window_->addGauge(kGaugeId, 20, 70, 232, 17, 2);
+  overallGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
+  volumeGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 70, 232, 17, 2);
 
-  int answer = kNotReadable;
+  OpenResult answer = OpenResult::NoSet;
   do {
     answer = OpenSet(driveLetter);
-  } while (answer == kNotReadable);
-  gaveUp_ = answer == kCancelled;
-  refused = answer == kOpened ? 0 : 1;
+  } while (answer == OpenResult::NoSet);
+  gaveUp_ = answer == OpenResult::Cancelled;
+  openResult_ = answer;
+  refused = answer == OpenResult::Opened ? 0 : 1;
 
   for (Gauge* gauge : {overallGauge_, volumeGauge_}) {
     gauge->setRange(0, 100);
@@ -127,16 +114,18 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
 
 Desarchive::~Desarchive() {
   closeVolume();
-  if (catalogue_ != nullptr) std::fclose(catalogue_);
+  catalogue_.close();
   if (!cataloguePath_.empty()) deleteFile(cataloguePath_);
   window_.reset();
 }
 
-int Desarchive::OpenSet(char driveLetter) {
+OpenResult Desarchive::OpenSet(char driveLetter) {
   driveLetter_ = DosPath::toLower(std::string_view(&driveLetter, 1))[0];
+  DriveTable::release(driveLetter_);
   ui_.requestDisk("Veuillez insérer le dernier disk du backup.", UiServices::kLastDisk,
                   driveLetter_, Buttons::Ok);
   ui_.pumpMessages();
+  DriveTable::resolve(driveLetter_, {DiskWanted::kLastDisk, false, {}, true});
 
   std::vector<DirEntry> entries;
   std::string candidate;
@@ -157,7 +146,7 @@ int Desarchive::OpenSet(char driveLetter) {
     taken = candidate;
   } else {
     auto chosen = ui_.openFileDialog(kOpenFilter);
-    if (!chosen) return kCancelled;
+    if (!chosen) return OpenResult::Cancelled;
     taken = std::move(*chosen);
   }
 
@@ -167,32 +156,21 @@ int Desarchive::OpenSet(char driveLetter) {
     ui_.messageBox("Le fichier " + taken + " n'est pas un backup lisible.", "ERREUR", Buttons::Ok,
                    Icon::Warning);
     ui_.pumpMessages();
-    return kNotReadable;
+    return OpenResult::NoSet;
   };
 
   closeVolume();
-  if (!volumeBuffer_) volumeBuffer_ = std::make_unique<char[]>(kStreamBuffer);
-  std::FILE* file = openFile(taken, "rb");
-  if (file == nullptr) return notReadable();
-  std::setvbuf(file, volumeBuffer_.get(), _IOFBF, kStreamBuffer);
-  const auto end = findCatalogue(file);
-  if (!end) {
-    std::fclose(file);
-    return notReadable();
-  }
+  FileHandle file = FileHandle::open(taken, "rb");
+  if (!file) return notReadable();
+  file.setBuffer(kStreamBuffer);
+  const auto end = findCatalogue(file.get());
+  if (!end) return notReadable();
   std::string code;
   if (!end->codeCheck.empty()) {
-    for (;;) {
-      auto typed = ui_.inputBox("Cryptage", "Entrez votre code:", "", kMaxCodeChars, true);
-      if (typed) {
-        code = std::move(*typed);
-        break;
-      }
-    }
+    code = EnginePrompts::askCode(ui_, EnginePrompts::kReaderCodeChars);
     if (!Scrambler::codeMatches(end->codeCheck, code)) {
-      std::fclose(file);
       ui_.messageBox("Code invalide ... ", "Requete", Buttons::Ok, Icon::None);
-      return kCodeRefused;
+      return OpenResult::CodeRefused;
     }
   }
   const std::string_view name = baseName(taken);
@@ -200,16 +178,16 @@ int Desarchive::OpenSet(char driveLetter) {
   const unsigned number = leadingNumber(extensionOf(name));
   if (dot == std::string_view::npos || number == 0 || number > kMaxVolume ||
       end->catalogue.volume > number) {
-    std::fclose(file);
     return notReadable();
   }
   scrambler_ = Scrambler(std::move(code));
 
-  volume_ = file;
+  volume_ = std::move(file);
   setIdentifier_ = end->setIdentifier;
   volumeLength_ = end->fileLength;
   position_ = 0;
   entryCount_ = end->entryCount;
+  countedEntries_ = end->entryCount;
   origin_ = end->origin;
   archiveName_ = std::string(name.substr(0, dot));
   volumeNumber_ = static_cast<std::uint16_t>(number);
@@ -218,39 +196,38 @@ int Desarchive::OpenSet(char driveLetter) {
   entriesRead_ = 0;
   cataloguePath_ = temporaryName("PAVEK");
   if (cataloguePath_.empty()) {
-    ui_.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
-                   Icon::Warning);
-    return kCancelled;
+    EnginePrompts::temporaryFileFailure(ui_);
+    return OpenResult::Cancelled;
   }
-  const std::int16_t extracted = restore(end->catalogue, cataloguePath_, {}, nullptr, true);
-  if (extracted == kDone) catalogue_ = openFile(cataloguePath_, "rb");
-  if (catalogue_ == nullptr) {
+  const ExtractResult extracted = restore(end->catalogue, cataloguePath_, {}, nullptr, true);
+  if (extracted == ExtractResult::Done) catalogue_ = FileHandle::open(cataloguePath_, "rb");
+  if (!catalogue_) {
     deleteFile(cataloguePath_);
     cataloguePath_.clear();
     // Cancel at the request for an earlier disk gives up opening as Cancel in the file choice.
-    if (extracted == kStopped) return kCancelled;
+    if (extracted == ExtractResult::Stopped) return OpenResult::Cancelled;
     if (automatic) dialogFromNowOn_ = true;
-    return kNotReadable;
+    return OpenResult::NoSet;
   }
-  catalogueStatus_ = fileStatus(catalogue_).value_or(FileStatus{});
+  catalogueStatus_ = fileStatus(catalogue_.get()).value_or(FileStatus{});
   // The count comes from the disk: never more entries than the catalogue can hold.
   const std::uint64_t least = origin_ == 'A' ? kMinEntryA : kMinEntryP;
-  const std::uint64_t size = fileLength(catalogue_).value_or(0);
+  const std::uint64_t size = catalogue_.length().value_or(0);
   entryCount_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(entryCount_, size / least));
-  return kOpened;
+  return OpenResult::Opened;
 }
 
 bool Desarchive::OpenVolumeForReading() {
   closeVolume();
   const auto path = volumeName(driveLetter_, archiveName_, volumeNumber_);
   if (!path) return false;
-  volume_ = openFile(*path, "rb");
+  volume_ = FileHandle::open(*path, "rb");
   position_ = 0;
-  if (volume_ == nullptr) return false;
-  std::setvbuf(volume_, volumeBuffer_.get(), _IOFBF, kStreamBuffer);
-  volumeLength_ = fileLength(volume_).value_or(0);
+  if (!volume_) return false;
+  volume_.setBuffer(kStreamBuffer);
+  volumeLength_ = volume_.length().value_or(0);
   std::uint8_t id[kSetIdentifierSize];
-  if (std::fread(id, 1, sizeof id, volume_) == sizeof id && unpackU16(id) == setIdentifier_) {
+  if (volume_.read(id, sizeof id) == sizeof id && unpackU16(id) == setIdentifier_) {
     return true;
   }
   closeVolume();
@@ -265,17 +242,23 @@ void Desarchive::MakeDirectories(std::string_view path) {
 }
 
 void Desarchive::closeVolume() {
-  if (volume_ != nullptr) std::fclose(volume_);
-  volume_ = nullptr;
+  volume_.close();
 }
 
 std::uint32_t Desarchive::EntryCount() const {
-  return catalogue_ == nullptr ? 0 : entryCount_;
+  return catalogue_ ? entryCount_ : 0;
+}
+
+std::uint64_t Desarchive::CatalogueLeftover() const {
+  if (!catalogue_) return 0;
+  const auto here = catalogue_.position();
+  const auto size = fileSize(cataloguePath_);
+  return here && size && *size > *here ? *size - *here : 0;
 }
 
 bool Desarchive::ReadNextEntry(CatalogueEntry& entry) {
-  if (catalogue_ == nullptr || entriesRead_ >= EntryCount()) return false;
-  if (!readEntry(catalogue_, origin_, catalogueStatus_, entry)) return false;
+  if (!catalogue_ || entriesRead_ >= EntryCount()) return false;
+  if (!readEntry(catalogue_.get(), origin_, catalogueStatus_, entry)) return false;
   ++entriesRead_;
   entry.name = RestoreName::toUtf8(entry.name);
   return true;
@@ -327,12 +310,12 @@ void Desarchive::damaged(std::string_view shownName, bool catalogue) {
   ui_.pumpMessages();
 }
 
-std::int16_t Desarchive::ExtractEntry(const Locator& locator, std::string_view name,
-                                      std::string_view destinationDirectory, int tree,
-                                      const FileStatus* status) {
+ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view name,
+                                       std::string_view destinationDirectory, int tree,
+                                       const FileStatus* status) {
   scrambler_.resetKey();
-  if (abortSet()) return kStopped;
-  if (catalogue_ == nullptr) return kNotCreatable;  // no set open, or its code was refused
+  if (abortSet()) return ExtractResult::Stopped;
+  if (!catalogue_) return ExtractResult::NotCreatable;  // no set open, or its code was refused
   const std::string shown = RestoreName::toUtf8(name);
   window_->setLine(3, 17, 44, RestoreName::fileName(shown));
   if (onScreen_) {
@@ -345,7 +328,7 @@ std::int16_t Desarchive::ExtractEntry(const Locator& locator, std::string_view n
   // Nothing is ever written outside the destination directory.
   if (!RestoreName::staysInside(relative) || passesThroughLink(destinationDirectory, relative)) {
     notCreatable();
-    return kNotCreatable;
+    return ExtractResult::NotCreatable;
   }
   const std::string destination = std::string(destinationDirectory) + std::string(relative);
   std::string directories;
@@ -358,13 +341,17 @@ bool Desarchive::volumeExists(std::uint32_t number) const {
 }
 
 bool Desarchive::insertVolume(std::uint16_t number, bool stopOnAbort) {
-  if (volume_ != nullptr && volumeNumber_ == number) return true;
+  if (volume_ && volumeNumber_ == number) return true;
   closeVolume();
   volumeNumber_ = number;
+  const auto path = volumeName(driveLetter_, archiveName_, number);
+  const std::string fileName(path ? DosPath::fileName(*path) : std::string_view{});
   for (;;) {
-    const Answer answer =
-        ui_.requestDisk(diskRequest(number), number, driveLetter_, Buttons::OkCancel);
+    DriveTable::release(driveLetter_);
+    const Answer answer = ui_.requestDisk(EnginePrompts::diskRequest(number), number, driveLetter_,
+                                          Buttons::OkCancel);
     ui_.pumpMessages();
+    DriveTable::resolve(driveLetter_, {number, false, fileName, true});
     if (answer == Answer::Cancel || (stopOnAbort && abortSet())) return false;
     if (OpenVolumeForReading()) return true;
   }
@@ -381,53 +368,53 @@ void Desarchive::updateGauges() {
   window_->repaintNow();
 }
 
-Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, std::FILE* output) {
+Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle& output) {
   std::array<std::uint8_t, kBlockSize> piece{};
   std::uint32_t remaining = locator.storedLength;
   while (remaining > 0) {
     const std::size_t want = std::min<std::size_t>(remaining, kBlockSize);
     if (abortSet()) return Copy::Stopped;
     ui_.pumpMessages();
-    std::size_t got = std::fread(piece.data(), 1, want, volume_);
+    std::size_t got = volume_.read(piece.data(), want);
     while (got < want) {
       // The volume has ended. The writer never splits a block, so in a set of its own a
       // volume that ends inside one was cut short.
-      if (std::ferror(volume_) != 0 || (origin_ == 'P' && got != 0)) return Copy::Damaged;
+      if (volume_.failed() || (origin_ == 'P' && got != 0)) return Copy::Damaged;
       const std::uint32_t next = static_cast<std::uint32_t>(volumeNumber_) + 1;
       if (!volumeExists(next)) return Copy::Damaged;
       if (!insertVolume(static_cast<std::uint16_t>(next), true)) return Copy::Stopped;
-      got += std::fread(piece.data() + got, 1, want - got, volume_);
+      got += volume_.read(piece.data() + got, want - got);
     }
     position_ += want;
     restored_ += want;
     if (!scrambler_.empty()) scrambler_.unscramble(piece.data(), want);
-    if (std::fwrite(piece.data(), 1, want, output) != want) return Copy::WriteFailed;
+    if (output.write(piece.data(), want) != want) return Copy::WriteFailed;
     remaining -= static_cast<std::uint32_t>(want);
     updateGauges();
   }
   return Copy::Done;
 }
 
-std::int16_t Desarchive::restore(const Locator& locator, const std::string& destination,
-                                 std::string_view shownName, const FileStatus* status,
-                                 bool catalogue, const std::string& directories) {
+ExtractResult Desarchive::restore(const Locator& locator, const std::string& destination,
+                                  std::string_view shownName, const FileStatus* status,
+                                  bool catalogue, const std::string& directories) {
   if (!volumeExists(locator.volume)) {
     damaged(shownName, catalogue);
-    return kNotCreatable;
+    return ExtractResult::NotCreatable;
   }
-  if (!insertVolume(locator.volume)) return kStopped;
-  if (abortSet()) return kStopped;
+  if (!insertVolume(locator.volume)) return ExtractResult::Stopped;
+  if (abortSet()) return ExtractResult::Stopped;
   // An offset beyond the volume's end means the volume lost its tail; at the end is the
   // ordinary case of a first block that went to the next disk.
   if (locator.offset < kSetIdentifierSize || locator.offset > volumeLength_ ||
-      ::fseeko(volume_, static_cast<off_t>(locator.offset), SEEK_SET) != 0) {
+      !volume_.seek(locator.offset)) {
     damaged(shownName, catalogue);
-    return kNotCreatable;
+    return ExtractResult::NotCreatable;
   }
   position_ = locator.offset;
   if (!directories.empty()) MakeDirectories(directories);
   // A name without a file part (a directory entry) writes nothing.
-  if (destination.empty() || destination.back() == '\\') return kDone;
+  if (destination.empty() || destination.back() == '\\') return ExtractResult::Done;
 
   const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
   const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);
@@ -435,36 +422,32 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
   std::string output = destination;
   if (!raw) {
     // A compressed entry replaces the destination only once it has been expanded whole.
-    std::FILE* probe = openFile(destination, compressed ? "ab" : "wb");
-    if (probe == nullptr) {
+    if (!FileHandle::open(destination, compressed ? "ab" : "wb")) {
       notCreatable();
-      return kNotCreatable;
+      return ExtractResult::NotCreatable;
     }
-    std::fclose(probe);
     output = temporaryName("PAVEK");
     if (output.empty()) {
       if (!existed) deleteFile(destination);
-      ui_.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
-                     Icon::Warning);
-      return kNotCreatable;
+      EnginePrompts::temporaryFileFailure(ui_);
+      return ExtractResult::NotCreatable;
     }
   }
-  std::FILE* out = openFile(output, "wb");
-  if (out == nullptr) {
+  FileHandle out = FileHandle::open(output, "wb");
+  if (!out) {
     if (!raw) {
       deleteFile(output);
       if (!existed) deleteFile(destination);
     }
     notCreatable();
-    return kNotCreatable;
+    return ExtractResult::NotCreatable;
   }
-  auto buffer = std::make_unique<char[]>(kStreamBuffer);
-  std::setvbuf(out, buffer.get(), _IOFBF, kStreamBuffer);
+  out.setBuffer(kStreamBuffer);
 
   window_->setLine(1, 14, 28, "Restoration  ...");
   window_->repaintNow();
   Copy copy = copyStoredForm(locator, out);
-  if (std::fclose(out) != 0 && copy == Copy::Done) copy = Copy::WriteFailed;
+  if (!out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
   window_->blankLine(1);
   window_->repaintNow();
 
@@ -477,15 +460,15 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
       break;
     case Copy::Stopped:
       discard();
-      return kStopped;
+      return ExtractResult::Stopped;
     case Copy::Damaged:
       discard();
       damaged(shownName, catalogue);
-      return kNotCreatable;
+      return ExtractResult::NotCreatable;
     case Copy::WriteFailed:
       discard();
       writeFailed(shownName);
-      return kNotCreatable;
+      return ExtractResult::NotCreatable;
   }
 
   if (!raw) {
@@ -514,7 +497,7 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
       } else {
         writeFailed(shownName);
       }
-      return kNotCreatable;
+      return ExtractResult::NotCreatable;
     }
   }
 
@@ -525,7 +508,7 @@ std::int16_t Desarchive::restore(const Locator& locator, const std::string& dest
       makeReadOnly(destination);
     }
   }
-  return kDone;
+  return ExtractResult::Done;
 }
 
 }  // namespace pavek

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "file_handle.h"
 #include "file_status.h"
 #include "progress_window.h"
 #include "scrambler.h"
@@ -14,20 +14,26 @@
 
 namespace pavek {
 
+// How ExtractEntry ended.
+enum class ExtractResult {
+  Done,          // restored, or a directory entry whose directories were made
+  NotCreatable,  // the destination could not be written, or the entry is damaged; the user
+                 // was told
+  Stopped,       // the user asked to stop
+};
+
+// How one attempt to open a set ended.
+enum class OpenResult {
+  Opened,
+  Cancelled,    // the user gave up the file choice or a disk request
+  NoSet,        // the file taken is no readable set
+  CodeRefused,  // the typed code does not match the set
+};
+
 // Reads a backup set back: the constructor finds the set on its last disk, checks the code and
 // extracts the catalogue; the main dialog then reads the entries and extracts the ones it wants.
 class Desarchive {
  public:
-  static constexpr std::int16_t kDone = 1;
-  static constexpr std::int16_t kNotCreatable = 0;  // also a damaged entry
-  static constexpr std::int16_t kStopped = 10;
-
-  // Answers of OpenSet.
-  static constexpr int kOpened = 0;
-  static constexpr int kCancelled = 1;
-  static constexpr int kNotReadable = 2;
-  static constexpr int kCodeRefused = 3;
-
   // Returns when a set is open (refused == 0), the code was wrong (refused == 1), or the user
   // gave up opening (refused == 1 and gaveUp()).
   Desarchive(UiServices& ui, char driveLetter);
@@ -39,9 +45,17 @@ class Desarchive {
   std::uint16_t refused = 0;
   // Cancel in the file choice (or at a disk request for the catalogue): no set was opened.
   bool gaveUp() const { return gaveUp_; }
+  // How the last attempt to open a set ended.
+  OpenResult openResult() const { return openResult_; }
+  // 'P' or 'A', from the end marker.
+  char origin() const { return origin_; }
 
   // The entry count of the end record, bounded by what the extracted catalogue can hold.
   std::uint32_t EntryCount() const;
+  // The entry count as the end record gives it.
+  std::uint32_t CountedEntries() const { return catalogue_ ? countedEntries_ : 0; }
+  // Bytes of the catalogue not read by the entries read so far.
+  std::uint64_t CatalogueLeftover() const;
   // The next catalogue entry, in catalogue order; false when it cannot be read. Names that are
   // not UTF-8 are taken as Windows-1252.
   bool ReadNextEntry(Locator& locator, std::string& name, FileStatus& status);
@@ -49,26 +63,25 @@ class Desarchive {
   void SetTotal(std::uint32_t total) { total_ = total; }
   void ShowProgress();
   void HideProgress();
-  // Restores one stored form into destinationDirectory (ending with a backslash, or empty):
-  // 1 done, 0 destination not creatable or entry damaged (the user was told), 10 stopped.
-  std::int16_t ExtractEntry(const Locator& locator, std::string_view name,
-                            std::string_view destinationDirectory, int tree,
-                            const FileStatus* status);
+  // Restores one stored form into destinationDirectory (ending with a backslash, or empty).
+  ExtractResult ExtractEntry(const Locator& locator, std::string_view name,
+                             std::string_view destinationDirectory, int tree,
+                             const FileStatus* status);
 
  private:
   enum class Copy { Done, Stopped, Damaged, WriteFailed };
 
-  int OpenSet(char driveLetter);
+  OpenResult OpenSet(char driveLetter);
   bool OpenVolumeForReading();
   static void MakeDirectories(std::string_view path);
 
   // Restores the stored form into destination (a DOS or host path). shownName names the entry
   // in messages; status, when given, decides the read-only bit.
   // directories, when not empty, is made once the stored form has been found.
-  std::int16_t restore(const Locator& locator, const std::string& destination,
-                       std::string_view shownName, const FileStatus* status, bool catalogue,
-                       const std::string& directories = {});
-  Copy copyStoredForm(const Locator& locator, std::FILE* output);
+  ExtractResult restore(const Locator& locator, const std::string& destination,
+                        std::string_view shownName, const FileStatus* status, bool catalogue,
+                        const std::string& directories = {});
+  Copy copyStoredForm(const Locator& locator, FileHandle& output);
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.
   bool insertVolume(std::uint16_t number, bool stopOnAbort = false);
@@ -84,7 +97,7 @@ class Desarchive {
   std::uint16_t abort_ = 0;
   std::uint64_t restored_ = 0;
   std::string cataloguePath_;
-  std::FILE* catalogue_ = nullptr;
+  FileHandle catalogue_;
   FileStatus catalogueStatus_;
   std::uint16_t setIdentifier_ = 0;
   std::unique_ptr<ProgressWindow> window_;
@@ -95,11 +108,12 @@ class Desarchive {
   std::uint16_t volumeNumber_ = 0;
   std::uint16_t lastVolume_ = 0;
   std::uint64_t position_ = 0;
-  std::FILE* volume_ = nullptr;
-  std::unique_ptr<char[]> volumeBuffer_;
+  FileHandle volume_;
   std::uint32_t total_ = 0;
   std::uint64_t volumeLength_ = 0;
   std::uint32_t entryCount_ = 0;
+  std::uint32_t countedEntries_ = 0;
+  OpenResult openResult_ = OpenResult::NoSet;
   std::uint32_t entriesRead_ = 0;
   char origin_ = 'P';
   char driveLetter_ = 'a';

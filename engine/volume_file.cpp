@@ -1,13 +1,6 @@
 #include "volume_file.h"
 
-#include <fcntl.h>
-#include <stdio_ext.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
-
-#include "file_services.h"
 
 namespace pavek {
 
@@ -24,11 +17,9 @@ VolumeFile::~VolumeFile() {
 
 bool VolumeFile::create(const std::string& path) {
   close();
-  std::FILE* file = openFile(path, "w+b");
-  if (file == nullptr) return false;
-  buffer_ = std::make_unique<char[]>(kStreamBuffer);
-  std::setvbuf(file, buffer_.get(), _IOFBF, kStreamBuffer);
-  file_ = file;
+  file_ = FileHandle::open(path, "w+b");
+  if (!file_) return false;
+  file_.setBuffer(kStreamBuffer);
   path_ = path;
   length_ = 0;
   kept_ = 0;
@@ -37,42 +28,33 @@ bool VolumeFile::create(const std::string& path) {
 }
 
 bool VolumeFile::write(const std::uint8_t* bytes, std::size_t n) {
-  if (file_ == nullptr) return false;
+  if (!file_) return false;
   if (n == 0) return true;
-  const std::size_t done = std::fwrite(bytes, 1, n, file_);
+  const std::size_t done = file_.write(bytes, n);
   length_ += done;
   if (done != n) return false;
   if (length_ - writebackFrom_ >= kWritebackStep) {
-    if (std::fflush(file_) != 0) return false;
-    ::sync_file_range(::fileno(file_), static_cast<off_t>(writebackFrom_),
-                      static_cast<off_t>(length_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    if (!file_.flush()) return false;
+    file_.startWriteback(writebackFrom_, length_ - writebackFrom_);
     writebackFrom_ = length_;
   }
   return true;
 }
 
 bool VolumeFile::flush() {
-  return file_ != nullptr && std::fflush(file_) == 0;
+  return file_.flush();
 }
 
 void VolumeFile::cutBack() {
-  if (file_ == nullptr) return;
   // Whatever the stream still holds is dropped, so that closing cannot write it back.
-  __fpurge(file_);
-  std::clearerr(file_);
-  if (::ftruncate(::fileno(file_), static_cast<off_t>(kept_)) == 0 &&
-      ::fseeko(file_, static_cast<off_t>(kept_), SEEK_SET) == 0) {
-    length_ = kept_;
-  }
+  if (file_.truncate(kept_)) length_ = kept_;
   writebackFrom_ = std::min(writebackFrom_, length_);
 }
 
 bool VolumeFile::close() {
-  if (file_ == nullptr) return true;
-  bool ok = syncFile(file_, path_);
-  ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
-  buffer_.reset();
+  if (!file_) return true;
+  bool ok = file_.sync();
+  ok = file_.close() && ok;
   return ok;
 }
 

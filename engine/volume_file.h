@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
+
+#include "file_handle.h"
 
 namespace pavek {
 
@@ -19,7 +19,7 @@ class VolumeFile {
 
   // Creates (truncating) the file for reading and writing; false when it cannot be created.
   bool create(const std::string& path);
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return file_.isOpen(); }
   const std::string& path() const { return path_; }
   // Bytes written so far, the current position.
   std::uint64_t length() const { return length_; }
@@ -37,8 +37,7 @@ class VolumeFile {
   bool close();
 
  private:
-  std::FILE* file_ = nullptr;
-  std::unique_ptr<char[]> buffer_;
+  FileHandle file_;
   std::string path_;
   std::uint64_t length_ = 0;
   std::uint64_t kept_ = 0;

@@ -6,24 +6,25 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
+#include <array>
 
 #include "command_event.h"
-#include "drive_table.h"
+#include "list_box.h"
 #include "logo_label.h"
-#include "pavek_tdlg_client_xfer.h"
 #include "resources_init.h"
+#include "selection_list_box.h"
+#include "selection_list_model.h"
 
 namespace pavek {
 
 namespace {
-
-// Zeros at program start; setup copies it into the controls.
-pavekTDLGClientXfer pavekTDLGClientXferData;
 
 QFont dialogFont() {
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -35,29 +36,37 @@ QFont dialogFont() {
   return font;
 }
 
-QString controlName(int id) {
-  return QStringLiteral("ctl%1").arg(id);
+QString controlName(ControlId id) {
+  return QStringLiteral("ctl%1").arg(toInt(id));
+}
+
+QString menuCommandName(MenuCommandId id) {
+  return QStringLiteral("cmd%1").arg(toInt(id));
 }
 
 struct MenuEntry {
-  int id;
+  MenuCommandId id;
   const char* text;
 };
 
 // Menu 300 in menu order.
 constexpr std::array<MenuEntry, 6> kMenu300 = {{
-    {302, "&Efface fichier(s)."},
-    {306, "&Déplace fichier(s)."},
-    {305, "&Copie fichier(s)."},
-    {301, "&Renommer fichier(s)"},
-    {303, "&Nouveau répertoire."},
-    {304, "&Voir attributs."},
+    {MenuCommandId::EraseFiles, "&Efface fichier(s)."},
+    {MenuCommandId::MoveFiles, "&Déplace fichier(s)."},
+    {MenuCommandId::CopyFiles, "&Copie fichier(s)."},
+    {MenuCommandId::RenameFiles, "&Renommer fichier(s)"},
+    {MenuCommandId::NewDirectory, "&Nouveau répertoire."},
+    {MenuCommandId::ShowAttributes, "&Voir attributs."},
 }};
 
 }  // namespace
 
 pavekTDLGClient::pavekTDLGClient(UiServices& ui, QWidget* parent)
-    : QDialog(parent), ui_(ui), units_(dialogFont()) {
+    : QDialog(parent),
+      ui_(ui),
+      units_(dialogFont()),
+      commands_(std::make_unique<MainCommands>(*this, ui)),
+      selectionModel_(std::make_unique<SelectionListModel>(commands_->selection())) {
   initResources();
   setObjectName(QStringLiteral("pavekTDLGClient"));
   setWindowTitle(QStringLiteral("Pavek Dorvel"));
@@ -73,7 +82,7 @@ pavekTDLGClient::pavekTDLGClient(UiServices& ui, QWidget* parent)
     if (now == nullptr || !isAncestorOf(now)) return;
     auto* focused = qobject_cast<QPushButton*>(now);
     QPushButton* target =
-        focused != nullptr && focused->parentWidget() == this ? focused : Button(998);
+        focused != nullptr && focused->parentWidget() == this ? focused : Button(ControlId::About);
     for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
       if (button != target) button->setDefault(false);
     }
@@ -81,15 +90,21 @@ pavekTDLGClient::pavekTDLGClient(UiServices& ui, QWidget* parent)
   });
 }
 
-pavekTDLGClient::~pavekTDLGClient() = default;
+// The list box lets go of the model before the model and the selection list go.
+pavekTDLGClient::~pavekTDLGClient() {
+  selected_->setModel(nullptr);
+}
 
+void pavekTDLGClient::setHelpServices(HelpServices* help) {
+  commands_->help().setHelpServices(help);
+}
 QSize pavekTDLGClient::sizeHint() const {
   return QSize(units_.x(kTemplateWidth), units_.y(kTemplateHeight));
 }
 
 void pavekTDLGClient::BuildControls() {
   // Template order, which is also the tab order.
-  const auto place = [this](QWidget* widget, int id, const QString& text, int x, int y, int w,
+  const auto place = [this](QWidget* widget, ControlId id, const QString& text, int x, int y, int w,
                             int h) {
     widget->setObjectName(controlName(id));
     widget->setAccessibleName(text);
@@ -100,85 +115,84 @@ void pavekTDLGClient::BuildControls() {
     auto* widget = new QLabel(text, this);
     widget->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     widget->setTextFormat(Qt::PlainText);
-    place(widget, -1, text, x, y, w, h);
+    place(widget, ControlId::Static, text, x, y, w, h);
   };
-  const auto button = [&](int id, const QString& text, int x, int y, int w, int h) {
+  const auto button = [&](ControlId id, const QString& text, int x, int y, int w, int h) {
     auto* widget = new QPushButton(text, this);
     widget->setFocusPolicy(Qt::StrongFocus);
     place(widget, id, text, x, y, w, h);
     return widget;
   };
-  const auto check = [&](int id, const QString& text, int y) {
+  const auto check = [&](ControlId id, const QString& text, int y) {
     auto* widget = new QCheckBox(text, this);
     widget->setFocusPolicy(Qt::StrongFocus);
     place(widget, id, text, 12, y, 57, 14);
     return widget;
   };
-  const auto list = [&](int id, const QString& name, int x, int y, int w, int h) {
+  const auto list = [&](ControlId id, const QString& name, int x, int y, int w, int h) {
     auto* widget = new ListBox(this);
+    widget->setSelectionMode(QAbstractItemView::SingleSelection);
     place(widget, id, name, x, y, w, h);
     return widget;
   };
 
   label(QStringLiteral("Taille Sélection"), 197, 6, 63, 8);
   label(QStringLiteral("Répertoires sources"), 87, 6, 96, 8);
-  auto* logo = new LogoLabel(QPixmap(QStringLiteral(":/pavek/bitmap/1122.png")), this);
-  place(logo, 122, QStringLiteral("Logo"), 7, 4, 72, 26);
-  button(119, QStringLiteral("Charge select."), 6, 46, 66, 14);
-  button(120, QStringLiteral("Sauve select."), 6, 62, 66, 14);
+  auto* logo = new LogoLabel(QPixmap(QStringLiteral(":/pavek/bitmap/logo.png")), this);
+  place(logo, ControlId::Logo, QStringLiteral("Logo"), 7, 4, 72, 26);
+  button(ControlId::LoadSelection, QStringLiteral("Charge select."), 6, 46, 66, 14);
+  button(ControlId::SaveSelection, QStringLiteral("Sauve select."), 6, 62, 66, 14);
   label(QStringLiteral("Lecteur selec"), 6, 87, 66, 8);
 
-  DriveCombo = new QComboBox(this);
-  DriveCombo->setEditable(false);
-  DriveCombo->setFocusPolicy(Qt::ClickFocus);
-  place(DriveCombo, 118, QStringLiteral("DriveCombo"), 6, 96, 66, 51);
+  driveCombo_ = new QComboBox(this);
+  driveCombo_->setEditable(false);
+  driveCombo_->setFocusPolicy(Qt::ClickFocus);
+  place(driveCombo_, ControlId::DriveCombo, QStringLiteral("DriveCombo"), 6, 96, 66, 51);
   // The template's height includes the dropped-down list; the closed box keeps its own.
-  const int closedHeight = DriveCombo->sizeHint().height();
+  const int closedHeight = driveCombo_->sizeHint().height();
   const int listHeight = units_.y(51) - closedHeight;
-  DriveCombo->setMaxVisibleItems(std::max(3, listHeight / std::max(1, fontMetrics().height())));
-  DriveCombo->resize(DriveCombo->width(), closedHeight);
+  driveCombo_->setMaxVisibleItems(std::max(3, listHeight / std::max(1, fontMetrics().height())));
+  driveCombo_->resize(driveCombo_->width(), closedHeight);
 
-  button(115, QStringLiteral("Nom archive"), 6, 111, 66, 14);
-  TreeCheck = check(117, QStringLiteral("R/S arbre"), 141);
-  RecurseCheck = check(116, QStringLiteral("Recurs dir"), 157);
-  FormatCheck = check(114, QStringLiteral("Formater rap."), 173);
-  CompressCheck = check(105, QStringLiteral("Compression"), 189);
-  ProtectCheck = check(106, QStringLiteral("Protèger"), 205);
+  button(ControlId::ArchiveName, QStringLiteral("Nom archive"), 6, 111, 66, 14);
+  treeCheck_ = check(ControlId::TreeCheck, QStringLiteral("R/S arbre"), 141);
+  recurseCheck_ = check(ControlId::RecurseCheck, QStringLiteral("Recurs dir"), 157);
+  formatCheck_ = check(ControlId::FormatCheck, QStringLiteral("Formater rap."), 173);
+  compressCheck_ = check(ControlId::CompressCheck, QStringLiteral("Compression"), 189);
+  protectCheck_ = check(ControlId::ProtectCheck, QStringLiteral("Protèger"), 205);
 
   auto* shade = new QFrame(this);
   shade->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   shade->setLineWidth(1);
-  place(shade, -1, QString(), 6, 135, 66, 90);
+  place(shade, ControlId::Static, QString(), 6, 135, 66, 90);
   shade->lower();  // behind the five check boxes it frames
 
-  button(102, QStringLiteral("Backup"), 102, 199, 52, 24);
-  button(103, QStringLiteral("Restore"), 159, 199, 52, 24);
-  button(998, QStringLiteral("A propos"), 216, 199, 52, 24)->setDefault(true);
-  button(107, QStringLiteral("Quit"), 273, 199, 51, 24);
-  button(112, QStringLiteral("Etendre select."), 262, 186, 61, 10);
-  button(109, QStringLiteral("Efface sélect."), 262, 175, 61, 10);
-  button(110, QStringLiteral("Efface tout"), 197, 175, 64, 10);
-  button(113, QStringLiteral("Etendre tout"), 197, 186, 64, 10);
-  button(111, QStringLiteral("Rafraichit"), 124, 184, 64, 11);
+  button(ControlId::Backup, QStringLiteral("Backup"), 102, 199, 52, 24);
+  button(ControlId::Restore, QStringLiteral("Restore"), 159, 199, 52, 24);
+  button(ControlId::About, QStringLiteral("A propos"), 216, 199, 52, 24)->setDefault(true);
+  button(ControlId::Quit, QStringLiteral("Quit"), 273, 199, 51, 24);
+  button(ControlId::ExpandSelected, QStringLiteral("Etendre select."), 262, 186, 61, 10);
+  button(ControlId::RemoveSelected, QStringLiteral("Efface sélect."), 262, 175, 61, 10);
+  button(ControlId::ClearAll, QStringLiteral("Efface tout"), 197, 175, 64, 10);
+  button(ControlId::ExpandAll, QStringLiteral("Etendre tout"), 197, 186, 64, 10);
+  button(ControlId::RefreshFiles, QStringLiteral("Rafraichit"), 124, 184, 64, 11);
 
-  VolBrow = list(101, QStringLiteral("VolBrow"), 81, 21, 39, 160);
-  VolBrow->setSelectionMode(QAbstractItemView::SingleSelection);
-  FileBrow = list(104, QStringLiteral("FileBrow"), 123, 21, 66, 160);
-  FileBrow->setSelectionMode(QAbstractItemView::SingleSelection);
-  Selected = list(108, QStringLiteral("Selected"), 195, 21, 129, 151);
-  Selected->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  Selected->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  volBrow_ = list(ControlId::VolBrow, QStringLiteral("VolBrow"), 81, 21, 39, 160);
+  fileBrow_ = list(ControlId::FileBrow, QStringLiteral("FileBrow"), 123, 21, 66, 160);
+  selected_ = new SelectionListBox(this);
+  selected_->setModel(selectionModel_.get());
+  place(selected_, ControlId::Selected, QStringLiteral("Selected"), 195, 21, 129, 151);
 
-  SizeBox = new QLineEdit(QStringLiteral("0"), this);
-  SizeBox->setReadOnly(true);
-  SizeBox->setAlignment(Qt::AlignCenter);
-  SizeBox->setMaxLength(255);
-  SizeBox->setFocusPolicy(Qt::ClickFocus);
-  SizeBox->setTextMargins(0, 0, 0, 0);
-  place(SizeBox, 123, QStringLiteral("SizeBox"), 279, 5, 49, 10);
+  sizeBox_ = new QLineEdit(QStringLiteral("0"), this);
+  sizeBox_->setReadOnly(true);
+  sizeBox_->setAlignment(Qt::AlignCenter);
+  sizeBox_->setMaxLength(255);
+  sizeBox_->setFocusPolicy(Qt::ClickFocus);
+  sizeBox_->setTextMargins(0, 0, 0, 0);
+  place(sizeBox_, ControlId::SizeBox, QStringLiteral("SizeBox"), 279, 5, 49, 10);
 
-  button(124, QStringLiteral("?"), 77, 199, 21, 24);
-  button(125, QStringLiteral("C"), 266, 5, 11, 9);
+  button(ControlId::Help, QStringLiteral("?"), 77, 199, 21, 24);
+  button(ControlId::ComputeTotal, QStringLiteral("C"), 266, 5, 11, 9);
 }
 
 void pavekTDLGClient::BuildMenu() {
@@ -186,89 +200,76 @@ void pavekTDLGClient::BuildMenu() {
   menu_->setObjectName(QStringLiteral("menu300"));
   for (const MenuEntry& entry : kMenu300) {
     QAction* action = menu_->addAction(QString::fromUtf8(entry.text));
-    action->setObjectName(QStringLiteral("cmd%1").arg(entry.id));
-    action->setData(entry.id);
+    action->setObjectName(menuCommandName(entry.id));
+    action->setData(toInt(entry.id));
   }
   connect(menu_, &QMenu::aboutToShow, this, &pavekTDLGClient::EnableMenu);
 }
 
 void pavekTDLGClient::WireCommands() {
-  const auto onClick = [this](int id, void (pavekTDLGClient::*handler)()) {
+  const auto onClick = [this](ControlId id, void (pavekTDLGClient::*handler)()) {
     connect(Button(id), &QPushButton::clicked, this, handler);
   };
   // A chosen menu entry travels as a command event through the application, which may take
   // it (context help); the dialog runs the handler when the event reaches it.
-  const auto onMenu = [this](int id, void (pavekTDLGClient::*handler)()) {
-    menuHandlers_[id] = handler;
+  const auto onMenu = [this](MenuCommandId id, void (pavekTDLGClient::*handler)()) {
+    menuHandlers_[toInt(id)] = handler;
     connect(MenuCommand(id), &QAction::triggered, this, [this, id] {
-      CommandEvent command(id);
+      CommandEvent command(toInt(id));
       QCoreApplication::sendEvent(this, &command);
     });
   };
-  onClick(107, &pavekTDLGClient::Quit);
-  connect(FileBrow, &QListWidget::itemDoubleClicked, this, &pavekTDLGClient::FileDoubleClicked);
-  connect(FileBrow, &ListBox::selectionChangedByUser, this, &pavekTDLGClient::FileClicked);
-  connect(VolBrow, &ListBox::selectionChangedByUser, this, &pavekTDLGClient::DriveChanged);
-  onClick(103, &pavekTDLGClient::Restore);
-  onClick(102, &pavekTDLGClient::Backup);
-  onClick(110, &pavekTDLGClient::ClearAll);
-  onClick(109, &pavekTDLGClient::RemoveSelected);
-  onClick(998, &pavekTDLGClient::About);
-  onClick(113, &pavekTDLGClient::ExpandAll);
-  onClick(112, &pavekTDLGClient::ExpandSelected);
-  onClick(120, &pavekTDLGClient::SaveSelection);
-  onClick(119, &pavekTDLGClient::LoadSelection);
-  onMenu(302, &pavekTDLGClient::EraseFiles);
-  onClick(111, &pavekTDLGClient::RefreshFiles);
-  onClick(115, &pavekTDLGClient::EnterArchiveName);
-  onMenu(305, &pavekTDLGClient::CopyFiles);
-  onMenu(303, &pavekTDLGClient::NewDirectory);
-  onMenu(306, &pavekTDLGClient::MoveFiles);
-  onMenu(301, &pavekTDLGClient::RenameFiles);
-  onMenu(304, &pavekTDLGClient::ShowAttributes);
-  onClick(124, &pavekTDLGClient::Help);
-  onClick(125, &pavekTDLGClient::ComputeTotal);
+  onClick(ControlId::Quit, &pavekTDLGClient::Quit);
+  connect(fileBrow_, &QListWidget::itemDoubleClicked, this, &pavekTDLGClient::FileDoubleClicked);
+  connect(fileBrow_, &ListBox::selectionChangedByUser, this, &pavekTDLGClient::FileClicked);
+  connect(volBrow_, &ListBox::selectionChangedByUser, this, &pavekTDLGClient::DriveChanged);
+  onClick(ControlId::Restore, &pavekTDLGClient::Restore);
+  onClick(ControlId::Backup, &pavekTDLGClient::Backup);
+  onClick(ControlId::ClearAll, &pavekTDLGClient::ClearAll);
+  onClick(ControlId::RemoveSelected, &pavekTDLGClient::RemoveSelected);
+  onClick(ControlId::About, &pavekTDLGClient::About);
+  onClick(ControlId::ExpandAll, &pavekTDLGClient::ExpandAll);
+  onClick(ControlId::ExpandSelected, &pavekTDLGClient::ExpandSelected);
+  onClick(ControlId::SaveSelection, &pavekTDLGClient::SaveSelection);
+  onClick(ControlId::LoadSelection, &pavekTDLGClient::LoadSelection);
+  onMenu(MenuCommandId::EraseFiles, &pavekTDLGClient::EraseFiles);
+  onClick(ControlId::RefreshFiles, &pavekTDLGClient::RefreshFiles);
+  onClick(ControlId::ArchiveName, &pavekTDLGClient::EnterArchiveName);
+  onMenu(MenuCommandId::CopyFiles, &pavekTDLGClient::CopyFiles);
+  onMenu(MenuCommandId::NewDirectory, &pavekTDLGClient::NewDirectory);
+  onMenu(MenuCommandId::MoveFiles, &pavekTDLGClient::MoveFiles);
+  onMenu(MenuCommandId::RenameFiles, &pavekTDLGClient::RenameFiles);
+  onMenu(MenuCommandId::ShowAttributes, &pavekTDLGClient::ShowAttributes);
+  onClick(ControlId::Help, &pavekTDLGClient::Help);
+  onClick(ControlId::ComputeTotal, &pavekTDLGClient::ComputeTotal);
+  connect(selectionModel_.get(), &SelectionListModel::selectionFlagsChanged, this,
+          &pavekTDLGClient::takeSelectionFlags);
 }
 
 void pavekTDLGClient::SetupWindow() {
-  // The transfer record: everything unchecked and empty; the template's "0" does not survive.
-  const pavekTDLGClientXfer& xfer = pavekTDLGClientXferData;
-  const auto fill = [](ListBox* box, const pavekTDLGClientXfer::ListData& data) {
-    box->clear();
-    for (const std::string& item : data.items) box->addItem(QString::fromStdString(item));
-  };
-  fill(FileBrow, xfer.FileBrow);
-  fill(VolBrow, xfer.VolBrow);
-  fill(Selected, xfer.Selected);
-  ProtectCheck->setChecked(xfer.ProtectCheck != 0);
-  CompressCheck->setChecked(xfer.CompressCheck != 0);
-  DriveCombo->clear();
-  for (const std::string& item : xfer.DriveCombo.items) {
-    DriveCombo->addItem(QString::fromStdString(item));
+  // Every start: the five boxes unchecked, the lists and the drive box empty, the size box
+  // empty (the template's "0" does not survive setup).
+  for (QCheckBox* box : {protectCheck_, compressCheck_, formatCheck_, treeCheck_, recurseCheck_}) {
+    box->setChecked(false);
   }
-  FormatCheck->setChecked(xfer.FormatCheck != 0);
-  TreeCheck->setChecked(xfer.TreeCheck != 0);
-  RecurseCheck->setChecked(xfer.RecurseCheck != 0);
-  SizeBox->setText(QString::fromStdString(xfer.SizeBox));
-
-  const std::vector<std::string> drives = DriveTable::current().driveEntries();
-  for (const std::string& entry : drives) DriveCombo->addItem(QString::fromStdString(entry));
-  DriveCombo->setCurrentIndex(DriveCombo->findText(QStringLiteral("[-a-]")));
-  for (const std::string& entry : drives) VolBrow->addItem(QString::fromStdString(entry));
-  VolBrow->setCurrentRow(-1);
-  Selected->setHorizontalExtent(640);
+  fileBrow_->clear();
+  volBrow_->clear();
+  driveCombo_->clear();
+  sizeBox_->clear();
+  commands_->browsing().Setup();
+  selected_->setHorizontalExtent(640);
 }
 
-QAction* pavekTDLGClient::MenuCommand(int id) const {
-  return menu_->findChild<QAction*>(QStringLiteral("cmd%1").arg(id));
+QAction* pavekTDLGClient::MenuCommand(MenuCommandId id) const {
+  return menu_->findChild<QAction*>(menuCommandName(id));
 }
 
-QWidget* pavekTDLGClient::Control(int id) const {
-  if (id < 0) return nullptr;
+QWidget* pavekTDLGClient::Control(ControlId id) const {
+  if (id == ControlId::Static) return nullptr;
   return findChild<QWidget*>(controlName(id), Qt::FindDirectChildrenOnly);
 }
 
-QPushButton* pavekTDLGClient::Button(int id) const {
+QPushButton* pavekTDLGClient::Button(ControlId id) const {
   return qobject_cast<QPushButton*>(Control(id));
 }
 
@@ -281,85 +282,185 @@ bool pavekTDLGClient::event(QEvent* event) {
   return true;
 }
 
-void pavekTDLGClient::setHelpActions(std::function<void()> contents, std::function<void()> about) {
-  helpContents_ = std::move(contents);
-  about_ = std::move(about);
-}
-
-void pavekTDLGClient::Help() {
-  if (helpContents_) helpContents_();
-}
-
-void pavekTDLGClient::About() {
-  if (about_) about_();
-}
-
-void pavekTDLGClient::Quit() {
-  if (ui_.messageBox("Voulez-vous vraiment quitter l'application ?", "Attention", Buttons::YesNo,
-                     Icon::Stop) != Answer::Yes) {
-    return;
+void pavekTDLGClient::takeSelectionFlags() {
+  const SelectionList& list = commands_->selection();
+  QItemSelection selection;
+  std::size_t row = 0;
+  while (row < list.size()) {
+    if (!list.item(row).selected) {
+      ++row;
+      continue;
+    }
+    const std::size_t first = row;
+    while (row < list.size() && list.item(row).selected) ++row;
+    selection.select(selectionModel_->index(static_cast<int>(first)),
+                     selectionModel_->index(static_cast<int>(row - 1)));
   }
+  selected_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void pavekTDLGClient::showFiles(const std::vector<std::string>& entries) {
+  fileBrow_->setUpdatesEnabled(false);
+  fileBrow_->clear();
+  for (const std::string& entry : entries) fileBrow_->addItem(QString::fromStdString(entry));
+  fileBrow_->setUpdatesEnabled(true);
+}
+
+std::optional<std::string> pavekTDLGClient::selectedFile() const {
+  const QList<QListWidgetItem*> items = fileBrow_->selectedItems();
+  if (items.isEmpty()) return std::nullopt;
+  return items.front()->text().toStdString();
+}
+
+void pavekTDLGClient::showDrives(const std::vector<std::string>& entries) {
+  volBrow_->clear();
+  driveCombo_->clear();
+  for (const std::string& entry : entries) {
+    volBrow_->addItem(QString::fromStdString(entry));
+    driveCombo_->addItem(QString::fromStdString(entry));
+  }
+  volBrow_->setCurrentRow(-1);
+  driveCombo_->setCurrentIndex(-1);
+}
+
+std::optional<std::string> pavekTDLGClient::selectedDrive() const {
+  const QList<QListWidgetItem*> items = volBrow_->selectedItems();
+  if (items.isEmpty()) return std::nullopt;
+  return items.front()->text().toStdString();
+}
+
+void pavekTDLGClient::selectTargetDrive(std::string_view entry) {
+  driveCombo_->setCurrentIndex(
+      driveCombo_->findText(QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size()))));
+}
+
+std::string pavekTDLGClient::driveComboText() const {
+  return driveCombo_->currentText().toStdString();
+}
+
+void pavekTDLGClient::showTotal(std::string_view text) {
+  sizeBox_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void pavekTDLGClient::setMode(DialogMode mode) {
+  // Nothing in the window changes with the mode; the list box only names what it shows.
+  selected_->setAccessibleDescription(mode == DialogMode::Restore ? QStringLiteral("Catalogue")
+                                                                  : QString());
+}
+
+std::vector<std::size_t> pavekTDLGClient::selectedRows() const {
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& index : selected_->selectionModel()->selectedRows()) {
+    rows.push_back(static_cast<std::size_t>(index.row()));
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+OptionStates pavekTDLGClient::options() const {
+  OptionStates states;
+  states.tree = treeCheck_->isChecked();
+  states.recurse = recurseCheck_->isChecked();
+  states.quickClear = formatCheck_->isChecked();
+  states.compress = compressCheck_->isChecked();
+  states.protect = protectCheck_->isChecked();
+  return states;
+}
+
+void pavekTDLGClient::setBusy(bool busy) {
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (control != menu_) control->setEnabled(!busy);
+  }
+  menu_->setEnabled(!busy);
+  menu_->menuAction()->setEnabled(!busy);
+}
+
+void pavekTDLGClient::endProgram() {
   // Ends the message loop at once; exit() closes no window, so the frame asks nothing more.
   QCoreApplication::exit(0);
 }
 
+void pavekTDLGClient::Quit() {
+  commands_->quit().Quit();
+}
+void pavekTDLGClient::FileDoubleClicked() {
+  commands_->browsing().FileDoubleClicked();
+}
+void pavekTDLGClient::FileClicked() {
+  commands_->browsing().FileClicked();
+}
+void pavekTDLGClient::DriveChanged() {
+  commands_->browsing().DriveChanged();
+}
+void pavekTDLGClient::Restore() {
+  commands_->restoreMode().Restore();
+}
+void pavekTDLGClient::Backup() {
+  commands_->backup().Backup();
+}
 void pavekTDLGClient::ClearAll() {
-  if (SelectionMode == 0) LeaveRestoreMode();
-  ClearSelection();
+  commands_->restoreMode().ClearAll();
+}
+void pavekTDLGClient::RemoveSelected() {
+  commands_->selectionCommands().RemoveSelected();
+}
+void pavekTDLGClient::About() {
+  commands_->help().About();
+}
+void pavekTDLGClient::ExpandAll() {
+  commands_->selectionCommands().ExpandAll();
+}
+void pavekTDLGClient::ExpandSelected() {
+  commands_->selectionCommands().ExpandSelected();
+}
+void pavekTDLGClient::SaveSelection() {
+  commands_->selectionFiles().SaveSelection();
+}
+void pavekTDLGClient::LoadSelection() {
+  commands_->selectionFiles().LoadSelection();
+}
+void pavekTDLGClient::RefreshFiles() {
+  commands_->browsing().RefreshFiles();
+}
+void pavekTDLGClient::EnterArchiveName() {
+  commands_->fileCommands().EnterArchiveName();
+}
+void pavekTDLGClient::Help() {
+  commands_->help().Help();
+}
+void pavekTDLGClient::ComputeTotal() {
+  commands_->selectionCommands().ComputeTotal();
+}
+void pavekTDLGClient::EraseFiles() {
+  commands_->fileCommands().EraseFiles();
+}
+void pavekTDLGClient::MoveFiles() {
+  commands_->fileCommands().MoveFiles();
+}
+void pavekTDLGClient::CopyFiles() {
+  commands_->fileCommands().CopyFiles();
+}
+void pavekTDLGClient::RenameFiles() {
+  commands_->fileCommands().RenameFiles();
+}
+void pavekTDLGClient::NewDirectory() {
+  commands_->fileCommands().NewDirectory();
+}
+void pavekTDLGClient::ShowAttributes() {
+  commands_->fileCommands().ShowAttributes();
 }
 
 void pavekTDLGClient::EnableMenu() {
-  const std::array<std::pair<int, bool>, 6> rules = {{
-      {302, CeEraseFiles()},
-      {306, CeMoveFiles()},
-      {305, CeCopyFiles()},
-      {301, CeRenameFiles()},
-      {303, CeNewDirectory()},
-      {304, CeShowAttributes()},
+  const FileCommandsController& files = commands_->fileCommands();
+  const std::array<std::pair<MenuCommandId, bool>, 6> rules = {{
+      {MenuCommandId::EraseFiles, files.CeEraseFiles()},
+      {MenuCommandId::MoveFiles, files.CeMoveFiles()},
+      {MenuCommandId::CopyFiles, files.CeCopyFiles()},
+      {MenuCommandId::RenameFiles, files.CeRenameFiles()},
+      {MenuCommandId::NewDirectory, files.CeNewDirectory()},
+      {MenuCommandId::ShowAttributes, files.CeShowAttributes()},
   }};
   for (const auto& [id, enabled] : rules) MenuCommand(id)->setEnabled(enabled);
-}
-
-// Handlers and enablers whose behaviour belongs to the browsing, selection, selection-file,
-// backup, restore, file-command and help work; they stand wired and empty until then.
-void pavekTDLGClient::FileDoubleClicked() {}
-void pavekTDLGClient::FileClicked() {}
-void pavekTDLGClient::DriveChanged() {}
-void pavekTDLGClient::Restore() {}
-void pavekTDLGClient::Backup() {}
-void pavekTDLGClient::LeaveRestoreMode() {}
-void pavekTDLGClient::ClearSelection() {}
-void pavekTDLGClient::RemoveSelected() {}
-void pavekTDLGClient::ExpandAll() {}
-void pavekTDLGClient::ExpandSelected() {}
-void pavekTDLGClient::SaveSelection() {}
-void pavekTDLGClient::LoadSelection() {}
-void pavekTDLGClient::RefreshFiles() {}
-void pavekTDLGClient::EnterArchiveName() {}
-void pavekTDLGClient::ComputeTotal() {}
-void pavekTDLGClient::EraseFiles() {}
-void pavekTDLGClient::MoveFiles() {}
-void pavekTDLGClient::CopyFiles() {}
-void pavekTDLGClient::RenameFiles() {}
-void pavekTDLGClient::NewDirectory() {}
-void pavekTDLGClient::ShowAttributes() {}
-bool pavekTDLGClient::CeEraseFiles() const {
-  return true;
-}
-bool pavekTDLGClient::CeMoveFiles() const {
-  return true;
-}
-bool pavekTDLGClient::CeCopyFiles() const {
-  return true;
-}
-bool pavekTDLGClient::CeRenameFiles() const {
-  return true;
-}
-bool pavekTDLGClient::CeNewDirectory() const {
-  return true;
-}
-bool pavekTDLGClient::CeShowAttributes() const {
-  return true;
 }
 
 }  // namespace pavek

@@ -158,7 +158,8 @@ bool makeReadOnly(std::string_view path) {
   struct stat st {};
   if (!p || ::lstat(p->c_str(), &st) != 0) return false;
   if (S_ISLNK(st.st_mode)) return true;
-  return ::chmod(p->c_str(), st.st_mode & 07777 & ~(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+  return ::chmod(p->c_str(), st.st_mode & 07777 & ~kWriteBits) == 0;
 }
 
 bool makeDirectory(std::string_view path) {
@@ -188,6 +189,12 @@ bool isDirectory(std::string_view path) {
   auto p = host(path);
   struct stat st {};
   return p && ::stat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isSymbolicLink(std::string_view path) {
+  auto p = host(path);
+  struct stat st {};
+  return p && ::lstat(p->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::FILE* openFile(std::string_view path, const char* mode) {

@@ -55,6 +55,7 @@ bool removeDirectory(std::string_view path);  // an empty directory only; never 
 bool deleteFile(std::string_view path);       // a link is removed itself
 bool exists(std::string_view path);           // any entry, a dangling link included
 bool isDirectory(std::string_view path);      // follows links
+bool isSymbolicLink(std::string_view path);
 
 // Opens a DOS or host path with fopen's modes. Reading never opens a directory.
 std::FILE* openFile(std::string_view path, const char* mode);

@@ -44,6 +44,22 @@ bool namesFile(std::string_view path) {
 
 }  // namespace
 
+void SelectionList::setObserver(SelectionObserver* observer) {
+  observers_.clear();
+  if (observer != nullptr) observers_.push_back(observer);
+}
+
+void SelectionList::addObserver(SelectionObserver* observer) {
+  if (observer != nullptr &&
+      std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
+    observers_.push_back(observer);
+  }
+}
+
+void SelectionList::removeObserver(SelectionObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
 std::vector<std::string> SelectionList::texts() const {
   std::vector<std::string> out;
   out.reserve(items_.size());
@@ -74,22 +90,29 @@ std::size_t SelectionList::sortedPosition(std::string_view text) const {
 
 std::size_t SelectionList::insertSorted(std::string text, std::optional<std::size_t> data) {
   const std::size_t row = sortedPosition(text);
+  const bool report = reportsRows();
+  if (report) notify([row](SelectionObserver& o) { o.itemAboutToBeInserted(row); });
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(row),
                 SelectionItem{std::move(text), false, data});
-  if (observer_ != nullptr && longDepth_ == 0) observer_->itemInserted(row);
+  if (report) notify([row](SelectionObserver& o) { o.itemInserted(row); });
   return row;
 }
 
 std::size_t SelectionList::append(std::string text, std::optional<std::size_t> data) {
+  const std::size_t row = items_.size();
+  const bool report = reportsRows();
+  if (report) notify([row](SelectionObserver& o) { o.itemAboutToBeInserted(row); });
   items_.push_back(SelectionItem{std::move(text), false, data});
-  const std::size_t row = items_.size() - 1;
-  if (observer_ != nullptr && longDepth_ == 0) observer_->itemInserted(row);
+  if (report) notify([row](SelectionObserver& o) { o.itemInserted(row); });
   return row;
 }
 
 void SelectionList::removeAt(std::size_t row) {
+  if (row >= items_.size()) return;
+  const bool report = reportsRows();
+  if (report) notify([row](SelectionObserver& o) { o.itemAboutToBeRemoved(row); });
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(row));
-  if (observer_ != nullptr && longDepth_ == 0) observer_->itemRemoved(row);
+  if (report) notify([row](SelectionObserver& o) { o.itemRemoved(row); });
 }
 
 std::size_t SelectionList::removeAllEqual(std::string_view text) {
@@ -122,15 +145,13 @@ std::vector<std::size_t> SelectionList::selectedRows() const {
 
 void SelectionList::beginLong(bool waitCursor) {
   ++longDepth_;
-  if (observer_ != nullptr) observer_->beginLongOperation(waitCursor);
+  notify([waitCursor](SelectionObserver& o) { o.beginLongOperation(waitCursor); });
 }
 
 void SelectionList::endLong(bool waitCursor) {
   --longDepth_;
-  if (observer_ != nullptr) {
-    observer_->listReset();
-    observer_->endLongOperation(waitCursor);
-  }
+  notify([](SelectionObserver& o) { o.listReset(); });
+  notify([waitCursor](SelectionObserver& o) { o.endLongOperation(waitCursor); });
 }
 
 bool SelectionList::isUnexpandedDirectory(std::string_view text) {
@@ -147,7 +168,7 @@ std::optional<std::uint64_t> SelectionList::readableLength(std::string_view path
 
 std::string SelectionList::ShowTotal() {
   std::string text = totalText(total_);
-  if (observer_ != nullptr) observer_->totalShown(text);
+  notify([&text](SelectionObserver& o) { o.totalShown(text); });
   return text;
 }
 

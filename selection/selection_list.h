@@ -17,8 +17,11 @@ namespace pavek {
 // view (the dialog's list box) shows it and hears its changes through a SelectionObserver.
 class SelectionList {
  public:
-  explicit SelectionList(SelectionObserver* observer = nullptr) : observer_(observer) {}
-  void setObserver(SelectionObserver* observer) { observer_ = observer; }
+  explicit SelectionList(SelectionObserver* observer = nullptr) { setObserver(observer); }
+  // Makes observer the only one (none for nullptr).
+  void setObserver(SelectionObserver* observer);
+  void addObserver(SelectionObserver* observer);
+  void removeObserver(SelectionObserver* observer);
 
   // The lines.
   std::size_t size() const { return items_.size(); }
@@ -84,11 +87,17 @@ class SelectionList {
   std::size_t sortedPosition(std::string_view text) const;
   void beginLong(bool waitCursor);
   void endLong(bool waitCursor);
+  // Calls f on every observer, in the order they were added.
+  template <typename F>
+  void notify(F f) const {
+    for (SelectionObserver* o : observers_) f(*o);
+  }
+  bool reportsRows() const { return longDepth_ == 0 && !observers_.empty(); }
 
   std::vector<SelectionItem> items_;
   std::uint32_t total_ = 0;
   bool selectionMode_ = true;
-  SelectionObserver* observer_ = nullptr;
+  std::vector<SelectionObserver*> observers_;
   int longDepth_ = 0;  // row notifications are held back while a long operation runs
 };
 

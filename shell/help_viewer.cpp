@@ -26,7 +26,7 @@ HelpViewer::HelpViewer()
       back_(new QPushButton(QStringLiteral("< &Précédent"), this)),
       forward_(new QPushButton(QStringLiteral("S&uivant >"), this)) {
   setObjectName(QStringLiteral("HelpViewer"));
-  setWindowIcon(QIcon(QStringLiteral(":/pavek/icon/1001.png")));
+  setWindowIcon(QIcon(QStringLiteral(":/pavek/icon/window_icon.png")));
   // The help goes when the program ends; it never keeps the program alive on its own.
   setAttribute(Qt::WA_QuitOnClose, false);
   contents_->setObjectName(QStringLiteral("helpContents"));

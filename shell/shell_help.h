@@ -2,22 +2,24 @@
 
 #include <memory>
 
+#include "help_services.h"
+
 namespace pavek {
 
 class HelpViewer;
 
 // The help and the about box as the main window reaches them: one help viewer, made on
 // first use and kept, and a fresh about box each time.
-class ShellHelp {
+class ShellHelp : public HelpServices {
  public:
   ShellHelp();
-  ~ShellHelp();
+  ~ShellHelp() override;
   ShellHelp(const ShellHelp&) = delete;
   ShellHelp& operator=(const ShellHelp&) = delete;
 
-  void contents();
-  void topic(int context);
-  void about();
+  void contents() override;
+  void topic(int context) override;
+  void about() override;
 
   // The viewer once it has been asked for; none before.
   HelpViewer* viewer() const { return viewer_.get(); }

@@ -53,9 +53,9 @@ TEST_F(ArchiveContent, ProgressWindowTextsAndGauges) {
   const auto pa = file("a.bin", pattern(2500, 1));
   source.makeDirectory("dir/sub");
   {
-    Archive archive(ui, "a:\\pak.", 0, 2, 0, 'a', 0, 0);
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile("c:\\dir\\sub\\"), 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile("c:\\dir\\sub\\"), AddFileResult::Done);
   }
   const std::vector<std::string> expected{
       "new window",
@@ -103,9 +103,10 @@ TEST_F(ArchiveContent, EntryNamesWithAndWithoutTheTree) {
     const auto p = file("dir/sub/name.ext", content);
     std::uint16_t id = 0;
     {
-      Archive archive(ui, "a:\\pak.", 0, 1, 0, 'a', 0, tree);
+      Archive archive(
+          ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .tree = tree != 0});
       id = archive.setIdentifier();
-      EXPECT_EQ(archive.AddFile(p), 0);
+      EXPECT_EQ(archive.AddFile(p), AddFileResult::Done);
     }
     SetModel model(1 << 20, 512, id);
     const Where w = model.add(content, 0);
@@ -123,10 +124,11 @@ TEST_F(ArchiveContent, CompressedSetCompressesItsCatalogueToo) {
   const auto pa = file("a.txt", a), pb = file("b.txt", b);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 2, 1, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
   }
   TestDirectory scratch;
   const Bytes ca = compressedForm(scratch, a), cb = compressedForm(scratch, b);
@@ -147,11 +149,12 @@ TEST_F(ArchiveContent, FirstFileThatDoesNotShrinkTurnsCompressionOff) {
   const auto pa = file("a.txt", a), pr = file("r.bin", r), pb = file("b.txt", b);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 1, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .compress = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pr), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pr), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
   }
   TestDirectory scratch;
   SetModel model(1 << 20, 512, id);
@@ -174,9 +177,10 @@ TEST_F(ArchiveContent, CompressionLinesAndGaugesInOrder) {
   const auto pa = file("a.txt", compressible(5000, 'a'));  // shrinks to one block
   const auto pr = file("r.bin", pattern(1000, 9));         // does not shrink
   {
-    Archive archive(ui, "a:\\pak.", 0, 2, 1, 'a', 0, 0);
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pr), 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pr), AddFileResult::Done);
   }
   const auto& log = ui.progressLog();
   const auto first = std::find(log.begin(), log.end(), "line 1 14,30 Compression  ...");
@@ -215,10 +219,11 @@ TEST_F(ArchiveContent, ZeroLengthFileGetsAnEntryAndEndsCompression) {
   const auto pe = file("empty", Bytes{}), pa = file("a.txt", a);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 2, 1, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pe), 0);
-    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pe), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
   }
   SetModel model(1 << 20, 512, id);
   const Where we = model.add(Bytes{}, 0);
@@ -241,11 +246,12 @@ TEST_F(ArchiveContent, ProtectedSetAcrossDisksIsScrambledFromEachStoredFormsStar
   ui.expectInput("Entrez votre code:", code);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 1, 3, 0, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .protect = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
-    EXPECT_EQ(archive.AddFile(pc), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
   }
   ASSERT_EQ(ui.prompts().size() >= 2, true);
   for (int i = 0; i < 2; ++i) {
@@ -279,9 +285,10 @@ TEST_F(ArchiveContent, ProtectionWithAnEmptyCodeIsAnUnprotectedSet) {
   ui.expectInput("Entrez votre code:", std::string());
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 1, 1, 0, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .protect = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
   }
   SetModel model(1 << 20, 512, id);
   const Where w = model.add(a, 0);
@@ -297,15 +304,15 @@ TEST_F(ArchiveContent, StopInTheMiddleOfAFileDropsItsEntry) {
   const auto pa = file("a.bin", a), pb = file("b.bin", b), pc = file("c.bin", c);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     const int stopAt = ui.pumpCount() + 3;  // the third block of b.bin
     ui.onPump([&] {
       if (ui.pumpCount() == stopAt) ui.requestStop();
     });
-    EXPECT_EQ(archive.AddFile(pb), 1);
-    EXPECT_EQ(archive.AddFile(pc), 1);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Stop);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Stop);
   }
   SetModel model(1 << 20, 512, id);
   const Where wa = model.add(a, 0);
@@ -328,14 +335,16 @@ TEST_F(ArchiveContent, AStoppedFileStillEndsItsItemInTheWindow) {
     const auto pb = file("b.txt", compressible(40000, 'b'));
     const auto pc = file("c.txt", compressible(3000, 'c'));
     {
-      Archive archive(ui, "a:\\pak.", 0, 3, compress, 'a', 0, 0);
-      EXPECT_EQ(archive.AddFile(pa), 0);
+      Archive archive(
+          ui,
+          {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .compress = compress != 0});
+      EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
       const int stopAt = ui.pumpCount() + 3;  // during the third block of b.txt
       ui.onPump([&] {
         if (ui.pumpCount() == stopAt) ui.requestStop();
       });
-      EXPECT_EQ(archive.AddFile(pb), 1);
-      EXPECT_EQ(archive.AddFile(pc), 1);
+      EXPECT_EQ(archive.AddFile(pb), AddFileResult::Stop);
+      EXPECT_EQ(archive.AddFile(pc), AddFileResult::Stop);
       ui.onPump({});
     }
     const std::vector<std::string> log(ui.progressLog().begin() + static_cast<long>(from),
@@ -374,8 +383,10 @@ TEST_F(ArchiveContent, EndRecordCarriesTheStatusOfTheCatalogueFile) {
     useDisks(1 << 20);
     const auto pa = file("a.txt", compressible(5000, 'a'));
     {
-      Archive archive(ui, "a:\\pak.", 0, 1, compress, 'a', 0, 0);
-      EXPECT_EQ(archive.AddFile(pa), 0);
+      Archive archive(
+          ui,
+          {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .compress = compress != 0});
+      EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     }
     const auto v = volumes();
     ASSERT_EQ(v.size(), 1u);
@@ -410,13 +421,17 @@ TEST_F(ArchiveContent, ItemsTheFormatCannotHoldAreRefusedAsNotAccessible) {
   ASSERT_EQ(::mkfifo(source.join("pipe").c_str(), 0644), 0);
   std::uint16_t id = 0;
   for (std::uint8_t compress : {0, 1}) {
-    Archive archive(ui, "a:\\pak.", 0, 5, compress, 'a', 0, 1);
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 5,
+                         .compress = compress != 0,
+                         .tree = true});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(tooLong), 2);
-    EXPECT_EQ(archive.AddFile("c:\\huge.bin"), 2);
-    EXPECT_EQ(archive.AddFile("c:\\pipe"), 2);
-    EXPECT_EQ(archive.AddFile("c:\\missing.txt"), 1);  // no status at all
-    EXPECT_EQ(archive.AddFile(fits), 0);
+    EXPECT_EQ(archive.AddFile(tooLong), AddFileResult::NotAccessible);
+    EXPECT_EQ(archive.AddFile("c:\\huge.bin"), AddFileResult::NotAccessible);
+    EXPECT_EQ(archive.AddFile("c:\\pipe"), AddFileResult::NotAccessible);
+    EXPECT_EQ(archive.AddFile("c:\\missing.txt"), AddFileResult::Stop);  // no status at all
+    EXPECT_EQ(archive.AddFile(fits), AddFileResult::Done);
   }
   // The second set overwrote the first; it holds only the file that fits, stored raw because
   // ten bytes do not shrink.

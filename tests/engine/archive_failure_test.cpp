@@ -1,6 +1,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 #include "archive.h"
 #include "archive_fixture.h"
@@ -55,15 +57,15 @@ TEST_F(ArchiveFailure, AFailedWriteDropsThatFileAndGoesOnWithTheNextDisk) {
   ui.expectMessage("Erreur d'écriture sur le disk 1.");
   Bytes id(2);
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
     id = {static_cast<std::uint8_t>(archive.setIdentifier()),
           static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
-    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     {
       FileSizeLimit limit(6000);
-      EXPECT_EQ(archive.AddFile(pb), 2);
+      EXPECT_EQ(archive.AddFile(pb), AddFileResult::NotAccessible);
     }
-    EXPECT_EQ(archive.AddFile(pc), 0);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
   }
   EXPECT_EQ(diskRequests(), std::vector<std::string>{"Veuillez insérer le disk 2."});
   auto actual = volumes();
@@ -87,11 +89,12 @@ TEST_F(ArchiveFailure, ACodecFailureIsTheUnusableTemporaryFile) {
   ui.expectMessage("Impossible d'accèder à un fichier temporaire!");
   Bytes id(2);
   {
-    Archive archive(ui, "a:\\pak.", 0, 1, 1, 'a', 0, 0);
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .compress = true});
     id = {static_cast<std::uint8_t>(archive.setIdentifier()),
           static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
     FileSizeLimit limit(2000);  // the compressed copy cannot be written
-    EXPECT_EQ(archive.AddFile(p), 1);
+    EXPECT_EQ(archive.AddFile(p), AddFileResult::Stop);
   }
   ASSERT_FALSE(ui.prompts().empty());
   EXPECT_EQ(ui.prompts()[0].caption, "Erreur grave.");
@@ -115,11 +118,11 @@ TEST_F(ArchiveFailure, NoThousandthVolumeAndTheSetIsStillFinished) {
   ui.expectMessage("Le backup ne peut pas dépasser 999 disks.");
   Bytes id(2);
   {
-    Archive archive(ui, "a:\\pak.", 0, 2, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
     id = {static_cast<std::uint8_t>(archive.setIdentifier()),
           static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
-    EXPECT_EQ(archive.AddFile(ps), 0);
-    EXPECT_EQ(archive.AddFile(pb), 1);
+    EXPECT_EQ(archive.AddFile(ps), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Stop);
   }
   EXPECT_EQ(shelf->highest(), 999);
   const auto last = shelf->fileNames(999);
@@ -133,6 +136,43 @@ TEST_F(ArchiveFailure, NoThousandthVolumeAndTheSetIsStillFinished) {
   std::vector<Bytes> actual{shelf->readFile(999, "pak.999")};
   adoptEndStatus(expected, actual, 0);
   expectVolumes(actual, expected);
+}
+
+TEST_F(ArchiveFailure, FinishAnswersWhetherTheSetCanBeRead) {
+  useDisks(1 << 20);
+  const auto pa = file("a.bin", pattern(3000, 1));
+  TestDirectory temporary;
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("TMPDIR", temporary.path().c_str(), 1);
+  {
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_TRUE(archive.Finish());
+    // Finished before the writer goes: the last volume already ends with the end record.
+    const auto v = volumes();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(get32(v[0], v[0].size() - 8), 1u);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Stop);
+    EXPECT_TRUE(archive.Finish());
+  }
+  EXPECT_EQ(volumes().size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+  {
+    // The catalogue work file lost under the writer's feet: there is no catalogue to write.
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1});
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    for (const auto& e : std::filesystem::directory_iterator(temporary.path())) {
+      std::filesystem::remove(e.path());
+    }
+    EXPECT_FALSE(archive.Finish());
+    EXPECT_FALSE(archive.Finish());
+  }
+  if (old != nullptr) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ TEST_F(ArchiveSpanning, RawSetOverThreeDisksIsLaidOutBlockByBlock) {
   const auto pa = file("a.bin", d.a), pb = file("b.bin", d.b), pc = file("c.bin", d.c);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
-    EXPECT_EQ(archive.AddFile(pc), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
   }
   SetModel model(4096, 512, id);
   const Where wa = model.add(d.a, 0), wb = model.add(d.b, 0), wc = model.add(d.c, 0);
@@ -70,9 +70,9 @@ TEST_F(ArchiveSpanning, A360KDiskNeverReceivesMoreThanItHolds) {
   }
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 7, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 7});
     id = archive.setIdentifier();
-    for (const auto& p : paths) EXPECT_EQ(archive.AddFile(p), 0);
+    for (const auto& p : paths) EXPECT_EQ(archive.AddFile(p), AddFileResult::Done);
   }
   SetModel model(k360, 1024, id);
   Bytes catalogue;
@@ -99,10 +99,11 @@ TEST_F(ArchiveSpanning, QuickClearEmptiesEveryDiskIncludingTheEndRecordDisk) {
     ::chmod((shelf->diskFolder(disk) + "/old.txt").c_str(), 0444);
   }
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 1, 0);
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
-    EXPECT_EQ(archive.AddFile(pc), 0);
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .quickClear = true});
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
   }
   ASSERT_EQ(shelf->highest(), 3);
   EXPECT_EQ(shelf->fileNames(1), std::vector<std::string>{"pak.001"});
@@ -119,10 +120,11 @@ TEST_F(ArchiveSpanning, QuickClearKeepsEarlierVolumesOfTheSameSet) {
   const auto pa = file("a.bin", d.a), pb = file("b.bin", d.b), pc = file("c.bin", d.c);
   ui.expectDisk("Veuillez insérer le disk 2.");
   {
-    Archive archive(ui, "a:\\pak.", 0, 3, 0, 'a', 1, 0);
-    EXPECT_EQ(archive.AddFile(pa), 0);
-    EXPECT_EQ(archive.AddFile(pb), 0);
-    EXPECT_EQ(archive.AddFile(pc), 0);
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .quickClear = true});
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
   }
   ASSERT_EQ(shelf->fileNames(1).size(), 2u);  // pak.001 and the useless pak.002 beside it
   EXPECT_EQ(shelf->fileNames(1)[0], "pak.001");
@@ -144,9 +146,9 @@ TEST_F(ArchiveSpanning, AVolumeThatCannotBeCreatedIsReportedAndAnotherDiskAskedF
                 [&] { fs::remove(shelf->driveRoot() + "/pak.001"); });
   std::uint16_t id = 0;
   {
-    Archive archive(ui, "a:\\pak.", 0, 1, 0, 'a', 0, 0);
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1});
     id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), 0);
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
   }
   SetModel model(1 << 20, 512, id);
   const Where w = model.add(pattern(3000, 4), 0);

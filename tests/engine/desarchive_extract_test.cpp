@@ -55,7 +55,7 @@ TEST_F(DesarchiveExtract, SpanningSetRestoresWholeThenSelectedInAnotherOrder) {
   reader.SetTotal(total);
 
   reader.ShowProgress();
-  for (const auto& e : entries) EXPECT_EQ(extract(reader, e), 1) << e.name;
+  for (const auto& e : entries) EXPECT_EQ(extract(reader, e), ExtractResult::Done) << e.name;
   EXPECT_EQ(restored("a.txt"), s.a);
   EXPECT_EQ(restored("sub/b.bin"), s.b);
   EXPECT_EQ(restored("sub/deeper/c.bin"), s.c);
@@ -73,7 +73,8 @@ TEST_F(DesarchiveExtract, SpanningSetRestoresWholeThenSelectedInAnotherOrder) {
   fs::create_directories(place.join("dest/flat"));
   const std::size_t before = ui.prompts().size();
   reader.ShowProgress();
-  for (int i : {2, 0, 3}) EXPECT_EQ(extract(reader, entries[i], 0, "c:\\dest\\flat\\"), 1);
+  for (int i : {2, 0, 3})
+    EXPECT_EQ(extract(reader, entries[i], 0, "c:\\dest\\flat\\"), ExtractResult::Done);
   EXPECT_EQ(restored("flat/c.bin"), s.c);
   EXPECT_EQ(restored("flat/a.txt"), s.a);
   EXPECT_EQ(restored("flat/e.bin"), s.e);
@@ -97,7 +98,7 @@ TEST_F(DesarchiveExtract, WrongDiskIsAskedForAgain) {
   Desarchive reader(ui, 'a');
   const auto entries = readAll(reader);
   reader.ShowProgress();
-  EXPECT_EQ(extract(reader, entries[0]), 1);
+  EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Done);
   EXPECT_EQ(restored("a.txt"), s.a);
   EXPECT_TRUE(ui.allExpectationsMet());
   EXPECT_EQ(ui.prompts().at(2).buttons, Buttons::OkCancel);
@@ -134,11 +135,12 @@ TEST_F(DesarchiveExtract, HostileNamesAreRefusedAndNothingLandsOutsideTheDestina
   ASSERT_EQ(entries.size(), hostile.size() + 1);
   reader.ShowProgress();
   for (std::size_t i = 0; i < hostile.size(); ++i) {
-    EXPECT_EQ(extract(reader, entries[i]), 0) << entries[i].name;
+    EXPECT_EQ(extract(reader, entries[i]), ExtractResult::NotCreatable) << entries[i].name;
   }
   const std::string withNul("nul\0..\\x.txt", 12);
-  EXPECT_EQ(reader.ExtractEntry(Locator{1, 2, 7, 0}, withNul, "c:\\dest\\", 1, nullptr), 0);
-  EXPECT_EQ(extract(reader, entries.back()), 1);
+  EXPECT_EQ(reader.ExtractEntry(Locator{1, 2, 7, 0}, withNul, "c:\\dest\\", 1, nullptr),
+            ExtractResult::NotCreatable);
+  EXPECT_EQ(extract(reader, entries.back()), ExtractResult::Done);
   EXPECT_EQ(restored("fine/ok.txt"), bytesOf("payload"));
 
   // Drive c holds only what the test made.
@@ -166,7 +168,7 @@ TEST_F(DesarchiveExtract, CompressedAndOtherMethods) {
   Desarchive reader(ui, 'a');
   const auto entries = readAll(reader);
   reader.ShowProgress();
-  for (const auto& e : entries) EXPECT_EQ(extract(reader, e), 1) << e.name;
+  for (const auto& e : entries) EXPECT_EQ(extract(reader, e), ExtractResult::Done) << e.name;
   EXPECT_EQ(restored("abc.txt"), bytesOf("abc"));
   EXPECT_EQ(restored("aaaa.txt"), bytesOf("aaaa"));
   EXPECT_TRUE(present("empty.txt"));
@@ -189,9 +191,9 @@ TEST_F(DesarchiveExtract, CorruptCompressedEntryIsToldAndLeavesNothing) {
   Desarchive reader(ui, 'a');
   const auto entries = readAll(reader);
   reader.ShowProgress();
-  EXPECT_EQ(extract(reader, entries[0]), 0);
-  EXPECT_EQ(extract(reader, entries[1]), 0);
-  EXPECT_EQ(extract(reader, entries[2]), 1);
+  EXPECT_EQ(extract(reader, entries[0]), ExtractResult::NotCreatable);
+  EXPECT_EQ(extract(reader, entries[1]), ExtractResult::NotCreatable);
+  EXPECT_EQ(extract(reader, entries[2]), ExtractResult::Done);
   EXPECT_FALSE(present("bad.txt"));
   EXPECT_FALSE(present("worse.txt"));
   EXPECT_EQ(restored("good.txt"), bytesOf("abc"));
@@ -206,7 +208,7 @@ TEST_F(DesarchiveExtract, CompressedEntryThatFailsKeepsTheFileItWouldReplace) {
   ui.expectMessage("Le fichier keep.txt est endommagé, il n'est pas restauré.");
   Desarchive reader(ui, 'a');
   const auto entries = readAll(reader);
-  EXPECT_EQ(extract(reader, entries[0]), 0);
+  EXPECT_EQ(extract(reader, entries[0]), ExtractResult::NotCreatable);
   EXPECT_EQ(restored("keep.txt"), bytesOf("precious"));
 }
 
@@ -229,9 +231,11 @@ TEST_F(DesarchiveExtract, CutShortVolumesAndMissingVolumesAreDamage) {
   const auto entries = readAll(reader);
   ASSERT_EQ(entries.size(), 6u);
   reader.ShowProgress();
-  for (int i : {0, 1}) EXPECT_EQ(extract(reader, entries[i]), 0) << entries[i].name;
-  EXPECT_EQ(extract(reader, entries[2]), 1);
-  for (int i : {3, 4, 5}) EXPECT_EQ(extract(reader, entries[i]), 0) << entries[i].name;
+  for (int i : {0, 1})
+    EXPECT_EQ(extract(reader, entries[i]), ExtractResult::NotCreatable) << entries[i].name;
+  EXPECT_EQ(extract(reader, entries[2]), ExtractResult::Done);
+  for (int i : {3, 4, 5})
+    EXPECT_EQ(extract(reader, entries[i]), ExtractResult::NotCreatable) << entries[i].name;
   EXPECT_FALSE(present("m.bin"));
   EXPECT_FALSE(present("y.txt"));
   EXPECT_FALSE(present("past.txt"));
@@ -259,11 +263,11 @@ TEST_F(DesarchiveExtract, StopDeletesThePartialOutputAndLaterEntriesAnswerStoppe
     local.onPump([&] {
       if (++pumps == 5) local.requestStop();
     });
-    EXPECT_EQ(extract(reader, entries[0]), 10);
+    EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Stopped);
     EXPECT_FALSE(present("big.bin"));
     const std::size_t logged = local.progressLog().size();
     const std::size_t asked = local.prompts().size();
-    EXPECT_EQ(extract(reader, entries[1]), 10);
+    EXPECT_EQ(extract(reader, entries[1]), ExtractResult::Stopped);
     EXPECT_FALSE(present("small.txt"));
     EXPECT_EQ(local.progressLog().size(), logged);
     EXPECT_EQ(local.prompts().size(), asked);
@@ -283,11 +287,11 @@ TEST_F(DesarchiveExtract, CancelAtADiskRequestStopsOnlyThatEntry) {
   Desarchive reader(ui, 'a');
   const auto entries = readAll(reader);
   reader.ShowProgress();
-  EXPECT_EQ(extract(reader, entries[0]), 10);
+  EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Stopped);
   EXPECT_FALSE(present("a.txt"));
-  EXPECT_EQ(extract(reader, entries[3]), 10);
+  EXPECT_EQ(extract(reader, entries[3]), ExtractResult::Stopped);
   EXPECT_FALSE(present("e.bin"));
-  EXPECT_EQ(extract(reader, entries[4]), 1);  // d.bin: disk 3 comes back
+  EXPECT_EQ(extract(reader, entries[4]), ExtractResult::Done);  // d.bin: disk 3 comes back
   EXPECT_EQ(restored("d.bin"), s.d);
   EXPECT_TRUE(ui.allExpectationsMet());
 }
@@ -301,7 +305,7 @@ TEST_F(DesarchiveExtract, ReadOnlyBitFollowsTheStatus) {
   install(set);
   Desarchive reader(ui, 'a');
   const auto entries = readAll(reader);
-  for (const auto& e : entries) EXPECT_EQ(extract(reader, e), 1);
+  for (const auto& e : entries) EXPECT_EQ(extract(reader, e), ExtractResult::Done);
   struct stat ro {
   }, rw{};
   ASSERT_EQ(::stat(destPath("ro.txt").c_str(), &ro), 0);
@@ -309,10 +313,10 @@ TEST_F(DesarchiveExtract, ReadOnlyBitFollowsTheStatus) {
   EXPECT_EQ(ro.st_mode & S_IWUSR, 0u);
   EXPECT_NE(rw.st_mode & S_IWUSR, 0u);
   EXPECT_EQ(restored("ro.txt"), bytesOf("text"));
-  // A read-only file cannot be opened for writing again, as on the original system.
+  // A read-only file cannot be opened for writing again: a second restore over it fails.
   if (::geteuid() != 0) {
     ui.expectMessage("Impossible d'ouvrir la destination.");
-    EXPECT_EQ(extract(reader, entries[0]), 0);
+    EXPECT_EQ(extract(reader, entries[0]), ExtractResult::NotCreatable);
   }
 }
 
@@ -325,10 +329,10 @@ TEST_F(DesarchiveExtract, TreeOptionAndDirectoryNames) {
   install(set);
   Desarchive reader(ui, 'a');
   const auto entries = readAll(reader);
-  EXPECT_EQ(extract(reader, entries[0], 0), 1);
+  EXPECT_EQ(extract(reader, entries[0], 0), ExtractResult::Done);
   EXPECT_EQ(restored("name.ext"), bytesOf("deep"));
   EXPECT_FALSE(present("dir"));
-  EXPECT_EQ(extract(reader, entries[0], 1), 1);
+  EXPECT_EQ(extract(reader, entries[0], 1), ExtractResult::Done);
   EXPECT_EQ(restored("dir/sub/name.ext"), bytesOf("deep"));
   // A directory entry still asks for the disk its locator names, and makes its directories
   // only once that disk is in.
@@ -336,7 +340,7 @@ TEST_F(DesarchiveExtract, TreeOptionAndDirectoryNames) {
     EXPECT_FALSE(present("only"));
     shelf->insert(1);
   });
-  EXPECT_EQ(extract(reader, entries[1], 1), 1);
+  EXPECT_EQ(extract(reader, entries[1], 1), ExtractResult::Done);
   EXPECT_TRUE(fs::is_directory(destPath("only/dirs")));
   EXPECT_TRUE(ui.allExpectationsMet());
   EXPECT_EQ(texts(Prompt::Kind::Disk), (std::vector<std::string>{kLastDiskRequest, diskText(1)}));
@@ -353,7 +357,7 @@ TEST_F(DesarchiveExtract, StopAtTheRequestForTheNextDiskEndsTheEntryAtOnce) {
   expectSwap(diskText(1), 1);
   // The stop is confirmed while disk 1 is still in the drive.
   ui.expectDisk(diskText(2), Answer::Ok, [this] { ui.requestStop(); });
-  EXPECT_EQ(extract(reader, entries[0]), 10);
+  EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Stopped);
   EXPECT_FALSE(present("f.bin"));
   EXPECT_EQ(texts(Prompt::Kind::Disk),
             (std::vector<std::string>{kLastDiskRequest, diskText(1), diskText(2)}));
@@ -372,7 +376,7 @@ TEST_F(DesarchiveExtract, VolumeGaugeOnTheNextDiskCountsFromZero) {
   reader.SetTotal(1122);
   reader.ShowProgress();
   const std::size_t before = ui.progressLog().size();
-  EXPECT_EQ(extract(reader, entries[0]), 1);
+  EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Done);
   std::vector<std::string> volumeGauge;
   const auto& log = ui.progressLog();
   for (std::size_t i = before; i < log.size(); ++i) {

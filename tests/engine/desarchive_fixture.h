@@ -184,8 +184,8 @@ class DesarchiveFixture : public ::testing::Test {
     return out;
   }
 
-  std::int16_t extract(Desarchive& reader, const CatalogueEntry& e, int tree = 1,
-                       const std::string& destination = "c:\\dest\\") {
+  ExtractResult extract(Desarchive& reader, const CatalogueEntry& e, int tree = 1,
+                        const std::string& destination = "c:\\dest\\") {
     return reader.ExtractEntry(e.locator, e.name, destination, tree, &e.status);
   }
 

@@ -130,7 +130,7 @@ TEST_F(DesarchiveOpen, AFileChosenElsewhereIsReadAndOtherVolumesComeFromTheRoot)
   ASSERT_EQ(reader.refused, 0);
   const auto entries = readAll(reader);
   reader.ShowProgress();
-  EXPECT_EQ(extract(reader, entries.at(0)), 1);
+  EXPECT_EQ(extract(reader, entries.at(0)), ExtractResult::Done);
   EXPECT_EQ(restored("first.txt"), bytesOf("on the first disk"));
   EXPECT_EQ(texts(Prompt::Kind::Disk), (std::vector<std::string>{kLastDiskRequest, diskText(1)}));
 }
@@ -158,7 +158,7 @@ TEST_F(DesarchiveOpen, TypedCodeMustMatchExactly) {
       if (c.accepted) {
         const auto entries = readAll(reader);
         ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(extract(reader, entries[0]), 1);
+        EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Done);
         EXPECT_EQ(restored("hello.txt"), bytesOf("hello"));
       }
     }
@@ -235,7 +235,7 @@ TEST_F(DesarchiveOpen, CatalogueOnAnEarlierDiskIsAskedForRightAfterTheCode) {
   const auto entries = readAll(reader);
   ASSERT_EQ(entries.size(), 25u);
   EXPECT_EQ(entries[24].name, "file124.txt");
-  EXPECT_EQ(extract(reader, entries[24]), 1);
+  EXPECT_EQ(extract(reader, entries[24]), ExtractResult::Done);
   EXPECT_EQ(restored("file124.txt"), bytesOf("body file124.txt"));
   EXPECT_EQ(texts(Prompt::Kind::Disk),
             (std::vector<std::string>{kLastDiskRequest, diskText(1), diskText(2), diskText(1)}));
@@ -272,8 +272,8 @@ TEST_F(DesarchiveOpen, OriginASetWithSixteenByteStatusPartsIsReadAndRestored) {
   EXPECT_NE(entries[0].status.st_mode & 0x8000, 0);
   EXPECT_NE(entries[0].status.st_mode & 0x0080, 0);
   reader.ShowProgress();
-  EXPECT_EQ(extract(reader, entries[0]), 1);
-  EXPECT_EQ(extract(reader, entries[1], 0), 1);
+  EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Done);
+  EXPECT_EQ(extract(reader, entries[1], 0), ExtractResult::Done);
   EXPECT_EQ(restored("dos/old.txt"), bytesOf("old set"));
   EXPECT_EQ(restored("big.dat"), pattern(1500, 3));
 }
@@ -289,7 +289,7 @@ TEST_F(DesarchiveOpen, WindowsNamesOfOlderSetsBecomeUtf8) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].name, "caf\xc3\xa9\xe2\x82\xac.txt");
   EXPECT_EQ(entries[1].name, "d\xc3\xa9j\xc3\xa0.txt");
-  EXPECT_EQ(extract(reader, entries[0]), 1);
+  EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Done);
   EXPECT_EQ(restored("caf\xc3\xa9\xe2\x82\xac.txt"), bytesOf("x"));
 }
 

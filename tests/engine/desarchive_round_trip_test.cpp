@@ -75,9 +75,13 @@ TEST_P(DesarchiveRoundTrip, EverythingWrittenComesBackByteForByte) {
     ScriptedUi writerUi;
     shelf->attach(writerUi);
     if (c.protect) writerUi.expectInput("Entrez votre code:", code);
-    Archive archive(writerUi, "a:\\pak.", c.protect, static_cast<std::uint16_t>(sources.size()),
-                    c.compress, 'a', 0, c.tree);
-    for (const auto& p : dosPaths) ASSERT_EQ(archive.AddFile(p), 0) << p;
+    Archive archive(writerUi, {.basePath = "a:\\pak.",
+                               .driveLetter = 'a',
+                               .fileCount = static_cast<std::uint16_t>(sources.size()),
+                               .protect = c.protect != 0,
+                               .compress = c.compress != 0,
+                               .tree = c.tree != 0});
+    for (const auto& p : dosPaths) ASSERT_EQ(archive.AddFile(p), AddFileResult::Done) << p;
   }
   ASSERT_GE(shelf->highest(), 3);
   shelf->attach(ui);
@@ -106,7 +110,8 @@ TEST_P(DesarchiveRoundTrip, EverythingWrittenComesBackByteForByte) {
 
   // The whole set, in catalogue order.
   reader.ShowProgress();
-  for (const auto& e : entries) EXPECT_EQ(extract(reader, e, c.tree), 1) << e.name;
+  for (const auto& e : entries)
+    EXPECT_EQ(extract(reader, e, c.tree), ExtractResult::Done) << e.name;
   reader.HideProgress();
   for (std::size_t i = 0; i < sources.size(); ++i) {
     EXPECT_EQ(TestDirectory::readFile(restoredAs("dest", i)), sources[i].second)
@@ -122,7 +127,8 @@ TEST_P(DesarchiveRoundTrip, EverythingWrittenComesBackByteForByte) {
   fs::create_directories(place.join("again"));
   reader.ShowProgress();
   for (std::size_t i : {5u, 3u, 1u, 0u}) {
-    EXPECT_EQ(extract(reader, entries[i], c.tree, "c:\\again\\"), 1) << entries[i].name;
+    EXPECT_EQ(extract(reader, entries[i], c.tree, "c:\\again\\"), ExtractResult::Done)
+        << entries[i].name;
   }
   reader.HideProgress();
   for (std::size_t i : {5u, 3u, 1u, 0u}) {

@@ -124,11 +124,11 @@ TEST(AboutDlg, APropos998OpensItAndTheMainWindowStaysUsable) {
     EXPECT_EQ(AboutDlg::running(), 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(frame.isEnabled());
-    EXPECT_TRUE(frame.Client()->Button(102)->isEnabled());
+    EXPECT_TRUE(frame.Client()->Button(ControlId::Backup)->isEnabled());
     // Asked again meanwhile (Enter held on the main window): the same box, not a box in a box.
-    frame.Client()->ProtectCheck->setFocus();
-    QTest::keyClick(frame.Client()->ProtectCheck, Qt::Key_Return);
-    frame.Client()->Button(998)->click();
+    frame.Client()->ProtectCheck()->setFocus();
+    QTest::keyClick(frame.Client()->ProtectCheck(), Qt::Key_Return);
+    frame.Client()->Button(ControlId::About)->click();
     EXPECT_EQ(AboutDlg::running(), 1);
     int shown = 0;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -138,7 +138,7 @@ TEST(AboutDlg, APropos998OpensItAndTheMainWindowStaysUsable) {
     checked = true;
     QTest::mouseClick(box->OkButton(), Qt::LeftButton);
   });
-  QTest::mouseClick(frame.Client()->Button(998), Qt::LeftButton);
+  QTest::mouseClick(frame.Client()->Button(ControlId::About), Qt::LeftButton);
   EXPECT_TRUE(checked);
   EXPECT_EQ(shownAboutBox(), nullptr);
   EXPECT_EQ(AboutDlg::running(), 0);

@@ -12,9 +12,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "command_event.h"
+#include "drive_table.h"
 #include "help_browser.h"
 #include "help_topics.h"
 #include "help_viewer.h"
@@ -23,6 +26,8 @@
 #include "pavek_tdlg_client.h"
 #include "scripted_ui.h"
 #include "sdi_dec_frame.h"
+#include "selection_list_box.h"
+#include "test_directory.h"
 
 namespace pavek {
 namespace {
@@ -61,9 +66,15 @@ class ContextHelpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QApplication::overrideCursor(), nullptr);
-    frame_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame_));
-    frame_.activateWindow();
+    saved_ = DriveTable::current();
+    std::string error;
+    std::optional<DriveTable> table = DriveTable::parse("c=" + dir_.makeDirectory("c"), &error);
+    ASSERT_TRUE(table.has_value()) << error;
+    DriveTable::setCurrent(*table);
+    frame_ = std::make_unique<SDIDecFrame>(ui_, nullptr, QString::fromUtf8(pavekApp::kName));
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+    frame_->activateWindow();
     QCoreApplication::processEvents();
   }
   void TearDown() override {
@@ -71,9 +82,11 @@ class ContextHelpTest : public ::testing::Test {
     if (HelpViewer* viewer = app().Help().viewer()) viewer->hide();
     while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
     if (app().F1Down()) QTest::keyRelease(dialog(), Qt::Key_F1);
+    frame_.reset();
+    DriveTable::setCurrent(saved_);
   }
 
-  pavekTDLGClient* dialog() const { return frame_.Client(); }
+  pavekTDLGClient* dialog() const { return frame_->Client(); }
   static bool viewerShows(const QUrl& page) {
     HelpViewer* viewer = app().Help().viewer();
     return viewer != nullptr && viewer->isVisible() && viewer->currentPage() == page;
@@ -90,19 +103,23 @@ class ContextHelpTest : public ::testing::Test {
   // Opens menu 300 as the menu bar does and highlights an entry.
   QMenu* openMenu(int highlighted) {
     QMenu* menu = dialog()->Menu();
-    menu->popup(frame_.menuBar()->mapToGlobal(QPoint(0, frame_.menuBar()->height())));
+    menu->popup(frame_->menuBar()->mapToGlobal(QPoint(0, frame_->menuBar()->height())));
     EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
-    if (highlighted != 0) menu->setActiveAction(dialog()->MenuCommand(highlighted));
+    if (highlighted != 0)
+      menu->setActiveAction(dialog()->MenuCommand(static_cast<MenuCommandId>(highlighted)));
     return menu;
   }
   void clickEntry(QMenu* menu, int command) {
-    const QRect place = menu->actionGeometry(dialog()->MenuCommand(command));
+    const QRect place =
+        menu->actionGeometry(dialog()->MenuCommand(static_cast<MenuCommandId>(command)));
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, place.center());
     QCoreApplication::processEvents();
   }
 
+  test::TestDirectory dir_;
+  DriveTable saved_;
   test::ScriptedUi ui_;
-  SDIDecFrame frame_{ui_, nullptr, QString::fromUtf8(pavekApp::kName)};
+  std::unique_ptr<SDIDecFrame> frame_;
 };
 
 TEST_F(ContextHelpTest, TheHelpPointerIsAnArrowWithAQuestionMarkHotSpotTopLeft) {
@@ -134,8 +151,11 @@ TEST_F(ContextHelpTest, TheHelpPointerIsAnArrowWithAQuestionMarkHotSpotTopLeft) 
 }
 
 TEST_F(ContextHelpTest, ShiftF1ThenEraseFilesOpensTopic302AndRunsNothing) {
+  const std::string kept = dir_.writeFile("c/garde.txt", std::string("à garder\n"));
+  dialog()->Commands().selection().AddEntry("c:\\", "garde.txt");
+  ASSERT_EQ(dialog()->Commands().selection().texts(), std::vector<std::string>{"c:\\garde.txt"});
   Arrivals commands(dialog(), CommandEvent::eventType());
-  QTest::keyClick(dialog()->Selected, Qt::Key_F1, Qt::ShiftModifier);
+  QTest::keyClick(dialog()->Selected(), Qt::Key_F1, Qt::ShiftModifier);
   EXPECT_EQ(app().HelpMode, 1);
   EXPECT_TRUE(app().HelpModeCursor.has_value());
   EXPECT_TRUE(helpPointerShown());
@@ -144,6 +164,8 @@ TEST_F(ContextHelpTest, ShiftF1ThenEraseFilesOpensTopic302AndRunsNothing) {
   clickEntry(openMenu(0), 302);
   EXPECT_TRUE(viewerShows(*help_topics::topicPage(302)));
   EXPECT_EQ(commands.count, 0);  // the erase command never reached the dialog
+  EXPECT_EQ(test::TestDirectory::readFile(kept).size(), 10u);  // nothing erased
+  EXPECT_EQ(dialog()->Commands().selection().size(), 1u);
   EXPECT_EQ(app().HelpMode, 0);
   EXPECT_FALSE(helpPointerShown());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -171,21 +193,21 @@ TEST_F(ContextHelpTest, EveryMenuCommandInHelpModeOpensItsOwnTopic) {
 }
 
 TEST_F(ContextHelpTest, EscLeavesTheModeAndGivesTheArrowBack) {
-  Arrivals escapes(dialog()->Button(102), QEvent::KeyPress, Qt::Key_Escape);
-  dialog()->Button(102)->setFocus();
-  QTest::keyClick(dialog()->Button(102), Qt::Key_F1, Qt::ShiftModifier);
+  Arrivals escapes(dialog()->Button(ControlId::Backup), QEvent::KeyPress, Qt::Key_Escape);
+  dialog()->Button(ControlId::Backup)->setFocus();
+  QTest::keyClick(dialog()->Button(ControlId::Backup), Qt::Key_F1, Qt::ShiftModifier);
   ASSERT_TRUE(helpPointerShown());
   // Shift+F1 again loads the pointer again; it is still shown once.
-  QTest::keyClick(dialog()->Button(102), Qt::Key_F1, Qt::ShiftModifier);
+  QTest::keyClick(dialog()->Button(ControlId::Backup), Qt::Key_F1, Qt::ShiftModifier);
   EXPECT_TRUE(helpPointerShown());
-  QTest::keyClick(dialog()->Button(102), Qt::Key_Escape);
+  QTest::keyClick(dialog()->Button(ControlId::Backup), Qt::Key_Escape);
   EXPECT_EQ(app().HelpMode, 0);
   EXPECT_FALSE(app().HelpModeCursor.has_value());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(viewerShown());
   EXPECT_EQ(escapes.count, 0);  // taken by the filter
   // Out of the mode Esc is an ordinary key again.
-  QTest::keyClick(dialog()->Button(102), Qt::Key_Escape);
+  QTest::keyClick(dialog()->Button(ControlId::Backup), Qt::Key_Escape);
   EXPECT_EQ(escapes.count, 1);
   EXPECT_FALSE(viewerShown());
 }
@@ -211,21 +233,28 @@ TEST_F(ContextHelpTest, ShiftF1UnderAWaitPointerWaitsForItsEnd) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   // The next mouse move brings the help pointer.
   QMouseEvent move(QEvent::MouseMove, QPointF(12, 12),
-                   dialog()->Selected->mapToGlobal(QPoint(12, 12)), Qt::NoButton, Qt::NoButton,
+                   dialog()->Selected()->mapToGlobal(QPoint(12, 12)), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
-  QApplication::sendEvent(dialog()->Selected, &move);
+  QApplication::sendEvent(dialog()->Selected(), &move);
   EXPECT_TRUE(helpPointerShown());
 }
 
 TEST_F(ContextHelpTest, AClickOnBackupInHelpModeDoesItsWorkAndTheModeStays) {
   Arrivals commands(dialog(), CommandEvent::eventType());
-  QSignalSpy backup(dialog()->Button(102), &QPushButton::clicked);
+  QSignalSpy backup(dialog()->Button(ControlId::Backup), &QPushButton::clicked);
   QTest::keyClick(dialog(), Qt::Key_F1, Qt::ShiftModifier);
-  QTest::mouseClick(dialog()->Button(102), Qt::LeftButton);
+  QTest::mouseClick(dialog()->Button(ControlId::Backup), Qt::LeftButton);
   EXPECT_EQ(backup.count(), 1);
   EXPECT_EQ(app().HelpMode, 1);
+  // Buttons do their work in the mode: "Quit" asks its question, "?" opens the contents.
+  ui_.expectMessage("Voulez-vous vraiment quitter l'application ?", Answer::No);
+  QTest::mouseClick(dialog()->Button(ControlId::Quit), Qt::LeftButton);
+  EXPECT_TRUE(ui_.allExpectationsMet());
+  EXPECT_EQ(app().HelpMode, 1);
+  QTest::mouseClick(dialog()->Button(ControlId::Help), Qt::LeftButton);
+  EXPECT_TRUE(viewerShows(help_topics::contentsPage()));
+  EXPECT_EQ(app().HelpMode, 1);
   EXPECT_TRUE(helpPointerShown());
-  EXPECT_FALSE(viewerShown());
   // The next menu command still opens its topic.
   clickEntry(openMenu(0), 305);
   EXPECT_TRUE(viewerShows(*help_topics::topicPage(305)));
@@ -234,13 +263,13 @@ TEST_F(ContextHelpTest, AClickOnBackupInHelpModeDoesItsWorkAndTheModeStays) {
 }
 
 TEST_F(ContextHelpTest, MouseMovesInHelpModeKeepThePointerAndReachNoWindow) {
-  dialog()->Selected->setMouseTracking(true);
-  Arrivals moves(dialog()->Selected, QEvent::MouseMove);
+  dialog()->Selected()->setMouseTracking(true);
+  Arrivals moves(dialog()->Selected(), QEvent::MouseMove);
   const auto move = [&] {
     QMouseEvent event(QEvent::MouseMove, QPointF(20, 20),
-                      dialog()->Selected->mapToGlobal(QPoint(20, 20)), Qt::NoButton, Qt::NoButton,
+                      dialog()->Selected()->mapToGlobal(QPoint(20, 20)), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);
-    QApplication::sendEvent(dialog()->Selected, &event);
+    QApplication::sendEvent(dialog()->Selected(), &event);
   };
   move();
   EXPECT_EQ(moves.count, 1);
@@ -258,7 +287,7 @@ TEST_F(ContextHelpTest, F1InAnyControlOpensTheContents) {
     if (child->focusPolicy() != Qt::NoFocus && child->isEnabled()) controls.push_back(child);
   }
   ASSERT_GE(controls.size(), 20u);
-  controls.push_back(frame_.menuBar());
+  controls.push_back(frame_->menuBar());
   for (QWidget* control : controls) {
     SCOPED_TRACE(control->objectName().toStdString());
     control->setFocus();
@@ -268,9 +297,9 @@ TEST_F(ContextHelpTest, F1InAnyControlOpensTheContents) {
     app().Help().viewer()->hide();
   }
   // Through the window, as a key from the keyboard arrives, with the focus in a list.
-  frame_.activateWindow();
-  dialog()->Selected->setFocus();
-  QTest::keyClick(frame_.windowHandle(), Qt::Key_F1);
+  frame_->activateWindow();
+  dialog()->Selected()->setFocus();
+  QTest::keyClick(frame_->windowHandle(), Qt::Key_F1);
   EXPECT_TRUE(viewerShows(help_topics::contentsPage()));
   EXPECT_TRUE(ui_.prompts().empty());
 }
@@ -284,17 +313,17 @@ TEST_F(ContextHelpTest, F1InHelpModeOpensTheContentsAndTheModeStays) {
 }
 
 TEST_F(ContextHelpTest, TheHelpButtonOpensTheContentsOfTheOneViewer) {
-  dialog()->Button(124)->click();
+  dialog()->Button(ControlId::Help)->click();
   ASSERT_TRUE(viewerShows(help_topics::contentsPage()));
   HelpViewer* first = app().Help().viewer();
   first->Browser()->setSource(*help_topics::topicPage(303));
   first->hide();
-  dialog()->Button(124)->click();
+  dialog()->Button(ControlId::Help)->click();
   EXPECT_EQ(app().Help().viewer(), first);  // brought back, not made again
   EXPECT_TRUE(viewerShows(help_topics::contentsPage()));
   EXPECT_EQ(first->parentWidget(), nullptr);
   EXPECT_FALSE(first->isModal());
-  EXPECT_TRUE(frame_.isEnabled());
+  EXPECT_TRUE(frame_->isEnabled());
 }
 
 TEST_F(ContextHelpTest, F1HeldWhileChoosingWithTheMouseOpensTheTopic) {
@@ -341,19 +370,19 @@ TEST_F(ContextHelpTest, F1WhileTheAboutBoxIsOpenDoesNothing) {
     }
     ASSERT_NE(box, nullptr);
     QTest::keyClick(box, Qt::Key_F1);
-    QTest::keyClick(dialog()->Selected, Qt::Key_F1);
+    QTest::keyClick(dialog()->Selected(), Qt::Key_F1);
     QTest::keyClick(box, Qt::Key_F1, Qt::ShiftModifier);
-    QTest::keyClick(dialog()->Selected, Qt::Key_F1, Qt::ShiftModifier);
+    QTest::keyClick(dialog()->Selected(), Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_FALSE(viewerShown());
     EXPECT_EQ(app().HelpMode, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     checked = true;
     QTest::keyClick(box, Qt::Key_Escape);
   });
-  dialog()->Button(998)->click();
+  dialog()->Button(ControlId::About)->click();
   EXPECT_TRUE(checked);
   // Once it is closed, F1 works again.
-  QTest::keyClick(dialog()->Selected, Qt::Key_F1);
+  QTest::keyClick(dialog()->Selected(), Qt::Key_F1);
   EXPECT_TRUE(viewerShows(help_topics::contentsPage()));
 }
 

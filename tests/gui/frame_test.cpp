@@ -21,6 +21,7 @@
 #include "pavek_tdlg_client.h"
 #include "scripted_ui.h"
 #include "sdi_dec_frame.h"
+#include "selection_list_box.h"
 
 namespace pavek {
 namespace {
@@ -160,7 +161,7 @@ TEST(SDIDecFrame, EnterPressesAProposOrTheFocusedButton) {
   frame.show();
   QCoreApplication::processEvents();
   pavekTDLGClient* dialog = frame.Client();
-  QSignalSpy about(dialog->Button(998), &QPushButton::clicked);
+  QSignalSpy about(dialog->Button(ControlId::About), &QPushButton::clicked);
   // "A propos" opens the about box and waits for it: close every box that comes up.
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [] {
@@ -170,15 +171,16 @@ TEST(SDIDecFrame, EnterPressesAProposOrTheFocusedButton) {
     }
   });
   closer.start(5);
-  QSignalSpy backup(dialog->Button(102), &QPushButton::clicked);
+  QSignalSpy backup(dialog->Button(ControlId::Backup), &QPushButton::clicked);
   struct Step {
     QWidget* focus;
     int about;
     int backup;
   };
   const Step steps[] = {
-      {dialog->ProtectCheck, 1, 0}, {dialog->Button(102), 1, 1}, {dialog->ProtectCheck, 2, 1},
-      {dialog->Selected, 3, 1},     {dialog->DriveCombo, 4, 1},  {dialog->SizeBox, 5, 1},
+      {dialog->ProtectCheck(), 1, 0}, {dialog->Button(ControlId::Backup), 1, 1},
+      {dialog->ProtectCheck(), 2, 1}, {dialog->Selected(), 3, 1},
+      {dialog->DriveCombo(), 4, 1},   {dialog->SizeBox(), 5, 1},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.focus->objectName().toStdString());
@@ -187,9 +189,10 @@ TEST(SDIDecFrame, EnterPressesAProposOrTheFocusedButton) {
     QTest::keyClick(step.focus, Qt::Key_Return);
     EXPECT_EQ(about.count(), step.about);
     EXPECT_EQ(backup.count(), step.backup);
-    EXPECT_EQ(dialog->Button(998)->isDefault(), step.focus != dialog->Button(102));
+    EXPECT_EQ(dialog->Button(ControlId::About)->isDefault(),
+              step.focus != dialog->Button(ControlId::Backup));
   }
-  EXPECT_FALSE(dialog->ProtectCheck->isChecked());
+  EXPECT_FALSE(dialog->ProtectCheck()->isChecked());
 }
 
 TEST(PavekApp, ShowStateRule) {
@@ -230,8 +233,8 @@ TEST(PavekApp, RunShowsTheFrameAsTheShowStateSays) {
 TEST(PavekApp, QuitButtonYesEndsTheProgramAfterExactlyOneQuestion) {
   test::ScriptedUi ui;
   ui.expectMessage(kQuitQuestion, Answer::Yes);
-  const int result =
-      runApp(ui, pavekApp::kShowNormal, [] { app().MainWindow()->Client()->Button(107)->click(); });
+  const int result = runApp(ui, pavekApp::kShowNormal,
+                            [] { app().MainWindow()->Client()->Button(ControlId::Quit)->click(); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ui.prompts().size(), 1u);  // the frame's close check is not run
 }
@@ -239,8 +242,8 @@ TEST(PavekApp, QuitButtonYesEndsTheProgramAfterExactlyOneQuestion) {
 TEST(PavekApp, QuitButtonNoKeepsTheProgramRunning) {
   test::ScriptedUi ui;
   ui.expectMessage(kQuitQuestion, Answer::No);
-  const int result =
-      runApp(ui, pavekApp::kShowNormal, [] { app().MainWindow()->Client()->Button(107)->click(); });
+  const int result = runApp(ui, pavekApp::kShowNormal,
+                            [] { app().MainWindow()->Client()->Button(ControlId::Quit)->click(); });
   EXPECT_EQ(result, 42);
   EXPECT_EQ(ui.prompts().size(), 1u);
 }

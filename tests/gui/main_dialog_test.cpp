@@ -21,15 +21,17 @@
 #include "logo_label.h"
 #include "pavek_tdlg_client.h"
 #include "scripted_ui.h"
+#include "selection_list_box.h"
+#include "selection_list_model.h"
 #include "test_directory.h"
 
 namespace pavek {
 namespace {
 
-enum class Kind { Static, Bitmap, Button, Combo, Check, Shade, List, Edit };
+enum class Kind { Static, Bitmap, Button, Combo, Check, Shade, List, SelectionList, Edit };
 
 struct ControlRow {
-  int id;
+  ControlId id;
   Kind kind;
   const char* text;  // template text, the accessible name
   int x, y, w, h;
@@ -37,35 +39,35 @@ struct ControlRow {
 
 // Dialog template 2000, in template order.
 const ControlRow kTemplate[] = {
-    {-1, Kind::Static, "Taille Sélection", 197, 6, 63, 8},
-    {-1, Kind::Static, "Répertoires sources", 87, 6, 96, 8},
-    {122, Kind::Bitmap, "Logo", 7, 4, 72, 26},
-    {119, Kind::Button, "Charge select.", 6, 46, 66, 14},
-    {120, Kind::Button, "Sauve select.", 6, 62, 66, 14},
-    {-1, Kind::Static, "Lecteur selec", 6, 87, 66, 8},
-    {118, Kind::Combo, "DriveCombo", 6, 96, 66, 51},
-    {115, Kind::Button, "Nom archive", 6, 111, 66, 14},
-    {117, Kind::Check, "R/S arbre", 12, 141, 57, 14},
-    {116, Kind::Check, "Recurs dir", 12, 157, 57, 14},
-    {114, Kind::Check, "Formater rap.", 12, 173, 57, 14},
-    {105, Kind::Check, "Compression", 12, 189, 57, 14},
-    {106, Kind::Check, "Protèger", 12, 205, 57, 14},
-    {-1, Kind::Shade, "", 6, 135, 66, 90},
-    {102, Kind::Button, "Backup", 102, 199, 52, 24},
-    {103, Kind::Button, "Restore", 159, 199, 52, 24},
-    {998, Kind::Button, "A propos", 216, 199, 52, 24},
-    {107, Kind::Button, "Quit", 273, 199, 51, 24},
-    {112, Kind::Button, "Etendre select.", 262, 186, 61, 10},
-    {109, Kind::Button, "Efface sélect.", 262, 175, 61, 10},
-    {110, Kind::Button, "Efface tout", 197, 175, 64, 10},
-    {113, Kind::Button, "Etendre tout", 197, 186, 64, 10},
-    {111, Kind::Button, "Rafraichit", 124, 184, 64, 11},
-    {101, Kind::List, "VolBrow", 81, 21, 39, 160},
-    {104, Kind::List, "FileBrow", 123, 21, 66, 160},
-    {108, Kind::List, "Selected", 195, 21, 129, 151},
-    {123, Kind::Edit, "SizeBox", 279, 5, 49, 10},
-    {124, Kind::Button, "?", 77, 199, 21, 24},
-    {125, Kind::Button, "C", 266, 5, 11, 9},
+    {ControlId::Static, Kind::Static, "Taille Sélection", 197, 6, 63, 8},
+    {ControlId::Static, Kind::Static, "Répertoires sources", 87, 6, 96, 8},
+    {ControlId::Logo, Kind::Bitmap, "Logo", 7, 4, 72, 26},
+    {ControlId::LoadSelection, Kind::Button, "Charge select.", 6, 46, 66, 14},
+    {ControlId::SaveSelection, Kind::Button, "Sauve select.", 6, 62, 66, 14},
+    {ControlId::Static, Kind::Static, "Lecteur selec", 6, 87, 66, 8},
+    {ControlId::DriveCombo, Kind::Combo, "DriveCombo", 6, 96, 66, 51},
+    {ControlId::ArchiveName, Kind::Button, "Nom archive", 6, 111, 66, 14},
+    {ControlId::TreeCheck, Kind::Check, "R/S arbre", 12, 141, 57, 14},
+    {ControlId::RecurseCheck, Kind::Check, "Recurs dir", 12, 157, 57, 14},
+    {ControlId::FormatCheck, Kind::Check, "Formater rap.", 12, 173, 57, 14},
+    {ControlId::CompressCheck, Kind::Check, "Compression", 12, 189, 57, 14},
+    {ControlId::ProtectCheck, Kind::Check, "Protèger", 12, 205, 57, 14},
+    {ControlId::Static, Kind::Shade, "", 6, 135, 66, 90},
+    {ControlId::Backup, Kind::Button, "Backup", 102, 199, 52, 24},
+    {ControlId::Restore, Kind::Button, "Restore", 159, 199, 52, 24},
+    {ControlId::About, Kind::Button, "A propos", 216, 199, 52, 24},
+    {ControlId::Quit, Kind::Button, "Quit", 273, 199, 51, 24},
+    {ControlId::ExpandSelected, Kind::Button, "Etendre select.", 262, 186, 61, 10},
+    {ControlId::RemoveSelected, Kind::Button, "Efface sélect.", 262, 175, 61, 10},
+    {ControlId::ClearAll, Kind::Button, "Efface tout", 197, 175, 64, 10},
+    {ControlId::ExpandAll, Kind::Button, "Etendre tout", 197, 186, 64, 10},
+    {ControlId::RefreshFiles, Kind::Button, "Rafraichit", 124, 184, 64, 11},
+    {ControlId::VolBrow, Kind::List, "VolBrow", 81, 21, 39, 160},
+    {ControlId::FileBrow, Kind::List, "FileBrow", 123, 21, 66, 160},
+    {ControlId::Selected, Kind::SelectionList, "Selected", 195, 21, 129, 151},
+    {ControlId::SizeBox, Kind::Edit, "SizeBox", 279, 5, 49, 10},
+    {ControlId::Help, Kind::Button, "?", 77, 199, 21, 24},
+    {ControlId::ComputeTotal, Kind::Button, "C", 266, 5, 11, 9},
 };
 
 bool isKind(QWidget* widget, Kind kind) {
@@ -84,6 +86,8 @@ bool isKind(QWidget* widget, Kind kind) {
       return qobject_cast<QFrame*>(widget) != nullptr && qobject_cast<QLabel*>(widget) == nullptr;
     case Kind::List:
       return qobject_cast<ListBox*>(widget) != nullptr;
+    case Kind::SelectionList:
+      return qobject_cast<SelectionListBox*>(widget) != nullptr;
     case Kind::Edit:
       return qobject_cast<QLineEdit*>(widget) != nullptr;
   }
@@ -123,14 +127,14 @@ TEST_F(MainDialogTest, EveryTemplateControlByIdKindTextAndPlace) {
   QSet<QWidget*> found;
   for (const ControlRow& row : kTemplate) {
     SCOPED_TRACE(row.text);
-    const QString name = QStringLiteral("ctl%1").arg(row.id);
+    const QString name = QStringLiteral("ctl%1").arg(toInt(row.id));
     QWidget* widget = nullptr;
     for (QWidget* candidate : dialog.findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly)) {
       if (candidate->accessibleName() == QString::fromUtf8(row.text)) widget = candidate;
     }
     ASSERT_NE(widget, nullptr);
     found.insert(widget);
-    if (row.id >= 0) {
+    if (row.id != ControlId::Static) {
       EXPECT_EQ(dialog.Control(row.id), widget);
     }
     EXPECT_TRUE(isKind(widget, row.kind));
@@ -162,7 +166,8 @@ TEST_F(MainDialogTest, TabOrderFollowsTheTemplate) {
   pavekTDLGClient dialog(ui_);
   QList<QWidget*> expected;
   for (const ControlRow& row : kTemplate) {
-    if (row.kind == Kind::Button || row.kind == Kind::Check || row.kind == Kind::List) {
+    if (row.kind == Kind::Button || row.kind == Kind::Check || row.kind == Kind::List ||
+        row.kind == Kind::SelectionList) {
       expected << dialog.Control(row.id);
     }
   }
@@ -180,73 +185,81 @@ TEST_F(MainDialogTest, TabOrderFollowsTheTemplate) {
 TEST_F(MainDialogTest, TabStopsAndListStyles) {
   pavekTDLGClient dialog(ui_);
   for (const ControlRow& row : kTemplate) {
-    if (row.id < 0) continue;
+    if (row.id == ControlId::Static) continue;
     SCOPED_TRACE(row.text);
-    const bool tabStop =
-        row.kind == Kind::Button || row.kind == Kind::Check || row.kind == Kind::List;
+    const bool tabStop = row.kind == Kind::Button || row.kind == Kind::Check ||
+                         row.kind == Kind::List || row.kind == Kind::SelectionList;
     EXPECT_EQ((dialog.Control(row.id)->focusPolicy() & Qt::TabFocus) != 0, tabStop);
   }
-  for (ListBox* list : {dialog.VolBrow, dialog.FileBrow, dialog.Selected}) {
+  for (ListBox* list : {dialog.VolBrow(), dialog.FileBrow()}) {
     EXPECT_TRUE(list->isSortingEnabled());
     EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   }
-  EXPECT_EQ(dialog.VolBrow->selectionMode(), QAbstractItemView::SingleSelection);
-  EXPECT_EQ(dialog.FileBrow->selectionMode(), QAbstractItemView::SingleSelection);
-  EXPECT_EQ(dialog.Selected->selectionMode(), QAbstractItemView::ExtendedSelection);
-  EXPECT_EQ(dialog.Selected->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_TRUE(dialog.SizeBox->isReadOnly());
-  EXPECT_EQ(dialog.SizeBox->maxLength(), 255);
-  EXPECT_EQ(dialog.SizeBox->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-  EXPECT_FALSE(dialog.DriveCombo->isEditable());
+  // Selected shows the selection list, which keeps itself sorted (the sorting tests below).
+  EXPECT_EQ(dialog.Selected()->model(), &dialog.SelectionModel());
+  EXPECT_EQ(dialog.Selected()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(dialog.VolBrow()->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(dialog.FileBrow()->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(dialog.Selected()->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(dialog.Selected()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_TRUE(dialog.SizeBox()->isReadOnly());
+  EXPECT_EQ(dialog.SizeBox()->maxLength(), 255);
+  EXPECT_EQ(dialog.SizeBox()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+  EXPECT_FALSE(dialog.DriveCombo()->isEditable());
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Pavek Dorvel"));
 }
 
 TEST_F(MainDialogTest, ListsKeepTheirItemsSorted) {
   pavekTDLGClient dialog(ui_);
-  dialog.Selected->addItem(QStringLiteral("c:\\zz.txt"));
-  dialog.Selected->addItem(QStringLiteral("c:\\[docs]"));
-  dialog.Selected->addItem(QStringLiteral("c:\\aa.txt"));
-  EXPECT_EQ(dialog.Selected->texts(), (QStringList{"c:\\[docs]", "c:\\aa.txt", "c:\\zz.txt"}));
+  SelectionList& selection = dialog.Commands().selection();
+  selection.insertSorted("c:\\zz.txt");
+  selection.insertSorted("c:\\[docs]");
+  selection.insertSorted("c:\\aa.txt");
+  EXPECT_EQ(dialog.Selected()->texts(), (QStringList{"c:\\[docs]", "c:\\aa.txt", "c:\\zz.txt"}));
 }
 
 // The lists sort as the system's sorted lists and the selection model do: letter case aside,
 // and a text equal but for case goes after those already there.
 TEST_F(MainDialogTest, ListsSortIgnoringLetterCase) {
   pavekTDLGClient dialog(ui_);
-  for (ListBox* list : {dialog.VolBrow, dialog.FileBrow, dialog.Selected}) {
+  const char* const texts[] = {"c:\\B.txt", "c:\\a.txt",  "c:\\[Docs]", "c:\\A.txt",
+                               "c:\\_x",    "c:\\[docs]", "c:\\Zeta"};
+  const QStringList sorted = {"c:\\[Docs]", "c:\\[docs]", "c:\\_x",  "c:\\a.txt",
+                              "c:\\A.txt",  "c:\\B.txt",  "c:\\Zeta"};
+  for (ListBox* list : {dialog.VolBrow(), dialog.FileBrow()}) {
     list->clear();
-    for (const char* text : {"c:\\B.txt", "c:\\a.txt", "c:\\[Docs]", "c:\\A.txt", "c:\\_x",
-                             "c:\\[docs]", "c:\\Zeta"}) {
-      list->addItem(QString::fromUtf8(text));
-    }
-    EXPECT_EQ(list->texts(), (QStringList{"c:\\[Docs]", "c:\\[docs]", "c:\\_x", "c:\\a.txt",
-                                          "c:\\A.txt", "c:\\B.txt", "c:\\Zeta"}))
-        << list->accessibleName().toStdString();
+    for (const char* text : texts) list->addItem(QString::fromUtf8(text));
+    EXPECT_EQ(list->texts(), sorted) << list->accessibleName().toStdString();
   }
+  for (const char* text : texts) dialog.Commands().selection().insertSorted(text);
+  EXPECT_EQ(dialog.Selected()->texts(), sorted) << "Selected";
 }
 
 TEST_F(MainDialogTest, InitialStateAfterSetup) {
   pavekTDLGClient dialog(ui_);
-  for (QCheckBox* box : {dialog.TreeCheck, dialog.RecurseCheck, dialog.FormatCheck,
-                         dialog.CompressCheck, dialog.ProtectCheck}) {
+  for (QCheckBox* box : {dialog.TreeCheck(), dialog.RecurseCheck(), dialog.FormatCheck(),
+                         dialog.CompressCheck(), dialog.ProtectCheck()}) {
     EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
   }
-  EXPECT_EQ(dialog.FileBrow->count(), 0);
-  EXPECT_EQ(dialog.Selected->count(), 0);
-  EXPECT_EQ(dialog.SizeBox->text(), QString());  // the template's "0" does not survive setup
-  EXPECT_EQ(dialog.DriveCombo->currentText(), QStringLiteral("[-a-]"));
-  EXPECT_EQ(dialog.VolBrow->currentRow(), -1);
-  EXPECT_TRUE(dialog.VolBrow->selectedItems().isEmpty());
-  EXPECT_EQ(dialog.Selected->horizontalExtent(), 640);
-  EXPECT_EQ(dialog.SelectionMode, 1);
-  EXPECT_EQ(dialog.SelectionTotal, 0u);
-  EXPECT_EQ(dialog.ArchiveName, "pak");
-  EXPECT_EQ(dialog.CurrentPath, "");
-  EXPECT_EQ(dialog.CatalogueCount, 0u);
-  EXPECT_EQ(dialog.Restorer, nullptr);
-  EXPECT_TRUE(dialog.CatalogueNames.empty());
-  EXPECT_TRUE(dialog.Button(998)->isDefault());
-  for (int id : {102, 103, 107, 119, 124}) EXPECT_FALSE(dialog.Button(id)->isDefault()) << id;
+  EXPECT_EQ(dialog.FileBrow()->count(), 0);
+  EXPECT_EQ(dialog.Selected()->count(), 0);
+  EXPECT_EQ(dialog.SizeBox()->text(), QString());  // the template's "0" does not survive setup
+  EXPECT_EQ(dialog.DriveCombo()->currentText(), QStringLiteral("[-a-]"));
+  EXPECT_EQ(dialog.VolBrow()->currentRow(), -1);
+  EXPECT_TRUE(dialog.VolBrow()->selectedItems().isEmpty());
+  EXPECT_EQ(dialog.Selected()->horizontalExtent(), 640);
+  const MainCommands& commands = dialog.Commands();
+  EXPECT_FALSE(commands.restoreMode().inRestoreMode());
+  EXPECT_EQ(commands.selection().SelectionTotal(), 0u);
+  EXPECT_EQ(commands.archiveName().text(), "pak");
+  EXPECT_EQ(commands.browsing().CurrentPath(), "");
+  EXPECT_TRUE(commands.restoreMode().catalogue().empty());
+  EXPECT_EQ(commands.restoreMode().Restorer(), nullptr);
+  EXPECT_TRUE(dialog.Button(ControlId::About)->isDefault());
+  for (ControlId id : {ControlId::Backup, ControlId::Restore, ControlId::Quit,
+                       ControlId::LoadSelection, ControlId::Help}) {
+    EXPECT_FALSE(dialog.Button(id)->isDefault()) << toInt(id);
+  }
 }
 
 TEST_F(MainDialogTest, SelectedScrollsOverSixHundredFortyPixels) {
@@ -254,10 +267,10 @@ TEST_F(MainDialogTest, SelectedScrollsOverSixHundredFortyPixels) {
   dialog.resize(dialog.sizeHint());
   dialog.show();
   QCoreApplication::processEvents();
-  dialog.Selected->addItem(QStringLiteral("c:\\a.txt"));
+  dialog.Commands().selection().insertSorted("c:\\a.txt");
   QCoreApplication::processEvents();
-  const int visible = dialog.Selected->viewport()->width();
-  EXPECT_EQ(dialog.Selected->horizontalScrollBar()->maximum(), 640 - visible);
+  const int visible = dialog.Selected()->viewport()->width();
+  EXPECT_EQ(dialog.Selected()->horizontalScrollBar()->maximum(), 640 - visible);
 }
 
 TEST_F(MainDialogTest, DriveEntriesComeFromThePavekDrivesFixture) {
@@ -286,12 +299,13 @@ TEST_F(MainDialogTest, DriveEntriesComeFromThePavekDrivesFixture) {
     DriveTable::setCurrent(DriveTable::fromEnvironment(&error));
     EXPECT_EQ(error, "");
     pavekTDLGClient dialog(ui_);
-    EXPECT_EQ(dialog.VolBrow->texts(), c.entries);
+    EXPECT_EQ(dialog.VolBrow()->texts(), c.entries);
     QStringList combo;
-    for (int i = 0; i < dialog.DriveCombo->count(); ++i) combo << dialog.DriveCombo->itemText(i);
+    for (int i = 0; i < dialog.DriveCombo()->count(); ++i)
+      combo << dialog.DriveCombo()->itemText(i);
     EXPECT_EQ(combo, c.entries);
-    EXPECT_EQ(dialog.DriveCombo->currentText(), c.comboShows);
-    EXPECT_TRUE(dialog.VolBrow->selectedItems().isEmpty());
+    EXPECT_EQ(dialog.DriveCombo()->currentText(), c.comboShows);
+    EXPECT_TRUE(dialog.VolBrow()->selectedItems().isEmpty());
   }
   if (previous != nullptr) {
     ::setenv("PAVEK_DRIVES", saved.c_str(), 1);
@@ -305,19 +319,19 @@ TEST_F(MainDialogTest, ListsReportOnlyTheUsersSelectionChanges) {
   dialog.resize(dialog.sizeHint());
   dialog.show();
   QCoreApplication::processEvents();
-  QSignalSpy spy(dialog.VolBrow, &ListBox::selectionChangedByUser);
-  dialog.VolBrow->setCurrentRow(1);  // the program's change: no report
+  QSignalSpy spy(dialog.VolBrow(), &ListBox::selectionChangedByUser);
+  dialog.VolBrow()->setCurrentRow(1);  // the program's change: no report
   EXPECT_EQ(spy.count(), 0);
-  const QRect first = dialog.VolBrow->visualItemRect(dialog.VolBrow->item(0));
-  QTest::mouseClick(dialog.VolBrow->viewport(), Qt::LeftButton, {}, first.center());
+  const QRect first = dialog.VolBrow()->visualItemRect(dialog.VolBrow()->item(0));
+  QTest::mouseClick(dialog.VolBrow()->viewport(), Qt::LeftButton, {}, first.center());
   EXPECT_EQ(spy.count(), 1);
   // Clicking the selected drive again reports again (the drive's root is listed anew).
-  QTest::mouseClick(dialog.VolBrow->viewport(), Qt::LeftButton, {}, first.center());
+  QTest::mouseClick(dialog.VolBrow()->viewport(), Qt::LeftButton, {}, first.center());
   EXPECT_EQ(spy.count(), 2);
-  QTest::keyClick(dialog.VolBrow, Qt::Key_Down);
+  QTest::keyClick(dialog.VolBrow(), Qt::Key_Down);
   EXPECT_EQ(spy.count(), 3);
-  EXPECT_EQ(dialog.VolBrow->currentRow(), 1);
-  QTest::mouseClick(dialog.VolBrow->viewport(), Qt::LeftButton, {}, QPoint(5, 200));
+  EXPECT_EQ(dialog.VolBrow()->currentRow(), 1);
+  QTest::mouseClick(dialog.VolBrow()->viewport(), Qt::LeftButton, {}, QPoint(5, 200));
   EXPECT_EQ(spy.count(), 3);  // below the items
 }
 
@@ -325,13 +339,13 @@ TEST_F(MainDialogTest, EnterOnAControlThatDoesNotTakeItPressesAPropos) {
   pavekTDLGClient dialog(ui_);
   dialog.show();
   QCoreApplication::processEvents();
-  QSignalSpy about(dialog.Button(998), &QPushButton::clicked);
-  dialog.ProtectCheck->setFocus();
-  QTest::keyClick(dialog.ProtectCheck, Qt::Key_Return);
+  QSignalSpy about(dialog.Button(ControlId::About), &QPushButton::clicked);
+  dialog.ProtectCheck()->setFocus();
+  QTest::keyClick(dialog.ProtectCheck(), Qt::Key_Return);
   EXPECT_EQ(about.count(), 1);
-  EXPECT_FALSE(dialog.ProtectCheck->isChecked());
+  EXPECT_FALSE(dialog.ProtectCheck()->isChecked());
   // Esc never closes the dialog: it lives as long as the frame.
-  QTest::keyClick(dialog.ProtectCheck, Qt::Key_Escape);
+  QTest::keyClick(dialog.ProtectCheck(), Qt::Key_Escape);
   EXPECT_TRUE(dialog.isVisible());
 }
 
@@ -339,16 +353,20 @@ TEST_F(MainDialogTest, MenuThreeHundredInMenuOrder) {
   pavekTDLGClient dialog(ui_);
   ASSERT_NE(dialog.Menu(), nullptr);
   EXPECT_EQ(dialog.Menu()->title(), QStringLiteral("&Gest. Fichier"));
-  const std::vector<std::pair<int, QString>> expected = {
-      {302, "&Efface fichier(s)."},  {306, "&Déplace fichier(s)."}, {305, "&Copie fichier(s)."},
-      {301, "&Renommer fichier(s)"}, {303, "&Nouveau répertoire."}, {304, "&Voir attributs."},
+  const std::vector<std::pair<MenuCommandId, QString>> expected = {
+      {MenuCommandId::EraseFiles, "&Efface fichier(s)."},
+      {MenuCommandId::MoveFiles, "&Déplace fichier(s)."},
+      {MenuCommandId::CopyFiles, "&Copie fichier(s)."},
+      {MenuCommandId::RenameFiles, "&Renommer fichier(s)"},
+      {MenuCommandId::NewDirectory, "&Nouveau répertoire."},
+      {MenuCommandId::ShowAttributes, "&Voir attributs."},
   };
   const QList<QAction*> actions = dialog.Menu()->actions();
   ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()));
   for (std::size_t i = 0; i < expected.size(); ++i) {
     QAction* action = actions[static_cast<qsizetype>(i)];
     EXPECT_EQ(action->text(), expected[i].second);
-    EXPECT_EQ(action->data().toInt(), expected[i].first);
+    EXPECT_EQ(action->data().toInt(), toInt(expected[i].first));
     EXPECT_EQ(dialog.MenuCommand(expected[i].first), action);
   }
 }
@@ -370,7 +388,7 @@ TEST_F(MainDialogTest, QuitAnsweredNoLeavesEverythingAsItWas) {
   pavekTDLGClient dialog(ui_);
   dialog.show();
   ui_.expectMessage("Voulez-vous vraiment quitter l'application ?", Answer::No);
-  EXPECT_EQ(runLoopClicking(dialog.Button(107)), 42);
+  EXPECT_EQ(runLoopClicking(dialog.Button(ControlId::Quit)), 42);
   ASSERT_EQ(ui_.prompts().size(), 1u);
   EXPECT_EQ(ui_.prompts()[0].caption, "Attention");
   EXPECT_EQ(ui_.prompts()[0].buttons, Buttons::YesNo);
@@ -383,7 +401,7 @@ TEST_F(MainDialogTest, QuitAnsweredYesEndsTheLoopAfterOneQuestion) {
   pavekTDLGClient dialog(ui_);
   dialog.show();
   ui_.expectMessage("Voulez-vous vraiment quitter l'application ?", Answer::Yes);
-  EXPECT_EQ(runLoopClicking(dialog.Button(107)), 0);
+  EXPECT_EQ(runLoopClicking(dialog.Button(ControlId::Quit)), 0);
   EXPECT_EQ(ui_.prompts().size(), 1u);
   EXPECT_TRUE(ui_.allExpectationsMet());
 }

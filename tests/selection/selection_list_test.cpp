@@ -228,3 +228,51 @@ TEST_F(SelectionListTest, SortedInsertRemovalOfEqualTextsAndItemData) {
 
 }  // namespace
 }  // namespace pavek
+
+namespace pavek {
+namespace {
+
+// An item model reads the list's size when it hears of a change: announcements come before
+// the change, reports after it, and every observer hears both.
+class SizeAtEachEvent : public SelectionObserver {
+ public:
+  explicit SizeAtEachEvent(const SelectionList& list) : list_(list) {}
+  void itemAboutToBeInserted(std::size_t row) override { note("before insert", row); }
+  void itemInserted(std::size_t row) override { note("insert", row); }
+  void itemAboutToBeRemoved(std::size_t row) override { note("before remove", row); }
+  void itemRemoved(std::size_t row) override { note("remove", row); }
+  std::vector<std::string> events;
+
+ private:
+  void note(const char* what, std::size_t row) {
+    events.push_back(std::string(what) + " " + std::to_string(row) + " of " +
+                     std::to_string(list_.size()));
+  }
+  const SelectionList& list_;
+};
+
+TEST(SelectionListObservers, EveryObserverHearsEachChangeBeforeAndAfter) {
+  SelectionList list;
+  SizeAtEachEvent first(list);
+  SizeAtEachEvent second(list);
+  list.addObserver(&first);
+  list.addObserver(&second);
+  list.addObserver(&first);  // once is enough
+  list.insertSorted("c:\\b.txt");
+  list.insertSorted("c:\\a.txt");
+  list.append("c:\\0.txt");
+  list.removeAt(1);
+  list.removeAt(7);  // no such row: nothing happens
+  const std::vector<std::string> expected = {
+      "before insert 0 of 0", "insert 0 of 1", "before insert 0 of 1", "insert 0 of 2",
+      "before insert 2 of 2", "insert 2 of 3", "before remove 1 of 3", "remove 1 of 2"};
+  EXPECT_EQ(first.events, expected);
+  EXPECT_EQ(second.events, expected);
+  list.removeObserver(&first);
+  list.removeAt(0);
+  EXPECT_EQ(first.events.size(), expected.size());
+  EXPECT_EQ(second.events.size(), expected.size() + 2);
+}
+
+}  // namespace
+}  // namespace pavek

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "drive_browser.h"
+#include "main_view.h"
+#include "selection_list.h"
+
+namespace pavek {
+
+// The browser's commands: the drive list VolBrow (101), the file list FileBrow (104) and
+// "Rafraichit" (111). It owns the browser's state, `CurrentPath` among it.
+class BrowsingController {
+ public:
+  BrowsingController(SelectionList& selection, MainView& view)
+      : selection_(selection), view_(view) {}
+
+  // Setup of the dialog: the drive entries into VolBrow and DriveCombo, "[-a-]" chosen in
+  // DriveCombo, nothing selected in VolBrow.
+  void Setup();
+
+  void DriveChanged();       // VolBrow, selection changed
+  void FileClicked();        // FileBrow, selection changed
+  void FileDoubleClicked();  // FileBrow, double click
+  void RefreshFiles();       // 111; also after a restore and an erase
+
+  // The directory FileBrow lists; empty until a drive is picked.
+  const std::string& CurrentPath() const { return browser_.CurrentPath(); }
+  const DriveBrowser& browser() const { return browser_; }
+
+ private:
+  DriveBrowser browser_;
+  [[maybe_unused]] SelectionList& selection_;
+  MainView& view_;
+};
+
+}  // namespace pavek

@@ -1,0 +1,15 @@
+#include "main_commands.h"
+
+namespace pavek {
+
+MainCommands::MainCommands(MainView& view, UiServices& ui, HelpServices* help)
+    : browsing_(selection_, view),
+      selectionCommands_(selection_, view, ui),
+      selectionFiles_(selection_, selectionCommands_, ui),
+      restoreMode_(selection_, selectionCommands_, browsing_, view, ui),
+      backup_(selection_, selectionCommands_, restoreMode_, archiveName_, view, ui),
+      fileCommands_(selection_, browsing_, restoreMode_, archiveName_, ui),
+      help_(help),
+      quit_(view, ui) {}
+
+}  // namespace pavek

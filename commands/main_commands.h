@@ -1,0 +1,56 @@
+#pragma once
+
+#include "archive_name.h"
+#include "backup_controller.h"
+#include "browsing_controller.h"
+#include "file_commands_controller.h"
+#include "help_controller.h"
+#include "help_services.h"
+#include "main_view.h"
+#include "quit_controller.h"
+#include "restore_mode_controller.h"
+#include "selection_controller.h"
+#include "selection_files_controller.h"
+#include "selection_list.h"
+#include "ui_services.h"
+
+namespace pavek {
+
+// Everything the main dialog's commands share, and one controller per command group. The
+// dialog owns one and calls into it; the selection list lives here and nowhere else.
+class MainCommands {
+ public:
+  MainCommands(MainView& view, UiServices& ui, HelpServices* help = nullptr);
+  MainCommands(const MainCommands&) = delete;
+  MainCommands& operator=(const MainCommands&) = delete;
+
+  SelectionList& selection() { return selection_; }
+  const SelectionList& selection() const { return selection_; }
+  const ArchiveName& archiveName() const { return archiveName_; }
+
+  BrowsingController& browsing() { return browsing_; }
+  const BrowsingController& browsing() const { return browsing_; }
+  SelectionController& selectionCommands() { return selectionCommands_; }
+  SelectionFilesController& selectionFiles() { return selectionFiles_; }
+  RestoreModeController& restoreMode() { return restoreMode_; }
+  const RestoreModeController& restoreMode() const { return restoreMode_; }
+  BackupController& backup() { return backup_; }
+  FileCommandsController& fileCommands() { return fileCommands_; }
+  const FileCommandsController& fileCommands() const { return fileCommands_; }
+  HelpController& help() { return help_; }
+  QuitController& quit() { return quit_; }
+
+ private:
+  SelectionList selection_;
+  ArchiveName archiveName_;
+  BrowsingController browsing_;
+  SelectionController selectionCommands_;
+  SelectionFilesController selectionFiles_;
+  RestoreModeController restoreMode_;
+  BackupController backup_;
+  FileCommandsController fileCommands_;
+  HelpController help_;
+  QuitController quit_;
+};
+
+}  // namespace pavek

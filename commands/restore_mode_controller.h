@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browsing_controller.h"
+#include "desarchive.h"
+#include "main_view.h"
+#include "selection_controller.h"
+#include "selection_list.h"
+#include "set_format.h"
+#include "ui_services.h"
+
+namespace pavek {
+
+// Restore mode: "Restore" (103) opens a set and shows its catalogue in the selection list, then
+// restores entries of it into CurrentPath; "Efface tout" (110) and Backup leave it. It owns
+// the opened set and what restore mode fixed when it was entered.
+class RestoreModeController {
+ public:
+  RestoreModeController(SelectionList& selection, SelectionController& selectionCommands,
+                        BrowsingController& browsing, MainView& view, UiServices& ui)
+      : selection_(selection),
+        selectionCommands_(selectionCommands),
+        browsing_(browsing),
+        view_(view),
+        ui_(ui) {}
+  ~RestoreModeController();
+  RestoreModeController(const RestoreModeController&) = delete;
+  RestoreModeController& operator=(const RestoreModeController&) = delete;
+
+  void Restore();           // 103
+  void ClearAll();          // 110: leaves restore mode if in it, then clears the list
+  void LeaveRestoreMode();  // the restore-mode side of 110
+  // The Backup button in restore mode: back to selection mode, silently.
+  void LeaveRestoreModeForBackup();
+
+  // The list says which mode the dialog is in: it counts nothing in restore mode.
+  bool inRestoreMode() const { return !selection_.selectionMode(); }
+  // Fixed when restore mode was entered: "R/S arbre" and the first four characters of
+  // DriveCombo, whose third is the drive the set is read from.
+  bool TreeRestore() const { return treeRestore_; }
+  const std::string& RestoreDrive() const { return restoreDrive_; }
+  // The opened set, present only in restore mode, and its catalogue in catalogue order; an item
+  // of the list points into it by its data.
+  const Desarchive* Restorer() const { return restorer_.get(); }
+  const std::vector<CatalogueEntry>& catalogue() const { return catalogue_; }
+
+ private:
+  void setMode(DialogMode mode);
+  void ReleaseRestoreData();
+
+  SelectionList& selection_;
+  [[maybe_unused]] SelectionController& selectionCommands_;
+  [[maybe_unused]] BrowsingController& browsing_;
+  MainView& view_;
+  [[maybe_unused]] UiServices& ui_;
+  bool treeRestore_ = false;
+  std::string restoreDrive_;
+  std::unique_ptr<Desarchive> restorer_;
+  std::vector<CatalogueEntry> catalogue_;
+};
+
+}  // namespace pavek

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive_options.h"
+#include "ui_services.h"
+
+namespace pavek {
+
+// How the loop over the items ended.
+enum class BackupEnd {
+  Completed,  // every item was handed to the writer
+  Stopped,    // the writer asked to stop ("Backup interrompu")
+  Declined,   // an item could not be read and the user chose not to go on
+};
+
+struct BackupOutcome {
+  BackupEnd end = BackupEnd::Completed;
+  // Items that could not be stored and were passed over, in list order.
+  std::vector<std::string> notAccessible;
+  // Whether the catalogue and the end record were written, so that the set can be read.
+  bool finished = false;
+};
+
+// One Backup command's writing: constructs the writer, hands it every item in order, tells the
+// user how an item ended where the command must, and finishes the set, also after a stop.
+class BackupRun {
+ public:
+  BackupRun(UiServices& ui, ArchiveOptions options);
+
+  // Called before each item and once more before the set is finished; the dialog repaints
+  // itself there.
+  void setRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+
+  // items are DOS paths of selection items (files, and empty-directory items ending with a
+  // backslash). The file gauge counts them: options.fileCount is taken from their number.
+  BackupOutcome run(const std::vector<std::string>& items);
+
+ private:
+  UiServices& ui_;
+  ArchiveOptions options_;
+  std::function<void()> repaint_;
+};
+
+}  // namespace pavek

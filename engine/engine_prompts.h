@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "ui_services.h"
+
+namespace pavek {
+
+// What the writer and the reader both ask or tell a person, written once.
+class EnginePrompts {
+ public:
+  // The writer's code buffer holds 80 bytes: at most 79 characters of code.
+  static constexpr int kWriterCodeChars = 79;
+  // The reader's buffer holds 255 bytes, as the code check of an end record can: at most 254.
+  static constexpr int kReaderCodeChars = 254;
+  // The identifier every progress gauge is created with.
+  static constexpr int kGaugeId = 209;
+
+  // "Veuillez insérer le disk N."
+  static std::string diskRequest(int volume);
+  // Shows "Cryptage" / "Entrez votre code:" until the user leaves it with OK (Cancel asks
+  // again) and answers the code typed; an empty code is an answer too. maxChars is the
+  // buffer size less one.
+  static std::string askCode(UiServices& ui, int maxChars);
+  // "Impossible d'accèder à un fichier temporaire!" / "Erreur grave.", OK alone, no icon.
+  static void temporaryFileFailure(UiServices& ui);
+};
+
+}  // namespace pavek

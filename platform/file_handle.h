@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pavek {
+
+// One open file of the engine: a buffered stream that is closed when the handle goes, and the
+// file services the engine needs on an open file (length, truncation, flushing to the medium).
+class FileHandle {
+ public:
+  FileHandle() = default;
+  // Opens a DOS or host path with fopen's modes, by the rules of openFile; an empty handle
+  // when it cannot be opened.
+  static FileHandle open(std::string_view path, const char* mode);
+
+  ~FileHandle();
+  FileHandle(FileHandle&& other) noexcept;
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool isOpen() const { return file_ != nullptr; }
+  explicit operator bool() const { return isOpen(); }
+  // The stream, for readers that take one; the handle keeps owning it.
+  std::FILE* get() const { return file_; }
+  // The host path the handle was opened with.
+  const std::string& path() const { return path_; }
+
+  // Gives the stream a buffer of its own of this many bytes.
+  void setBuffer(std::size_t bytes);
+
+  std::size_t read(void* bytes, std::size_t n);
+  std::size_t write(const void* bytes, std::size_t n);
+  bool flush();
+  bool seek(std::uint64_t offset);
+  std::optional<std::uint64_t> position() const;
+  // Length in bytes; the position is kept.
+  std::optional<std::uint64_t> length();
+  bool failed() const;
+
+  // Drops whatever the stream holds unwritten, cuts the file to length bytes and moves there.
+  bool truncate(std::uint64_t length);
+  // Starts writing back to the medium the given range of what was flushed, without waiting.
+  void startWriteback(std::uint64_t from, std::uint64_t bytes);
+  // Flushes the file and the directory holding it to the medium.
+  bool sync();
+
+  // Closes now; false when buffered bytes could not be written.
+  bool close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  std::string path_;
+};
+
+}  // namespace pavek

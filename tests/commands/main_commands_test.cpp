@@ -1,0 +1,170 @@
+#include "main_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "busy_scope.h"
+#include "drive_table.h"
+#include "fake_main_view.h"
+#include "scripted_ui.h"
+#include "test_directory.h"
+
+namespace pavek {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// The dialog's commands over a fake view: drives a: and c: in a scratch directory.
+class MainCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = DriveTable::current();
+    useDrives("c=" + dir_.makeDirectory("c") + ";a=" + dir_.makeDirectory("a"));
+  }
+  void TearDown() override { DriveTable::setCurrent(saved_); }
+
+  void useDrives(const std::string& text) {
+    std::optional<DriveTable> table = DriveTable::parse(text);
+    ASSERT_TRUE(table.has_value());
+    DriveTable::setCurrent(*table);
+  }
+
+  test::TestDirectory dir_;
+  DriveTable saved_;
+  test::ScriptedUi ui_;
+  test::FakeMainView view_;
+  MainCommands commands_{view_, ui_};
+};
+
+TEST_F(MainCommandsTest, StartsInSelectionModeWithAnEmptyListAndThePakName) {
+  EXPECT_FALSE(commands_.restoreMode().inRestoreMode());
+  EXPECT_TRUE(commands_.selection().empty());
+  EXPECT_EQ(commands_.selection().SelectionTotal(), 0u);
+  EXPECT_EQ(commands_.archiveName().text(), "pak");
+  EXPECT_EQ(commands_.browsing().CurrentPath(), "");
+  EXPECT_EQ(commands_.restoreMode().Restorer(), nullptr);
+  EXPECT_TRUE(view_.totals.empty());  // the size box stays empty until a total is shown
+}
+
+TEST_F(MainCommandsTest, SetupShowsTheDrivesAndChoosesDriveAAsTarget) {
+  commands_.browsing().Setup();
+  EXPECT_EQ(view_.drives, (Texts{"[-a-]", "[-c-]"}));
+  EXPECT_EQ(view_.targetDrive, "[-a-]");
+  EXPECT_FALSE(view_.driveSelected.has_value());
+
+  useDrives("d=" + dir_.makeDirectory("d") + ";c=" + dir_.path() + "/c");
+  commands_.browsing().Setup();
+  EXPECT_EQ(view_.drives, (Texts{"[-c-]", "[-d-]"}));
+  EXPECT_EQ(view_.targetDrive, "");  // no drive A: no choice
+}
+
+TEST_F(MainCommandsTest, QuitEndsTheProgramOnlyOnYes) {
+  struct Case {
+    Answer answer;
+    int ends;
+  };
+  for (const Case& c : {Case{Answer::No, 0}, Case{Answer::Yes, 1}}) {
+    test::ScriptedUi ui;
+    test::FakeMainView view;
+    MainCommands commands(view, ui);
+    ui.expectMessage("Voulez-vous vraiment quitter l'application ?", c.answer);
+    commands.quit().Quit();
+    EXPECT_EQ(view.programEnds, c.ends);
+    ASSERT_EQ(ui.prompts().size(), 1u);
+    EXPECT_EQ(ui.prompts()[0].caption, "Attention");
+    EXPECT_EQ(ui.prompts()[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(ui.prompts()[0].icon, Icon::Stop);
+    EXPECT_TRUE(ui.allExpectationsMet());
+  }
+}
+
+// The list's totals reach the size box through the view, and the rows the person selected in
+// the list box reach the list's flags.
+TEST_F(MainCommandsTest, TheListsTotalAndTheViewsSelectionMeetInTheController) {
+  dir_.writeFile("c/a.txt", std::string(1000, 'a'));
+  dir_.writeFile("c/b.txt", "bb");
+  SelectionList& list = commands_.selection();
+  list.AddEntry("c:\\", "a.txt");
+  list.AddEntry("c:\\", "b.txt");
+  list.insertSorted("c:\\zz");
+  EXPECT_EQ(view_.totals, (Texts{"1,000.", "1,002."}));
+
+  view_.rowsSelected = {0, 2, 7};  // a row the list does not have is passed over
+  commands_.selectionCommands().takeViewSelection();
+  EXPECT_EQ(list.selectedRows(), (std::vector<std::size_t>{0, 2}));
+  view_.rowsSelected = {1};
+  commands_.selectionCommands().takeViewSelection();
+  EXPECT_EQ(list.selectedRows(), (std::vector<std::size_t>{1}));
+}
+
+TEST_F(MainCommandsTest, TheListsLongOperationsShowTheWaitCursorOnlyWhileTheyRun) {
+  dir_.writeFile("c/docs/a.txt", "aaa");
+  SelectionList& list = commands_.selection();
+  list.AddEntry("c:\\", "[docs]");
+  int deepest = 0;
+  // A view that hears the list after the controller sees the cursor the controller set.
+  struct CursorProbe : SelectionObserver {
+    test::ScriptedUi* ui = nullptr;
+    int* deepest = nullptr;
+    void beginLongOperation(bool) override { *deepest = std::max(*deepest, ui->waitCursorDepth()); }
+  } probe;
+  probe.ui = &ui_;
+  probe.deepest = &deepest;
+  list.addObserver(&probe);
+  list.ExpandAll();
+  list.removeObserver(&probe);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(ui_.waitCursorDepth(), 0);
+  EXPECT_EQ(list.texts(), (Texts{"c:\\docs\\a.txt"}));
+  EXPECT_EQ(view_.totals.back(), "3.");
+}
+
+class CountingHelp : public HelpServices {
+ public:
+  void contents() override { calls.push_back("contents"); }
+  void topic(int context) override { calls.push_back("topic " + std::to_string(context)); }
+  void about() override { calls.push_back("about"); }
+  Texts calls;
+};
+
+TEST_F(MainCommandsTest, HelpAndAboutGoToTheShellsHelpServicesWhenThereAreAny) {
+  commands_.help().Help();  // none given: nothing happens
+  commands_.help().About();
+  CountingHelp help;
+  commands_.help().setHelpServices(&help);
+  commands_.help().Help();
+  commands_.help().About();
+  EXPECT_EQ(help.calls, (Texts{"contents", "about"}));
+  EXPECT_TRUE(ui_.prompts().empty());
+}
+
+TEST_F(MainCommandsTest, BusyScopeFreesTheViewHoweverTheCommandEnds) {
+  {
+    BusyScope busy(view_);
+    EXPECT_EQ(view_.busyChanges, (std::vector<bool>{true}));
+  }
+  EXPECT_EQ(view_.busyChanges, (std::vector<bool>{true, false}));
+  view_.busyChanges.clear();
+  EXPECT_THROW(
+      {
+        BusyScope busy(view_);
+        throw std::runtime_error("stopped");
+      },
+      std::runtime_error);
+  EXPECT_EQ(view_.busyChanges, (std::vector<bool>{true, false}));
+}
+
+TEST(ArchiveName, KeepsAtMostEightCharactersAsTyped) {
+  ArchiveName name;
+  EXPECT_EQ(name.text(), "pak");
+  name.set("Sauve_Ete");
+  EXPECT_EQ(name.text(), "Sauve_Et");
+  name.set("");
+  EXPECT_EQ(name.text(), "");
+}
+
+}  // namespace
+}  // namespace pavek

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "help_topics.h"
 #include "help_viewer.h"
 #include "list_box.h"
+#include "modal_driver.h"
 #include "pavek_app.h"
 #include "pavek_tdlg_client.h"
 #include "scripted_ui.h"
@@ -384,6 +386,24 @@ TEST_F(ContextHelpTest, F1WhileTheAboutBoxIsOpenDoesNothing) {
   // Once it is closed, F1 works again.
   QTest::keyClick(dialog()->Selected(), Qt::Key_F1);
   EXPECT_TRUE(viewerShows(help_topics::contentsPage()));
+}
+
+TEST_F(ContextHelpTest, F1ShiftF1AndEscMeanNothingWhileAMessageBoxIsOpen) {
+  QTest::keyClick(dialog(), Qt::Key_F1, Qt::ShiftModifier);
+  ASSERT_EQ(app().HelpMode, 1);
+  bool checked = false;
+  test::whenModal([&](QWidget* box) {
+    QTest::keyClick(box, Qt::Key_F1);
+    QTest::keyClick(box, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_FALSE(viewerShown());
+    EXPECT_EQ(app().HelpMode, 1);  // Esc closes the box, not the mode
+    checked = true;
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  QMessageBox::question(dialog(), QStringLiteral("Attention"), QStringLiteral("Question ?"));
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(app().HelpMode, 1);
+  EXPECT_TRUE(helpPointerShown());
 }
 
 }  // namespace

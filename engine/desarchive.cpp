@@ -260,8 +260,10 @@ bool Desarchive::ReadNextEntry(Locator& locator, std::string& name, FileStatus& 
 }
 
 void Desarchive::ShowProgress() {
-  // Directories known from an earlier restore may have gone since.
+  // The destination and the directories known from an earlier restore may have changed since.
   knownDirectories_.clear();
+  rootDos_.clear();
+  rootHost_.clear();
   if (!onScreen_) {
     window_->create();
     onScreen_ = true;

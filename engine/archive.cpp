@@ -25,8 +25,10 @@ namespace {
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
 // Below this much free space the platform is asked again before every block; above it the
-// writer counts down from its last answer.
-constexpr std::int64_t kRequeryBelow = 8 * 1024 * 1024;
+// writer counts down from its last answer (the platform is also asked once per stored form).
+// Asking costs a listing of the whole disk on a simulated drive, so it is kept for the last
+// blocks of a disk, where a wrong count would matter.
+constexpr std::int64_t kRequeryBelow = 64 * 1024;
 // The longest entry record: a 79-byte name and its zero, the extra string, locator, status.
 constexpr std::uint64_t kMaxEntryRecord = kMaxEntryName + 1 + 1 + kLocatorSize + kStatusSize;
 constexpr std::size_t kReadBuffer = 64 * 1024;
@@ -51,6 +53,8 @@ bool compressInto(std::string_view source, const std::string& target, const Code
 }  // namespace
 
 Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
+  // A write past a file-size limit must fail as a write, not end the process mid-block.
+  ignoreFileSizeSignal();
   setIdentifier_ = setIdentifierFrom(ClockSeededRandom().next());
   tree_ = options.tree ? 1 : 0;
   quickClear_ = options.quickClear ? 1 : 0;
@@ -372,14 +376,34 @@ Archive::ItemEnd Archive::cutShort() {
   return abort_ != 0 ? ItemEnd::StoppedInForm : ItemEnd::NotAccessible;
 }
 
+Archive::StoredForm Archive::storeOnDisks(const std::string& fileName, Locator& locator) {
+  return storeOnDisks([&] { return WriteStoredForm(fileName, false); }, locator);
+}
+
+Archive::StoredForm Archive::storeOnDisks(const std::function<StoredForm()>& write,
+                                          Locator& locator) {
+  StoredForm form = write();
+  // A disk that failed a write (a file-size limit, a medium gone) ended its volume before this
+  // stored form; the form is written once more from its start on the next disk.
+  if (form.opened && !form.complete && writeFailed_ && abort_ == 0 && !limitReached_) {
+    locator.volume = volumeNumber_;
+    locator.offset = position();
+    form = write();
+  }
+  return form;
+}
+
 Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
                                    const FileStatus& s1) {
   locator.method = 0;
-  const StoredForm form = WriteStoredForm(std::string(path), false);
+  const StoredForm form = storeOnDisks(std::string(path), locator);
   if (!form.opened) return ItemEnd::NotAccessible;
   if (!form.complete) return cutShort();
   locator.storedLength = form.length;
-  if (!AddCatalogueEntry(name, locator, s1)) {
+  // The status tells the length that was read, which a restore checks.
+  FileStatus status = s1;
+  status.st_size = static_cast<std::int32_t>(form.length);
+  if (!AddCatalogueEntry(name, locator, status)) {
     temporaryFailure();
     return ItemEnd::Stop;
   }
@@ -389,7 +413,7 @@ Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name,
 Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view name,
                                        Locator locator, const FileStatus& s1,
                                        std::uint64_t compressedLength, std::uint64_t sourceLength,
-                                       const std::function<StoredForm()>& writeCompressed) {
+                                       const std::function<StoredForm(Locator&)>& writeCompressed) {
   if (compressedLength >= sourceLength) {
     // Compression does not pay: this file and every later one are stored raw.
     compress_ = 0;
@@ -398,7 +422,7 @@ Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view n
   const auto s2 = fileStatus(path);
   if (!s2) return ItemEnd::Stop;
   locator.method = 1;
-  const StoredForm form = writeCompressed();
+  const StoredForm form = writeCompressed(locator);
   window_->blankLine(1);
   if (!form.opened) {
     temporaryFailure();
@@ -439,8 +463,9 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
         temporaryFailure();
         return ItemEnd::Stop;
       }
-      return storeSmaller(path, name, locator, s1, stream.size(), *sourceLength,
-                          [&] { return WriteStoredForm(stream); });
+      return storeSmaller(path, name, locator, s1, stream.size(), *sourceLength, [&](Locator& at) {
+        return storeOnDisks([&] { return WriteStoredForm(stream); }, at);
+      });
     }
   }
 
@@ -458,7 +483,7 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
     return ItemEnd::Stop;
   }
   const ItemEnd result = storeSmaller(path, name, locator, s1, *compressedLength, *sourceLength,
-                                      [&] { return WriteStoredForm(compressed, false); });
+                                      [&](Locator& at) { return storeOnDisks(compressed, at); });
   deleteFile(compressed);
   return result;
 }

@@ -69,6 +69,10 @@ class Archive {
   StoredForm writeStoredBytes(StoredForm form, std::uint64_t total,
                               const std::function<std::size_t(std::uint8_t*, std::size_t)>& read,
                               bool catalogue);
+  // WriteStoredForm of a file's data, written again on the next disk after a failed write;
+  // the locator follows it there.
+  StoredForm storeOnDisks(const std::string& fileName, Locator& locator);
+  StoredForm storeOnDisks(const std::function<StoredForm()>& write, Locator& locator);
   std::size_t WriteBlock(const std::uint8_t* bytes, std::size_t n);
   std::int64_t FreeSpace();
   bool FinishSet();
@@ -90,7 +94,7 @@ class Archive {
   ItemEnd storeSmaller(std::string_view path, std::string_view name, Locator locator,
                        const FileStatus& s1, std::uint64_t compressedLength,
                        std::uint64_t sourceLength,
-                       const std::function<StoredForm()>& writeCompressed);
+                       const std::function<StoredForm(Locator&)>& writeCompressed);
   ItemEnd storeRaw(std::string_view path, std::string_view name, Locator locator,
                    const FileStatus& s1);
   ItemEnd cutShort();

@@ -87,11 +87,9 @@ void compressInto(SourceReader& source, std::unique_ptr<BitFile> target, const C
   CloseBitFileForWriting(std::move(target));
 }
 
-// Decodes source into targetPath; streamSize sizes the lookup table.
-void expandFrom(std::unique_ptr<BitFile> source, std::uint64_t streamSize,
-                std::string_view targetPath, const CodecHooks& hooks) {
-  TargetWriter target(targetPath, hooks);
-
+// Decodes source into target; streamSize sizes the lookup table.
+void expandFrom(std::unique_ptr<BitFile> source, std::uint64_t streamSize, TargetWriter& target,
+                const CodecHooks& hooks) {
   const ScaledCounts scaled = ReadCountTable(*source);
   auto tree = allocate<HuffmanTree>("Error allocating nodes array\n", scaled);
   auto table =
@@ -153,7 +151,8 @@ CodecResult ExpandFile(std::string_view sourcePath, std::string_view targetPath,
                        const CodecHooks& hooks) {
   return run([&] {
     std::unique_ptr<BitFile> source = OpenBitFileForReading(sourcePath, hooks);
-    expandFrom(std::move(source), fileSize(sourcePath).value_or(0), targetPath, hooks);
+    TargetWriter target(targetPath, hooks);
+    expandFrom(std::move(source), fileSize(sourcePath).value_or(0), target, hooks);
   });
 }
 
@@ -165,8 +164,18 @@ CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::u
 CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string_view targetPath,
                                const CodecHooks& hooks) {
   return run([&] {
-    expandFrom(allocate<BitFile>("Error allocating bit file buffer\n", stream, hooks),
-               stream.size(), targetPath, hooks);
+    auto source = allocate<BitFile>("Error allocating bit file buffer\n", stream, hooks);
+    TargetWriter target(targetPath, hooks);
+    expandFrom(std::move(source), stream.size(), target, hooks);
+  });
+}
+
+CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, std::FILE* target,
+                                 const CodecHooks& hooks) {
+  return run([&] {
+    auto source = allocate<BitFile>("Error allocating bit file buffer\n", stream, hooks);
+    TargetWriter writer(target, hooks);
+    expandFrom(std::move(source), stream.size(), writer, hooks);
   });
 }
 

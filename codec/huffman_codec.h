@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -33,5 +34,9 @@ CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::u
                                  const CodecHooks& hooks = {});
 CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string_view targetPath,
                                const CodecHooks& hooks = {});
+// Expands into a stream the caller opened for writing; it is flushed, and the caller closes
+// it. A file just made for the purpose is then not opened and truncated a second time.
+CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, std::FILE* target,
+                                 const CodecHooks& hooks = {});
 
 }  // namespace pavek

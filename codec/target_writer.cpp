@@ -20,8 +20,18 @@ TargetWriter::TargetWriter(std::string_view path, const CodecHooks& hooks)
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
+TargetWriter::TargetWriter(std::FILE* stream, const CodecHooks& hooks)
+    : hooks_(hooks),
+      file_(stream),
+      block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]),
+      owned_(false) {
+  if (!block_) FatalCodecError("Error allocating output buffer\n");
+  if (file_ == nullptr) FatalCodecError("Cannot open output file\n");
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
 TargetWriter::~TargetWriter() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr && owned_) std::fclose(file_);
 }
 
 void TargetWriter::commit(std::size_t bytes) {
@@ -43,7 +53,7 @@ void TargetWriter::close() {
   flush();
   std::FILE* file = file_;
   file_ = nullptr;
-  if (std::fclose(file) != 0) FatalCodecError(kWriteError);
+  if ((owned_ ? std::fclose(file) : std::fflush(file)) != 0) FatalCodecError(kWriteError);
 }
 
 }  // namespace pavek

@@ -18,6 +18,8 @@ class TargetWriter {
   // "Cannot open output file\n" when the path does not open for writing. hooks must outlive
   // the writer: its pump runs at every block.
   TargetWriter(std::string_view path, const CodecHooks& hooks);
+  // Writes to a stream the caller opened and will close; close() only flushes it.
+  TargetWriter(std::FILE* stream, const CodecHooks& hooks);
   ~TargetWriter();
   TargetWriter(const TargetWriter&) = delete;
   TargetWriter& operator=(const TargetWriter&) = delete;
@@ -37,6 +39,7 @@ class TargetWriter {
   std::FILE* file_ = nullptr;
   std::unique_ptr<std::uint8_t[]> block_;
   std::size_t used_ = 0;
+  bool owned_ = true;
 };
 
 }  // namespace pavek

@@ -586,10 +586,11 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   FileHandle out;
   std::string stored;
   std::string expandInto;
+  FileHandle beside;  // kept open for an expansion from memory, which writes through it
   if (compressed && writesFile) {
     const unsigned finalPermissions = permissions;
     permissions |= 0200;  // written by path once expanded
-    FileHandle beside = createFinal();
+    beside = createFinal();
     permissions = finalPermissions;
     if (!beside && target.directories > 0) {
       knownDirectories_.clear();  // a directory made earlier may have been removed since
@@ -603,6 +604,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
       return ExtractResult::NotCreatable;
     }
     expandInto = beside.path();
+    if (!inMemory) beside.close();
   }
   if (compressed && !inMemory) {
     stored = temporaryName("PAVEK");
@@ -674,7 +676,10 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
         errno = 0;
         // Expansion runs to its end: a stop takes effect after the entry.
         const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
-        if (inMemory) {
+        if (beside) {
+          ExpandMemoryToStream(stream, beside.get(), hooks);
+          if (!beside.close()) expansion = Expansion::WriteFailed;
+        } else if (inMemory) {
           ExpandMemoryToFile(stream, final, hooks);
         } else {
           ExpandFile(stored, final, hooks);

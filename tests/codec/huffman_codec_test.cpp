@@ -255,6 +255,13 @@ TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
   });
   EXPECT_EQ(expanded.error, "");
   EXPECT_TRUE(TestDirectory::readFile(back) == GetParam().source);
+
+  // Into a stream the caller opened: flushed, and left open for the caller to close.
+  std::FILE* opened = std::fopen(dir.join("streamed").c_str(), "wb");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(ExpandMemoryToStream(memory, opened), CodecResult::Done);
+  EXPECT_TRUE(TestDirectory::readFile(dir.join("streamed")) == GetParam().source);
+  EXPECT_EQ(std::fclose(opened), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, RoundTrip, testing::ValuesIn(RoundTripCases()),

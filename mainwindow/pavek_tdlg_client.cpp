@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 
+#include "display_text.h"
 #include "list_box.h"
 #include "logo_label.h"
 #include "resources_init.h"
@@ -288,14 +289,21 @@ void pavekTDLGClient::takeSelectionFlags() {
 void pavekTDLGClient::showFiles(const std::vector<std::string>& entries) {
   fileBrow_->setUpdatesEnabled(false);
   fileBrow_->clear();
-  for (const std::string& entry : entries) fileBrow_->addItem(QString::fromStdString(entry));
+  // Each item keeps the entry's bytes beside the text it shows: a name that is not UTF-8 is
+  // shown as Windows-1252 but handed back as the disk stores it.
+  for (const std::string& entry : entries) {
+    fileBrow_->addItem(displayText(entry), QByteArray(entry.data(), qsizetype(entry.size())));
+  }
   fileBrow_->setUpdatesEnabled(true);
 }
 
 std::optional<std::string> pavekTDLGClient::selectedFile() const {
   const QList<QListWidgetItem*> items = fileBrow_->selectedItems();
   if (items.isEmpty()) return std::nullopt;
-  return items.front()->text().toStdString();
+  const QVariant data = items.front()->data(Qt::UserRole);
+  if (!data.isValid()) return items.front()->text().toStdString();
+  const QByteArray bytes = data.toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void pavekTDLGClient::showDrives(const std::vector<std::string>& entries) {
@@ -326,6 +334,13 @@ std::string pavekTDLGClient::driveComboText() const {
 
 void pavekTDLGClient::showTotal(std::string_view text) {
   sizeBox_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  // "C" shows the box counting up while it runs: painted now and then, never once per item.
+  constexpr qint64 kPaintEveryMs = 40;
+  if (sizeBox_->isVisible() &&
+      (!totalPainted_.isValid() || totalPainted_.elapsed() >= kPaintEveryMs)) {
+    sizeBox_->repaint();
+    totalPainted_.start();
+  }
 }
 
 void pavekTDLGClient::setMode(DialogMode mode) {

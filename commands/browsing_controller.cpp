@@ -40,10 +40,10 @@ void BrowsingController::FileDoubleClicked() {
   const std::string path = browser_.entryDirectory();
   if (!entry || path.empty()) return;
   // The first click of the double click added the entry: take out what AddEntry made of it,
-  // in either form a directory takes.
-  selection_.removeAllEqual(path + *entry);
+  // in either form a directory takes, and a file's length with it.
+  selection_.TakeOut(path + *entry);
   if (isBracketed(*entry)) {
-    selection_.removeAllEqual(path + entry->substr(1, entry->size() - 2) + "\\");
+    selection_.TakeOut(path + entry->substr(1, entry->size() - 2) + "\\");
     browser_.enter(*entry);
     view_.showFiles(browser_.entries());
   }

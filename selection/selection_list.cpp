@@ -134,6 +134,16 @@ std::size_t SelectionList::removeAllEqual(std::string_view text) {
   return removed;
 }
 
+std::size_t SelectionList::TakeOut(std::string_view text) {
+  const std::size_t removed = removeAllEqual(text);
+  if (removed == 0) return 0;
+  if (const auto length = readableLength(text)) {
+    for (std::size_t i = 0; i < removed; ++i) subtractLength(*length);
+  }
+  ShowTotal();
+  return removed;
+}
+
 void SelectionList::selectAll(bool selected) {
   for (auto& i : items_) i.selected = selected;
 }

@@ -191,8 +191,10 @@ TEST_F(BrowsingTest, ADoubleClickRemovesWhatTheClickAddedWhateverTheCase) {
   EXPECT_EQ(items(), (Texts{"c:\\Mixed\\[Sub Dir]", "c:\\Mixed\\MiXeD.TxT"}));
   EXPECT_EQ(sizeBox(), "2.");
   doubleClick("MiXeD.TxT");
+  EXPECT_EQ(sizeBox(), "0.");  // its length goes with it
   doubleClick("[Sub Dir]");
   EXPECT_TRUE(items().empty());
+  EXPECT_EQ(sizeBox(), "0.");
   EXPECT_EQ(CurrentPath(), "c:\\Mixed\\Sub Dir");
 }
 

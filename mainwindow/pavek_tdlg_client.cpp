@@ -350,11 +350,17 @@ void pavekTDLGClient::setMode(DialogMode mode) {
 }
 
 std::vector<std::size_t> pavekTDLGClient::selectedRows() const {
+  // From the selection's ranges: selectedRows() tests every row against every range, which
+  // takes minutes for tens of thousands of lines selected apart.
   std::vector<std::size_t> rows;
-  for (const QModelIndex& index : selected_->selectionModel()->selectedRows()) {
-    rows.push_back(static_cast<std::size_t>(index.row()));
+  for (const QItemSelectionRange& range : selected_->selectionModel()->selection()) {
+    if (!range.isValid()) continue;
+    for (int row = range.top(); row <= range.bottom(); ++row) {
+      rows.push_back(static_cast<std::size_t>(row));
+    }
   }
   std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   return rows;
 }
 

@@ -1,0 +1,278 @@
+// The selection list of the real main dialog, under the offscreen platform, over a generated
+// tree of 100,000 files: each step a person takes with a large selection, timed in the window
+// beside the same step on the selection list alone. The window should cost at most twice what
+// the list costs; the last column says how much it does.
+//
+//   build/bench/pavek_dialog_bench [RUNS]
+//
+// PAVEK_BENCH_TREE names a folder to keep the tree in between runs (made when missing);
+// without it the tree is made in $TMPDIR and removed at the end.
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "drive_table.h"
+#include "pavek_tdlg_client.h"
+#include "qt_ui_services.h"
+#include "selection_list.h"
+#include "selection_list_box.h"
+#include "selection_list_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTop = 100;
+constexpr int kSub = 99;        // 100 + 100 * 99 = 10,000 directories
+constexpr int kFilesEach = 10;  // 100,000 files
+constexpr std::size_t kFiles = std::size_t{kTop + kTop * kSub} * kFilesEach;
+
+void fillDirectory(const fs::path& dir, int seed) {
+  fs::create_directories(dir);
+  for (int f = 0; f < kFilesEach; ++f) {
+    std::ofstream(dir / ("File" + std::to_string(f) + ".Dat"), std::ios::binary)
+        << std::string(static_cast<std::size_t>((seed * 7 + f * 13) % 200), 'x');
+  }
+}
+
+// The tree c:\Tree, made once.
+class Tree {
+ public:
+  Tree() {
+    const char* keep = std::getenv("PAVEK_BENCH_TREE");
+    if (keep != nullptr && *keep != '\0') {
+      root_ = keep;
+    } else {
+      const char* tmp = std::getenv("TMPDIR");
+      std::string name =
+          std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/pavek-dialog-XXXXXX";
+      if (::mkdtemp(name.data()) == nullptr) std::abort();
+      root_ = name;
+      owned_ = true;
+    }
+    const fs::path tree = root_ / "Tree";
+    if (!fs::exists(root_ / "tree-done")) {
+      for (int t = 0; t < kTop; ++t) {
+        const fs::path top = tree / ("Top" + std::to_string(t));
+        fillDirectory(top, t);
+        for (int s = 0; s < kSub; ++s)
+          fillDirectory(top / ("Sub" + std::to_string(s)), t * 100 + s);
+      }
+      std::ofstream(root_ / "tree-done");
+    }
+    pavek::DriveTable::setCurrent(pavek::DriveTable({pavek::Drive{'c', root_.string()}}));
+  }
+  ~Tree() {
+    if (owned_) fs::remove_all(root_);
+  }
+
+ private:
+  fs::path root_;
+  bool owned_ = false;
+};
+
+double millisecondsOf(const std::function<void()>& step) {
+  const auto start = Clock::now();
+  step();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+struct Row {
+  const char* step;
+  double window = 0;
+  double list = 0;
+};
+
+// Everything the window owes the person after a step: pending events handled, and the list
+// box painted now rather than later.
+void settle(pavek::pavekTDLGClient& dialog) {
+  QCoreApplication::processEvents();
+  dialog.Selected()->viewport()->repaint();
+  dialog.SizeBox()->repaint();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  Tree tree;
+
+  pavek::QtUiServices ui;
+  pavek::pavekTDLGClient dialog(ui);
+  dialog.resize(dialog.sizeHint());
+  dialog.show();
+  QCoreApplication::processEvents();
+  pavek::SelectionList& shown = dialog.Commands().selection();
+  pavek::SelectionListBox* box = dialog.Selected();
+  const auto press = [&](pavek::ControlId id) { dialog.Button(id)->click(); };
+
+  // The whole tree as the expansion makes it, to set up the steps that follow a fill.
+  pavek::SelectionList full;
+  full.AddEntry("c:\\", "[Tree]");
+  full.ExpandAll();
+  if (full.size() != kFiles) {
+    std::fprintf(stderr, "the tree gave %zu items, not %zu\n", full.size(), kFiles);
+    return 1;
+  }
+  const std::vector<std::string> texts = full.texts();
+  const auto refill = [&] {
+    shown.ClearSelection();
+    shown.appendAll(texts);
+    shown.addLength(full.SelectionTotal());
+    settle(dialog);
+  };
+  const auto copyOfFull = [&] {
+    pavek::SelectionList copy;
+    copy.appendAll(texts);
+    return copy;
+  };
+
+  std::vector<Row> rows;
+
+  // Etendre tout: one unexpanded directory becomes 100,000 file items.
+  {
+    Row row{"fill: \"Etendre tout\" of c:\\[Tree]"};
+    std::vector<double> w, l;
+    for (int r = 0; r < runs; ++r) {
+      shown.ClearSelection();
+      shown.AddEntry("c:\\", "[Tree]");
+      settle(dialog);
+      w.push_back(millisecondsOf([&] {
+        press(pavek::ControlId::ExpandAll);
+        settle(dialog);
+      }));
+      if (shown.size() != kFiles || box->count() != static_cast<int>(kFiles)) return 1;
+      pavek::SelectionList alone;
+      alone.AddEntry("c:\\", "[Tree]");
+      l.push_back(millisecondsOf([&] { alone.ExpandAll(); }));
+    }
+    row.window = median(w);
+    row.list = median(l);
+    rows.push_back(row);
+  }
+
+  // Scrolling from the first line to the last, a page at a time, each page painted; the list
+  // alone hands out the texts of the same lines.
+  {
+    Row row{"scroll: all 100,000 lines, page by page"};
+    refill();
+    QScrollBar* bar = box->verticalScrollBar();
+    const int page = std::max(1, bar->pageStep());
+    std::vector<double> w, l;
+    for (int r = 0; r < runs; ++r) {
+      bar->setValue(0);
+      settle(dialog);
+      int pages = 0;
+      w.push_back(millisecondsOf([&] {
+        for (int v = 0; v <= bar->maximum(); v += page) {
+          bar->setValue(v);
+          box->viewport()->repaint();
+          ++pages;
+        }
+      }));
+      const int linesPerPage =
+          std::max(1, box->viewport()->height() / std::max(1, box->sizeHintForRow(0)));
+      std::size_t bytes = 0;
+      l.push_back(millisecondsOf([&] {
+        for (int p = 0; p < pages; ++p) {
+          const auto first = static_cast<std::size_t>(p) * static_cast<std::size_t>(page);
+          for (std::size_t i = first;
+               i < std::min(kFiles, first + static_cast<std::size_t>(linesPerPage)); ++i) {
+            bytes += full.item(i).text.size();
+          }
+        }
+      }));
+      if (bytes == 0) return 1;
+    }
+    row.window = median(w);
+    row.list = median(l);
+    rows.push_back(row);
+  }
+
+  // "Efface sélect." on 50,000 lines: one run of lines as a click and a shift-click select
+  // them, and every other line as an expansion's flags can leave them.
+  for (const bool scattered : {false, true}) {
+    Row row{scattered ? "remove: 50,000 selected, every other line"
+                      : "remove: 50,000 selected, one run of lines"};
+    std::vector<double> w, l;
+    for (int r = 0; r < runs; ++r) {
+      refill();
+      QItemSelection selection;
+      if (scattered) {
+        for (std::size_t i = 0; i < kFiles; i += 2) {
+          const QModelIndex index = dialog.SelectionModel().index(static_cast<int>(i));
+          selection.select(index, index);
+        }
+      } else {
+        selection.select(dialog.SelectionModel().index(25000),
+                         dialog.SelectionModel().index(74999));
+      }
+      const double selecting = millisecondsOf([&] {
+        box->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        settle(dialog);
+      });
+      if (r == 0) std::fprintf(stderr, "  (selecting them in the list box: %.2f ms)\n", selecting);
+      w.push_back(millisecondsOf([&] {
+        press(pavek::ControlId::RemoveSelected);
+        settle(dialog);
+      }));
+      if (shown.size() != kFiles / 2) return 1;
+
+      pavek::SelectionList alone = copyOfFull();
+      for (std::size_t i = 0; i < kFiles; ++i) {
+        alone.setSelected(i, scattered ? i % 2 == 0 : i >= 25000 && i < 75000);
+      }
+      l.push_back(millisecondsOf([&] { alone.RemoveSelected(); }));
+      if (alone.size() != kFiles / 2) return 1;
+    }
+    row.window = median(w);
+    row.list = median(l);
+    rows.push_back(row);
+  }
+
+  // "Efface tout" on 100,000 lines.
+  {
+    Row row{"clear: \"Efface tout\" of 100,000 lines"};
+    std::vector<double> w, l;
+    for (int r = 0; r < runs; ++r) {
+      refill();
+      w.push_back(millisecondsOf([&] {
+        press(pavek::ControlId::ClearAll);
+        settle(dialog);
+      }));
+      if (!shown.empty() || box->count() != 0) return 1;
+      pavek::SelectionList alone = copyOfFull();
+      l.push_back(millisecondsOf([&] { alone.ClearSelection(); }));
+    }
+    row.window = median(w);
+    row.list = median(l);
+    rows.push_back(row);
+  }
+
+  std::printf("%zu files, median of %d runs\n", kFiles, runs);
+  std::printf("%-46s %12s %12s %8s\n", "step", "window ms", "list ms", "ratio");
+  for (const Row& row : rows) {
+    std::printf("%-46s %12.2f %12.2f %7.2fx\n", row.step, row.window, row.list,
+                row.list > 0 ? row.window / row.list : 0.0);
+  }
+  return 0;
+}

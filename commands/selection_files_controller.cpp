@@ -1,5 +1,6 @@
 #include "selection_files_controller.h"
 
+#include "restore_name.h"
 #include "selection_file.h"
 
 namespace pavek {
@@ -49,7 +50,8 @@ void SelectionFilesController::LoadSelection() {
   const std::optional<std::string> path = ui_.openFileDialog(kFilter);
   if (path) {
     WaitCursor wait(ui_);
-    const std::vector<SelectionFile::Problem> problems = SelectionFile::load(*path, selection_);
+    const std::vector<SelectionFile::Problem> problems =
+        SelectionFile::load(*path, selection_, &RestoreName::toUtf8);
     wait.end();
     for (const SelectionFile::Problem problem : problems) {
       switch (problem) {

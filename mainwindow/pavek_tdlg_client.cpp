@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 
+#include "command_event.h"
 #include "display_text.h"
 #include "list_box.h"
 #include "logo_label.h"
@@ -138,7 +139,7 @@ void pavekTDLGClient::BuildControls() {
 
   label(QStringLiteral("Taille Sélection"), 197, 6, 63, 8);
   label(QStringLiteral("Répertoires sources"), 87, 6, 96, 8);
-  auto* logo = new LogoLabel(QPixmap(QStringLiteral(":/pavek/bitmap/1122.png")), this);
+  auto* logo = new LogoLabel(QPixmap(QStringLiteral(":/pavek/bitmap/logo.png")), this);
   place(logo, ControlId::Logo, QStringLiteral("Logo"), 7, 4, 72, 26);
   button(ControlId::LoadSelection, QStringLiteral("Charge select."), 6, 46, 66, 14);
   button(ControlId::SaveSelection, QStringLiteral("Sauve select."), 6, 62, 66, 14);
@@ -210,8 +211,14 @@ void pavekTDLGClient::WireCommands() {
   const auto onClick = [this](ControlId id, void (pavekTDLGClient::*handler)()) {
     connect(Button(id), &QPushButton::clicked, this, handler);
   };
+  // A chosen menu entry travels as a command event through the application, which may take
+  // it (context help); the dialog runs the handler when the event reaches it.
   const auto onMenu = [this](MenuCommandId id, void (pavekTDLGClient::*handler)()) {
-    connect(MenuCommand(id), &QAction::triggered, this, handler);
+    menuHandlers_[toInt(id)] = handler;
+    connect(MenuCommand(id), &QAction::triggered, this, [this, id] {
+      CommandEvent command(toInt(id));
+      QCoreApplication::sendEvent(this, &command);
+    });
   };
   onClick(ControlId::Quit, &pavekTDLGClient::Quit);
   connect(fileBrow_, &QListWidget::itemDoubleClicked, this, &pavekTDLGClient::FileDoubleClicked);
@@ -268,6 +275,13 @@ QPushButton* pavekTDLGClient::Button(ControlId id) const {
 }
 
 void pavekTDLGClient::reject() {}
+
+bool pavekTDLGClient::event(QEvent* event) {
+  if (event->type() != CommandEvent::eventType()) return QDialog::event(event);
+  const auto found = menuHandlers_.find(static_cast<CommandEvent*>(event)->command());
+  if (found != menuHandlers_.end()) (this->*found->second)();
+  return true;
+}
 
 void pavekTDLGClient::takeSelectionFlags() {
   const SelectionList& list = commands_->selection();

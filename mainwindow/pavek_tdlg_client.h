@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,8 @@ class pavekTDLGClient : public QDialog, public MainView {
  protected:
   // Esc and the dialog's own close never end it: it lives as long as the frame.
   void reject() override;
+  // Runs a chosen menu command once it has passed the application (CommandEvent).
+  bool event(QEvent* event) override;
 
  private:
   void BuildControls();
@@ -130,6 +133,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   std::unique_ptr<MainCommands> commands_;
   std::unique_ptr<SelectionListModel> selectionModel_;
   QMenu* menu_ = nullptr;
+  std::map<int, void (pavekTDLGClient::*)()> menuHandlers_;
   ListBox* fileBrow_ = nullptr;
   ListBox* volBrow_ = nullptr;
   SelectionListBox* selected_ = nullptr;

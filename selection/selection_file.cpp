@@ -13,7 +13,6 @@
 #include "dos_path.h"
 #include "file_handle.h"
 #include "file_services.h"
-#include "restore_name.h"
 
 namespace pavek {
 
@@ -144,8 +143,8 @@ SelectionFile::SaveResult SelectionFile::save(std::string_view path,
   return ok ? SaveResult::Written : SaveResult::Failed;
 }
 
-std::vector<SelectionFile::Problem> SelectionFile::load(std::string_view path,
-                                                        SelectionList& list) {
+std::vector<SelectionFile::Problem> SelectionFile::load(std::string_view path, SelectionList& list,
+                                                        OtherReading otherReading) {
   std::vector<Problem> problems;
   FileHandle file = FileHandle::open(path, "rb");
   if (!file.isOpen()) return {Problem::Unreadable, Problem::Corrupt};
@@ -182,8 +181,8 @@ std::vector<SelectionFile::Problem> SelectionFile::load(std::string_view path,
       break;
     }
     std::string text = line;
-    if (!stillThere(text) && !RestoreName::isValidUtf8(text)) {
-      text = RestoreName::toUtf8(line);  // a file written on a system of the Windows-1252 set
+    if (!stillThere(text) && otherReading != nullptr) {
+      text = otherReading(line);  // a file written on a system of the Windows-1252 set
     }
     if (!stillThere(text)) {
       missing = true;

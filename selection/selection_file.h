@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,12 +30,17 @@ class SelectionFile {
   // ending in a carriage return, cannot be read back as itself: the file is not written.
   static SaveResult save(std::string_view path, const std::vector<SelectionItem>& items);
 
+  // Another reading of an item's bytes, tried when the text names nothing as it stands (the
+  // engine's RestoreName::toUtf8 reads what is not UTF-8 as Windows-1252, as set names are).
+  using OtherReading = std::string (*)(std::string_view bytes);
+
   // Appends the items of a selection file to the list, in file order, as one change. An item is
   // kept when it still names something: an empty-directory item its directory, an unexpanded
   // directory item the directory it stands for, a file item a file (counted into the total when
-  // it opens; left out without a word when it does not). Lines may end in CR LF; a text that is
-  // not UTF-8 and names nothing as it stands is read as Windows-1252. The file is only read.
-  static std::vector<Problem> load(std::string_view path, SelectionList& list);
+  // it opens; left out without a word when it does not). Lines may end in CR LF. The file is
+  // only read.
+  static std::vector<Problem> load(std::string_view path, SelectionList& list,
+                                   OtherReading otherReading = nullptr);
 };
 
 }  // namespace pavek

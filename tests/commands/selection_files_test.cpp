@@ -142,6 +142,19 @@ TEST_F(SelectionFilesTest, LoadingFailures) {
   }
 }
 
+TEST_F(SelectionFilesTest, NamesInWindows1252AndCrLfLinesLoad) {
+  dir_.writeFile("c/DOS/caf\xc3\xa9.txt", "1234");  // "café.txt" as UTF-8 on disk
+  dir_.writeFile("c/DOS/na\xefve.txt", "12");       // a name on disk that is not UTF-8
+  dir_.writeFile("c/old.sel",
+                 "3\r\nc:\\DOS\\caf\xe9.txt\r\nc:\\DOS\\na\xefve.txt\r\nc:\\TMP\\\r\n");
+  ui_.expectOpenFile("c:\\old.sel");
+  files().LoadSelection();
+  EXPECT_EQ(items(), (Texts{"c:\\DOS\\caf\xc3\xa9.txt", "c:\\DOS\\na\xefve.txt", "c:\\TMP\\"}));
+  EXPECT_EQ(sizeBox(), "6.");
+  EXPECT_TRUE(ui_.allExpectationsMet());
+  EXPECT_EQ(ui_.prompts().size(), 1u);
+}
+
 TEST_F(SelectionFilesTest, CancellingTheOpenDialogLeavesAnEmptyList) {
   pickDrive("[-c-]");
   click("AUTOEXEC.BAT");

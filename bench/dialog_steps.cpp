@@ -23,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "drive_browser.h"
 #include "drive_table.h"
+#include "list_box.h"
 #include "pavek_tdlg_client.h"
 #include "qt_ui_services.h"
 #include "selection_list.h"
@@ -39,6 +41,7 @@ constexpr int kTop = 100;
 constexpr int kSub = 99;        // 100 + 100 * 99 = 10,000 directories
 constexpr int kFilesEach = 10;  // 100,000 files
 constexpr std::size_t kFiles = std::size_t{kTop + kTop * kSub} * kFilesEach;
+constexpr std::size_t kFlat = 20000;  // files in the one directory the browser lists
 
 void fillDirectory(const fs::path& dir, int seed) {
   fs::create_directories(dir);
@@ -73,7 +76,17 @@ class Tree {
       }
       std::ofstream(root_ / "tree-done");
     }
-    pavek::DriveTable::setCurrent(pavek::DriveTable({pavek::Drive{'c', root_.string()}}));
+    // Drive d: one directory of kFlat files, for the browser.
+    const fs::path flat = root_ / "Flat";
+    if (!fs::exists(root_ / "flat-done")) {
+      fs::create_directories(flat);
+      for (std::size_t f = 0; f < kFlat; ++f) {
+        std::ofstream(flat / ("Entry" + std::to_string(f) + ".txt"), std::ios::binary) << "x";
+      }
+      std::ofstream(root_ / "flat-done");
+    }
+    pavek::DriveTable::setCurrent(
+        pavek::DriveTable({pavek::Drive{'c', root_.string()}, pavek::Drive{'d', flat.string()}}));
   }
   ~Tree() {
     if (owned_) fs::remove_all(root_);
@@ -258,6 +271,27 @@ int main(int argc, char** argv) {
     }
     row.window = median(w);
     row.paint = p.empty() ? 0 : median(p);
+    row.list = median(l);
+    rows.push_back(row);
+  }
+
+  // Picking a drive whose root holds 20,000 files: FileBrow filled, beside DriveBrowser alone.
+  {
+    Row row{"browse: a drive of 20,000 files into FileBrow"};
+    std::vector<double> w, p, l;
+    for (int r = 0; r < runs; ++r) {
+      dialog.VolBrow()->setCurrentRow(1);  // [-d-]
+      w.push_back(millisecondsOf([&] { dialog.DriveChanged(); }));
+      p.push_back(millisecondsOf([&] {
+        QCoreApplication::processEvents();
+        dialog.FileBrow()->viewport()->repaint();
+      }));
+      if (dialog.FileBrow()->count() != static_cast<int>(kFlat)) return 1;
+      pavek::DriveBrowser alone;
+      l.push_back(millisecondsOf([&] { alone.pickDrive('d'); }));
+    }
+    row.window = median(w);
+    row.paint = median(p);
     row.list = median(l);
     rows.push_back(row);
   }

@@ -303,11 +303,15 @@ void pavekTDLGClient::takeSelectionFlags() {
 void pavekTDLGClient::showFiles(const std::vector<std::string>& entries) {
   fileBrow_->setUpdatesEnabled(false);
   fileBrow_->clear();
+  // The entries come in the list's own order: appended as they are, rather than each placed
+  // by a search through those already there.
+  fileBrow_->setSortingEnabled(false);
   // Each item keeps the entry's bytes beside the text it shows: a name that is not UTF-8 is
   // shown as Windows-1252 but handed back as the disk stores it.
   for (const std::string& entry : entries) {
     fileBrow_->addItem(displayText(entry), QByteArray(entry.data(), qsizetype(entry.size())));
   }
+  fileBrow_->setSortingEnabled(true);
   fileBrow_->setUpdatesEnabled(true);
 }
 

@@ -82,6 +82,12 @@ TEST_F(SelectionFileTest, SavedBytesAreTheCountLineAndOneItemALineEndedByLineFee
   ASSERT_EQ(SelectionFile::save("d:\\many", itemsOf(many)), SelectionFile::SaveResult::Written);
   EXPECT_EQ(bytesOf(list("many")), expected);
   EXPECT_EQ(filesIn("lists"), (Texts{"many", "one.sel", "two.sel"}));  // nothing left beside
+
+  // The name is taken as given: a name differing in case only is another file.
+  ASSERT_EQ(SelectionFile::save("d:\\ONE.SEL", itemsOf({"c:\\x"})),
+            SelectionFile::SaveResult::Written);
+  EXPECT_EQ(bytesOf(list("ONE.SEL")), "1\nc:\\x\n");
+  EXPECT_EQ(bytesOf(list("one.sel")), "1\nc:\\TMP\\\n");
 }
 
 TEST_F(SelectionFileTest, ARoundTripKeepsEveryItemFormInFileOrder) {

@@ -53,6 +53,8 @@ bool DriveBrowser::listEntries(const std::string& directory, std::vector<std::st
 
 bool DriveBrowser::pickDrive(char letter) {
   const char d = DosPath::driveLetter(std::string(1, letter) + ":");
+  // A removable drive is looked for where its medium is now.
+  if (d != 0) DriveTable::resolve(d);
   std::vector<std::string> listed;
   if (d == 0 || DriveTable::current().find(d) == nullptr || !listEntries(rootOf(d), listed)) {
     entries_.clear();
@@ -107,6 +109,8 @@ void DriveBrowser::refresh() {
     entries_.clear();
     return;
   }
+  // As on a floppy drive, the disk in it now is read: a medium put in since is found.
+  DriveTable::resolve(currentPath_[0]);
   CurrentDirectories::instance().setCurrentDrive(currentPath_[0]);
   if (!listEntries(currentPath_, entries_)) entries_.clear();
 }

@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "current_directories.h"
 #include "dialog_fixture.h"
+#include "drive_table.h"
+#include "media_source.h"
 #include "test_directory.h"
 
 namespace pavek {
@@ -225,6 +228,33 @@ TEST_F(BrowsingTest, ADriveThatIsNotReadyListsNothingAndKeepsWhereTheBrowserWas)
   pickDrive("[-a-]");
   EXPECT_TRUE(view_.files.empty());
   EXPECT_EQ(CurrentPath(), "a:\\");
+}
+
+// A removable drive whose medium comes and goes: where it is now, empty while there is none.
+class PluggedMedium : public MediaSource {
+ public:
+  std::string locate(const DiskWanted&) override { return root; }
+  void release() override {}
+  std::string root;
+};
+
+TEST_F(BrowsingTest, ARemovableDriveIsLookedForWhenPickedAndRefreshed) {
+  auto medium = std::make_shared<PluggedMedium>();
+  DriveTable::setCurrent(DriveTable({Drive{'c', dir_.join("c")}, Drive{'b', medium}}));
+  pickDrive("[-b-]");  // nothing in the drive
+  EXPECT_TRUE(view_.files.empty());
+  EXPECT_EQ(CurrentPath(), "");
+  medium->root = dir_.join("a");  // a disk goes in
+  pickDrive("[-b-]");
+  EXPECT_EQ(CurrentPath(), "b:\\");
+  EXPECT_EQ(view_.files, (Texts{"Disk.TXT"}));
+  medium->root = dir_.join("c");  // another disk
+  commands_.browsing().RefreshFiles();
+  EXPECT_EQ(view_.files, kRootOfC);
+  medium->root.clear();  // taken out
+  commands_.browsing().RefreshFiles();
+  EXPECT_TRUE(view_.files.empty());
+  EXPECT_TRUE(ui_.prompts().empty());
 }
 
 TEST_F(BrowsingTest, ADirectoryRemovedSinceTheListingIsNotEntered) {

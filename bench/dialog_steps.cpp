@@ -314,7 +314,12 @@ int main(int argc, char** argv) {
     rows.push_back(row);
   }
 
-  std::printf("%zu files, median of %d runs\n", kFiles, runs);
+  // What the events and the repaint cost when nothing changed, for the "+paint" column.
+  std::vector<double> idle;
+  for (int r = 0; r < runs; ++r) idle.push_back(millisecondsOf([&] { settle(dialog); }));
+
+  std::printf("%zu files, median of %d runs; events and repaint with nothing changed: %.3f ms\n",
+              kFiles, runs, median(idle));
   std::printf("%-44s %10s %10s %10s %8s %8s\n", "step", "window ms", "+paint ms", "list ms",
               "ratio", "w/paint");
   for (const Row& row : rows) {

@@ -133,7 +133,11 @@ SelectionFile::SaveResult SelectionFile::save(std::string_view path,
   if (!host || host->empty() || host->back() == '/' || isDirectory(*host)) {
     return SaveResult::Failed;
   }
-  std::string temporary = *host + ".XXXXXX";
+  // Beside the file, under a name of its own length: a name near the longest the file system
+  // takes leaves no room for a suffix.
+  const std::size_t slash = host->rfind('/');
+  std::string temporary =
+      (slash == std::string::npos ? std::string() : host->substr(0, slash + 1)) + ".pavek-XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return SaveResult::Failed;
   const bool moded = ::fchmod(fd, newFileMode(*host)) == 0;

@@ -83,6 +83,13 @@ TEST_F(SelectionFileTest, SavedBytesAreTheCountLineAndOneItemALineEndedByLineFee
   EXPECT_EQ(bytesOf(list("many")), expected);
   EXPECT_EQ(filesIn("lists"), (Texts{"many", "one.sel", "two.sel"}));  // nothing left beside
 
+  // A name as long as the file system takes.
+  const std::string longest(255, 'n');
+  ASSERT_EQ(SelectionFile::save(list(longest), itemsOf({"c:\\x"})),
+            SelectionFile::SaveResult::Written);
+  EXPECT_EQ(bytesOf(list(longest)), "1\nc:\\x\n");
+  test::TestDirectory::removeTree(list(longest));
+
   // The name is taken as given: a name differing in case only is another file.
   ASSERT_EQ(SelectionFile::save("d:\\ONE.SEL", itemsOf({"c:\\x"})),
             SelectionFile::SaveResult::Written);

@@ -101,20 +101,6 @@ mode_t newFileMode(const std::string& host) {
   return 0666 & ~mask;
 }
 
-// The host path a new selection file is written to: its folder found as DOS paths are (letter
-// case aside), its own name exactly as given, so "mine.sel" beside "Mine.SEL" is a file of its
-// own and the other is not overwritten.
-std::optional<std::string> hostForWriting(std::string_view path) {
-  if (!DosPath::isDosPath(path)) return DosPath::toHost(path);
-  const std::size_t cut = path.rfind('\\');
-  if (cut == std::string_view::npos || cut + 1 >= path.size()) return std::nullopt;
-  const std::string_view name = path.substr(cut + 1);
-  if (name == "." || name == "..") return std::nullopt;
-  const std::optional<std::string> folder = DosPath::toHost(path.substr(0, cut == 2 ? 3 : cut));
-  if (!folder) return std::nullopt;
-  return (folder->back() == '/' ? *folder : *folder + "/") + std::string(name);
-}
-
 bool writeAll(FileHandle& file, std::string_view text) {
   return file.write(text.data(), text.size()) == text.size();
 }
@@ -129,7 +115,8 @@ SelectionFile::SaveResult SelectionFile::save(std::string_view path,
       return SaveResult::Failed;
     }
   }
-  const std::optional<std::string> host = hostForWriting(path);
+  // The file gets its name exactly as given; only the folders it goes into are matched.
+  const std::optional<std::string> host = DosPath::toHostCreating(path);
   if (!host || host->empty() || host->back() == '/' || isDirectory(*host)) {
     return SaveResult::Failed;
   }

@@ -179,4 +179,13 @@ CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, std::FILE
   });
 }
 
+CodecResult ExpandFileToStream(std::string_view sourcePath, std::FILE* target,
+                               const CodecHooks& hooks) {
+  return run([&] {
+    std::unique_ptr<BitFile> source = OpenBitFileForReading(sourcePath, hooks);
+    TargetWriter writer(target, hooks);
+    expandFrom(std::move(source), fileSize(sourcePath).value_or(0), writer, hooks);
+  });
+}
+
 }  // namespace pavek

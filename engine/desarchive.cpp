@@ -563,7 +563,8 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   };
   auto createFinal = [&]() -> FileHandle {
     if (target.catalogue) return FileHandle::open(target.file, "wb");
-    FileHandle handle = FileHandle::createBeside(target.file, permissions, existing.has_value());
+    FileHandle handle =
+        FileHandle::createUnnamedBeside(target.file, permissions, existing.has_value());
     if (handle && existing) handle.setOwner(existing->owner, existing->group);
     return handle;
   };
@@ -572,8 +573,9 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   window_->repaintNow();
 
   // Raw: the stored form is the file. Compressed: it goes to a temporary file first (into
-  // memory when it is small), and the file beside the destination is made at once, so that a
-  // destination that cannot be created is told before anything is read.
+  // memory when it is small). The file beside the destination is made at once, so that a
+  // destination that cannot be created is told before anything is read, and it is written
+  // through its handle to the end.
   bool inMemory = compressed && locator.storedLength <= kExpandInMemoryUpTo;
   std::vector<std::uint8_t> stream;
   if (inMemory) {
@@ -583,65 +585,43 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
       inMemory = false;
     }
   }
-  FileHandle out;
-  std::string stored;
-  std::string expandInto;
-  FileHandle beside;  // kept open for an expansion from memory, which writes through it
-  if (compressed && writesFile) {
-    const unsigned finalPermissions = permissions;
-    permissions |= 0200;  // written by path once expanded
-    beside = createFinal();
-    permissions = finalPermissions;
-    if (!beside && target.directories > 0) {
+  FileHandle final;  // what takes the destination's place, or the catalogue work file
+  if (writesFile) {
+    final = createFinal();
+    if (!final && target.directories > 0) {
       knownDirectories_.clear();  // a directory made earlier may have been removed since
       makeDirectories(target.root, target.parts, target.directories);
-      permissions |= 0200;
-      beside = createFinal();
-      permissions = finalPermissions;
+      final = createFinal();
     }
-    if (!beside) {
+    if (!final) {
       notCreatable();
       return ExtractResult::NotCreatable;
     }
-    expandInto = beside.path();
-    if (!inMemory) beside.close();
   }
+  FileHandle out;  // the temporary file of a compressed form
+  std::string stored;
   if (compressed && !inMemory) {
     stored = temporaryName("PAVEK");
-    if (stored.empty()) {
+    if (!stored.empty()) out = FileHandle::open(stored, "wb");
+    if (!out) {
+      discard(stored);
+      final.discard();
       temporaryFull();
       return ExtractResult::NotCreatable;
     }
-    out = FileHandle::open(stored, "wb");
-    if (!out) discard(expandInto);
-  } else if (!compressed && writesFile) {
-    out = createFinal();
-    if (!out && target.directories > 0) {
-      knownDirectories_.clear();  // a directory made earlier may have been removed since
-      makeDirectories(target.root, target.parts, target.directories);
-      out = createFinal();
-    }
   }
-  if (((compressed && !inMemory) || (!compressed && writesFile)) && !out) {
-    if (!stored.empty()) deleteFile(stored);
-    if (compressed) {
-      temporaryFull();
-    } else {
-      notCreatable();
-    }
-    return ExtractResult::NotCreatable;
-  }
-  if (out) out.setBuffer(kStreamBuffer);
-  const std::string outPath = out ? out.path() : std::string();
-  Copy copy = copyStoredForm(locator, out ? &out : nullptr, inMemory ? &stream : nullptr);
+  FileHandle* copyInto = out ? &out : (raw && final ? &final : nullptr);
+  if (copyInto != nullptr) copyInto->setBuffer(kStreamBuffer);
+  Copy copy = copyStoredForm(locator, copyInto, inMemory ? &stream : nullptr);
   if (out && !out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
+  if (raw && final && !final.flush() && copy == Copy::Done) copy = Copy::WriteFailed;
   const int writeError = errno;
   window_->blankLine(1);
   window_->repaintNow();
 
   if (copy != Copy::Done) {
-    discard(outPath);
-    if (!target.catalogue) discard(expandInto);
+    discard(stored);
+    final.discard();
     switch (copy) {
       case Copy::Stopped:
         return stopped();
@@ -661,28 +641,30 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     return ExtractResult::NotCreatable;
   }
 
-  std::string final = raw ? outPath : std::string();
   std::uint64_t length = locator.storedLength;
   if (compressed) {
     window_->setLine(1, 14, 28, "Décompression  ...");
     window_->repaintNow();
     enum class Expansion { Done, Damaged, WriteFailed, TemporaryFull } expansion = Expansion::Done;
     // A test expands aside, one entry at a time.
-    final = writesFile ? expandInto : temporaryName("PAVEK");
-    if (final.empty()) {
-      expansion = writesFile ? Expansion::WriteFailed : Expansion::TemporaryFull;
+    const std::string aside = writesFile ? std::string() : temporaryName("PAVEK");
+    if (!writesFile && aside.empty()) {
+      expansion = Expansion::TemporaryFull;
     } else {
       try {
         errno = 0;
         // Expansion runs to its end: a stop takes effect after the entry.
         const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
-        if (beside) {
-          ExpandMemoryToStream(stream, beside.get(), hooks);
-          if (!beside.close()) expansion = Expansion::WriteFailed;
+        if (writesFile) {
+          if (inMemory) {
+            ExpandMemoryToStream(stream, final.get(), hooks);
+          } else {
+            ExpandFileToStream(stored, final.get(), hooks);
+          }
         } else if (inMemory) {
-          ExpandMemoryToFile(stream, final, hooks);
+          ExpandMemoryToFile(stream, aside, hooks);
         } else {
-          ExpandFile(stored, final, hooks);
+          ExpandFile(stored, aside, hooks);
         }
       } catch (const std::exception&) {
         if (noRoomLeft(errno)) {
@@ -692,12 +674,15 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
         }
       }
     }
-    if (expansion == Expansion::Done) length = fileSize(final).value_or(0);
+    if (expansion == Expansion::Done) {
+      length = (writesFile ? final.length() : fileSize(aside)).value_or(0);
+    }
     discard(stored);
+    discard(aside);
     window_->blankLine(1);
     window_->repaintNow();
     if (expansion != Expansion::Done) {
-      discard(final);
+      final.discard();
       if (expansion == Expansion::Damaged) {
         damaged(target.shownName, target.catalogue);
       } else if (expansion == Expansion::TemporaryFull) {
@@ -710,19 +695,13 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   }
 
   if (!lengthMatches(target, length)) {
-    if (!target.catalogue) discard(final);
+    final.discard();
     damaged(target.shownName, target.catalogue);
     return ExtractResult::NotCreatable;
   }
-  if (target.testOnly) {
-    if (compressed) discard(final);
-    return ExtractResult::Done;
-  }
-  if (compressed && !target.catalogue && (permissions & 0200) == 0) {
-    setPermissions(final, existing ? permissions : permissions & newFilePermissions());
-  }
-  if (!target.catalogue && !replaceFile(final, target.file)) {
-    discard(final);
+  if (target.testOnly) return ExtractResult::Done;
+  if (target.catalogue ? !final.close() : !final.placeAt(target.file)) {
+    if (target.catalogue) discard(target.file);
     writeFailed(target.shownName);
     return ExtractResult::NotCreatable;
   }

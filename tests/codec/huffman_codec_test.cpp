@@ -262,6 +262,14 @@ TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
   EXPECT_EQ(ExpandMemoryToStream(memory, opened), CodecResult::Done);
   EXPECT_TRUE(TestDirectory::readFile(dir.join("streamed")) == GetParam().source);
   EXPECT_EQ(std::fclose(opened), 0);
+
+  // From a file into an opened stream, the same way.
+  const std::string streamFile = dir.writeFile("stream.z", stream);
+  opened = std::fopen(dir.join("from-file").c_str(), "wb");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(ExpandFileToStream(streamFile, opened), CodecResult::Done);
+  EXPECT_TRUE(TestDirectory::readFile(dir.join("from-file")) == GetParam().source);
+  EXPECT_EQ(std::fclose(opened), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, RoundTrip, testing::ValuesIn(RoundTripCases()),

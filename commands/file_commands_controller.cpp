@@ -43,12 +43,15 @@ void FileCommandsController::EraseFiles() {
     waitCursor_ = false;
     ui_.setWaitCursor(false);
   } else {
-    // Every item leaves the list, also one whose erase failed.
-    for (std::size_t count = selection_.size(); count > 0 && !selection_.empty(); --count) {
-      const std::string text = selection_.item(0).text;
+    // Every item leaves the list, also one whose erase failed. The items are erased first to
+    // last and then taken out from the end: taking out the first row of thousands, each time,
+    // would cost the list box more than the erasing.
+    const std::size_t count = selection_.size();
+    for (std::size_t row = 0; row < count && row < selection_.size(); ++row) {
+      const std::string text = selection_.item(row).text;
       EraseItem(text);
-      selection_.removeAt(0);
     }
+    while (!selection_.empty()) selection_.removeAt(selection_.size() - 1);
   }
   browsing_.RefreshFiles();
 }

@@ -24,7 +24,7 @@ std::string_view archiveNameFaultText(ArchiveNameFault fault) {
     case ArchiveNameFault::Empty:
       return "Le nom de l'archive ne peut pas être vide.";
     case ArchiveNameFault::TooLong:
-      return "Le nom de l'archive a 8 caractères au plus.";
+      return "Le nom de l'archive tient en 8 octets au plus (une lettre accentuée en compte deux).";
     case ArchiveNameFault::Separator:
       return "Le nom de l'archive ne peut contenir ni \"\\\" ni \"/\".";
     case ArchiveNameFault::Colon:

@@ -21,13 +21,10 @@ TEST(CliArchiveName, NamesThatCannotMakeVolumeFilesAreRefusedWithTheReason) {
     const char* says;
   };
   const Case cases[] = {
-      {"''", "ne peut pas être vide"},
-      {"abcdefghi", "8 caractères au plus"},
-      {"'a\\b'", "ni \"\\\" ni \"/\""},
-      {"a:b", "ne peut contenir \":\""},
-      {"'p*'", "ni \"*\" ni \"?\""},
-      {"'a|b'", "aucun des caractères"},
-      {"\"$(printf 'a\\tb')\"", "caractère de contrôle"},
+      {"''", "ne peut pas être vide"},        {"abcdefghi", "8 octets au plus"},
+      {"éééé_", "8 octets au plus"},          {"'a\\b'", "ni \"\\\" ni \"/\""},
+      {"a:b", "ne peut contenir \":\""},      {"'p*'", "ni \"*\" ni \"?\""},
+      {"'a|b'", "aucun des caractères"},      {"\"$(printf 'a\\tb')\"", "caractère de contrôle"},
       {"..", "ne peut être \".\" ni \"..\""},
   };
   for (const Case& c : cases) {

@@ -331,6 +331,17 @@ TEST_F(FileCommandsTest, ADriveWhoseRootIsALinkErasesInsideIt) {
   EXPECT_TRUE(ui_.prompts().empty());
 }
 
+TEST_F(FileCommandsTest, AfterAnEraseTheFileListShowsTheBrowsedDirectoryAgain) {
+  dir_.writeFile("c/a.txt", "a");
+  dir_.writeFile("c/b.txt", "b");
+  view_.driveSelected = "[-c-]";
+  commands_.browsing().DriveChanged();
+  ASSERT_EQ(view_.files, (Texts{"a.txt", "b.txt"}));
+  fillList({"c:\\a.txt"});
+  commands_.fileCommands().EraseFiles();
+  EXPECT_EQ(view_.files, (Texts{"b.txt"}));
+}
+
 TEST_F(FileCommandsTest, MenuEnablersFollowTheListTheModeAndCurrentPath) {
   const FileCommandsController& files = commands_.fileCommands();
   const auto listCommands = [&files] {
@@ -347,6 +358,14 @@ TEST_F(FileCommandsTest, MenuEnablersFollowTheListTheModeAndCurrentPath) {
   commands_.selection().setSelectionMode(false);  // restore mode
   EXPECT_EQ(listCommands(), none);
   EXPECT_FALSE(files.CeNewDirectory());
+  // "Nouveau répertoire." follows CurrentPath alone, whatever the mode and the list.
+  view_.driveSelected = "[-c-]";
+  commands_.browsing().DriveChanged();
+  EXPECT_TRUE(files.CeNewDirectory());
+  commands_.selection().setSelectionMode(true);
+  commands_.selection().removeAt(0);
+  EXPECT_EQ(listCommands(), none);
+  EXPECT_TRUE(files.CeNewDirectory());
   EXPECT_TRUE(ui_.prompts().empty());
 }
 

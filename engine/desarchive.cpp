@@ -4,7 +4,9 @@
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "codec_error.h"
@@ -462,14 +464,17 @@ void Desarchive::updateGauges() {
 }
 
 Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output,
-                                            std::vector<std::uint8_t>* memory) {
-  std::array<std::uint8_t, kBlockSize> piece{};
+                                            std::uint8_t* memory) {
+  std::array<std::uint8_t, kBlockSize> buffer{};
   std::uint32_t remaining = locator.storedLength;
   while (remaining > 0) {
     const std::size_t want = std::min<std::size_t>(remaining, kBlockSize);
     if (abortSet()) return Copy::Stopped;
     ui_.pumpMessages();
-    std::size_t got = volume_.read(piece.data(), want);
+    // Into memory, each piece is read in its place.
+    std::uint8_t* const piece =
+        memory != nullptr ? memory + (locator.storedLength - remaining) : buffer.data();
+    std::size_t got = volume_.read(piece, want);
     if (readAt_) *readAt_ += got;
     if (got < want) readAt_.reset();  // wherever a short read leaves the stream
     while (got < want) {
@@ -480,7 +485,7 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* 
       if (!volumeExists(next)) return Copy::Damaged;
       if (!insertVolume(static_cast<std::uint16_t>(next), true)) return Copy::Stopped;
       const std::size_t asked = want - got;
-      const std::size_t more = volume_.read(piece.data() + got, asked);
+      const std::size_t more = volume_.read(piece + got, asked);
       got += more;
       if (more == asked) {
         readAt_ = kSetIdentifierSize + more;
@@ -491,10 +496,9 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* 
     position_ += want;
     restored_ += want;
     if (output != nullptr || memory != nullptr) {
-      if (!scrambler_.empty()) scrambler_.unscramble(piece.data(), want);
+      if (!scrambler_.empty()) scrambler_.unscramble(piece, want);
       errno = 0;
-      if (output != nullptr && output->write(piece.data(), want) != want) return Copy::WriteFailed;
-      if (memory != nullptr) memory->insert(memory->end(), piece.data(), piece.data() + want);
+      if (output != nullptr && output->write(piece, want) != want) return Copy::WriteFailed;
     }
     remaining -= static_cast<std::uint32_t>(want);
     updateGauges();
@@ -577,14 +581,14 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   // destination that cannot be created is told before anything is read, and it is written
   // through its handle to the end.
   bool inMemory = compressed && locator.storedLength <= kExpandInMemoryUpTo;
-  std::vector<std::uint8_t> stream;
+  // Left uninitialised: every byte is read into it.
+  std::unique_ptr<std::uint8_t[]> stream;
   if (inMemory) {
-    try {
-      stream.reserve(locator.storedLength);
-    } catch (const std::bad_alloc&) {
-      inMemory = false;
-    }
+    stream.reset(new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(locator.storedLength, 1)]);
+    inMemory = stream != nullptr;
   }
+  const std::span<const std::uint8_t> inMemoryStream(stream.get(),
+                                                     inMemory ? locator.storedLength : 0);
   FileHandle final;  // what takes the destination's place, or the catalogue work file
   if (writesFile) {
     final = createFinal();
@@ -612,7 +616,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   }
   FileHandle* copyInto = out ? &out : (raw && final ? &final : nullptr);
   if (copyInto != nullptr) copyInto->setBuffer(kStreamBuffer);
-  Copy copy = copyStoredForm(locator, copyInto, inMemory ? &stream : nullptr);
+  Copy copy = copyStoredForm(locator, copyInto, inMemory ? stream.get() : nullptr);
   if (out && !out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
   if (raw && final && !final.flush() && copy == Copy::Done) copy = Copy::WriteFailed;
   const int writeError = errno;
@@ -657,12 +661,12 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
         const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
         if (writesFile) {
           if (inMemory) {
-            ExpandMemoryToStream(stream, final.get(), hooks);
+            ExpandMemoryToStream(inMemoryStream, final.get(), hooks);
           } else {
             ExpandFileToStream(stored, final.get(), hooks);
           }
         } else if (inMemory) {
-          ExpandMemoryToFile(stream, aside, hooks);
+          ExpandMemoryToFile(inMemoryStream, aside, hooks);
         } else {
           ExpandFile(stored, aside, hooks);
         }

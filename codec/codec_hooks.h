@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -18,5 +19,9 @@ struct CodecHooks {
   // Receives the progress dots and the ratio report; without one they go nowhere.
   CodecReport* report = nullptr;
 };
+
+// Fills up to capacity bytes at into with the next bytes of a stream and answers how many;
+// 0 is the end of the stream.
+using ByteSource = std::function<std::size_t(std::uint8_t* into, std::size_t capacity)>;
 
 }  // namespace pavek

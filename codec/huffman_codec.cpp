@@ -188,4 +188,13 @@ CodecResult ExpandFileToStream(std::string_view sourcePath, std::FILE* target,
   });
 }
 
+CodecResult ExpandSourceToStream(const ByteSource& source, std::uint64_t streamSize,
+                                 std::FILE* target, const CodecHooks& hooks) {
+  return run([&] {
+    auto bits = allocate<BitFile>("Error allocating bit file buffer\n", source, hooks);
+    TargetWriter writer(target, hooks);
+    expandFrom(std::move(bits), streamSize, writer, hooks);
+  });
+}
+
 }  // namespace pavek

@@ -463,17 +463,15 @@ void Desarchive::updateGauges() {
   window_->repaintNow();
 }
 
-Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output,
-                                            std::uint8_t* memory) {
-  std::array<std::uint8_t, kBlockSize> buffer{};
-  std::uint32_t remaining = locator.storedLength;
+Desarchive::Copy Desarchive::readPieces(std::uint32_t& remaining, std::uint8_t* into,
+                                        std::size_t capacity, std::size_t& filled, bool keep) {
+  filled = 0;
   while (remaining > 0) {
     const std::size_t want = std::min<std::size_t>(remaining, kBlockSize);
+    if (capacity - filled < want) break;
     if (abortSet()) return Copy::Stopped;
     ui_.pumpMessages();
-    // Into memory, each piece is read in its place.
-    std::uint8_t* const piece =
-        memory != nullptr ? memory + (locator.storedLength - remaining) : buffer.data();
+    std::uint8_t* const piece = into + filled;
     std::size_t got = volume_.read(piece, want);
     if (readAt_) *readAt_ += got;
     if (got < want) readAt_.reset();  // wherever a short read leaves the stream
@@ -495,13 +493,28 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* 
     }
     position_ += want;
     restored_ += want;
-    if (output != nullptr || memory != nullptr) {
-      if (!scrambler_.empty()) scrambler_.unscramble(piece, want);
-      errno = 0;
-      if (output != nullptr && output->write(piece, want) != want) return Copy::WriteFailed;
-    }
+    if (keep && !scrambler_.empty()) scrambler_.unscramble(piece, want);
+    filled += want;
     remaining -= static_cast<std::uint32_t>(want);
     updateGauges();
+  }
+  return Copy::Done;
+}
+
+Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output,
+                                            std::uint8_t* memory) {
+  std::uint32_t remaining = locator.storedLength;
+  std::size_t filled = 0;
+  // Into memory, each piece is read in its place.
+  if (memory != nullptr) return readPieces(remaining, memory, remaining, filled, true);
+  std::array<std::uint8_t, kBlockSize> piece{};
+  while (remaining > 0) {
+    const Copy copy = readPieces(remaining, piece.data(), piece.size(), filled, output != nullptr);
+    if (copy != Copy::Done) return copy;
+    errno = 0;
+    if (output != nullptr && output->write(piece.data(), filled) != filled) {
+      return Copy::WriteFailed;
+    }
   }
   return Copy::Done;
 }
@@ -576,10 +589,10 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   window_->setLine(1, 14, 28, "Restoration  ...");
   window_->repaintNow();
 
-  // Raw: the stored form is the file. Compressed: it goes to a temporary file first (into
-  // memory when it is small). The file beside the destination is made at once, so that a
-  // destination that cannot be created is told before anything is read, and it is written
-  // through its handle to the end.
+  // Raw: the stored form is the file. Compressed: a small form is read into memory and
+  // expanded from there, a larger one is expanded as it is read. The file beside the
+  // destination is made at once, so that a destination that cannot be created is told before
+  // anything is read, and it is written through its handle to the end.
   bool inMemory = compressed && locator.storedLength <= kExpandInMemoryUpTo;
   // Left uninitialised: every byte is read into it.
   std::unique_ptr<std::uint8_t[]> stream;
@@ -602,30 +615,22 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
       return ExtractResult::NotCreatable;
     }
   }
-  FileHandle out;  // the temporary file of a compressed form
-  std::string stored;
-  if (compressed && !inMemory) {
-    stored = temporaryName("PAVEK");
-    if (!stored.empty()) out = FileHandle::open(stored, "wb");
-    if (!out) {
-      discard(stored);
-      final.discard();
+  // A test expands aside, in the temporary directory, one entry at a time.
+  std::string aside;
+  FileHandle asideFile;
+  if (compressed && !writesFile) {
+    aside = temporaryName("PAVEK");
+    if (!aside.empty()) asideFile = FileHandle::open(aside, "wb");
+    if (!asideFile) {
+      discard(aside);
       temporaryFull();
       return ExtractResult::NotCreatable;
     }
   }
-  FileHandle* copyInto = out ? &out : (raw && final ? &final : nullptr);
-  if (copyInto != nullptr) copyInto->setBuffer(kStreamBuffer);
-  Copy copy = copyStoredForm(locator, copyInto, inMemory ? stream.get() : nullptr);
-  if (out && !out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
-  if (raw && final && !final.flush() && copy == Copy::Done) copy = Copy::WriteFailed;
-  const int writeError = errno;
-  window_->blankLine(1);
-  window_->repaintNow();
-
-  if (copy != Copy::Done) {
-    discard(stored);
+  auto copyFailed = [&](Copy copy) {
     final.discard();
+    asideFile.close();
+    discard(aside);
     switch (copy) {
       case Copy::Stopped:
         return stopped();
@@ -633,55 +638,65 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
         damaged(target.shownName, target.catalogue);
         break;
       case Copy::WriteFailed:
-        if (compressed && noRoomLeft(writeError)) {
-          temporaryFull();
-        } else {
-          writeFailed(target.shownName);
-        }
+        writeFailed(target.shownName);
         break;
       case Copy::Done:
         break;
     }
     return ExtractResult::NotCreatable;
-  }
+  };
 
   std::uint64_t length = locator.storedLength;
+  if (!compressed || inMemory) {
+    if (raw && final) final.setBuffer(kStreamBuffer);
+    Copy copy =
+        copyStoredForm(locator, raw && final ? &final : nullptr, inMemory ? stream.get() : nullptr);
+    if (raw && final && !final.flush() && copy == Copy::Done) copy = Copy::WriteFailed;
+    window_->blankLine(1);
+    window_->repaintNow();
+    if (copy != Copy::Done) return copyFailed(copy);
+  }
   if (compressed) {
     window_->setLine(1, 14, 28, "Décompression  ...");
     window_->repaintNow();
     enum class Expansion { Done, Damaged, WriteFailed, TemporaryFull } expansion = Expansion::Done;
-    // A test expands aside, one entry at a time.
-    const std::string aside = writesFile ? std::string() : temporaryName("PAVEK");
-    if (!writesFile && aside.empty()) {
-      expansion = Expansion::TemporaryFull;
-    } else {
-      try {
-        errno = 0;
-        // Expansion runs to its end: a stop takes effect after the entry.
-        const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
-        if (writesFile) {
-          if (inMemory) {
-            ExpandMemoryToStream(inMemoryStream, final.get(), hooks);
-          } else {
-            ExpandFileToStream(stored, final.get(), hooks);
-          }
-        } else if (inMemory) {
-          ExpandMemoryToFile(inMemoryStream, aside, hooks);
-        } else {
-          ExpandFile(stored, aside, hooks);
-        }
-      } catch (const std::exception&) {
-        if (noRoomLeft(errno)) {
-          expansion = writesFile ? Expansion::WriteFailed : Expansion::TemporaryFull;
-        } else {
-          expansion = Expansion::Damaged;
+    Copy copy = Copy::Done;
+    std::FILE* const into = writesFile ? final.get() : asideFile.get();
+    try {
+      errno = 0;
+      // The codec never stops of itself: a stop is seen between the pieces it is given, or
+      // for a form in memory after the entry.
+      const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
+      if (inMemory) {
+        ExpandMemoryToStream(inMemoryStream, into, hooks);
+      } else {
+        std::uint32_t remaining = locator.storedLength;
+        const ByteSource source = [&](std::uint8_t* block, std::size_t capacity) {
+          std::size_t filled = 0;
+          if (copy == Copy::Done) copy = readPieces(remaining, block, capacity, filled, true);
+          return copy == Copy::Done ? filled : 0;
+        };
+        ExpandSourceToStream(source, locator.storedLength, into, hooks);
+        // What follows the end of the stream is read as well, as a copy would.
+        std::array<std::uint8_t, kBlockSize> rest{};
+        std::size_t filled = 0;
+        while (copy == Copy::Done && remaining > 0) {
+          copy = readPieces(remaining, rest.data(), rest.size(), filled, false);
         }
       }
+    } catch (const std::exception&) {
+      if (noRoomLeft(errno)) {
+        expansion = writesFile ? Expansion::WriteFailed : Expansion::TemporaryFull;
+      } else {
+        expansion = Expansion::Damaged;
+      }
     }
+    // A form that could not be read is told as such, whatever the codec made of it.
+    if (copy != Copy::Done) return copyFailed(copy);
     if (expansion == Expansion::Done) {
-      length = (writesFile ? final.length() : fileSize(aside)).value_or(0);
+      length = (writesFile ? final.length() : asideFile.length()).value_or(0);
     }
-    discard(stored);
+    asideFile.close();
     discard(aside);
     window_->blankLine(1);
     window_->repaintNow();

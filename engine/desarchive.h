@@ -111,6 +111,10 @@ class Desarchive {
   // Copies the entry's stored form, unscrambled, to output or into memory (room for its
   // whole length) where given; with neither it is only read.
   Copy copyStoredForm(const Locator& locator, FileHandle* output, std::uint8_t* memory = nullptr);
+  // Reads the next pieces of a stored form of which remaining bytes are left into `into`,
+  // as many as capacity takes, and counts them in filled; kept ones are unscrambled.
+  Copy readPieces(std::uint32_t& remaining, std::uint8_t* into, std::size_t capacity,
+                  std::size_t& filled, bool keep);
   bool lengthMatches(const Target& target, std::uint64_t length) const;
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.

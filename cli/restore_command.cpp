@@ -46,15 +46,16 @@ std::optional<std::string> catalogueName(const std::set<std::string>& names,
 }  // namespace
 
 int RestoreCommand(Arguments arguments) {
-  OptionParser options({"--tree", "--quiet", "--verbose"}, {"--code-file"});
+  OptionParser options({"--tree", "--times", "--keep-existing", "--quiet", "--verbose"},
+                       {"--code-file"});
   if (!options.parse(arguments) || options.positional().size() < 2 ||
       (options.has("--quiet") && options.has("--verbose"))) {
     if (!options.error().empty()) {
       std::fprintf(stderr, "pavek-cli restore : %s\n", options.error().c_str());
     }
     std::fputs(
-        "usage: pavek-cli restore [--tree] [--code-file FILE] [--quiet|--verbose] LASTVOL DEST "
-        "[ENTRY...]\n",
+        "usage: pavek-cli restore [--tree] [--times] [--keep-existing] [--code-file FILE]\n"
+        "       [--quiet|--verbose] LASTVOL DEST [ENTRY...]\n",
         stderr);
     return kUsageStatus;
   }
@@ -100,6 +101,8 @@ int RestoreCommand(Arguments arguments) {
   QuietStdout quiet;
   set.setEntryFolder(destination.lexically_normal().string());
   set.ui().setProgress(&progress);
+  set.reader().setRestoreOptions(
+      {.times = options.has("--times"), .keepExisting = options.has("--keep-existing")});
   std::uint64_t total = 0;
   for (const auto& e : set.entries()) {
     if (words.size() <= 2 || wanted.count(e.name) != 0) total += e.locator.storedLength;
@@ -115,9 +118,15 @@ int RestoreCommand(Arguments arguments) {
                                        : e.locator.storedLength;
     progress.beginItem(e.name, e.locator.storedLength,
                        e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
-    const ExtractResult result = set.reader().ExtractEntry(
-        e.locator, e.name, set.destinationDirectory(), options.has("--tree") ? 1 : 0, &e.status);
+    const ExtractResult result =
+        set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(),
+                                  options.has("--tree") ? 1 : 0, &e.status, &e.extra);
     progress.endItem();
+    if (result == ExtractResult::KeptExisting) {
+      progress.clear();
+      std::fprintf(stderr, "%s existe déjà, il est laissé tel quel.\n", e.name.c_str());
+      continue;
+    }
     if (result == ExtractResult::Stopped && StopSignals::requested()) {
       progress.clear();
       std::fputs("Erreur : Restauration interrompue\n", stderr);

@@ -97,8 +97,8 @@ int TestCommand(Arguments arguments) {
                                        : e.locator.storedLength;
     progress.beginItem(e.name, e.locator.storedLength,
                        e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
-    const ExtractResult result =
-        set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(), 1, nullptr);
+    const ExtractResult result = set.reader().ExtractEntry(
+        e.locator, e.name, set.destinationDirectory(), 1, nullptr, &e.extra);
     progress.endItem();
     if (result == ExtractResult::Stopped && StopSignals::requested()) {
       progress.clear();

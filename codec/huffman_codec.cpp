@@ -58,6 +58,15 @@ unsigned lookupBitsFor(std::string_view sourcePath) {
 }  // namespace
 
 std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPath) {
+  return CompressFile(sourcePath, targetPath, ByteObserver{});
+}
+
+std::int16_t ExpandFile(std::string_view sourcePath, std::string_view targetPath) {
+  return ExpandFile(sourcePath, targetPath, ByteObserver{});
+}
+
+std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPath,
+                          const ByteObserver& seen) {
   SourceReader source(sourcePath);
   std::unique_ptr<BitFile> target = OpenBitFileForWriting(targetPath);
 
@@ -75,6 +84,7 @@ std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPa
   tree.reset();
 
   for (auto block = source.next(); !block.empty(); block = source.next()) {
+    if (seen) seen(block);
     target->putCodes(block, *codes);
   }
   const CodeTable::Code end = codes->code(HuffmanTree::kEndOfStream);
@@ -87,7 +97,8 @@ std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPa
   return 0;
 }
 
-std::int16_t ExpandFile(std::string_view sourcePath, std::string_view targetPath) {
+std::int16_t ExpandFile(std::string_view sourcePath, std::string_view targetPath,
+                        const ByteObserver& written) {
   std::unique_ptr<BitFile> source = OpenBitFileForReading(sourcePath);
   TargetWriter target(targetPath);
 
@@ -99,7 +110,10 @@ std::int16_t ExpandFile(std::string_view sourcePath, std::string_view targetPath
 
   bool ended = false;
   while (!ended) {
-    target.commit(source->getSymbols(*table, target.room(), target.roomSize(), ended));
+    std::uint8_t* const room = target.room();
+    const std::size_t n = source->getSymbols(*table, room, target.roomSize(), ended);
+    if (written && n > 0) written({room, n});
+    target.commit(n);
   }
   table.reset();
 

@@ -11,6 +11,7 @@
 #include "dos_path.h"
 #include "drive_table.h"
 #include "engine_prompts.h"
+#include "extra_fields.h"
 #include "file_services.h"
 #include "file_status.h"
 #include "huffman_codec.h"
@@ -26,16 +27,22 @@ constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
 // writer counts down from its last answer.
 constexpr std::int64_t kRequeryBelow = 8 * 1024 * 1024;
 // The longest entry record: a 79-byte name and its zero, the extra string, locator, status.
-constexpr std::uint64_t kMaxEntryRecord = kMaxEntryName + 1 + 1 + kLocatorSize + kStatusSize;
+constexpr std::uint64_t kMaxEntryRecord =
+    kMaxEntryName + 1 + kEntryStringLimit + kLocatorSize + kStatusSize;
 constexpr std::size_t kReadBuffer = 64 * 1024;
 
 std::uint64_t roundUp(std::uint64_t bytes, std::uint64_t cluster) {
   return (bytes + cluster - 1) / cluster * cluster;
 }
 
-bool compressInto(std::string_view source, const std::string& target) {
+bool compressInto(std::string_view source, const std::string& target, Crc32* crc = nullptr) {
   try {
-    CompressFile(source, target);
+    if (crc != nullptr) {
+      CompressFile(source, target,
+                   [crc](std::span<const std::uint8_t> bytes) { crc->update(bytes); });
+    } else {
+      CompressFile(source, target);
+    }
     return true;
   } catch (const CodecError&) {
     return false;
@@ -52,6 +59,8 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   quickClear_ = options.quickClear ? 1 : 0;
   driveLetter_ = DosPath::toLower(std::string_view(&options.driveLetter, 1))[0];
   compress_ = options.compress ? 1 : 0;
+  checksums_ = options.checksums;
+  compressEach_ = options.compress && options.compressEach;
 
   window_ = ui_.makeProgressWindow(&abort_);
   fileGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
@@ -145,17 +154,21 @@ bool Archive::OpenVolume() {
 void Archive::OpenCatalogue() {
   entryCount_ = 0;
   catalogueBytes_ = 0;
+  catalogueCrc_ = Crc32();
   cataloguePath_ = temporaryName("PAVEK");
   if (!cataloguePath_.empty()) catalogue_ = FileHandle::open(cataloguePath_, "w+b");
 }
 
 bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
-                                const FileStatus& status) {
+                                const FileStatus& status, std::optional<std::uint32_t> crc) {
   if (!catalogue_) return false;
-  const auto record = packEntry(name, locator, status);
+  ExtraFields extra;
+  if (checksums_ && crc) extra.setCrc32(*crc);
+  const auto record = packEntry(name, locator, status, extra.text());
   if (catalogue_.write(record.data(), record.size()) == record.size() && catalogue_.flush()) {
     ++entryCount_;
     catalogueBytes_ += record.size();
+    catalogueCrc_.update(record);
     return true;
   }
   // Never leave half a record behind: the catalogue must stay a whole number of entries.
@@ -196,7 +209,7 @@ std::int64_t Archive::available() {
   std::int64_t free = FreeSpace();
   if (volumeNumber_ < kMaxVolume) return free;
   // The last volume the names allow keeps room to finish the set.
-  const std::uint64_t end = scrambler_.code().size() + kEndRecordFixedSize;
+  const std::uint64_t end = scrambler_.code().size() + endExtra().size() + kEndRecordFixedSize;
   switch (writing_) {
     case Writing::FileData:
       return free - static_cast<std::int64_t>(catalogueBytes_ + kMaxEntryRecord + end);
@@ -206,6 +219,12 @@ std::int64_t Archive::available() {
       return free;
   }
   return free;
+}
+
+std::string Archive::endExtra() const {
+  ExtraFields extra;
+  if (checksums_) extra.setCrc32(catalogueCrc_.value());
+  return extra.text();
 }
 
 void Archive::closeVolume() {
@@ -288,7 +307,8 @@ void Archive::updateDiskGauge() {
       static_cast<int>(std::min<std::int64_t>(bytesOnDisk_ * 100 / capacity, kInt32Max)));
 }
 
-Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool catalogue) {
+Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool catalogue,
+                                             Crc32* crc) {
   scrambler_.resetKey();
   writeFailed_ = false;
   estimateValid_ = false;  // ask the platform afresh once per stored form
@@ -313,6 +333,7 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
   }
   while (written < total && (catalogue || abort_ == 0) && !writeFailed_) {
     ui_.pumpMessages();
+    if (crc != nullptr) crc->update(block.data(), n);
     if (!scrambler_.empty()) scrambler_.scramble(block.data(), n);
     const std::size_t done = WriteBlock(block.data(), n);
     written += done;
@@ -349,11 +370,12 @@ Archive::ItemEnd Archive::cutShort() {
 Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
                                    const FileStatus& s1) {
   locator.method = 0;
-  const StoredForm form = WriteStoredForm(std::string(path), false);
+  Crc32 crc;
+  const StoredForm form = WriteStoredForm(std::string(path), false, checksums_ ? &crc : nullptr);
   if (!form.opened) return ItemEnd::NotAccessible;
   if (!form.complete) return cutShort();
   locator.storedLength = form.length;
-  if (!AddCatalogueEntry(name, locator, s1)) {
+  if (!AddCatalogueEntry(name, locator, s1, crc.value())) {
     temporaryFailure();
     return ItemEnd::Stop;
   }
@@ -367,7 +389,9 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
   // An unreadable source gets the same answer as without compression.
   if (!FileHandle::open(path, "rb")) return ItemEnd::NotAccessible;
   const std::string compressed = temporaryName("PAVEK");
-  const bool ok = !compressed.empty() && compressInto(path, compressed);
+  Crc32 crc;
+  const bool ok =
+      !compressed.empty() && compressInto(path, compressed, checksums_ ? &crc : nullptr);
   if (abort_ != 0) {
     if (!compressed.empty()) deleteFile(compressed);
     return ItemEnd::Stop;
@@ -397,14 +421,15 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
       result = cutShort();
     } else {
       locator.storedLength = form.length;
-      if (!AddCatalogueEntry(name, locator, *s2)) {
+      if (!AddCatalogueEntry(name, locator, *s2, crc.value())) {
         temporaryFailure();
         result = ItemEnd::Stop;
       }
     }
   } else {
-    // Compression does not pay: this file and every later one are stored raw.
-    compress_ = 0;
+    // Compression does not pay: this file, and unless each file is tried, every later one is
+    // stored raw.
+    if (!compressEach_) compress_ = 0;
     result = storeRaw(path, name, locator, s1);
   }
   deleteFile(compressed);
@@ -464,7 +489,10 @@ bool Archive::FinishSet() {
   Locator locator{volumeNumber_, position(), 0, compress_};
   if (compress_ != 0 && !cataloguePath_.empty()) {
     const std::string compressed = temporaryName("PAVEK");
-    if (!compressed.empty() && compressInto(cataloguePath_, compressed)) {
+    const bool ok = !compressed.empty() && compressInto(cataloguePath_, compressed);
+    // Trying each file, the catalogue too is compressed only when that makes it smaller.
+    const bool pays = !compressEach_ || (ok && fileSize(compressed) < fileSize(cataloguePath_));
+    if (ok && pays) {
       deleteFile(cataloguePath_);
       cataloguePath_ = compressed;
     } else {
@@ -494,8 +522,8 @@ bool Archive::FinishSet() {
   if (!cataloguePath_.empty()) {
     if (auto status = fileStatus(cataloguePath_)) workFile = *status;
   }
-  const auto record =
-      packEndRecord(Scrambler::codeCheck(scrambler_.code()), locator, workFile, entryCount_);
+  const auto record = packEndRecord(Scrambler::codeCheck(scrambler_.code()), locator, workFile,
+                                    entryCount_, endExtra());
   for (;;) {
     writeFailed_ = false;
     if (!makeRoom(record.size())) return false;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "archive_options.h"
+#include "crc32.h"
 #include "file_handle.h"
 #include "progress_window.h"
 #include "scrambler.h"
@@ -60,8 +61,10 @@ class Archive {
 
   bool OpenVolume();
   void OpenCatalogue();
-  bool AddCatalogueEntry(std::string_view name, const Locator& locator, const FileStatus& status);
-  StoredForm WriteStoredForm(const std::string& fileName, bool catalogue);
+  bool AddCatalogueEntry(std::string_view name, const Locator& locator, const FileStatus& status,
+                         std::optional<std::uint32_t> crc);
+  // crc, when given, receives the bytes read from the file, before scrambling.
+  StoredForm WriteStoredForm(const std::string& fileName, bool catalogue, Crc32* crc = nullptr);
   std::size_t WriteBlock(const std::uint8_t* bytes, std::size_t n);
   std::int64_t FreeSpace();
   bool FinishSet();
@@ -70,6 +73,8 @@ class Archive {
   bool makeRoom(std::size_t n);
   // Free space less what must stay free on the last volume the format allows.
   std::int64_t available();
+  // The text of the end record's extra string.
+  std::string endExtra() const;
   std::uint32_t position() const;
   void closeVolume();
   void writeFailure();
@@ -110,6 +115,10 @@ class Archive {
   std::uint64_t cluster_ = 512;
 
   std::uint64_t catalogueBytes_ = 0;
+  bool checksums_ = true;
+  bool compressEach_ = false;
+  // Over the entry records appended so far.
+  Crc32 catalogueCrc_;
   Writing writing_ = Writing::FileData;
   bool writeFailed_ = false;
   bool limitReached_ = false;

@@ -199,8 +199,16 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
     EnginePrompts::temporaryFileFailure(ui_);
     return OpenResult::Cancelled;
   }
-  const ExtractResult extracted = restore(end->catalogue, cataloguePath_, {}, nullptr, true);
+  const auto catalogueCrc = end->extra.crc32();
+  const ExtractResult extracted =
+      restore(end->catalogue, cataloguePath_, {}, nullptr, true, {}, catalogueCrc);
   if (extracted == ExtractResult::Done) catalogue_ = FileHandle::open(cataloguePath_, "rb");
+  // A catalogue that carries its checksum is whole: an entry count that disagrees with it was
+  // damaged.
+  if (catalogue_ && catalogueCrc && !catalogueHoldsExactly(countedEntries_)) {
+    catalogue_.close();
+    damaged({}, true);
+  }
   if (!catalogue_) {
     deleteFile(cataloguePath_);
     cataloguePath_.clear();
@@ -243,6 +251,15 @@ void Desarchive::MakeDirectories(std::string_view path) {
 
 void Desarchive::closeVolume() {
   volume_.close();
+}
+
+bool Desarchive::catalogueHoldsExactly(std::uint32_t count) {
+  std::FILE* file = catalogue_.get();
+  CatalogueEntry entry;
+  std::uint32_t read = 0;
+  while (read < count && readEntry(file, origin_, catalogueStatus_, entry)) ++read;
+  const bool exact = read == count && std::fgetc(file) == EOF;
+  return std::fseek(file, 0, SEEK_SET) == 0 && exact;
 }
 
 std::uint32_t Desarchive::EntryCount() const {
@@ -312,7 +329,7 @@ void Desarchive::damaged(std::string_view shownName, bool catalogue) {
 
 ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view name,
                                        std::string_view destinationDirectory, int tree,
-                                       const FileStatus* status) {
+                                       const FileStatus* status, const ExtraFields* extra) {
   scrambler_.resetKey();
   if (abortSet()) return ExtractResult::Stopped;
   if (!catalogue_) return ExtractResult::NotCreatable;  // no set open, or its code was refused
@@ -333,7 +350,8 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   const std::string destination = std::string(destinationDirectory) + std::string(relative);
   std::string directories;
   if (tree != 0) directories = std::string(RestoreName::directoryPart(destination));
-  return restore(locator, destination, shown, status, false, directories);
+  const auto crc = extra != nullptr ? extra->crc32() : std::nullopt;
+  return restore(locator, destination, shown, status, false, directories, crc);
 }
 
 bool Desarchive::volumeExists(std::uint32_t number) const {
@@ -368,7 +386,8 @@ void Desarchive::updateGauges() {
   window_->repaintNow();
 }
 
-Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle& output) {
+Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle& output,
+                                            Crc32* crc) {
   std::array<std::uint8_t, kBlockSize> piece{};
   std::uint32_t remaining = locator.storedLength;
   while (remaining > 0) {
@@ -388,6 +407,7 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle& 
     position_ += want;
     restored_ += want;
     if (!scrambler_.empty()) scrambler_.unscramble(piece.data(), want);
+    if (crc != nullptr) crc->update(piece.data(), want);
     if (output.write(piece.data(), want) != want) return Copy::WriteFailed;
     remaining -= static_cast<std::uint32_t>(want);
     updateGauges();
@@ -397,7 +417,13 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle& 
 
 ExtractResult Desarchive::restore(const Locator& locator, const std::string& destination,
                                   std::string_view shownName, const FileStatus* status,
-                                  bool catalogue, const std::string& directories) {
+                                  bool catalogue, const std::string& directories,
+                                  std::optional<std::uint32_t> crc) {
+  const bool fileDestination = !destination.empty() && destination.back() != '\\';
+  // Kept before any disk is asked for.
+  if (options_.keepExisting && !catalogue && fileDestination && exists(destination)) {
+    return ExtractResult::KeptExisting;
+  }
   if (!volumeExists(locator.volume)) {
     damaged(shownName, catalogue);
     return ExtractResult::NotCreatable;
@@ -414,7 +440,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const std::string& des
   position_ = locator.offset;
   if (!directories.empty()) MakeDirectories(directories);
   // A name without a file part (a directory entry) writes nothing.
-  if (destination.empty() || destination.back() == '\\') return ExtractResult::Done;
+  if (!fileDestination) return ExtractResult::Done;
 
   const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
   const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);
@@ -446,8 +472,11 @@ ExtractResult Desarchive::restore(const Locator& locator, const std::string& des
 
   window_->setLine(1, 14, 28, "Restoration  ...");
   window_->repaintNow();
-  Copy copy = copyStoredForm(locator, out);
+  // A raw form's checksum is taken as it is copied, a compressed one's as it is expanded.
+  Crc32 crcOfCopy;
+  Copy copy = copyStoredForm(locator, out, crc && raw ? &crcOfCopy : nullptr);
   if (!out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
+  if (copy == Copy::Done && crc && raw && crcOfCopy.value() != *crc) copy = Copy::Damaged;
   window_->blankLine(1);
   window_->repaintNow();
 
@@ -480,8 +509,19 @@ ExtractResult Desarchive::restore(const Locator& locator, const std::string& des
       const std::string expanded = existed ? temporaryName("PAVEK") : destination;
       try {
         if (expanded.empty()) throw CodecError("no temporary file");
-        ExpandFile(output, expanded);
-        if (existed && !copyWhole(expanded, destination)) expansion = Expansion::WriteFailed;
+        Crc32 crcOfExpansion;
+        if (crc) {
+          ExpandFile(output, expanded, [&crcOfExpansion](std::span<const std::uint8_t> bytes) {
+            crcOfExpansion.update(bytes);
+          });
+        } else {
+          ExpandFile(output, expanded);
+        }
+        if (crc && crcOfExpansion.value() != *crc) {
+          expansion = Expansion::Damaged;
+        } else if (existed && !copyWhole(expanded, destination)) {
+          expansion = Expansion::WriteFailed;
+        }
       } catch (const std::exception&) {
         expansion = Expansion::Damaged;
       }
@@ -501,6 +541,9 @@ ExtractResult Desarchive::restore(const Locator& locator, const std::string& des
     }
   }
 
+  if (options_.times && status != nullptr && origin_ == 'P') {
+    setModificationTime(destination, status->st_mtime32);
+  }
   if (status != nullptr) {
     if ((status->st_mode & FileStatus::kWritable) != 0) {
       makeWritable(destination);

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "crc32.h"
+#include "extra_fields.h"
 #include "file_handle.h"
 #include "file_status.h"
 #include "progress_window.h"
@@ -20,6 +23,16 @@ enum class ExtractResult {
   NotCreatable,  // the destination could not be written, or the entry is damaged; the user
                  // was told
   Stopped,       // the user asked to stop
+  KeptExisting,  // the destination existed and keepExisting left it as it was
+};
+
+// What a restore does beyond the format's rules, for the command line.
+struct RestoreOptions {
+  // Set each restored file's modification time from its status record (sets of this
+  // program's origin only: others carry no times of their own).
+  bool times = false;
+  // Leave a destination that already exists as it is.
+  bool keepExisting = false;
 };
 
 // How one attempt to open a set ended.
@@ -61,12 +74,15 @@ class Desarchive {
   bool ReadNextEntry(Locator& locator, std::string& name, FileStatus& status);
   bool ReadNextEntry(CatalogueEntry& entry);
   void SetTotal(std::uint32_t total) { total_ = total; }
+  void setRestoreOptions(RestoreOptions options) { options_ = options; }
   void ShowProgress();
   void HideProgress();
   // Restores one stored form into destinationDirectory (ending with a backslash, or empty).
+  // extra, when given, holds the entry's fields: a checksum there must match the restored
+  // bytes, or the entry is damaged.
   ExtractResult ExtractEntry(const Locator& locator, std::string_view name,
                              std::string_view destinationDirectory, int tree,
-                             const FileStatus* status);
+                             const FileStatus* status, const ExtraFields* extra = nullptr);
 
  private:
   enum class Copy { Done, Stopped, Damaged, WriteFailed };
@@ -78,10 +94,14 @@ class Desarchive {
   // Restores the stored form into destination (a DOS or host path). shownName names the entry
   // in messages; status, when given, decides the read-only bit.
   // directories, when not empty, is made once the stored form has been found.
+  // crc, when given, is what the restored bytes must give.
   ExtractResult restore(const Locator& locator, const std::string& destination,
                         std::string_view shownName, const FileStatus* status, bool catalogue,
-                        const std::string& directories = {});
-  Copy copyStoredForm(const Locator& locator, FileHandle& output);
+                        const std::string& directories, std::optional<std::uint32_t> crc);
+  // crc, when given, receives the bytes as they are written.
+  Copy copyStoredForm(const Locator& locator, FileHandle& output, Crc32* crc);
+  // Whether the extracted catalogue holds exactly count whole entry records.
+  bool catalogueHoldsExactly(std::uint32_t count);
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.
   bool insertVolume(std::uint16_t number, bool stopOnAbort = false);
@@ -118,6 +138,7 @@ class Desarchive {
   char origin_ = 'P';
   char driveLetter_ = 'a';
   Scrambler scrambler_;
+  RestoreOptions options_;
   bool gaveUp_ = false;
   bool dialogFromNowOn_ = false;
   int overallShown_ = -1;

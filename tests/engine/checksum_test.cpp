@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "archive.h"
+#include "archive_fixture.h"
+#include "crc32.h"
+#include "extra_fields.h"
+#include "huffman_codec.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Bytes compressible(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>('a' + (i % 11 == 0));
+  return b;
+}
+
+Bytes compressedForm(const TestDirectory& scratch, const Bytes& bytes) {
+  const std::string in = scratch.writeFile("codec-in", bytes);
+  const std::string out = scratch.join("codec-out");
+  CompressFile(in, out);
+  Bytes result = TestDirectory::readFile(out);
+  fs::remove(in);
+  fs::remove(out);
+  return result;
+}
+
+Bytes scrambledByHand(const Bytes& bytes, const std::string& code) {
+  Bytes out = bytes;
+  for (std::size_t n = 0; n < out.size(); ++n) {
+    out[n] =
+        static_cast<std::uint8_t>(out[n] + 2 * static_cast<std::uint8_t>(code[n % code.size()]));
+  }
+  return out;
+}
+
+TEST(Crc32, GivesTheCheckValuesOfTheStandard) {
+  EXPECT_EQ(Crc32::of(text("123456789")), 0xCBF43926u);
+  EXPECT_EQ(Crc32::of(text("")), 0u);
+  EXPECT_EQ(Crc32::of(text("The quick brown fox jumps over the lazy dog")), 0x414FA339u);
+  Crc32 pieces;
+  pieces.update(text("1234"));
+  pieces.update(text("56789"));
+  EXPECT_EQ(pieces.value(), 0xCBF43926u);
+}
+
+TEST(ExtraFields, ReadsWhatItWritesAndNothingOfOtherForms) {
+  struct Case {
+    std::string text;
+    bool ours;
+    std::optional<std::uint32_t> crc;
+  };
+  const Case cases[] = {
+      {"", true, std::nullopt},
+      {"CRC32=cbf43926", true, 0xCBF43926u},
+      {"CRC32=CBF43926", true, 0xCBF43926u},
+      {"CRC32=cbf43926;NAME=a%3Bb", true, 0xCBF43926u},
+      {"NAME=x;CRC32=00000000", true, 0u},
+      {"CRC32=cbf4392", true, std::nullopt},     // seven digits
+      {"CRC32=cbf43926x", true, std::nullopt},   // nine characters
+      {"CRC32=cbf4392g", true, std::nullopt},    // not hex
+      {"crc32=cbf43926", false, std::nullopt},   // keys are upper case
+      {"CRC32=1;CRC32=2", false, std::nullopt},  // a key appears once
+      {"CRC32", false, std::nullopt},
+      {"CRC32=cbf43926;", false, std::nullopt},
+      {"A=b=c", false, std::nullopt},
+      {"A=%4", false, std::nullopt},
+      {"A=%zz", false, std::nullopt},
+      {"Sauvegarde du lundi", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ExtraFields::wellFormed(c.text), c.ours);
+    const ExtraFields fields = ExtraFields::parse(c.text);
+    EXPECT_EQ(fields.crc32(), c.crc);
+    if (c.ours && c.text == "CRC32=cbf43926;NAME=a%3Bb") {
+      EXPECT_EQ(fields.value("NAME"), "a;b");
+      EXPECT_EQ(fields.text(), c.text);
+    }
+  }
+}
+
+TEST(ExtraFields, EscapesWhatWouldBreakTheFormAndKeepsTheOrder) {
+  ExtraFields fields;
+  fields.setCrc32(0x0000ABCDu);
+  fields.set("NAME", std::string("dir;a=b%c\x01\xC3\xA9", 12));
+  EXPECT_EQ(fields.text(), "CRC32=0000abcd;NAME=dir%3Ba%3Db%25c%01\xC3\xA9");
+  const ExtraFields back = ExtraFields::parse(fields.text());
+  EXPECT_EQ(back.value("NAME"), std::string("dir;a=b%c\x01\xC3\xA9", 12));
+  EXPECT_EQ(back.crc32(), 0x0000ABCDu);
+  fields.setCrc32(1);
+  fields.remove("NAME");
+  EXPECT_EQ(fields.text(), "CRC32=00000001");
+  EXPECT_EQ(fields.text().size(), ExtraFields::kCrc32FieldSize);
+}
+
+using ChecksumLayout = ArchiveFixture;
+
+// Every entry carries the CRC-32 of the file's own bytes (before compression and scrambling);
+// the end record carries the CRC-32 of the catalogue's entry records and counts it in its
+// length.
+TEST_F(ChecksumLayout, EntriesAndTheEndRecordCarryTheirCrc) {
+  const std::string code = "Kx9";
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    const bool compress = kind == 1;
+    const bool protect = kind == 2;
+    useDisks(1 << 20);
+    const Bytes check = text("123456789");
+    const Bytes big = compress ? compressible(3000) : pattern(3000, 4);
+    const auto pc = file("check.txt", check), pb = file("big.bin", big);
+    if (protect) ui.expectInput("Entrez votre code:", code);
+    std::uint16_t id = 0;
+    {
+      Archive archive(ui, {.basePath = "a:\\pak.",
+                           .driveLetter = 'a',
+                           .fileCount = 2,
+                           .protect = protect,
+                           .compress = compress});
+      id = archive.setIdentifier();
+      EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
+      EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
+    }
+    auto stored = [&](const Bytes& form) { return protect ? scrambledByHand(form, code) : form; };
+    SetModel model(1 << 20, 512, id);
+    Where wb, wc;
+    if (compress) {
+      // big shrinks; check.txt (9 bytes) does not, which ends compression for the set.
+      wb = model.add(compressedForm(source, big), 1);
+      wc = model.add(check, 0);
+    } else {
+      wb = model.add(stored(big), 0);
+      wc = model.add(stored(check), 0);
+    }
+    const Bytes catalogue = concat({entryBytes("big.bin", wb, status(pb), crcField(big)),
+                                    entryBytes("check.txt", wc, status(pc), "CRC32=cbf43926")});
+    const Where wcat = model.add(stored(catalogue), 0);
+    const Bytes codeCheck = protect ? Bytes{0xE1, 0x68, 0xAB} : Bytes{};
+    model.end(codeCheck, wcat, Bytes(30, 0), 2, crcField(catalogue));
+    auto actual = volumes();
+    adoptEndStatus(model.volumes, actual, codeCheck.size());
+    expectVolumes(actual, model.volumes);
+    ASSERT_FALSE(actual.empty());
+    EXPECT_EQ(get16(actual.back(), actual.back().size() - 10), codeCheck.size() + 53 + 14);
+  }
+}
+
+// Trying each file: one that does not shrink is stored raw and the next is tried again; the
+// catalogue is compressed only when that makes it smaller.
+TEST_F(ChecksumLayout, CompressEachTriesEveryFile) {
+  for (int files : {0, 40}) {
+    SCOPED_TRACE(files);
+    useDisks(1 << 20);
+    std::vector<std::string> paths;
+    std::vector<Bytes> contents;
+    for (int i = 0; i < files; ++i) {
+      contents.push_back(i % 2 == 0 ? compressible(2000 + static_cast<std::size_t>(i))
+                                    : pattern(500, static_cast<unsigned>(i)));
+      paths.push_back(file("f" + std::to_string(100 + i) + ".dat", contents.back()));
+    }
+    std::uint16_t id = 0;
+    {
+      Archive archive(ui, {.basePath = "a:\\pak.",
+                           .driveLetter = 'a',
+                           .fileCount = static_cast<std::uint16_t>(files),
+                           .compress = true,
+                           .checksums = false,
+                           .compressEach = true});
+      id = archive.setIdentifier();
+      for (const auto& p : paths) EXPECT_EQ(archive.AddFile(p), AddFileResult::Done);
+    }
+    SetModel model(1 << 20, 512, id);
+    Bytes catalogue;
+    for (int i = 0; i < files; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      const Where w = i % 2 == 0 ? model.add(compressedForm(source, contents[at]), 1)
+                                 : model.add(contents[at], 0);
+      const Bytes entry = entryBytes("f" + std::to_string(100 + i) + ".dat", w, status(paths[at]));
+      catalogue.insert(catalogue.end(), entry.begin(), entry.end());
+    }
+    const Bytes packed = compressedForm(source, catalogue);
+    const bool smaller = packed.size() < catalogue.size();
+    EXPECT_EQ(smaller, files == 40);  // an empty catalogue never shrinks
+    const Where wcat = smaller ? model.add(packed, 1) : model.add(catalogue, 0);
+    model.end({}, wcat, Bytes(30, 0), static_cast<std::uint32_t>(files));
+    auto actual = volumes();
+    adoptEndStatus(model.volumes, actual, 0);
+    expectVolumes(actual, model.volumes);
+  }
+}
+
+}  // namespace
+}  // namespace pavek::test

@@ -6,7 +6,7 @@
 
 namespace pavek {
 
-// A running CRC-32 (the one of zlib, gzip and PNG) over bytes fed in pieces.
+// A running CRC-32 (the one of zlib, gzip and PNG) over bytes fed in pieces, by libdeflate.
 class Crc32 {
  public:
   void update(std::span<const std::uint8_t> bytes);

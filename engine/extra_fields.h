@@ -20,9 +20,9 @@ namespace pavek {
 // any name. Keys this program does not know are kept and ignored. A text that is not of this
 // form (another writer's) carries no fields: the entry is read as one without a checksum.
 //
-// CRC32 holds the CRC-32 (zlib's) of the bytes the entry stands for, before compression and
-// scrambling, as eight lower-case hex digits: the file's own bytes in an entry, the bytes of
-// the catalogue's entry records in the end record.
+// CRC32 holds the CRC-32 (as zlib and gzip define it) of the bytes the entry stands for, before
+// compression and scrambling, as eight lower-case hex digits: the file's own bytes in an entry, the
+// bytes of the catalogue's entry records in the end record.
 class ExtraFields {
  public:
   static constexpr std::string_view kCrc32 = "CRC32";

@@ -144,6 +144,12 @@ int RestoreCommand(Arguments arguments) {
   set.setCurrentEntry(nullptr);
   set.reader().HideProgress();
   progress.clear();
+  // An entry count lowered by damage leaves entries unread: the restore is not whole.
+  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
+    std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
+                 static_cast<unsigned long long>(left));
+    status = kFailedStatus;
+  }
   return status;
 }
 

@@ -65,6 +65,9 @@ class Archive {
                          std::optional<std::uint32_t> crc);
   // crc, when given, receives the bytes read from the file, before scrambling.
   StoredForm WriteStoredForm(const std::string& fileName, bool catalogue, Crc32* crc = nullptr);
+  // WriteStoredForm of a file's data, written again on the next disk after a failed write;
+  // the locator follows it there, and crc starts again with it.
+  StoredForm storeOnDisks(const std::string& fileName, Locator& locator, Crc32* crc = nullptr);
   std::size_t WriteBlock(const std::uint8_t* bytes, std::size_t n);
   std::int64_t FreeSpace();
   bool FinishSet();

@@ -6,6 +6,8 @@
 #include "archive.h"
 #include "archive_fixture.h"
 #include "crc32.h"
+#include "desarchive.h"
+#include "desarchive_fixture.h"
 #include "extra_fields.h"
 #include "huffman_codec.h"
 
@@ -201,6 +203,93 @@ TEST_F(ChecksumLayout, CompressEachTriesEveryFile) {
     auto actual = volumes();
     adoptEndStatus(model.volumes, actual, 0);
     expectVolumes(actual, model.volumes);
+  }
+}
+
+using ChecksumReading = DesarchiveFixture;
+
+// Each entry against its checksum: a match restores, a mismatch is damage that replaces
+// nothing, and an extra string of another form (or none) is read as before.
+TEST_F(ChecksumReading, AnEntryIsRestoredOnlyWhenItsBytesGiveItsCrc) {
+  struct Case {
+    const char* name;
+    std::string extra;
+    bool good;
+  };
+  const Case cases[] = {
+      {"right.txt", "CRC32=cbf43926", true},
+      {"upper.txt", "CRC32=CBF43926;NAME=x", true},
+      {"wrong.txt", "CRC32=cbf43927", false},
+      {"other.txt", "copie du lundi", true},
+      {"plain.txt", "", true},
+  };
+  const Bytes check = bytesOf("123456789");
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "compressed" : "raw");
+    HandSet set;
+    for (const auto& c : cases) {
+      const Where w =
+          compress ? set.place(1, compressedForm(place, check), 1) : set.place(1, check);
+      set.entry(c.name, w, sized(9), c.extra);
+    }
+    set.finish(1);
+    install(set);
+    std::filesystem::remove_all(place.join("dest"));
+    std::filesystem::create_directories(place.join("dest"));
+    place.writeFile("dest/wrong.txt", "what was there\n");
+    // Once by the restore, once by the test.
+    ui.expectMessage("Le fichier wrong.txt est endommagé, il n'est pas restauré.");
+    ui.expectMessage("Le fichier wrong.txt est endommagé, il n'est pas restauré.");
+    {
+      Desarchive reader(ui, 'a');
+      ASSERT_EQ(reader.openResult(), OpenResult::Opened);
+      for (const auto& e : readAll(reader)) {
+        const bool good = e.name != "wrong.txt";
+        EXPECT_EQ(reader.ExtractEntry(e.locator, e.name, "c:\\dest\\", 1, &e.status, &e.extra),
+                  good ? ExtractResult::Done : ExtractResult::NotCreatable)
+            << e.name;
+        EXPECT_EQ(reader.TestEntry(e.locator, e.name, &e.status, &e.extra),
+                  good ? ExtractResult::Done : ExtractResult::NotCreatable)
+            << e.name;
+        if (good) {
+          EXPECT_TRUE(restored(e.name) == check) << e.name;
+        }
+      }
+    }
+    EXPECT_TRUE(restored("wrong.txt") == bytesOf("what was there\n"));
+    EXPECT_TRUE(ui.allExpectationsMet());
+    ui = ScriptedUi();
+    shelf->attach(ui);
+  }
+}
+
+// The end record's checksum covers the catalogue's entry records, whatever the catalogue's
+// stored form.
+TEST_F(ChecksumReading, ACatalogueThatDoesNotGiveItsCrcIsDamaged) {
+  for (const bool right : {true, false}) {
+    for (const bool compress : {false, true}) {
+      SCOPED_TRACE(std::string(right ? "right" : "wrong") + (compress ? " compressed" : " raw"));
+      HandSet set;
+      set.entry("a.txt", set.place(1, bytesOf("alpha")));
+      set.entry("b.txt", set.place(1, bytesOf("beta")));
+      set.endExtra = right ? crcField(set.catalogue) : "CRC32=00000000";
+      const Where at = compress ? set.place(1, compressedForm(place, set.catalogue), 1)
+                                : set.place(1, set.catalogue);
+      set.endRecord(at, {}, "PEnd", set.count);
+      install(set);
+      if (!right) {
+        ui.expectMessage("Le catalogue du backup est endommagé.");
+        ui.expectOpenFile(std::nullopt);  // the user gives up
+      }
+      {
+        Desarchive reader(ui, 'a');
+        EXPECT_EQ(reader.openResult(), right ? OpenResult::Opened : OpenResult::Cancelled);
+        EXPECT_EQ(reader.EntryCount(), right ? 2u : 0u);
+      }
+      EXPECT_TRUE(ui.allExpectationsMet());
+      ui = ScriptedUi();
+      shelf->attach(ui);
+    }
   }
 }
 

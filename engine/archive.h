@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,13 +63,20 @@ class Archive {
 
   bool OpenVolume();
   void OpenCatalogue();
+  // crc, when given, goes into the entry's extra string (unless checksums are off).
   bool AddCatalogueEntry(std::string_view name, const Locator& locator, const FileStatus& status,
                          std::optional<std::uint32_t> crc);
-  // crc, when given, receives the bytes read from the file, before scrambling.
+  // crc, when given, is started afresh and receives the bytes read, before scrambling.
   StoredForm WriteStoredForm(const std::string& fileName, bool catalogue, Crc32* crc = nullptr);
+  // A file's stored form from memory (the compressed copy of a small file).
+  StoredForm WriteStoredForm(std::span<const std::uint8_t> bytes);
+  StoredForm writeStoredBytes(StoredForm form, std::uint64_t total,
+                              const std::function<std::size_t(std::uint8_t*, std::size_t)>& read,
+                              bool catalogue, Crc32* crc);
   // WriteStoredForm of a file's data, written again on the next disk after a failed write;
-  // the locator follows it there, and crc starts again with it.
+  // the locator follows it there.
   StoredForm storeOnDisks(const std::string& fileName, Locator& locator, Crc32* crc = nullptr);
+  StoredForm storeOnDisks(const std::function<StoredForm()>& write, Locator& locator);
   std::size_t WriteBlock(const std::uint8_t* bytes, std::size_t n);
   std::int64_t FreeSpace();
   bool FinishSet();
@@ -87,6 +96,12 @@ class Archive {
   bool keepOnDisk(std::string_view rootPath);
   ItemEnd compressAndStore(std::string_view path, std::string_view name, Locator locator,
                            const FileStatus& s1);
+  // Stores the compressed form when it is smaller than the file, else the file raw. crc is
+  // that of the bytes that were compressed.
+  ItemEnd storeSmaller(std::string_view path, std::string_view name, Locator locator,
+                       const FileStatus& s1, std::uint64_t compressedLength,
+                       std::uint64_t sourceLength, std::uint32_t crc,
+                       const std::function<StoredForm(Locator&)>& writeCompressed);
   ItemEnd storeRaw(std::string_view path, std::string_view name, Locator locator,
                    const FileStatus& s1);
   ItemEnd cutShort();

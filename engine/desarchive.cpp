@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "codec_error.h"
@@ -20,6 +21,8 @@ namespace pavek {
 namespace {
 
 constexpr std::size_t kStreamBuffer = 256 * 1024;
+// Compressed forms up to this size are expanded from memory instead of a temporary file.
+constexpr std::uint32_t kExpandInMemoryUpTo = 4 << 20;
 constexpr std::string_view kOpenFilter = "ARCHIVE|*.001;*.002|TOUT|*.*";
 
 // The value of the digits a text begins with (0 when it begins with none), saturating so that
@@ -469,7 +472,7 @@ void Desarchive::updateGauges() {
 }
 
 Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output,
-                                            Crc32* crc) {
+                                            std::vector<std::uint8_t>* memory, Crc32* crc) {
   std::array<std::uint8_t, kBlockSize> piece{};
   std::uint32_t remaining = locator.storedLength;
   while (remaining > 0) {
@@ -497,13 +500,12 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* 
     }
     position_ += want;
     restored_ += want;
-    if (output != nullptr || crc != nullptr) {
+    if (output != nullptr || memory != nullptr || crc != nullptr) {
       if (!scrambler_.empty()) scrambler_.unscramble(piece.data(), want);
       if (crc != nullptr) crc->update(piece.data(), want);
-    }
-    if (output != nullptr) {
       errno = 0;
-      if (output->write(piece.data(), want) != want) return Copy::WriteFailed;
+      if (output != nullptr && output->write(piece.data(), want) != want) return Copy::WriteFailed;
+      if (memory != nullptr) memory->insert(memory->end(), piece.data(), piece.data() + want);
     }
     remaining -= static_cast<std::uint32_t>(want);
     updateGauges();
@@ -580,16 +582,26 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   window_->setLine(1, 14, 28, "Restoration  ...");
   window_->repaintNow();
 
-  // Raw: the stored form is the file. Compressed: it goes to a temporary file first, and the
-  // file beside the destination is made at once, so that a destination that cannot be
-  // created is told before anything is read.
+  // Raw: the stored form is the file. Compressed: it goes to a temporary file first (into
+  // memory when it is small), and the file beside the destination is made at once, so that a
+  // destination that cannot be created is told before anything is read.
+  bool inMemory = compressed && locator.storedLength <= kExpandInMemoryUpTo;
+  std::vector<std::uint8_t> stream;
+  if (inMemory) {
+    try {
+      stream.reserve(locator.storedLength);
+    } catch (const std::bad_alloc&) {
+      inMemory = false;
+    }
+  }
   FileHandle out;
   std::string stored;
   std::string expandInto;
+  FileHandle beside;  // kept open for an expansion from memory, which writes through it
   if (compressed && writesFile) {
     const unsigned finalPermissions = permissions;
     permissions |= 0200;  // written by path once expanded
-    FileHandle beside = createFinal();
+    beside = createFinal();
     permissions = finalPermissions;
     if (!beside && target.directories > 0) {
       knownDirectories_.clear();  // a directory made earlier may have been removed since
@@ -603,8 +615,9 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
       return ExtractResult::NotCreatable;
     }
     expandInto = beside.path();
+    if (!inMemory) beside.close();
   }
-  if (compressed) {
+  if (compressed && !inMemory) {
     stored = temporaryName("PAVEK");
     if (stored.empty()) {
       temporaryFull();
@@ -612,7 +625,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     }
     out = FileHandle::open(stored, "wb");
     if (!out) discard(expandInto);
-  } else if (writesFile) {
+  } else if (!compressed && writesFile) {
     out = createFinal();
     if (!out && target.directories > 0) {
       knownDirectories_.clear();  // a directory made earlier may have been removed since
@@ -620,7 +633,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
       out = createFinal();
     }
   }
-  if ((compressed || writesFile) && !out) {
+  if (((compressed && !inMemory) || (!compressed && writesFile)) && !out) {
     if (!stored.empty()) deleteFile(stored);
     if (compressed) {
       temporaryFull();
@@ -634,7 +647,8 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   // A raw form's checksum is taken as it is copied, a compressed one's as it is expanded.
   Crc32 crcOfCopy;
   const bool checkCopy = raw && target.crc.has_value();
-  Copy copy = copyStoredForm(locator, out ? &out : nullptr, checkCopy ? &crcOfCopy : nullptr);
+  Copy copy = copyStoredForm(locator, out ? &out : nullptr, inMemory ? &stream : nullptr,
+                             checkCopy ? &crcOfCopy : nullptr);
   if (out && !out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
   const int writeError = errno;
   if (copy == Copy::Done && checkCopy && crcOfCopy.value() != *target.crc) copy = Copy::Damaged;
@@ -676,14 +690,24 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     } else {
       try {
         errno = 0;
+        // Expansion runs to its end: a stop takes effect after the entry.
+        CodecHooks hooks{.pump = [this] { ui_.pumpMessages(); }};
         Crc32 crcOfExpansion;
         if (target.crc) {
-          ExpandFile(stored, final, [&crcOfExpansion](std::span<const std::uint8_t> bytes) {
+          hooks.bytes = [&crcOfExpansion](std::span<const std::uint8_t> bytes) {
             crcOfExpansion.update(bytes);
-          });
-          if (crcOfExpansion.value() != *target.crc) expansion = Expansion::Damaged;
+          };
+        }
+        if (beside) {
+          ExpandMemoryToStream(stream, beside.get(), hooks);
+          if (!beside.close()) expansion = Expansion::WriteFailed;
+        } else if (inMemory) {
+          ExpandMemoryToFile(stream, final, hooks);
         } else {
-          ExpandFile(stored, final);
+          ExpandFile(stored, final, hooks);
+        }
+        if (target.crc && expansion == Expansion::Done && crcOfExpansion.value() != *target.crc) {
+          expansion = Expansion::Damaged;
         }
       } catch (const std::exception&) {
         if (noRoomLeft(errno)) {

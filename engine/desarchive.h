@@ -125,8 +125,10 @@ class Desarchive {
   bool OpenVolumeForReading();
 
   ExtractResult restore(const Locator& locator, const Target& target);
-  // crc, when given, receives the bytes as they are restored.
-  Copy copyStoredForm(const Locator& locator, FileHandle* output, Crc32* crc);
+  // Copies the entry's stored form, unscrambled, to output and to memory where given, and
+  // into crc; with none of them it is only read.
+  Copy copyStoredForm(const Locator& locator, FileHandle* output,
+                      std::vector<std::uint8_t>* memory = nullptr, Crc32* crc = nullptr);
   bool lengthMatches(const Target& target, std::uint64_t length) const;
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.

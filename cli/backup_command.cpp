@@ -44,10 +44,9 @@ constexpr std::string_view kWriteError = "Erreur d'écriture sur le disk";
 int usageError(const std::string& message) {
   std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
   std::fputs(
-      "usage: pavek-cli backup [--compress|--compress-each] [--protect] [--code-file FILE] "
-      "[--tree]\n"
-      "       [--recurse] [--quick-clear] [--no-checksums] [--name NAME] [--disk-size SIZE]\n"
-      "       [--quiet|--verbose] --to DIR PATH...\n",
+      "usage: pavek-cli backup [--compress|--compress-each] [--protect] [--code-file FILE]\n"
+      "       [--tree] [--recurse] [--quick-clear] [--no-checksums] [--name NAME]\n"
+      "       [--disk-size SIZE] [--quiet|--verbose] --to DIR PATH...\n",
       stderr);
   return kUsageStatus;
 }

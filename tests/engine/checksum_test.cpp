@@ -10,6 +10,7 @@
 #include "desarchive_fixture.h"
 #include "extra_fields.h"
 #include "huffman_codec.h"
+#include "opened_set.h"
 
 namespace pavek::test {
 namespace {
@@ -261,6 +262,26 @@ TEST_F(ChecksumReading, AnEntryIsRestoredOnlyWhenItsBytesGiveItsCrc) {
     ui = ScriptedUi();
     shelf->attach(ui);
   }
+}
+
+// Restore mode extracts through the opened set, which hands each entry's fields on.
+TEST_F(ChecksumReading, TheOpenedSetChecksEveryEntryItExtracts) {
+  HandSet set;
+  set.entry("good.txt", set.place(1, bytesOf("123456789")), sized(9), "CRC32=cbf43926");
+  set.entry("bad.txt", set.place(1, bytesOf("123456780")), sized(9), "CRC32=cbf43926");
+  set.finish(1);
+  install(set);
+  ui.expectMessage("Le fichier bad.txt est endommagé, il n'est pas restauré.");
+  {
+    OpenedSet opened(ui, 'a');
+    ASSERT_TRUE(opened.isOpen());
+    ASSERT_EQ(opened.entries().size(), 2u);
+    EXPECT_EQ(opened.extract(opened.entries()[0], "c:\\dest\\", true), ExtractResult::Done);
+    EXPECT_EQ(opened.extract(opened.entries()[1], "c:\\dest\\", true), ExtractResult::NotCreatable);
+  }
+  EXPECT_TRUE(restored("good.txt") == bytesOf("123456789"));
+  EXPECT_FALSE(present("bad.txt"));
+  EXPECT_TRUE(ui.allExpectationsMet());
 }
 
 // The end record's checksum covers the catalogue's entry records, whatever the catalogue's

@@ -84,6 +84,8 @@ class pavekTDLGClient : public QDialog, public MainView {
   OptionStates options() const override;
   void setBusy(bool busy) override;
   void endProgram() override;
+  // While a backup or restore runs: the frame does not close then.
+  bool isBusy() const { return busy_; }
 
   // The command table's handlers, each handing the command to its controller.
   void Quit();               // 107
@@ -139,6 +141,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   QCheckBox* treeCheck_ = nullptr;
   QCheckBox* recurseCheck_ = nullptr;
   QLineEdit* sizeBox_ = nullptr;
+  bool busy_ = false;
 };
 
 }  // namespace pavek

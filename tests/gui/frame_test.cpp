@@ -161,6 +161,8 @@ TEST(SDIDecFrame, EnterPressesAProposOrTheFocusedButton) {
   pavekTDLGClient* dialog = frame.Client();
   QSignalSpy about(dialog->Button(ControlId::About), &QPushButton::clicked);
   QSignalSpy backup(dialog->Button(ControlId::Backup), &QPushButton::clicked);
+  // The one Backup pressed finds the list empty.
+  ui.expectMessage("Aucun fichier sélectionné !");
   struct Step {
     QWidget* focus;
     int about;
@@ -182,6 +184,7 @@ TEST(SDIDecFrame, EnterPressesAProposOrTheFocusedButton) {
               step.focus != dialog->Button(ControlId::Backup));
   }
   EXPECT_FALSE(dialog->ProtectCheck()->isChecked());
+  EXPECT_TRUE(ui.allExpectationsMet());
 }
 
 TEST(PavekApp, ShowStateRule) {

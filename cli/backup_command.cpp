@@ -6,16 +6,21 @@
 #include <memory>
 
 #include "backup_run.h"
+#include "clear_guard.h"
 #include "cli_ui.h"
 #include "command.h"
 #include "dos_path.h"
 #include "drive_table.h"
 #include "exit_status.h"
+#include "failure_cause.h"
 #include "file_services.h"
 #include "option_parser.h"
 #include "quiet_stdout.h"
 #include "selection_list.h"
+#include "shelf_drive.h"
+#include "stop_signals.h"
 #include "terminal.h"
+#include "terminal_progress.h"
 #include "volume_name.h"
 
 namespace pavek::cli {
@@ -26,14 +31,46 @@ namespace {
 
 constexpr char kSourceDrive = 'c';
 constexpr char kTargetDrive = 'a';
+// The smallest simulated disk taken: room for a volume's identifier, a few blocks and the end
+// record.
+constexpr std::uint64_t kSmallestDisk = 4096;
+// Room a disk needs to take the set on: a block and the end record.
+constexpr std::uint64_t kDiskRoom = 2048;
+// The start of the writer's question about an item it could not store.
+constexpr std::string_view kNotAccessible = "Impossible d'accèder au fichier:";
+// The start of the writer's message about a write on the disk that failed.
+constexpr std::string_view kWriteError = "Erreur d'écriture sur le disk";
 
 int usageError(const std::string& message) {
   std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
   std::fputs(
       "usage: pavek-cli backup [--compress] [--protect] [--code-file FILE] [--tree] [--recurse]\n"
-      "       [--quick-clear] [--name NAME] [--disk-size SIZE] --to DIR PATH...\n",
+      "       [--quick-clear] [--name NAME] [--disk-size SIZE] [--quiet|--verbose] --to DIR "
+      "PATH...\n",
       stderr);
   return kUsageStatus;
+}
+
+int refuse(const std::string& message) {
+  std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
+  return kUsageStatus;
+}
+
+// A volume file of the set called name in folder (NAME.001 ... NAME.999, letter case aside).
+std::optional<std::string> volumeOfSet(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  const std::string stem = DosPath::toLower(name) + ".";
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    const std::string lower = DosPath::toLower(file);
+    if (lower.size() != stem.size() + 3 || lower.compare(0, stem.size(), stem) != 0) continue;
+    const std::string digits = lower.substr(stem.size());
+    if (digits.find_first_not_of("0123456789") == std::string::npos && digits != "000") {
+      return file;
+    }
+  }
+  return std::nullopt;
 }
 
 bool within(const fs::path& inner, const fs::path& outer) {
@@ -66,44 +103,39 @@ bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute
   return true;
 }
 
-// With --disk-size every volume is written on a fresh simulated disk, a folder inside DIR, and
-// moved into DIR when the next disk is asked for.
-class StagingDisk {
- public:
-  explicit StagingDisk(const fs::path& target) : target_(target) {
-    std::string name = (target / ".pavek-disk-XXXXXX").string();
-    if (::mkdtemp(name.data()) != nullptr) folder_ = name;
+// Why --quick-clear must not empty the target; nullopt when it may.
+std::optional<std::string> quickClearRefusal(const std::string& target,
+                                             const std::vector<std::string>& sources) {
+  const ClearVerdict verdict = checkClear(target, sources);
+  const std::string emptied = "--quick-clear viderait " + target;
+  switch (verdict.refusal) {
+    case ClearRefusal::None:
+      return std::nullopt;
+    case ClearRefusal::IsSource:
+      return emptied + ", qui est la source " + verdict.source;
+    case ClearRefusal::HoldsSource:
+      return emptied + ", qui contient la source " + verdict.source;
+    case ClearRefusal::InsideSource:
+      return emptied + ", qui est dans la source " + verdict.source;
+    case ClearRefusal::HomeDirectory:
+      return emptied + " : le répertoire personnel n'est jamais vidé";
+    case ClearRefusal::FileSystemRoot:
+      return emptied + " : la racine du système n'est jamais vidée";
   }
-  ~StagingDisk() {
-    release();
-    std::error_code ec;
-    if (!folder_.empty()) fs::remove_all(folder_, ec);
-  }
-  bool ok() const { return !folder_.empty(); }
-  const std::string& folder() const { return folder_; }
-  // Moves what the disk holds into DIR; false when a file could not be moved.
-  bool release() {
-    bool ok = true;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
-      std::error_code move;
-      fs::rename(entry.path(), target_ / entry.path().filename(), move);
-      ok = ok && !move;
-    }
-    return ok;
-  }
-
- private:
-  fs::path target_;
-  std::string folder_;
-};
+  return std::nullopt;
+}
 
 }  // namespace
 
 int BackupCommand(Arguments arguments) {
-  OptionParser options({"--compress", "--protect", "--tree", "--recurse", "--quick-clear"},
-                       {"--code-file", "--name", "--disk-size", "--to"});
+  StopSignals::takeStops(true);
+  OptionParser options(
+      {"--compress", "--protect", "--tree", "--recurse", "--quick-clear", "--quiet", "--verbose"},
+      {"--code-file", "--name", "--disk-size", "--to"});
   if (!options.parse(arguments)) return usageError(options.error());
+  if (options.has("--quiet") && options.has("--verbose")) {
+    return usageError("--quiet et --verbose s'excluent");
+  }
   if (!options.value("--to")) return usageError("--to DIR manque");
   if (options.positional().empty()) return usageError("aucun chemin à sauvegarder");
   if (options.has("--quick-clear") && options.has("--disk-size")) {
@@ -113,25 +145,43 @@ int BackupCommand(Arguments arguments) {
   if (name.empty() || name.size() > 8 || name.find_first_of("/\\:*?") != std::string::npos) {
     return usageError("nom d'archive invalide (1 à 8 caractères, sans séparateur)");
   }
+  if (options.value("--code-file") && !options.has("--protect")) {
+    return usageError("--code-file ne sert qu'avec --protect");
+  }
   std::optional<std::pair<std::uint64_t, std::uint32_t>> diskSize;
   if (auto size = options.value("--disk-size")) {
     diskSize = DriveTable::parseSize(*size);
-    if (!diskSize || diskSize->first < 4096) return usageError("taille de disk invalide: " + *size);
+    if (!diskSize) return usageError("taille de disk invalide: " + *size);
+    if (diskSize->first < kSmallestDisk) {
+      return usageError("taille de disk trop petite: " + *size + " (au moins " +
+                        std::to_string(kSmallestDisk) + " octets)");
+    }
   }
 
   std::error_code ec;
   const fs::path root = fs::current_path(ec);
   const fs::path target = fs::weakly_canonical(fs::absolute(*options.value("--to")), ec);
   if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
-  if (options.has("--quick-clear") && within(root, target)) {
-    return usageError("--quick-clear viderait le répertoire des sources");
-  }
   std::vector<fs::path> sources;
   for (const auto& p : options.positional()) {
     const fs::path absolute = fs::absolute(p).lexically_normal();
     if (!within(absolute, root)) return usageError("chemin hors du répertoire courant: " + p);
     if (!fs::exists(fs::symlink_status(absolute))) return usageError("chemin introuvable: " + p);
     sources.push_back(absolute);
+  }
+  if (options.has("--quick-clear")) {
+    std::vector<std::string> given(sources.begin(), sources.end());
+    if (auto refusal = quickClearRefusal(target.string(), given)) return refuse(*refusal);
+  } else if (auto older = volumeOfSet(target, name)) {
+    // A new set over an older one of the same name would break the older one.
+    return refuse(target.string() + " contient déjà un backup nommé " + name + " (" + *older +
+                  ") : choisissez un autre --name, ou --quick-clear pour vider le répertoire");
+  }
+
+  if (auto cause = FailureCause::ofFolder(target.string())) {
+    std::fprintf(stderr, "pavek-cli backup : impossible d'écrire dans %s : %s\n", target.c_str(),
+                 cause->c_str());
+    return kFailedStatus;
   }
 
   std::optional<std::string> code;
@@ -151,26 +201,50 @@ int BackupCommand(Arguments arguments) {
     list.ExpandOneLevel();
   }
 
-  std::unique_ptr<StagingDisk> staging;
+  // With --disk-size the target is a shelf: every volume is written on a fresh simulated disk,
+  // and a disk taken out is emptied into DIR, so all volumes end up side by side there.
+  std::shared_ptr<ShelfDrive> shelf;
   if (diskSize) {
-    staging = std::make_unique<StagingDisk>(target);
-    if (!staging->ok()) {
+    shelf = std::make_shared<ShelfDrive>(target.string(), ShelfLayout::OneFolder);
+    if (!shelf->ok()) {
       std::fputs("Erreur : impossible de préparer le disk dans le répertoire cible\n", stderr);
       return kFailedStatus;
     }
     DriveTable::setCurrent(
         DriveTable({Drive(kSourceDrive, root.string()),
-                    Drive(kTargetDrive, staging->folder(), diskSize->first, diskSize->second)}));
+                    Drive(kTargetDrive, shelf, diskSize->first, diskSize->second)}));
   } else {
     DriveTable::setCurrent(
         DriveTable({Drive(kSourceDrive, root.string()), Drive(kTargetDrive, target.string())}));
   }
 
   CliUi ui(code);
-  if (staging) {
-    ui.setDiskChange([&staging](int) { staging->release(); });
-  } else {
-    ui.setDiskReady([](int) { return false; });  // a new disk needs a person to insert it
+  if (!shelf) {
+    ui.setDiskReady([&target](int) {
+      // The disk in the drive could not take the set on: say why before asking for another.
+      if (auto cause = FailureCause::ofFolder(target.string(), kDiskRoom)) {
+        std::fprintf(stderr, "pavek-cli backup : disk %s : %s\n", target.c_str(), cause->c_str());
+      }
+      return false;  // a new disk needs a person to insert it
+    });
+  }
+
+  if (StopSignals::requested()) {  // nothing was written yet
+    std::fputs("Erreur !!! : Backup interrompu\n", stderr);
+    return kFailedStatus;
+  }
+
+  TerminalProgress progress(
+      TerminalProgress::choose(options.has("--quiet"), options.has("--verbose")));
+  ui.setProgress(&progress);
+  std::vector<std::uint64_t> sizes;
+  if (progress.active()) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      sizes.push_back(fileSize(list.item(i).text).value_or(0));
+    }
+    std::uint64_t total = 0;
+    for (const auto size : sizes) total += size;
+    progress.start(total);
   }
 
   int status = 0;
@@ -179,22 +253,61 @@ int BackupCommand(Arguments arguments) {
     std::vector<std::string> items;
     items.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) items.push_back(list.item(i).text);
+    std::size_t started = 0;  // items handed to the writer so far
+    const bool tree = options.has("--tree");
+    const std::string volumeFolder = shelf ? shelf->inDrive() : target.string();
+    ui.setMessageFilter([&](std::string_view text,
+                            std::string_view caption) -> std::optional<std::string> {
+      if (text.rfind(kWriteError, 0) == 0) {
+        const auto cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
+        if (!cause) return std::nullopt;
+        return std::string(caption) + " : " + std::string(text) + " : " + *cause;
+      }
+      if (text.rfind(kNotAccessible, 0) != 0 || started == 0 || started > items.size()) {
+        return std::nullopt;
+      }
+      const std::string& item = items[started - 1];
+      const std::string host = DosPath::toHost(item).value_or(item);
+      const std::size_t nameBytes = tree ? item.size() - 3 : DosPath::fileName(item).size();
+      auto cause = FailureCause::ofItem(host, nameBytes);
+      if (!cause) cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
+      if (!cause) cause = "écriture sur le disk impossible";
+      return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " + *cause;
+    });
     BackupRun backup(ui, {.basePath = volumeBasePath(kTargetDrive, name),
                           .driveLetter = kTargetDrive,
                           .protect = options.has("--protect"),
                           .compress = options.has("--compress"),
                           .quickClear = options.has("--quick-clear"),
                           .tree = options.has("--tree")});
+    // The run repaints before each item and once before finishing: where the line moves on.
+    // A compressed item is written twice, as a compressed copy and as the stored form.
+    const bool compressing = options.has("--compress");
+    backup.setRepaint([&] {
+      if (progress.active()) {
+        if (started > 0) progress.endItem();
+        if (started < items.size())
+          progress.beginItem(std::string_view(items[started]).substr(3), sizes[started],
+                             compressing ? 2 * sizes[started] : sizes[started]);
+      }
+      ++started;
+    });
     const BackupOutcome outcome = backup.run(items);
+    progress.clear();
     if (outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
         !outcome.finished) {
       status = kFailedStatus;
     }
     if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
-  }  // the set is finished here
-  if (staging && !staging->release()) {
-    std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);
-    status = kFailedStatus;
+    ui.setMessageFilter({});  // it refers to this block's items
+  }                           // the set is finished here
+  if (shelf) {
+    if (!shelf->takeOut()) {
+      std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);
+      status = kFailedStatus;
+    }
+    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
+    shelf.reset();  // the drive's folder goes with it
   }
   return status;
 }

@@ -5,7 +5,10 @@
 
 #include "command.h"
 #include "exit_status.h"
+#include "host_text.h"
 #include "silent_progress_window.h"
+#include "stop_signals.h"
+#include "stoppable_window.h"
 #include "terminal.h"
 
 namespace pavek::cli {
@@ -19,8 +22,20 @@ void print(std::string_view caption, std::string_view text) {
 
 }  // namespace
 
+void CliUi::pumpMessages() {
+  StopSignals::deliver();
+  if (progress_ != nullptr) progress_->tick();
+}
+
 Answer CliUi::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon) {
-  print(caption, text);
+  if (progress_ != nullptr) progress_->clear();
+  std::optional<std::string> line;
+  if (messageFilter_) line = messageFilter_(text, caption);
+  if (line) {
+    std::fprintf(stderr, "%s\n", line->c_str());
+  } else {
+    print(caption, HostText(text));
+  }
   switch (buttons) {
     case Buttons::Ok:
     case Buttons::OkCancel:
@@ -34,6 +49,7 @@ Answer CliUi::messageBox(std::string_view text, std::string_view caption, Button
 std::optional<std::string> CliUi::inputBox(std::string_view title, std::string_view prompt,
                                            std::string_view, int maxChars, bool) {
   std::optional<std::string> answer = code_;
+  if (progress_ != nullptr) progress_->clear();
   if (!answer && Terminal::present()) {
     answer = Terminal::readHidden(prompt);  // never echoed, secret or not
   }
@@ -62,11 +78,13 @@ std::optional<std::string> CliUi::saveFileDialog(std::string_view) {
 
 Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons buttons) {
   if (volume == kLastDisk) return Answer::Ok;
+  if (progress_ != nullptr) progress_->setVolume(volume);
   repeats_ = volume == lastRequested_ ? repeats_ + 1 : 0;
   lastRequested_ = volume;
   if (diskChange_) diskChange_(volume);
   // A disk that is there but was not taken (another set's) is not offered a second time.
   if (repeats_ == 0 && (!diskReady_ || diskReady_(volume))) return Answer::Ok;
+  if (progress_ != nullptr) progress_->clear();
   if (Terminal::present() && repeats_ < 20 && Terminal::waitForEnter(text)) return Answer::Ok;
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   diskRefused_ = true;
@@ -81,7 +99,8 @@ Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons butto
 }
 
 std::unique_ptr<ProgressWindow> CliUi::makeProgressWindow(std::uint16_t* abortFlag) {
-  return std::make_unique<SilentProgressWindow>(abortFlag);
+  return std::make_unique<StoppableWindow>(abortFlag,
+                                           std::make_unique<SilentProgressWindow>(abortFlag));
 }
 
 }  // namespace pavek::cli

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "terminal_progress.h"
 #include "ui_services.h"
 
 namespace pavek::cli {
@@ -21,6 +22,12 @@ class CliUi : public UiServices {
   // code: the protection code read from --code-file; without it a terminal is asked.
   explicit CliUi(std::optional<std::string> code) : code_(std::move(code)) {}
 
+  // Gives a message box of the engine the line the command line shows instead (one naming
+  // the real cause); nullopt keeps the engine's text.
+  using MessageFilter =
+      std::function<std::optional<std::string>(std::string_view text, std::string_view caption)>;
+  void setMessageFilter(MessageFilter filter) { messageFilter_ = std::move(filter); }
+
   void setDiskReady(DiskReady ready) { diskReady_ = std::move(ready); }
   void setDiskChange(DiskChange change) { diskChange_ = std::move(change); }
   // The answer of the first open-file dialog (the last volume named on the command line);
@@ -29,6 +36,9 @@ class CliUi : public UiServices {
   // True once a disk request could not be satisfied and was cancelled.
   bool diskRefused() const { return diskRefused_; }
   bool codeUnavailable() const { return codeUnavailable_; }
+  // The progress line of the running command: told of each disk, drawn as the work pumps,
+  // taken off the screen before anything else is said on standard error.
+  void setProgress(TerminalProgress* progress) { progress_ = progress; }
 
   Answer messageBox(std::string_view text, std::string_view caption, Buttons buttons,
                     Icon icon) override;
@@ -37,12 +47,13 @@ class CliUi : public UiServices {
   std::optional<std::string> openFileDialog(std::string_view filter) override;
   std::optional<std::string> saveFileDialog(std::string_view filter) override;
   Answer requestDisk(std::string_view text, int volume, char drive, Buttons buttons) override;
-  void pumpMessages() override {}
+  void pumpMessages() override;  // hands a stop signal to the engine; moves the progress line
   std::unique_ptr<ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override;
   void setWaitCursor(bool) override {}
 
  private:
   std::optional<std::string> code_;
+  MessageFilter messageFilter_;
   DiskReady diskReady_;
   DiskChange diskChange_;
   std::optional<std::string> fileChoice_;
@@ -50,6 +61,7 @@ class CliUi : public UiServices {
   int repeats_ = 0;
   bool diskRefused_ = false;
   bool codeUnavailable_ = false;
+  TerminalProgress* progress_ = nullptr;
 };
 
 }  // namespace pavek::cli

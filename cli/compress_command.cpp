@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "codec_error.h"
+#include "codec_target.h"
 #include "command.h"
 #include "huffman_codec.h"
 #include "path_argument.h"
@@ -12,12 +13,15 @@ int CompressCommand(Arguments arguments) {
     std::fputs("usage: pavek-cli compress SRC DST\n", stderr);
     return kUsageStatus;
   }
+  const std::string source = PathArgument(arguments[0]);
+  CodecTarget target("compress", source, PathArgument(arguments[1]));
+  if (!target.ok()) return target.exitStatus();
   try {
-    CompressFile(PathArgument(arguments[0]), PathArgument(arguments[1]));
+    CompressFile(source, target.path());
   } catch (const CodecError&) {
-    return kFatalStatus;
+    return kFatalStatus;  // the unfinished target goes with CodecTarget
   }
-  return 0;
+  return target.commit() ? 0 : kFatalStatus;
 }
 
 }  // namespace pavek::cli

@@ -4,6 +4,7 @@
 #include "exit_status.h"
 #include "option_parser.h"
 #include "set_opening.h"
+#include "stop_signals.h"
 
 namespace pavek::cli {
 
@@ -15,6 +16,7 @@ int ListCommand(Arguments arguments) {
     std::fputs("usage: pavek-cli list [--code-file FILE] LASTVOL\n", stderr);
     return kUsageStatus;
   }
+  StopSignals::takeStops(true);
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
   SetOpening set(options.positional()[0]);
@@ -29,7 +31,10 @@ int ListCommand(Arguments arguments) {
     }
     std::printf("%s\t%d\t%u\t%u\t%u\t%u\n", name.c_str(), e.status.st_size, e.locator.storedLength,
                 e.locator.method, e.locator.volume, e.locator.offset);
+    if (std::ferror(stdout) != 0) break;
   }
+  // A reader that went away (list | head -1) ends the listing; nothing more to say.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return kFailedStatus;
   return status;
 }
 

@@ -5,6 +5,9 @@
 
 #include "command.h"
 #include "help_text.h"
+#include "pavek_version.h"
+#include "private_temporary_directory.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -12,14 +15,15 @@ using pavek::cli::Command;
 
 // Add a command here and in command.h, with its own source file.
 constexpr std::array kCommands = {
-    Command{"backup",
-            "[--compress] [--protect] [--code-file FILE] [--tree] [--recurse] [--quick-clear]\n"
-            "                   [--name NAME] [--disk-size SIZE] --to DIR PATH...",
-            &pavek::cli::BackupCommand},
+    Command{
+        "backup",
+        "[--compress] [--protect] [--code-file FILE] [--tree] [--recurse] [--quick-clear]\n"
+        "                   [--name NAME] [--disk-size SIZE] [--quiet|--verbose] --to DIR PATH...",
+        &pavek::cli::BackupCommand},
     Command{"list", "[--code-file FILE] LASTVOL", &pavek::cli::ListCommand},
-    Command{"restore", "[--tree] [--code-file FILE] LASTVOL DEST [ENTRY...]",
+    Command{"restore", "[--tree] [--code-file FILE] [--quiet|--verbose] LASTVOL DEST [ENTRY...]",
             &pavek::cli::RestoreCommand},
-    Command{"test", "[--code-file FILE] LASTVOL", &pavek::cli::TestCommand},
+    Command{"test", "[--code-file FILE] [--quiet|--verbose] LASTVOL", &pavek::cli::TestCommand},
     Command{"compress", "SRC DST", &pavek::cli::CompressCommand},
     Command{"expand", "SRC DST", &pavek::cli::ExpandCommand},
 };
@@ -42,6 +46,10 @@ int main(int argc, char** argv) {
     std::fwrite(pavek::cli::kHelpText.data(), 1, pavek::cli::kHelpText.size(), stdout);
     return 0;
   }
+  if (name == "--version") {
+    std::printf("pavek-cli (%s) %s\n", pavek::kProductName, pavek::kVersion);
+    return 0;
+  }
   const std::vector<std::string_view> arguments(argv + 2, argv + argc);
   for (const Command& command : kCommands) {
     if (command.name == name) {
@@ -51,6 +59,8 @@ int main(int argc, char** argv) {
           return 0;
         }
       }
+      pavek::cli::StopSignals::install();
+      pavek::cli::PrivateTemporaryDirectory::setUp();
       const int status = command.run(arguments);
       std::fflush(stdout);
       return status;

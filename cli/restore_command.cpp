@@ -1,59 +1,140 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "command.h"
+#include "dos_path.h"
 #include "exit_status.h"
+#include "failure_cause.h"
 #include "option_parser.h"
 #include "set_opening.h"
+#include "stop_signals.h"
+#include "terminal_progress.h"
 
 namespace pavek::cli {
 
+namespace {
+
+// The catalogue name an ENTRY word stands for: written with "/" or "\", and matched ignoring
+// letter case when it names exactly one entry that way. nullopt after a message otherwise.
+std::optional<std::string> catalogueName(const std::set<std::string>& names,
+                                         const std::string& word) {
+  std::string name = word;
+  std::replace(name.begin(), name.end(), '/', '\\');
+  if (names.count(name) != 0) return name;
+  std::vector<std::string> alike;
+  const std::string lower = DosPath::toLower(name);
+  for (const auto& candidate : names) {
+    if (DosPath::toLower(candidate) == lower) alike.push_back(candidate);
+  }
+  if (alike.size() == 1) return alike.front();
+  if (alike.empty()) {
+    std::fprintf(stderr, "Erreur : %s n'est pas dans le catalogue.\n", word.c_str());
+    return std::nullopt;
+  }
+  std::string list;
+  for (const auto& candidate : alike) list += (list.empty() ? "" : ", ") + candidate;
+  std::fprintf(stderr, "Erreur : %s désigne plusieurs entrées (%s) ; donnez le nom exact.\n",
+               word.c_str(), list.c_str());
+  return std::nullopt;
+}
+
+}  // namespace
+
 int RestoreCommand(Arguments arguments) {
-  OptionParser options({"--tree"}, {"--code-file"});
-  if (!options.parse(arguments) || options.positional().size() < 2) {
+  OptionParser options({"--tree", "--quiet", "--verbose"}, {"--code-file"});
+  if (!options.parse(arguments) || options.positional().size() < 2 ||
+      (options.has("--quiet") && options.has("--verbose"))) {
     if (!options.error().empty()) {
       std::fprintf(stderr, "pavek-cli restore : %s\n", options.error().c_str());
     }
-    std::fputs("usage: pavek-cli restore [--tree] [--code-file FILE] LASTVOL DEST [ENTRY...]\n",
-               stderr);
+    std::fputs(
+        "usage: pavek-cli restore [--tree] [--code-file FILE] [--quiet|--verbose] LASTVOL DEST "
+        "[ENTRY...]\n",
+        stderr);
     return kUsageStatus;
   }
+  StopSignals::takeStops(true);
   const auto& words = options.positional();
   std::error_code ec;
   const std::filesystem::path destination = std::filesystem::absolute(words[1], ec);
-  if (ec || !std::filesystem::is_directory(destination)) {
-    std::fprintf(stderr, "pavek-cli restore : le répertoire %s n'existe pas\n", words[1].c_str());
+  // DEST is made once the set is open, so an unreadable set leaves no empty folder behind.
+  const bool destinationExists = std::filesystem::exists(destination, ec);
+  if (ec || (destinationExists && !std::filesystem::is_directory(destination))) {
+    std::fprintf(stderr, "pavek-cli restore : %s n'est pas un répertoire\n", words[1].c_str());
     return kUsageStatus;
   }
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
+  // Made before the set, so it outlives the reader that pumps it.
+  TerminalProgress progress(
+      TerminalProgress::choose(options.has("--quiet"), options.has("--verbose")));
   SetOpening set(words[0], destination.lexically_normal().string());
   int status = set.open(code);
-  if (status == kRefusedStatus) return status;
+  if (status == kRefusedStatus || StopSignals::requested()) return status;
 
-  std::set<std::string> wanted(words.begin() + 2, words.end());
-  std::set<std::string> found;
+  std::set<std::string> names;
+  for (const auto& e : set.entries()) names.insert(e.name);
+  std::set<std::string> wanted;
+  for (auto word = words.begin() + 2; word != words.end(); ++word) {
+    if (auto name = catalogueName(names, *word)) {
+      wanted.insert(*name);
+    } else {
+      status = kFailedStatus;
+    }
+  }
+  if (wanted.empty() && words.size() > 2) return status;  // none of the names was found
+  if (!destinationExists) {
+    std::filesystem::create_directories(destination, ec);
+    if (ec) {
+      std::fprintf(stderr, "pavek-cli restore : impossible de créer le répertoire %s : %s\n",
+                   words[1].c_str(), FailureCause::ofError(ec.value()).c_str());
+      return kUsageStatus;
+    }
+  }
+
   QuietStdout quiet;
+  set.setEntryFolder(destination.lexically_normal().string());
+  set.ui().setProgress(&progress);
+  std::uint64_t total = 0;
+  for (const auto& e : set.entries()) {
+    if (words.size() <= 2 || wanted.count(e.name) != 0) total += e.locator.storedLength;
+  }
+  progress.start(total);
   set.reader().ShowProgress();
   for (const auto& e : set.entries()) {
-    if (!wanted.empty() && wanted.count(e.name) == 0) continue;
-    found.insert(e.name);
+    if (words.size() > 2 && wanted.count(e.name) == 0) continue;
+    set.setCurrentEntry(&e);
+    // A compressed entry is written twice: the stored form, then the expanded file.
+    const std::uint64_t expanded = e.status.st_size > 0
+                                       ? static_cast<std::uint64_t>(e.status.st_size)
+                                       : e.locator.storedLength;
+    progress.beginItem(e.name, e.locator.storedLength,
+                       e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
     const ExtractResult result = set.reader().ExtractEntry(
         e.locator, e.name, set.destinationDirectory(), options.has("--tree") ? 1 : 0, &e.status);
+    progress.endItem();
+    if (result == ExtractResult::Stopped && StopSignals::requested()) {
+      progress.clear();
+      std::fputs("Erreur : Restauration interrompue\n", stderr);
+      status = kFailedStatus;
+      break;
+    }
     if (result != ExtractResult::Done) {
-      std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", e.name.c_str());
+      progress.clear();
+      if (!set.causeShown()) {
+        std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", e.name.c_str());
+      }
       status = kFailedStatus;
     }
   }
+  set.setCurrentEntry(nullptr);
   set.reader().HideProgress();
-  for (const auto& name : wanted) {
-    if (found.count(name) == 0) {
-      std::fprintf(stderr, "Erreur : %s n'est pas dans le catalogue.\n", name.c_str());
-      status = kFailedStatus;
-    }
-  }
+  progress.clear();
   return status;
 }
 

@@ -6,6 +6,9 @@
 
 #include "drive_table.h"
 #include "exit_status.h"
+#include "failure_cause.h"
+#include "private_temporary_directory.h"
+#include "stop_signals.h"
 #include "volume_name.h"
 
 namespace pavek::cli {
@@ -33,6 +36,36 @@ bool SetOpening::volumePresent(int volume) const {
   return fs::is_regular_file(fs::path(folder_) / name->substr(3), ec);
 }
 
+std::optional<std::string> SetOpening::causeOf(std::string_view text, std::string_view caption) {
+  const std::string temporary = PrivateTemporaryDirectory::path().empty()
+                                    ? std::string(fs::temp_directory_path().string())
+                                    : PrivateTemporaryDirectory::path();
+  if (current_ == nullptr) {
+    if (text != "Le catalogue du backup est endommagé.") return std::nullopt;
+    auto cause = FailureCause::ofFolder(temporary);
+    if (!cause) return std::nullopt;
+    return std::string(caption) + " : le catalogue ne peut être extrait : " + *cause + " (" +
+           temporary + ")";
+  }
+  const bool failedEntry = text.find(" est endommagé, il n'est pas restauré.") != text.npos ||
+                           text.rfind("Erreur d'écriture du fichier ", 0) == 0 ||
+                           text == "Impossible d'ouvrir la destination.";
+  if (!failedEntry || entryFolder_.empty()) return std::nullopt;
+  constexpr std::uint64_t kSlack = 4096;
+  const auto size =
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(current_->status.st_size));
+  std::string where = entryFolder_;
+  auto cause = FailureCause::ofFolder(entryFolder_, size + kSlack);
+  if (!cause && current_->locator.method != 0) {
+    where = temporary;
+    cause = FailureCause::ofFolder(temporary, current_->locator.storedLength + kSlack);
+  }
+  if (!cause) return std::nullopt;
+  causeShown_ = true;
+  return std::string(caption) + " : " + current_->name + " n'est pas restauré : " + *cause + " (" +
+         where + ")";
+}
+
 int SetOpening::open(std::optional<std::string> code) {
   std::error_code ec;
   if (number_ < 1 || !fs::is_regular_file(lastVolume_, ec)) {
@@ -46,10 +79,16 @@ int SetOpening::open(std::optional<std::string> code) {
 
   ui_ = std::make_unique<CliUi>(std::move(code));
   ui_->setDiskReady([this](int volume) { return volumePresent(volume); });
+  ui_->setMessageFilter(
+      [this](std::string_view text, std::string_view caption) { return causeOf(text, caption); });
   ui_->setFileChoice(std::string(1, kSetDrive) + ":\\" + fs::path(lastVolume_).filename().string());
   {
     QuietStdout quiet;
     set_ = std::make_unique<OpenedSet>(*ui_, kSetDrive);
+  }
+  if (StopSignals::requested()) {
+    std::fputs("Erreur : interrompu avant la lecture du catalogue.\n", stderr);
+    return kFailedStatus;
   }
   if (!set_->isOpen()) {
     std::fputs(set_->result() == OpenResult::CodeRefused ? "Erreur : code refusé.\n"

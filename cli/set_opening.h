@@ -25,6 +25,16 @@ class SetOpening {
   // standard error (no readable set, refused code, missing code).
   int open(std::optional<std::string> code);
 
+  // Entries are written into folder: a failed one is then reported with its real cause when
+  // that folder or the temporary directory cannot take it. entry is the one being extracted.
+  void setEntryFolder(std::string folder) { entryFolder_ = std::move(folder); }
+  void setCurrentEntry(const CatalogueEntry* entry) {
+    current_ = entry;
+    causeShown_ = false;
+  }
+  // Whether a line naming the cause of the current entry's failure was shown.
+  bool causeShown() const { return causeShown_; }
+
   CliUi& ui() { return *ui_; }
   OpenedSet& set() { return *set_; }
   Desarchive& reader() { return set_->reader(); }
@@ -35,6 +45,7 @@ class SetOpening {
 
  private:
   bool volumePresent(int volume) const;
+  std::optional<std::string> causeOf(std::string_view text, std::string_view caption);
 
   std::string lastVolume_;
   std::string folder_;
@@ -43,6 +54,9 @@ class SetOpening {
   std::optional<std::string> destination_;
   std::unique_ptr<CliUi> ui_;
   std::unique_ptr<OpenedSet> set_;
+  std::string entryFolder_;
+  const CatalogueEntry* current_ = nullptr;
+  bool causeShown_ = false;
 };
 
 }  // namespace pavek::cli

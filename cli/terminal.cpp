@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "stop_signals.h"
+
 namespace pavek::cli {
 
 bool Terminal::present() {
@@ -27,11 +29,15 @@ std::optional<std::string> Terminal::readHidden(std::string_view prompt) {
   if (canHide) {
     termios hidden = saved;
     hidden.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    StopSignals::restoreOnAbruptEnd(&saved);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
   }
   std::string line;
   const bool ok = static_cast<bool>(std::getline(std::cin, line));
-  if (canHide) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  if (canHide) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    StopSignals::restoreOnAbruptEnd(nullptr);
+  }
   std::fputc('\n', stderr);
   if (!ok) return std::nullopt;
   return line;

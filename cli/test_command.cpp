@@ -7,6 +7,8 @@
 #include "file_services.h"
 #include "option_parser.h"
 #include "set_opening.h"
+#include "stop_signals.h"
+#include "terminal_progress.h"
 
 namespace pavek::cli {
 
@@ -57,13 +59,15 @@ std::uint64_t treeBytes(const std::string& folder) {
 }  // namespace
 
 int TestCommand(Arguments arguments) {
-  OptionParser options({}, {"--code-file"});
-  if (!options.parse(arguments) || options.positional().size() != 1) {
+  OptionParser options({"--quiet", "--verbose"}, {"--code-file"});
+  if (!options.parse(arguments) || options.positional().size() != 1 ||
+      (options.has("--quiet") && options.has("--verbose"))) {
     if (!options.error().empty())
       std::fprintf(stderr, "pavek-cli test : %s\n", options.error().c_str());
-    std::fputs("usage: pavek-cli test [--code-file FILE] LASTVOL\n", stderr);
+    std::fputs("usage: pavek-cli test [--code-file FILE] [--quiet|--verbose] LASTVOL\n", stderr);
     return kUsageStatus;
   }
+  StopSignals::takeStops(true);
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
   Scratch scratch;
@@ -71,26 +75,49 @@ int TestCommand(Arguments arguments) {
     std::fputs("Erreur : impossible de créer un répertoire de travail\n", stderr);
     return kFailedStatus;
   }
+  // Made before the set, so it outlives the reader that pumps it.
+  TerminalProgress progress(
+      TerminalProgress::choose(options.has("--quiet"), options.has("--verbose")));
   SetOpening set(options.positional()[0], scratch.path());
   int status = set.open(code);
-  if (status == kRefusedStatus) return status;
+  if (status == kRefusedStatus || StopSignals::requested()) return status;
 
   QuietStdout quiet;
+  set.setEntryFolder(scratch.path());
+  set.ui().setProgress(&progress);
+  std::uint64_t total = 0;
+  for (const auto& e : set.entries()) total += e.locator.storedLength;
+  progress.start(total);
   std::size_t bad = 0;
   for (const auto& e : set.entries()) {
+    set.setCurrentEntry(&e);
+    // A compressed entry is written twice: the stored form, then the expanded file.
+    const std::uint64_t expanded = e.status.st_size > 0
+                                       ? static_cast<std::uint64_t>(e.status.st_size)
+                                       : e.locator.storedLength;
+    progress.beginItem(e.name, e.locator.storedLength,
+                       e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
     const ExtractResult result =
         set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(), 1, nullptr);
+    progress.endItem();
+    if (result == ExtractResult::Stopped && StopSignals::requested()) {
+      progress.clear();
+      std::fputs("Erreur : Test interrompu\n", stderr);
+      return kFailedStatus;
+    }
     bool whole = result == ExtractResult::Done;
     // Only sets written here carry the source's length in each entry.
     if (whole && set.origin() == 'P' && e.name.back() != '\\') {
       whole = treeBytes(scratch.path()) == static_cast<std::uint32_t>(e.status.st_size);
     }
     if (!whole) {
+      progress.clear();
       std::fprintf(stderr, "Erreur : %s n'est pas intact.\n", e.name.c_str());
       ++bad;
     }
     scratch.clear();
   }
+  progress.clear();
   std::fprintf(stderr, "%zu entrée(s) vérifiée(s), %zu en erreur.\n", set.entries().size(), bad);
   return bad != 0 ? kFailedStatus : status;
 }

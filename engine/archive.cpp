@@ -9,6 +9,7 @@
 #include "codec_error.h"
 #include "disk_clearing.h"
 #include "dos_path.h"
+#include "drive_table.h"
 #include "engine_prompts.h"
 #include "file_services.h"
 #include "file_status.h"
@@ -79,6 +80,7 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   }
   scrambler_ = Scrambler(std::move(code));
 
+  DriveTable::resolve(driveLetter_, {1, true, {}, true});  // the disk in the drive now
   OpenVolume();
   OpenCatalogue();
 }
@@ -257,9 +259,11 @@ bool Archive::makeRoom(std::size_t n) {
   // Not cancellable: it ends when a disk with room for the block is in the drive.
   do {
     closeVolume();
+    DriveTable::release(driveLetter_);
     ui_.requestDisk(EnginePrompts::diskRequest(volumeNumber_), volumeNumber_, driveLetter_,
                     Buttons::Ok);
     ui_.pumpMessages();
+    DriveTable::resolve(driveLetter_, {volumeNumber_, true, {}, true});
     OpenVolume();
   } while (!volume_.isOpen() || FreeSpace() < need);
   if (need > available()) {

@@ -7,6 +7,7 @@
 
 #include "codec_error.h"
 #include "dos_path.h"
+#include "drive_table.h"
 #include "engine_prompts.h"
 #include "file_services.h"
 #include "huffman_codec.h"
@@ -120,9 +121,11 @@ Desarchive::~Desarchive() {
 
 OpenResult Desarchive::OpenSet(char driveLetter) {
   driveLetter_ = DosPath::toLower(std::string_view(&driveLetter, 1))[0];
+  DriveTable::release(driveLetter_);
   ui_.requestDisk("Veuillez insérer le dernier disk du backup.", UiServices::kLastDisk,
                   driveLetter_, Buttons::Ok);
   ui_.pumpMessages();
+  DriveTable::resolve(driveLetter_, {DiskWanted::kLastDisk, false, {}, true});
 
   std::vector<DirEntry> entries;
   std::string candidate;
@@ -341,10 +344,14 @@ bool Desarchive::insertVolume(std::uint16_t number, bool stopOnAbort) {
   if (volume_ && volumeNumber_ == number) return true;
   closeVolume();
   volumeNumber_ = number;
+  const auto path = volumeName(driveLetter_, archiveName_, number);
+  const std::string fileName(path ? DosPath::fileName(*path) : std::string_view{});
   for (;;) {
+    DriveTable::release(driveLetter_);
     const Answer answer = ui_.requestDisk(EnginePrompts::diskRequest(number), number, driveLetter_,
                                           Buttons::OkCancel);
     ui_.pumpMessages();
+    DriveTable::resolve(driveLetter_, {number, false, fileName, true});
     if (answer == Answer::Cancel || (stopOnAbort && abortSet())) return false;
     if (OpenVolumeForReading()) return true;
   }

@@ -10,7 +10,8 @@ namespace pavek {
 class RestoreName {
  public:
   static bool isValidUtf8(std::string_view bytes);
-  // Names of older sets that are not UTF-8 are Windows-1252; valid UTF-8 passes unchanged.
+  // Names that are not UTF-8 (sets from other writers of the format) are Windows-1252; valid
+  // UTF-8 passes unchanged.
   static std::string toUtf8(std::string_view bytes);
   // A relative name (backslash-separated) that stays below the directory it is joined to: not
   // absolute, no drive letter, no ".." component, no "/" and no NUL.

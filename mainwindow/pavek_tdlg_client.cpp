@@ -137,7 +137,7 @@ void pavekTDLGClient::BuildControls() {
 
   label(QStringLiteral("Taille Sélection"), 197, 6, 63, 8);
   label(QStringLiteral("Répertoires sources"), 87, 6, 96, 8);
-  auto* logo = new LogoLabel(QPixmap(QStringLiteral(":/pavek/bitmap/1122.png")), this);
+  auto* logo = new LogoLabel(QPixmap(QStringLiteral(":/pavek/bitmap/logo.png")), this);
   place(logo, ControlId::Logo, QStringLiteral("Logo"), 7, 4, 72, 26);
   button(ControlId::LoadSelection, QStringLiteral("Charge select."), 6, 46, 66, 14);
   button(ControlId::SaveSelection, QStringLiteral("Sauve select."), 6, 62, 66, 14);

@@ -2,7 +2,7 @@
 
 namespace pavek {
 
-// Registers the program's resources (icon 1001, bitmap 1122, the frame's strings), which
+// Registers the program's resources (window icon, logo, the frame's strings), which
 // live in a static library and are not registered on their own.
 void initResources();
 

@@ -44,6 +44,11 @@ std::optional<std::string> matchIgnoringCase(const std::string& dir, std::string
   return best;
 }
 
+bool isDirectoryHost(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string joinHost(const std::string& dir, std::string_view name) {
   if (dir == "/") return "/" + std::string(name);
   return dir + "/" + std::string(name);
@@ -65,7 +70,12 @@ std::optional<std::string> DosPath::toHost(std::string_view dosPath) {
   if (!dosPath.empty() && dosPath.front() == '/') return std::string(dosPath);
   if (!isDosPath(dosPath)) return std::nullopt;
   const Drive* drive = DriveTable::current().find(dosPath[0]);
-  if (drive == nullptr) return std::nullopt;
+  if (drive != nullptr && drive->media && (drive->root.empty() || !isDirectoryHost(drive->root))) {
+    // The medium was taken out or put in since the drive was last found.
+    DriveTable::resolve(drive->letter, {DiskWanted::kAsItIs, false, {}, false});
+    drive = DriveTable::current().find(dosPath[0]);
+  }
+  if (drive == nullptr || drive->root.empty()) return std::nullopt;  // no medium in the drive
 
   std::vector<std::string> parts;
   std::string_view rest = dosPath.size() > 3 ? dosPath.substr(3) : std::string_view{};
@@ -107,6 +117,7 @@ std::optional<std::string> DosPath::fromHost(std::string_view hostPath) {
   const Drive* best = nullptr;
   for (const auto& d : DriveTable::current().drives()) {
     const std::string& root = d.root;
+    if (root.empty()) continue;
     const bool under =
         path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
                          (root == "/" || path[root.size()] == '/'));

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include "mount_service.h"
+#include "removable_drive.h"
+#include "shelf_drive.h"
+
 namespace pavek {
 
 namespace {
@@ -28,39 +32,22 @@ void fail(std::string* error, std::string message) {
   if (error != nullptr) *error = std::move(message);
 }
 
-// Mount points directly below the given directories, in name order.
-std::vector<std::string> removableMedia() {
-  std::vector<std::string> found;
-  const char* user = std::getenv("USER");
-  std::vector<std::string> bases;
-  if (user != nullptr && *user != '\0') {
-    bases.push_back(std::string("/media/") + user);
-    bases.push_back(std::string("/run/media/") + user);
-  }
-  bases.push_back("/mnt");
-  for (const auto& base : bases) {
-    std::error_code ec;
-    std::vector<std::string> here;
-    struct stat baseStat {};
-    if (::stat(base.c_str(), &baseStat) != 0) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
-      struct stat st {};
-      const std::string p = entry.path().string();
-      if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-      if (st.st_dev != baseStat.st_dev) here.push_back(p);  // a mounted medium
-    }
-    std::sort(here.begin(), here.end());
-    found.insert(found.end(), here.begin(), here.end());
-  }
-  return found;
-}
-
 std::string dataDirectory() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
     return trimSlashes(xdg) + "/pavek";
   }
   const char* home = std::getenv("HOME");
   return std::string(home != nullptr && *home != '\0' ? home : "/tmp") + "/.local/share/pavek";
+}
+
+constexpr std::uint64_t kFloppyBytes = 1457664;
+constexpr std::uint32_t kFloppyCluster = 512;
+
+// Where each drive with a media source is now, without mounting anything yet.
+void locateAll(std::vector<Drive>& drives) {
+  for (auto& d : drives) {
+    if (d.media) d.root = trimSlashes(d.media->locate({DiskWanted::kAsItIs, false, {}, false}));
+  }
 }
 
 DriveTable g_current;
@@ -124,7 +111,16 @@ std::optional<DriveTable> DriveTable::parse(std::string_view text, std::string* 
     }
     Drive d;
     d.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(item[0])));
+    for (const auto& other : drives) {
+      if (other.letter == d.letter) {
+        fail(error, "le lecteur " + std::string(1, d.letter) + ": est donné deux fois");
+        return std::nullopt;
+      }
+    }
     std::string_view path = item.substr(2);
+    const auto startsWith = [&](std::string_view prefix) {
+      return path.substr(0, prefix.size()) == prefix;
+    };
     if (auto at = path.rfind('@'); at != std::string_view::npos && at + 1 < path.size() &&
                                    std::isdigit(static_cast<unsigned char>(path[at + 1]))) {
       auto size = parseSize(path.substr(at + 1));
@@ -136,23 +132,53 @@ std::optional<DriveTable> DriveTable::parse(std::string_view text, std::string* 
       d.clusterSize = size->second;
       path = path.substr(0, at);
     }
+    bool shelf = false;
+    if (startsWith("removable:")) {
+      const std::string_view number = path.substr(10);
+      if (number.empty() || number.size() > 2 ||
+          number.find_first_not_of("0123456789") != std::string_view::npos || number == "0" ||
+          number == "00") {
+        fail(error,
+             "lecteur amovible invalide \"" + std::string(item) + "\" (attendu removable:N)");
+        return std::nullopt;
+      }
+      d.media =
+          RemovableDrive::nth(std::stoi(std::string(number)),
+                              {"/sys", "/proc/self/mountinfo", "/dev", MountService::system()});
+    } else if (startsWith("device:")) {
+      const std::string_view node = path.substr(7);
+      if (node.empty() || node.front() != '/') {
+        fail(error,
+             "périphérique invalide \"" + std::string(item) + "\" (attendu device:/dev/...)");
+        return std::nullopt;
+      }
+      d.media = RemovableDrive::device(
+          std::string(node), {"/sys", "/proc/self/mountinfo", "/dev", MountService::system()});
+    } else if (startsWith("shelf:")) {
+      shelf = true;
+      path = path.substr(6);
+      if (!d.capacity) {
+        d.capacity = kFloppyBytes;
+        d.clusterSize = kFloppyCluster;
+      }
+    }
+    if (d.media) {
+      drives.push_back(std::move(d));
+      continue;
+    }
     if (path.empty() || path.front() != '/') {
       fail(error, "le lecteur " + std::string(1, d.letter) + ": doit être un chemin absolu");
       return std::nullopt;
     }
-    for (const auto& other : drives) {
-      if (other.letter == d.letter) {
-        fail(error, "le lecteur " + std::string(1, d.letter) + ": est donné deux fois");
-        return std::nullopt;
-      }
-    }
     d.root = trimSlashes(std::string(path));
+    if (shelf) d.media = std::make_shared<ShelfDrive>(d.root, ShelfLayout::FolderPerDisk);
     drives.push_back(std::move(d));
   }
   if (drives.empty()) {
     fail(error, "aucun lecteur");
     return std::nullopt;
   }
+  locateAll(drives);
   return DriveTable(std::move(drives));
 }
 
@@ -163,16 +189,21 @@ DriveTable DriveTable::fromEnvironment(std::string* error) {
   std::vector<Drive> drives;
   const char* home = std::getenv("HOME");
   drives.push_back(Drive{'c', home != nullptr && *home == '/' ? home : "/", std::nullopt, 512});
-  auto media = removableMedia();
-  if (!media.empty()) {
-    drives.push_back(Drive{'a', media[0], std::nullopt, 512});
-    if (media.size() > 1) drives.push_back(Drive{'b', media[1], std::nullopt, 512});
-  } else {
-    const std::string folder = dataDirectory() + "/disk-a";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    drives.push_back(Drive{'a', folder, std::uint64_t{1457664}, 512});
+  // a: and b: are the removable drives; the shelf takes the first of them that is left, so a
+  // machine whose one removable drive is an empty card reader still has disks to try.
+  const int removable = std::min(RemovableDrive::count(), 2);
+  const RemovableDrive::System system{"/sys", "/proc/self/mountinfo", "/dev",
+                                      removable > 0 ? MountService::system() : nullptr};
+  for (int n = 1; n <= removable; ++n) {
+    drives.push_back(Drive{static_cast<char>('a' + n - 1), RemovableDrive::nth(n, system)});
   }
+  if (removable < 2) {
+    drives.push_back(
+        Drive{static_cast<char>('a' + removable),
+              std::make_shared<ShelfDrive>(defaultShelfFolder(), ShelfLayout::FolderPerDisk),
+              kFloppyBytes, kFloppyCluster});
+  }
+  locateAll(drives);
   return DriveTable(std::move(drives));
 }
 
@@ -203,6 +234,37 @@ void DriveTable::setCurrent(DriveTable table) {
   std::lock_guard lock(g_currentMutex);
   g_current = std::move(table);
   g_currentSet = true;
+}
+
+void DriveTable::resolve(char letter, const DiskWanted& wanted) {
+  current();
+  std::shared_ptr<MediaSource> media;
+  {
+    std::lock_guard lock(g_currentMutex);
+    if (const Drive* d = g_current.find(letter)) media = d->media;
+  }
+  if (!media) return;
+  // The source may ask a service and take a while: the table is not held meanwhile.
+  std::string root = trimSlashes(media->locate(wanted));
+  std::lock_guard lock(g_currentMutex);
+  const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  for (auto& d : g_current.drives_) {
+    if (d.letter == l && d.media == media) d.root = std::move(root);
+  }
+}
+
+void DriveTable::release(char letter) {
+  current();
+  std::shared_ptr<MediaSource> media;
+  {
+    std::lock_guard lock(g_currentMutex);
+    if (const Drive* d = g_current.find(letter)) media = d->media;
+  }
+  if (media) media->release();
+}
+
+std::string DriveTable::defaultShelfFolder() {
+  return dataDirectory() + "/shelf";
 }
 
 }  // namespace pavek

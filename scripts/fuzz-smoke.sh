@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a few seconds. Skipped without clang.
+# Builds the libFuzzer targets with clang and runs each for a few seconds; skipped where clang
+# cannot be installed.
 # Usage: scripts/fuzz-smoke.sh [seconds per target]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
+# clang and its fuzzer runtime are Debian packages; a machine that cannot have them skips.
+scripts/install-deps.sh clang libclang-rt-14-dev >/dev/null 2>&1 || true
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   echo "fuzz: clang or its fuzzer runtime is missing, skipped"
   exit 0

@@ -1,11 +1,21 @@
+#include <QGuiApplication>
+#include <QString>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "drive_table.h"
 #include "pavek_app.h"
+#include "pavek_version.h"
 
 int main(int argc, char** argv) {
+  // Answered before Qt starts, so it works without a display.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("pavek (%s) %s\n", pavek::kProductName, pavek::kVersion);
+    return 0;
+  }
   pavek::pavekApp app(argc, argv);
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(pavek::kDesktopId));
   std::string error;
   pavek::DriveTable::setCurrent(pavek::DriveTable::fromEnvironment(&error));
   if (!error.empty()) std::fprintf(stderr, "PAVEK_DRIVES: %s\n", error.c_str());

@@ -20,7 +20,7 @@ SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
   initResources();
   setObjectName(QStringLiteral("SDIDecFrame"));
   setWindowTitle(title);
-  setWindowIcon(QIcon(QStringLiteral(":/pavek/icon/1001.png")));
+  setWindowIcon(QIcon(QStringLiteral(":/pavek/icon/window_icon.png")));
   // The dialog becomes a child: its own caption and border are not shown.
   setCentralWidget(client_);
   menuBar()->addMenu(client_->Menu());

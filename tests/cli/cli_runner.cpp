@@ -47,6 +47,7 @@ CliResult runCli(const std::string& words, const std::string& cwd) {
   const int raw = std::system(command.c_str());
   CliResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  if (WIFSIGNALED(raw)) result.signal = WTERMSIG(raw);
   result.out = slurp(out);
   result.err = slurp(err);
   // Work files and scratch folders go with the command, whatever it answered.

@@ -6,6 +6,7 @@ namespace pavek::test {
 
 struct CliResult {
   int status = -1;
+  int signal = 0;   // the signal that ended it, if one did
   std::string out;  // standard output
   std::string err;  // standard error
 };

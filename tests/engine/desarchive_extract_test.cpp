@@ -313,7 +313,7 @@ TEST_F(DesarchiveExtract, ReadOnlyBitFollowsTheStatus) {
   EXPECT_EQ(ro.st_mode & S_IWUSR, 0u);
   EXPECT_NE(rw.st_mode & S_IWUSR, 0u);
   EXPECT_EQ(restored("ro.txt"), bytesOf("text"));
-  // A read-only file cannot be opened for writing again, as on the original system.
+  // A read-only file cannot be opened for writing again: a second restore over it fails.
   if (::geteuid() != 0) {
     ui.expectMessage("Impossible d'ouvrir la destination.");
     EXPECT_EQ(extract(reader, entries[0]), ExtractResult::NotCreatable);

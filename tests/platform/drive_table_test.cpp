@@ -30,6 +30,27 @@ TEST(DriveTableParse, AcceptsLettersPathsAndSizes) {
   EXPECT_EQ(table->driveEntries(), (std::vector<std::string>{"[-a-]", "[-b-]", "[-c-]"}));
 }
 
+TEST(DriveTableParse, RemovableDrivesDevicesAndShelvesHaveAMediaSource) {
+  test::TestDirectory dir;
+  std::string error;
+  auto table = DriveTable::parse("a=removable:99@720K;b=device:/dev/pavek-no-such-device;d=shelf:" +
+                                     dir.join("disks") + ";e=shelf:" + dir.join("small") + "@360K",
+                                 &error);
+  ASSERT_TRUE(table) << error;
+  const Drive* a = table->find('a');
+  ASSERT_TRUE(a->media);
+  EXPECT_EQ(a->root, "");  // no 99th removable drive: not ready, but listed
+  EXPECT_EQ(a->capacity, std::optional<std::uint64_t>(730112));
+  EXPECT_TRUE(table->find('b')->media);
+  EXPECT_EQ(table->find('b')->root, "");
+  const Drive* d = table->find('d');
+  ASSERT_TRUE(d->media);
+  EXPECT_EQ(d->root, dir.join("disks/disk-001"));
+  EXPECT_EQ(d->capacity, std::optional<std::uint64_t>(1457664));
+  EXPECT_EQ(table->find('e')->capacity, std::optional<std::uint64_t>(362496));
+  EXPECT_EQ(table->find('e')->clusterSize, 1024u);
+}
+
 TEST(DriveTableParse, FloppyFormatsGiveFreeSpaceAndClusters) {
   struct Case {
     const char* text;
@@ -47,8 +68,10 @@ TEST(DriveTableParse, FloppyFormatsGiveFreeSpaceAndClusters) {
 }
 
 TEST(DriveTableParse, RefusesMalformedText) {
-  for (const char* text : {"", "a", "a=", "ab=/x", "1=/x", "a=relative/dir", "a=/x;a=/y",
-                           "a=/x@1.5M", "a=/x@12Q", "a=/x@0", "=/x"}) {
+  for (const char* text :
+       {"", "a", "a=", "ab=/x", "1=/x", "a=relative/dir", "a=/x;a=/y", "a=/x@1.5M", "a=/x@12Q",
+        "a=/x@0", "=/x", "a=removable:", "a=removable:0", "a=removable:x", "a=removable:123",
+        "a=device:sdb", "a=shelf:", "a=shelf:rel", "a=removable:1;a=/x"}) {
     std::string error;
     EXPECT_FALSE(DriveTable::parse(text, &error)) << text;
     if (*text != '\0') {
@@ -57,14 +80,13 @@ TEST(DriveTableParse, RefusesMalformedText) {
   }
 }
 
-TEST(DriveTableEnvironment, DefaultsGiveHomeAsCAndADiskFolder) {
+TEST(DriveTableEnvironment, DefaultsGiveHomeAsCAndADiskShelf) {
   test::TestDirectory home;
   const char* oldHome = std::getenv("HOME");
   const std::string savedHome = oldHome != nullptr ? oldHome : "";
   ::setenv("HOME", home.path().c_str(), 1);
   ::setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
   ::unsetenv("PAVEK_DRIVES");
-  ::setenv("USER", "nobody-pavek-test", 1);  // no removable media under that name
   DriveTable table = DriveTable::fromEnvironment();
   ::unsetenv("XDG_DATA_HOME");
   ::setenv("HOME", savedHome.c_str(), 1);
@@ -73,9 +95,9 @@ TEST(DriveTableEnvironment, DefaultsGiveHomeAsCAndADiskFolder) {
   EXPECT_EQ(table.find('c')->root, home.path());
   const Drive* a = table.find('a');
   ASSERT_NE(a, nullptr);
-  if (a->capacity) {  // no medium mounted under /mnt on this machine
+  if (a->capacity) {  // this machine has no removable drive
     EXPECT_EQ(*a->capacity, 1457664u);
-    EXPECT_EQ(a->root, home.path() + "/data/pavek/disk-a");
+    EXPECT_EQ(a->root, home.path() + "/data/pavek/shelf/disk-001");
     EXPECT_TRUE(std::filesystem::is_directory(a->root));
   }
 }

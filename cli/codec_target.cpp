@@ -1,0 +1,92 @@
+#include "codec_target.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "command.h"
+#include "dos_path.h"
+#include "failure_cause.h"
+#include "stop_signals.h"
+
+namespace pavek::cli {
+
+namespace {
+
+std::string hostPath(const std::string& path) {
+  if (DosPath::isDosPath(path)) return DosPath::toHost(path).value_or(path);
+  return path;
+}
+
+mode_t currentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+CodecTarget::CodecTarget(std::string_view command, const std::string& source,
+                         const std::string& target)
+    : command_(command), target_(hostPath(target)), writing_(target) {
+  struct stat from {};
+  struct stat to {};
+  const bool targetExists = ::stat(target_.c_str(), &to) == 0;
+  if (targetExists && ::stat(hostPath(source).c_str(), &from) == 0 && from.st_dev == to.st_dev &&
+      from.st_ino == to.st_ino) {
+    std::fprintf(stderr, "pavek-cli %s : la cible %s est le fichier source lui-même\n",
+                 command_.c_str(), target.c_str());
+    status_ = kUsageStatus;
+    return;
+  }
+  // Whatever is not a regular file is left to the codec, which refuses it untouched.
+  if (targetExists && !S_ISREG(to.st_mode)) return;
+  if (targetExists) {
+    // A link keeps pointing where it did: the file it names is the one replaced.
+    if (char* resolved = ::realpath(target_.c_str(), nullptr)) {
+      target_ = resolved;
+      std::free(resolved);
+    }
+  }
+  const std::size_t slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  std::string name = (folder == "." ? std::string() : folder) + "." + base + ".pavek-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    std::fprintf(stderr, "pavek-cli %s : impossible d'écrire %s : %s\n", command_.c_str(),
+                 target.c_str(), FailureCause::ofError(errno).c_str());
+    status_ = kFatalStatus;
+    return;
+  }
+  // The finished file gets the permissions a plain rewrite would have left it.
+  const mode_t mode = targetExists ? (to.st_mode & 07777) : (0666 & ~currentUmask());
+  ::fchmod(fd, mode);
+  ::close(fd);
+  writing_ = name;
+  aside_ = true;
+  StopSignals::removeOnAbruptEnd(writing_);
+}
+
+CodecTarget::~CodecTarget() {
+  if (!aside_) return;
+  StopSignals::removeOnAbruptEnd({});
+  ::unlink(writing_.c_str());
+}
+
+bool CodecTarget::commit() {
+  if (!aside_) return true;
+  if (std::rename(writing_.c_str(), target_.c_str()) != 0) {
+    std::fprintf(stderr, "pavek-cli %s : impossible de remplacer %s : %s\n", command_.c_str(),
+                 target_.c_str(), FailureCause::ofError(errno).c_str());
+    return false;
+  }
+  StopSignals::removeOnAbruptEnd({});
+  aside_ = false;
+  return true;
+}
+
+}  // namespace pavek::cli

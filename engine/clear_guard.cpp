@@ -1,0 +1,67 @@
+#include "clear_guard.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace pavek {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path resolved(const fs::path& path) {
+  std::error_code ec;
+  fs::path whole = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return ec ? fs::absolute(path).lexically_normal() : whole;
+}
+
+// The path with its directory resolved but its last component kept: a link itself.
+fs::path resolvedParent(const fs::path& path) {
+  const fs::path absolute = fs::absolute(path).lexically_normal();
+  if (!absolute.has_filename()) return resolved(absolute);
+  return resolved(absolute.parent_path()) / absolute.filename();
+}
+
+// Whether inner is outer or lies below it, component by component.
+bool within(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;  // a trailing separator
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+std::vector<fs::path> homeDirectories() {
+  std::vector<fs::path> homes;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
+    homes.push_back(resolved(home));
+  }
+  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    if (entry->pw_dir[0] == '/') homes.push_back(resolved(entry->pw_dir));
+  }
+  return homes;
+}
+
+}  // namespace
+
+ClearVerdict checkClear(std::string_view folder, const std::vector<std::string>& sources) {
+  const fs::path cleared = resolved(fs::path(folder));
+  if (cleared == cleared.root_path()) return {ClearRefusal::FileSystemRoot, {}};
+  for (const fs::path& home : homeDirectories()) {
+    if (within(home, cleared)) return {ClearRefusal::HomeDirectory, {}};
+  }
+  for (const std::string& source : sources) {
+    for (const fs::path& form : {resolvedParent(source), resolved(source)}) {
+      if (form == cleared) return {ClearRefusal::IsSource, source};
+      if (within(form, cleared)) return {ClearRefusal::HoldsSource, source};
+      if (within(cleared, form)) return {ClearRefusal::InsideSource, source};
+    }
+  }
+  return {};
+}
+
+}  // namespace pavek

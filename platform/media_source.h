@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace pavek {
+
+// What the engine is about to do with the medium it asked for, so that a drive whose medium
+// changes can offer the right one.
+struct DiskWanted {
+  static constexpr int kAsItIs = -1;  // no disk asked for: the medium that is in the drive
+  static constexpr int kLastDisk = 0;
+
+  int volume = kAsItIs;    // the disk asked for
+  bool fresh = false;      // a new volume is written: an empty disk is wanted
+  std::string volumeFile;  // the volume file looked for in the root ("pak.003"); may be empty
+  bool mount = true;       // a medium inserted but not mounted is mounted
+};
+
+// Where a drive's medium is. A removable drive is a device whose medium is mounted at a new
+// path every time one is inserted, so the drive is found again after every disk request.
+class MediaSource {
+ public:
+  virtual ~MediaSource() = default;
+
+  // The host directory of the medium in the drive now, mounting it when it is inserted but not
+  // mounted; empty when the drive holds no usable medium.
+  virtual std::string locate(const DiskWanted& wanted) = 0;
+  // Before the person is asked to change disks: what was written reaches the medium and the
+  // medium is unmounted where that can be done, so it can be taken out.
+  virtual void release() = 0;
+};
+
+}  // namespace pavek

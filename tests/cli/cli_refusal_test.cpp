@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli_runner.h"
+#include "test_directory.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// q holds the sources (q/sub/f among them), out an older set named pak.
+class CliRefusal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work.writeFile("q/sub/f", "the only copy\n");
+    work.writeFile("q/notes.txt", "notes\n");
+    work.makeDirectory("out");
+    ::symlink(work.join("q/sub").c_str(), work.join("q/sub-link").c_str());
+    ASSERT_EQ(
+        runCli("backup --to " + quoted(work.join("out")) + " notes.txt", work.join("q")).status, 0);
+    olderSet = TestDirectory::readFile(work.join("out/pak.001"));
+  }
+  void expectSourcesAndOlderSetKept() const {
+    EXPECT_TRUE(fs::exists(work.join("q/sub/f")));
+    EXPECT_TRUE(fs::exists(work.join("q/notes.txt")));
+    EXPECT_EQ(TestDirectory::readFile(work.join("out/pak.001")), olderSet);
+  }
+  TestDirectory work;
+  std::vector<std::uint8_t> olderSet;
+};
+
+TEST_F(CliRefusal, QuickClearNeverEmptiesASourceOrAFolderAroundOne) {
+  struct Case {
+    std::string words;
+    std::string cwd;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"backup --quick-clear --tree --recurse --to sub .", "q", "qui est dans la source"},
+      {"backup --quick-clear --to sub-link .", "q", "qui est dans la source"},
+      {"backup --quick-clear --to q q/sub/f", "", "qui contient la source"},
+      {"backup --quick-clear --to q/sub q/sub-link", "", "qui est la source"},
+      {"backup --quick-clear --to . notes.txt", "q", "qui contient la source"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = runCli(c.words, c.cwd.empty() ? work.path() : work.join(c.cwd));
+    EXPECT_EQ(r.status, 2) << c.words << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.words << "\n" << r.err;
+    expectSourcesAndOlderSetKept();
+  }
+  EXPECT_FALSE(fs::exists(work.join("q/sub/pak.001")));
+  // A folder beside the sources may be emptied.
+  work.writeFile("disk/stale.txt", "stale");
+  const CliResult r =
+      runCli("backup --quick-clear --recurse --to ../disk sub notes.txt", work.join("q"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(work.join("disk/stale.txt")));
+  expectSourcesAndOlderSetKept();
+}
+
+TEST_F(CliRefusal, AFolderHoldingASetOfTheSameNameIsRefused) {
+  const std::string out = quoted(work.join("out"));
+  CliResult r = runCli("backup --recurse --to " + out + " sub", work.join("q"));
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find(work.join("out") + " contient déjà un backup nommé pak (pak.001)"),
+            std::string::npos)
+      << r.err;
+  expectSourcesAndOlderSetKept();
+
+  fs::rename(work.join("out/pak.001"), work.join("out/PAK.001"));
+  r = runCli("backup --recurse --disk-size 360K --to " + out + " sub", work.join("q"));
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("(PAK.001)"), std::string::npos) << r.err;
+  fs::rename(work.join("out/PAK.001"), work.join("out/pak.001"));
+
+  r = runCli("backup --recurse --name other --to " + out + " sub", work.join("q"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  expectSourcesAndOlderSetKept();
+  EXPECT_TRUE(fs::exists(work.join("out/other.001")));
+  // With --quick-clear the folder is emptied, older sets and all.
+  r = runCli("backup --quick-clear --recurse --to " + out + " sub", work.join("q"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(work.join("out/other.001")));
+}
+
+TEST_F(CliRefusal, OptionsThatCannotWorkSayWhy) {
+  const std::string to = " --to " + quoted(work.join("disk"));
+  work.makeDirectory("disk");
+  work.writeFile("code", "secret\n");
+  struct Case {
+    std::string words;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"backup --code-file " + quoted(work.join("code")) + to + " notes.txt",
+       "--code-file ne sert qu'avec --protect"},
+      {"backup --disk-size 4095" + to + " notes.txt", "(au moins 4096 octets)"},
+      {"backup --disk-size 1K" + to + " notes.txt", "taille de disk invalide: 1K"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = runCli(c.words, work.join("q"));
+    EXPECT_EQ(r.status, 2) << c.words << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.words << "\n" << r.err;
+  }
+  EXPECT_TRUE(fs::is_empty(work.join("disk")));
+  EXPECT_EQ(runCli("backup --disk-size 4096" + to + " notes.txt", work.join("q")).status, 0);
+}
+
+}  // namespace
+}  // namespace pavek::test

@@ -1,6 +1,7 @@
 #include "backup_controller.h"
 
 #include "busy_scope.h"
+#include "clear_guard.h"
 #include "dos_path.h"
 
 namespace pavek {
@@ -92,8 +93,50 @@ std::vector<std::string> BackupController::itemsToWrite(bool selectedWay) const 
   return items;
 }
 
-bool BackupController::quickClearAllowed(char /*driveLetter*/) {
-  return true;
+bool BackupController::quickClearAllowed(char driveLetter) {
+  const std::string drive = std::string(1, driveLetter) + ":";
+  const std::optional<std::string> root = DosPath::toHost(drive + "\\");
+  if (!root) return true;  // no such drive: nothing there to clear
+  // Every item of the list counts, written this time or not.
+  std::vector<std::string> items;
+  std::vector<std::string> sources;
+  for (const SelectionItem& item : selection_.items()) {
+    std::string dos = BracketToDir(item.text);
+    if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+    if (const auto host = DosPath::toHost(dos)) {
+      items.push_back(item.text);
+      sources.push_back(*host);
+    }
+  }
+  const ClearVerdict verdict = checkClear(*root, sources);
+  std::string item;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i] == verdict.source) item = items[i];
+  }
+  std::string reason;
+  switch (verdict.refusal) {
+    case ClearRefusal::None:
+      return true;
+    case ClearRefusal::IsSource:
+      reason = "est l'élément " + item + " de la sélection";
+      break;
+    case ClearRefusal::HoldsSource:
+      reason = "contient l'élément " + item + " de la sélection";
+      break;
+    case ClearRefusal::InsideSource:
+      reason = "se trouve dans l'élément " + item + " de la sélection";
+      break;
+    case ClearRefusal::HomeDirectory:
+      reason = "est votre répertoire personnel ou le contient";
+      break;
+    case ClearRefusal::FileSystemRoot:
+      reason = "est la racine du système";
+      break;
+  }
+  ui_.messageBox("Formater rap. refusé : le lecteur " + drive + " " + reason +
+                     ".\nLe backup sera écrit sans vider le disk.",
+                 "Attention", Buttons::Ok, Icon::Warning);
+  return false;
 }
 
 }  // namespace pavek

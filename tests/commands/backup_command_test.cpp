@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -262,6 +263,71 @@ TEST_F(BackupCommandTest, TheViewIsBusyExactlyWhileTheEngineRuns) {
   EXPECT_EQ(pumpsIdle, 0);
   EXPECT_GT(shelf->highest(), 1);  // spread over several disks
   EXPECT_EQ(names(readBack()).size(), 6u);
+}
+
+}  // namespace
+}  // namespace pavek::test
+
+namespace pavek::test {
+namespace {
+
+// Quick clear never empties the home directory or a place that is, holds or lies inside an
+// item of the selection, even after Yes: the user is told and the set is written beside.
+class QuickClearGuardTest : public BackupCommandTest {
+ protected:
+  void SetUp() override {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr) savedHome_ = home;
+    ::setenv("HOME", fakeHome_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedHome_) {
+      ::setenv("HOME", savedHome_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+  TestDirectory fakeHome_;
+  std::optional<std::string> savedHome_;
+};
+
+TEST_F(QuickClearGuardTest, RefusesHomeAndEveryPlaceOfTheSources) {
+  struct Case {
+    const char* name;
+    std::string target;  // host folder of drive e
+    std::string reason;
+  };
+  // Expanded one level, the items are c:\src\inner\ (a directory) and c:\src\keep.txt.
+  file("src/keep.txt", 10);
+  file("src/inner/deep.txt", 10);
+  source.makeDirectory("src/inner/below");
+  std::filesystem::create_symlink(source.join("src/inner"), fakeHome_.join("link"));
+  const std::string inner = "l'élément c:\\src\\inner\\ de la sélection";
+  const Case cases[] = {
+      {"home", fakeHome_.path(), "est votre répertoire personnel ou le contient"},
+      {"holds the sources", source.path(), "contient " + inner},
+      {"is a source", source.join("src/inner"), "est " + inner},
+      {"inside a source", source.join("src/inner/below"), "se trouve dans " + inner},
+      {"a link to a source", fakeHome_.join("link"), "est " + inner},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    useDisks(16 * 1024, {Drive{'e', c.target}});
+    list().ClearSelection();
+    add("c:\\", {"[src]"});
+    view.targetDrive = "[-e-]";
+    view.optionStates.quickClear = true;
+    ui.expectDisk(kFirstDisk);
+    ui.expectMessage(kFormatQuestion, Answer::Yes);
+    ui.expectMessage("Formater rap. refusé : le lecteur e: " + c.reason +
+                     ".\nLe backup sera écrit sans vider le disk.");
+    backup();
+    EXPECT_TRUE(ui.allExpectationsMet());
+    EXPECT_TRUE(std::filesystem::exists(source.join("src/keep.txt")));
+    EXPECT_TRUE(std::filesystem::exists(source.join("src/inner/deep.txt")));
+    EXPECT_TRUE(std::filesystem::exists(c.target + "/pak.001"));
+    std::filesystem::remove(c.target + "/pak.001");
+  }
 }
 
 }  // namespace

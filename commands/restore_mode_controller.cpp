@@ -1,9 +1,7 @@
 #include "restore_mode_controller.h"
 
-#include <algorithm>
-#include <tuple>
-
 #include "busy_scope.h"
+#include "extraction_order.h"
 
 namespace pavek {
 
@@ -91,19 +89,6 @@ std::vector<std::size_t> RestoreModeController::selectedEntries() const {
     // Lines added during restore mode stand for no entry.
     if (data && *data < catalogue().size()) indices.push_back(*data);
   }
-  return indices;
-}
-
-std::vector<std::size_t> RestoreModeController::extractionOrder(
-    const std::vector<CatalogueEntry>& catalogue, std::vector<std::size_t> indices) {
-  // Entries of the same place (empty files) keep the catalogue order, so of two entries with
-  // one name the one written last still ends on disk.
-  std::sort(indices.begin(), indices.end(), [&](std::size_t a, std::size_t b) {
-    const Locator& la = catalogue[a].locator;
-    const Locator& lb = catalogue[b].locator;
-    return std::tie(la.volume, la.offset, a) < std::tie(lb.volume, lb.offset, b);
-  });
-  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
   return indices;
 }
 

@@ -48,11 +48,6 @@ class RestoreModeController {
   const OpenedSet* Restorer() const { return restorer_.get(); }
   const std::vector<CatalogueEntry>& catalogue() const;
 
-  // The order in which chosen entries are extracted: by their place in the set (volume, then
-  // offset, then catalogue order), so that each disk is asked for once.
-  static std::vector<std::size_t> extractionOrder(const std::vector<CatalogueEntry>& catalogue,
-                                                  std::vector<std::size_t> indices);
-
  private:
   enum class Loading { Refused, Loaded };
 

@@ -51,3 +51,38 @@ TEST(CliDiskRefusal, AFullDiskWithoutATerminalEndsTheBackupCleanly) {
 
 }  // namespace
 }  // namespace pavek::test
+
+namespace pavek::test {
+namespace {
+
+// Named entries are restored in the order of their places in the set, not in the order the
+// names are given; of two entries of one name the one written last ends on disk.
+TEST(CliRestoreOrder, NamedEntriesFollowTheirPlacesInTheSet) {
+  TestDirectory work;
+  for (int i = 1; i <= 3; ++i) {
+    std::vector<std::uint8_t> bytes(300000);
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      bytes[k] = static_cast<std::uint8_t>((k * 2654435761u >> 11) + static_cast<unsigned>(i));
+    }
+    work.writeFile("src/d" + std::to_string(i) + "/e" + std::to_string(4 - i) + ".bin", bytes);
+  }
+  work.writeFile("src/d1/same.txt", "first\n");
+  work.writeFile("src/d3/same.txt", "last\n");
+  work.makeDirectory("out");
+  const CliResult b =
+      runCli("backup --recurse --disk-size 360K --to " + quoted(work.join("out")) + " d1 d2 d3",
+             work.join("src"));
+  ASSERT_EQ(b.status, 0) << b.err;
+  ASSERT_TRUE(fs::exists(work.join("out/pak.003")));
+  const CliResult r = runCli("restore --verbose " + quoted(work.join("out/pak.003")) + " " +
+                                 quoted(work.join("rest")) + " same.txt e1.bin e3.bin",
+                             work.join("src"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  // d1 (e3.bin, same.txt) on disk 1, d3 (e1.bin, same.txt) from disk 2 on.
+  EXPECT_LT(r.err.find("e3.bin"), r.err.find("e1.bin")) << r.err;
+  EXPECT_EQ(TestDirectory::readFile(work.join("rest/same.txt")),
+            (std::vector<std::uint8_t>{'l', 'a', 's', 't', '\n'}));
+}
+
+}  // namespace
+}  // namespace pavek::test

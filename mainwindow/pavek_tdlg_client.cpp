@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 
+#include "command_event.h"
 #include "list_box.h"
 #include "logo_label.h"
 #include "resources_init.h"
@@ -209,8 +210,14 @@ void pavekTDLGClient::WireCommands() {
   const auto onClick = [this](ControlId id, void (pavekTDLGClient::*handler)()) {
     connect(Button(id), &QPushButton::clicked, this, handler);
   };
+  // A chosen menu entry travels as a command event through the application, which may take
+  // it (context help); the dialog runs the handler when the event reaches it.
   const auto onMenu = [this](MenuCommandId id, void (pavekTDLGClient::*handler)()) {
-    connect(MenuCommand(id), &QAction::triggered, this, handler);
+    menuHandlers_[toInt(id)] = handler;
+    connect(MenuCommand(id), &QAction::triggered, this, [this, id] {
+      CommandEvent command(toInt(id));
+      QCoreApplication::sendEvent(this, &command);
+    });
   };
   onClick(ControlId::Quit, &pavekTDLGClient::Quit);
   connect(fileBrow_, &QListWidget::itemDoubleClicked, this, &pavekTDLGClient::FileDoubleClicked);
@@ -267,6 +274,13 @@ QPushButton* pavekTDLGClient::Button(ControlId id) const {
 }
 
 void pavekTDLGClient::reject() {}
+
+bool pavekTDLGClient::event(QEvent* event) {
+  if (event->type() != CommandEvent::eventType()) return QDialog::event(event);
+  const auto found = menuHandlers_.find(static_cast<CommandEvent*>(event)->command());
+  if (found != menuHandlers_.end()) (this->*found->second)();
+  return true;
+}
 
 void pavekTDLGClient::takeSelectionFlags() {
   const SelectionList& list = commands_->selection();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,8 @@ class pavekTDLGClient : public QDialog, public MainView {
  protected:
   // Esc and the dialog's own close never end it: it lives as long as the frame.
   void reject() override;
+  // Runs a chosen menu command once it has passed the application (CommandEvent).
+  bool event(QEvent* event) override;
 
  private:
   void BuildControls();
@@ -131,6 +134,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   std::unique_ptr<MainCommands> commands_;
   std::unique_ptr<SelectionListModel> selectionModel_;
   QMenu* menu_ = nullptr;
+  std::map<int, void (pavekTDLGClient::*)()> menuHandlers_;
   ListBox* fileBrow_ = nullptr;
   ListBox* volBrow_ = nullptr;
   SelectionListBox* selected_ = nullptr;

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "qt_ui_services.h"
+#include "shell_help.h"
+
+class QMenu;
 
 namespace pavek {
 
@@ -16,7 +19,8 @@ class SDIDecFrame;
 
 // The application: names the program, loads Qt's French texts, makes the main window and
 // runs the message loop. An error that escapes an event handler ends the loop and is shown
-// in an "Exception" box; the run then answers -1.
+// in an "Exception" box; the run then answers -1. Every event passes its context-help filter
+// before it is delivered.
 class pavekApp : public QApplication {
   Q_OBJECT
 
@@ -50,15 +54,36 @@ class pavekApp : public QApplication {
   // window; answers the loop's result, or -1 after an "Exception" box.
   int Run();
 
+  // The help viewer and the about box, as the main dialog reaches them.
+  ShellHelp& Help() { return help_; }
+
+  // The context-help filter: true when it has taken the event, which is then not delivered.
+  bool ProcessAppMsg(QObject* receiver, QEvent* event);
+  // Switches context-help mode off and gives the pointer back (Esc does this).
+  void LeaveHelpMode();
+  // The pointer of context-help mode from the resources: 32 x 32, hot spot top-left.
+  static QCursor LoadHelpModeCursor();
+  // F1 is held now, as the filter has seen it.
+  bool F1Down() const { return f1Down_; }
+
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:
+  void EnterHelpMode();
+  void ShowHelpModeCursor();
+  void HideHelpModeCursor();
+  bool IsHelpModeCursor(const QCursor& cursor) const;
+
   QtUiServices qtUi_;
   UiServices* ui_;
   QTranslator qtTranslator_;
   std::unique_ptr<SDIDecFrame> frame_;
   int requestedShowState_ = kShowNormal;
   std::optional<std::string> escapedError_;
+  ShellHelp help_;
+  bool f1Down_ = false;
+  bool helpCursorShown_ = false;
+  qint64 shownCursorKey_ = 0;
 };
 
 }  // namespace pavek

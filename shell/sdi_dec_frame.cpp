@@ -5,6 +5,7 @@
 #include <QMenuBar>
 
 #include "mode_status_bar.h"
+#include "pavek_app.h"
 #include "pavek_tdlg_client.h"
 #include "resources_init.h"
 
@@ -23,6 +24,10 @@ SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
   setWindowIcon(QIcon(QStringLiteral(":/pavek/icon/window_icon.png")));
   // The dialog becomes a child: its own caption and border are not shown.
   setCentralWidget(client_);
+  // "?" and "A propos" open the application's help viewer and a fresh about box.
+  if (auto* app = qobject_cast<pavekApp*>(QCoreApplication::instance())) {
+    client_->setHelpServices(&app->Help());
+  }
   menuBar()->addMenu(client_->Menu());
   setStatusBar(statusBar_);
   SetupWindow();

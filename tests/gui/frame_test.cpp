@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QWindow>
 #include <stdexcept>
 
+#include "about_dlg.h"
 #include "frame_strings.h"
 #include "list_box.h"
 #include "mode_status_bar.h"
@@ -160,6 +162,15 @@ TEST(SDIDecFrame, EnterPressesAProposOrTheFocusedButton) {
   QCoreApplication::processEvents();
   pavekTDLGClient* dialog = frame.Client();
   QSignalSpy about(dialog->Button(ControlId::About), &QPushButton::clicked);
+  // "A propos" opens the about box and waits for it: close every box that comes up.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<AboutDlg*>(top); box != nullptr && box->isVisible())
+        box->accept();
+    }
+  });
+  closer.start(5);
   QSignalSpy backup(dialog->Button(ControlId::Backup), &QPushButton::clicked);
   // The one Backup pressed finds the list empty.
   ui.expectMessage("Aucun fichier sélectionné !");

@@ -1,0 +1,34 @@
+#include "help_browser.h"
+
+#include <QTextDocument>
+
+#include "help_topics.h"
+
+namespace pavek {
+
+HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
+  setObjectName(QStringLiteral("HelpBrowser"));
+  // Every page is ours; nothing is handed to another program.
+  setOpenExternalLinks(false);
+  setOpenLinks(true);
+}
+
+QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
+  QVariant resource = QTextBrowser::loadResource(type, name);
+  if (type != QTextDocument::HtmlResource) return resource;
+  const bool empty = !resource.isValid() || (resource.typeId() == QMetaType::QByteArray &&
+                                             resource.toByteArray().isEmpty());
+  if (empty) return missingPage(name);
+  return resource;
+}
+
+QString HelpBrowser::missingPage(const QUrl& name) {
+  return QStringLiteral(
+             "<html><head><title>Page introuvable</title></head><body>"
+             "<h2>Page introuvable</h2>"
+             "<p>Cette page de l'aide n'existe pas&nbsp;: %1</p>"
+             "<p><a href=\"%2\">Retour au sommaire</a></p></body></html>")
+      .arg(name.toString().toHtmlEscaped(), help_topics::contentsPage().toString());
+}
+
+}  // namespace pavek

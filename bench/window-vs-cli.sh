@@ -40,22 +40,28 @@ seconds() {
 median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 fresh() { rm -rf "$1" && mkdir -p "$1"; }
 
+work() { sed -n 's/^work //p' "$scratch/last.log"; }
+ratio() { awk "BEGIN { print $1 / $2 }"; }
+
 for tree in big small; do
-  w=""; c=""; wr=""; cr=""
+  w=""; c=""; wr=""; cr=""; ww=""; wwr=""
   for round in 1 2 3; do
     fresh "$scratch/win-set"; fresh "$scratch/cli-set"
     w="$w $(seconds "$window" backup "$scratch/src" "$tree" "$scratch/win-set")"
+    ww="$ww $(work)"
     c="$c $(cd "$scratch/src" && seconds "$cli" backup --recurse --tree --to "$scratch/cli-set" "$tree")"
     fresh "$scratch/win-out"; fresh "$scratch/cli-out"
     wr="$wr $(seconds "$window" restore "$scratch/win-set" "$scratch/win-out")"
+    wwr="$wwr $(work)"
     cr="$cr $(seconds "$cli" restore --tree "$scratch/cli-set/pak.001" "$scratch/cli-out")"
   done
   diff -r "$scratch/src/$tree" "$scratch/win-out/$tree" >/dev/null
   diff -r "$scratch/src/$tree" "$scratch/cli-out/$tree" >/dev/null
   wb=$(median $w); cb=$(median $c); wrm=$(median $wr); crm=$(median $cr)
-  printf '%-6s backup  window %6.2f s  pavek-cli %6.2f s  ratio %.2f\n' "$tree" "$wb" "$cb" \
-    "$(awk "BEGIN { print $wb / $cb }")"
-  printf '%-6s restore window %6.2f s  pavek-cli %6.2f s  ratio %.2f\n' "$tree" "$wrm" "$crm" \
-    "$(awk "BEGIN { print $wrm / $crm }")"
+  wwb=$(median $ww); wwrm=$(median $wwr)
+  printf '%-6s backup  window %6.2f s (work %6.2f s)  pavek-cli %6.2f s  ratio %.2f (work %.2f)\n' \
+    "$tree" "$wb" "$wwb" "$cb" "$(ratio "$wb" "$cb")" "$(ratio "$wwb" "$cb")"
+  printf '%-6s restore window %6.2f s (work %6.2f s)  pavek-cli %6.2f s  ratio %.2f (work %.2f)\n' \
+    "$tree" "$wrm" "$wwrm" "$crm" "$(ratio "$wrm" "$crm")" "$(ratio "$wwrm" "$crm")"
 done
 [ -n "${2:-}" ] || rm -rf "$scratch"

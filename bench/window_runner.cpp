@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -35,6 +36,18 @@ class WillingUi : public QtUiServices {
     return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
   }
   Answer requestDisk(std::string_view, int, char, Buttons) override { return Answer::Ok; }
+};
+
+// Prints the seconds the command took from its first click, without the program's start.
+class WorkClock {
+ public:
+  ~WorkClock() {
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start_;
+    std::printf("work %.3f\n", taken.count());
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 int usage() {
@@ -74,6 +87,7 @@ int main(int argc, char** argv) {
   if (backup) {
     dialog.RecurseCheck()->setChecked(true);
     dialog.Commands().selection().AddEntry("c:\\", "[" + std::string(argv[3]) + "]");
+    const WorkClock clock;
     dialog.Button(ControlId::Backup)->click();
     const auto& outcome = dialog.Commands().backup().lastOutcome();
     return outcome && outcome->finished && outcome->end == BackupEnd::Completed ? 0 : 1;
@@ -83,6 +97,7 @@ int main(int argc, char** argv) {
   if (rows.isEmpty()) return 2;
   dialog.VolBrow()->setCurrentItem(rows.front());
   dialog.DriveChanged();
+  const WorkClock clock;
   dialog.Button(ControlId::Restore)->click();  // restore mode: the catalogue in the list
   if (!dialog.Commands().restoreMode().inRestoreMode()) return 1;
   dialog.Button(ControlId::Restore)->click();  // every entry, then back to selection mode

@@ -15,7 +15,6 @@
 #include "failure_cause.h"
 #include "file_services.h"
 #include "option_parser.h"
-#include "quiet_stdout.h"
 #include "selection_list.h"
 #include "shelf_drive.h"
 #include "stop_signals.h"
@@ -250,7 +249,6 @@ int BackupCommand(Arguments arguments) {
 
   int status = 0;
   {
-    QuietStdout quiet;  // the codec's dots and ratio reports are no output of this command
     std::vector<std::string> items;
     items.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) items.push_back(list.item(i).text);

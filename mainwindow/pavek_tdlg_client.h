@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <map>
 #include <memory>
 #include <string>
@@ -146,6 +147,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   QCheckBox* recurseCheck_ = nullptr;
   QLineEdit* sizeBox_ = nullptr;
   bool busy_ = false;
+  QElapsedTimer totalPainted_;  // when the size box was last painted while a total was shown
 };
 
 }  // namespace pavek

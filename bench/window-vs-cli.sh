@@ -2,7 +2,9 @@
 # The window's Backup and Restore against pavek-cli doing the same work, in the same run: a raw
 # backup of 256 MiB in four files and of 20,000 small files, and the restore of each set (with
 # the tree). The window runs under the offscreen platform with its real pump and progress
-# window. Each job runs three times each way, alternately; the medians are compared.
+# window. Each job runs five times each way, alternately, and the best times are compared (the
+# machine may be busy with other work): for the whole process, and for the window's work alone
+# (from its first click on, without the program's start, which pavek-cli hardly has).
 # Usage: bench/window-vs-cli.sh [build directory] [scratch directory]
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -37,7 +39,7 @@ seconds() {
   end=$(date +%s.%N)
   awk "BEGIN { print $end - $start }"
 }
-median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+best() { printf '%s\n' "$@" | sort -g | sed -n 1p; }
 fresh() { rm -rf "$1" && mkdir -p "$1"; }
 
 work() { sed -n 's/^work //p' "$scratch/last.log"; }
@@ -45,7 +47,7 @@ ratio() { awk "BEGIN { print $1 / $2 }"; }
 
 for tree in big small; do
   w=""; c=""; wr=""; cr=""; ww=""; wwr=""
-  for round in 1 2 3; do
+  for round in 1 2 3 4 5; do
     fresh "$scratch/win-set"; fresh "$scratch/cli-set"
     w="$w $(seconds "$window" backup "$scratch/src" "$tree" "$scratch/win-set")"
     ww="$ww $(work)"
@@ -57,8 +59,8 @@ for tree in big small; do
   done
   diff -r "$scratch/src/$tree" "$scratch/win-out/$tree" >/dev/null
   diff -r "$scratch/src/$tree" "$scratch/cli-out/$tree" >/dev/null
-  wb=$(median $w); cb=$(median $c); wrm=$(median $wr); crm=$(median $cr)
-  wwb=$(median $ww); wwrm=$(median $wwr)
+  wb=$(best $w); cb=$(best $c); wrm=$(best $wr); crm=$(best $cr)
+  wwb=$(best $ww); wwrm=$(best $wwr)
   printf '%-6s backup  window %6.2f s (work %6.2f s)  pavek-cli %6.2f s  ratio %.2f (work %.2f)\n' \
     "$tree" "$wb" "$wwb" "$cb" "$(ratio "$wb" "$cb")" "$(ratio "$wwb" "$cb")"
   printf '%-6s restore window %6.2f s (work %6.2f s)  pavek-cli %6.2f s  ratio %.2f (work %.2f)\n' \

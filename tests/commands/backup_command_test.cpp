@@ -180,31 +180,42 @@ TEST_F(BackupCommandTest, QuickClearAsksOnlyForDrivesAfterB) {
 }
 
 TEST_F(BackupCommandTest, AnItemThatCannotBeReadAsksWhetherToGoOnAndTheSetIsFinishedEitherWay) {
-  // A name the set cannot hold (over 79 bytes with the tree) is refused like an unreadable file.
+  // What the set cannot hold is refused like an unreadable file: a name over 79 bytes with
+  // the tree, and a file of 4 GiB (sparse here, so nothing of it is read).
   const std::string deep(40, 'd');
-  file(deep + "/" + deep + "/long.txt", 10, 1);
+  const std::string longName = deep + "/" + deep + "/long.txt";
+  file(longName, 10, 1);
+  file("huge.bin", 10);
+  std::filesystem::resize_file(source.join("huge.bin"), std::uint64_t{4} << 30);
   file("a.txt", 10, 2);
   file("z.txt", 10, 3);
-  for (const Answer answer : {Answer::Yes, Answer::No}) {
-    SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
-    useDisks(16 * 1024);
-    list().ClearSelection();
-    add("c:\\", {"a.txt", "z.txt"});
-    list().insertSorted(dos("c:\\", deep + "/" + deep + "/long.txt"));
-    view.optionStates.tree = true;
-    ui.expectDisk(kFirstDisk);
-    ui.expectMessage(
-        "Impossible d'accèder au fichier:\nlong.txt\n\nVoulez-vous passer au fichier suivant ?",
-        answer);
-    backup();
-    EXPECT_TRUE(ui.allExpectationsMet());
-    const ReadBack set = readBack();
-    EXPECT_TRUE(set.opened);
-    EXPECT_EQ(names(set), answer == Answer::Yes ? (Texts{"a.txt", "z.txt"}) : (Texts{"a.txt"}));
-    const auto& outcome = commands->backup().lastOutcome();
-    ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(outcome->end, answer == Answer::Yes ? BackupEnd::Completed : BackupEnd::Declined);
-    EXPECT_TRUE(outcome->finished);
+  struct Case {
+    std::string item;
+    std::string shown;
+  };
+  for (const Case& c :
+       {Case{dos("c:\\", longName), "long.txt"}, Case{"c:\\huge.bin", "huge.bin"}}) {
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+      SCOPED_TRACE(c.shown + (answer == Answer::Yes ? ", Yes" : ", No"));
+      useDisks(16 * 1024);
+      list().ClearSelection();
+      add("c:\\", {"a.txt", "z.txt"});
+      list().insertSorted(c.item);
+      view.optionStates.tree = true;
+      ui.expectDisk(kFirstDisk);
+      ui.expectMessage("Impossible d'accèder au fichier:\n" + c.shown +
+                           "\n\nVoulez-vous passer au fichier suivant ?",
+                       answer);
+      backup();
+      EXPECT_TRUE(ui.allExpectationsMet());
+      const ReadBack set = readBack();
+      EXPECT_TRUE(set.opened);
+      EXPECT_EQ(names(set), answer == Answer::Yes ? (Texts{"a.txt", "z.txt"}) : (Texts{"a.txt"}));
+      const auto& outcome = commands->backup().lastOutcome();
+      ASSERT_TRUE(outcome.has_value());
+      EXPECT_EQ(outcome->end, answer == Answer::Yes ? BackupEnd::Completed : BackupEnd::Declined);
+      EXPECT_TRUE(outcome->finished);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "archive_name_rule.h"
 #include "backup_run.h"
 #include "clear_guard.h"
 #include "cli_ui.h"
@@ -141,8 +142,8 @@ int BackupCommand(Arguments arguments) {
     return usageError("--quick-clear ne se combine pas avec --disk-size");
   }
   const std::string name = options.value("--name").value_or("pak");
-  if (name.empty() || name.size() > 8 || name.find_first_of("/\\:*?") != std::string::npos) {
-    return usageError("nom d'archive invalide (1 à 8 caractères, sans séparateur)");
+  if (const ArchiveNameFault fault = checkArchiveName(name); fault != ArchiveNameFault::None) {
+    return usageError("--name : " + std::string(archiveNameFaultText(fault)));
   }
   if (options.value("--code-file") && !options.has("--protect")) {
     return usageError("--code-file ne sert qu'avec --protect");

@@ -92,7 +92,13 @@ TEST_F(BackupWindowTest, NothingDisturbsARunningBackup) {
   EXPECT_FALSE(dialog->isBusy());
   for (QWidget* control : controls())
     EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-  for (QAction* action : dialog->Menu()->actions()) EXPECT_TRUE(action->isEnabled());
+  // The menu's entries are back as their enablers say.
+  std::vector<bool> after;
+  for (QAction* action : dialog->Menu()->actions()) after.push_back(action->isEnabled());
+  dialog->EnableMenu();
+  std::vector<bool> asTheySay;
+  for (QAction* action : dialog->Menu()->actions()) asTheySay.push_back(action->isEnabled());
+  EXPECT_EQ(after, asTheySay);
   EXPECT_EQ(dialog->Commands().selection().size(), static_cast<std::size_t>(files));
 
   // Read back, every file whole.

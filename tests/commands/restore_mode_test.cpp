@@ -324,5 +324,32 @@ TEST_F(RestoreModeTest, OfTwoEntriesWithOneNameTheLastWrittenWins) {
   EXPECT_EQ(files.at("same.txt"), sourceBytes("q/same.txt"));
 }
 
+// A stop confirmed in the progress window during a whole restore: what follows is not
+// restored, and the dialog still lists the files again and goes back to selection mode.
+TEST_F(RestoreModeTest, AStopDuringAWholeRestoreStillLeavesRestoreMode) {
+  Texts files;
+  for (int i = 0; i < 5; ++i) {
+    files.push_back("f" + std::to_string(i) + ".bin");
+    file(files.back(), 5000, i);
+  }
+  writeSet(files);
+  browseDestination();
+  enter();
+  view.files = {"stale"};
+  int pumps = 0;
+  ui.onPump([&] {
+    if (view.busyChanges.size() % 2 == 1 && ++pumps == 12) ui.requestStop();
+  });
+  ui.expectMessage(kOnlySelected, Answer::No);
+  commands->restoreMode().Restore();
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_FALSE(inRestoreMode());
+  EXPECT_TRUE(list().empty());
+  const std::size_t back = restoredFiles().size();
+  EXPECT_GT(back, 0u);
+  EXPECT_LT(back, files.size());
+  EXPECT_EQ(view.files.size(), back);  // FileBrow listed again, with what came back
+}
+
 }  // namespace
 }  // namespace pavek::test

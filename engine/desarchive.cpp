@@ -195,6 +195,7 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
   Target catalogue;
   catalogue.file = cataloguePath_;
   catalogue.catalogue = true;
+  catalogue.crc = end->extra.crc32();
   const ExtractResult extracted = restore(end->catalogue, catalogue);
   if (extracted == ExtractResult::Done) catalogue_ = FileHandle::open(cataloguePath_, "rb");
   if (!catalogue_) {
@@ -368,7 +369,7 @@ void Desarchive::makeDirectories(const std::string& root, const std::vector<std:
 
 ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view name,
                                        std::string_view destinationDirectory, int tree,
-                                       const FileStatus* status) {
+                                       const FileStatus* status, const ExtraFields* extra) {
   scrambler_.resetKey();
   failure_ = EntryFailure::None;
   if (abortSet()) return stopped();
@@ -398,12 +399,20 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   if (hasFile) {
     target.file = *root;
     for (const auto& part : parts) target.file += target.file == "/" ? part : "/" + part;
+    // Kept before any disk is asked for.
+    if (options_.keepExisting && entryInfo(target.file)) return ExtractResult::KeptExisting;
   }
-  return restore(locator, target);
+  if (extra != nullptr) target.crc = extra->crc32();
+  const ExtractResult result = restore(locator, target);
+  if (result == ExtractResult::Done && hasFile && options_.times && status != nullptr &&
+      origin_ == 'P') {
+    setModificationTime(target.file, status->st_mtime32);
+  }
+  return result;
 }
 
 ExtractResult Desarchive::TestEntry(const Locator& locator, std::string_view name,
-                                    const FileStatus* status) {
+                                    const FileStatus* status, const ExtraFields* extra) {
   scrambler_.resetKey();
   failure_ = EntryFailure::None;
   if (abortSet()) return stopped();
@@ -415,6 +424,7 @@ ExtractResult Desarchive::TestEntry(const Locator& locator, std::string_view nam
   target.status = status;
   target.testOnly = true;
   target.hasData = !shown.empty() && shown.back() != '\\';
+  if (extra != nullptr) target.crc = extra->crc32();
   return restore(locator, target);
 }
 
@@ -502,17 +512,23 @@ Desarchive::Copy Desarchive::readPieces(std::uint32_t& remaining, std::uint8_t* 
 }
 
 Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output,
-                                            std::uint8_t* memory) {
+                                            std::uint8_t* memory, Crc32* crc) {
   std::uint32_t remaining = locator.storedLength;
   std::size_t filled = 0;
   // Into memory, each piece is read in its place.
-  if (memory != nullptr) return readPieces(remaining, memory, remaining, filled, true);
-  std::array<std::uint8_t, kBlockSize> piece{};
+  if (memory != nullptr && crc == nullptr) {
+    return readPieces(remaining, memory, remaining, filled, true);
+  }
+  std::array<std::uint8_t, kBlockSize> buffer{};
   while (remaining > 0) {
-    const Copy copy = readPieces(remaining, piece.data(), piece.size(), filled, output != nullptr);
+    std::uint8_t* const piece =
+        memory != nullptr ? memory + (locator.storedLength - remaining) : buffer.data();
+    const Copy copy = readPieces(remaining, piece, buffer.size(), filled,
+                                 output != nullptr || memory != nullptr || crc != nullptr);
     if (copy != Copy::Done) return copy;
+    if (crc != nullptr) crc->update(piece, filled);
     errno = 0;
-    if (output != nullptr && output->write(piece.data(), filled) != filled) {
+    if (output != nullptr && output->write(piece, filled) != filled) {
       return Copy::WriteFailed;
     }
   }
@@ -649,9 +665,13 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   std::uint64_t length = locator.storedLength;
   if (!compressed || inMemory) {
     if (raw && final) final.setBuffer(kStreamBuffer);
-    Copy copy =
-        copyStoredForm(locator, raw && final ? &final : nullptr, inMemory ? stream.get() : nullptr);
+    // A raw form's checksum is taken as it is copied, a compressed one's as it is expanded.
+    Crc32 crcOfCopy;
+    const bool checkCopy = raw && target.crc.has_value();
+    Copy copy = copyStoredForm(locator, raw && final ? &final : nullptr,
+                               inMemory ? stream.get() : nullptr, checkCopy ? &crcOfCopy : nullptr);
     if (raw && final && !final.flush() && copy == Copy::Done) copy = Copy::WriteFailed;
+    if (copy == Copy::Done && checkCopy && crcOfCopy.value() != *target.crc) copy = Copy::Damaged;
     window_->blankLine(1);
     window_->repaintNow();
     if (copy != Copy::Done) return copyFailed(copy);
@@ -661,12 +681,18 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     window_->repaintNow();
     enum class Expansion { Done, Damaged, WriteFailed, TemporaryFull } expansion = Expansion::Done;
     Copy copy = Copy::Done;
+    Crc32 crcOfExpansion;
     std::FILE* const into = writesFile ? final.get() : asideFile.get();
     try {
       errno = 0;
       // The codec never stops of itself: a stop is seen between the pieces it is given, or
       // for a form in memory after the entry.
-      const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
+      CodecHooks hooks{.pump = [this] { ui_.pumpMessages(); }};
+      if (target.crc) {
+        hooks.bytes = [&crcOfExpansion](std::span<const std::uint8_t> bytes) {
+          crcOfExpansion.update(bytes);
+        };
+      }
       if (inMemory) {
         ExpandMemoryToStream(inMemoryStream, into, hooks);
       } else {
@@ -693,6 +719,9 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     }
     // A form that could not be read is told as such, whatever the codec made of it.
     if (copy != Copy::Done) return copyFailed(copy);
+    if (target.crc && expansion == Expansion::Done && crcOfExpansion.value() != *target.crc) {
+      expansion = Expansion::Damaged;
+    }
     if (expansion == Expansion::Done) {
       length = (writesFile ? final.length() : asideFile.length()).value_or(0);
     }

@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "crc32.h"
+#include "extra_fields.h"
 #include "file_handle.h"
 #include "file_status.h"
 #include "progress_window.h"
@@ -23,6 +25,16 @@ enum class ExtractResult {
   NotCreatable,  // the destination could not be written, or the entry is damaged; the user
                  // was told
   Stopped,       // the user asked to stop
+  KeptExisting,  // the destination existed and keepExisting left it as it was
+};
+
+// What a restore does beyond the format's rules, for the command line.
+struct RestoreOptions {
+  // Set each restored file's modification time from its status record (sets of this
+  // program's origin only: others carry no times of their own).
+  bool times = false;
+  // Leave a destination that already exists as it is.
+  bool keepExisting = false;
 };
 
 // How one attempt to open a set ended.
@@ -75,18 +87,22 @@ class Desarchive {
   bool ReadNextEntry(Locator& locator, std::string& name, FileStatus& status);
   bool ReadNextEntry(CatalogueEntry& entry);
   void SetTotal(std::uint32_t total) { total_ = total; }
+  void setRestoreOptions(RestoreOptions options) { options_ = options; }
   void ShowProgress();
   void HideProgress();
   // Restores one stored form into destinationDirectory (ending with a backslash). Whatever
   // lies below that directory is created with the exact names of the entry. The file is
   // written beside its destination and takes its place only once it is whole and its length
   // is the one status gives, so a failed restore leaves the file it would replace untouched.
+  // extra, when given, holds the entry's fields: a checksum there must match the restored
+  // bytes, or the entry is damaged.
   ExtractResult ExtractEntry(const Locator& locator, std::string_view name,
                              std::string_view destinationDirectory, int tree,
-                             const FileStatus* status);
+                             const FileStatus* status, const ExtraFields* extra = nullptr);
   // Reads and checks one entry as ExtractEntry does, writing nothing at any destination;
   // a compressed entry is expanded aside in the temporary directory and removed again.
-  ExtractResult TestEntry(const Locator& locator, std::string_view name, const FileStatus* status);
+  ExtractResult TestEntry(const Locator& locator, std::string_view name, const FileStatus* status,
+                          const ExtraFields* extra = nullptr);
   EntryFailure LastFailure() const { return failure_; }
 
  private:
@@ -102,6 +118,7 @@ class Desarchive {
     bool catalogue = false;              // the catalogue into its work file
     bool testOnly = false;               // read and check only
     bool hasData = false;                // for a test: the entry names a file
+    std::optional<std::uint32_t> crc;    // what the restored bytes must give, when known
   };
 
   OpenResult OpenSet(char driveLetter);
@@ -109,8 +126,10 @@ class Desarchive {
 
   ExtractResult restore(const Locator& locator, const Target& target);
   // Copies the entry's stored form, unscrambled, to output or into memory (room for its
-  // whole length) where given; with neither it is only read.
-  Copy copyStoredForm(const Locator& locator, FileHandle* output, std::uint8_t* memory = nullptr);
+  // whole length) where given, and into crc; with none of them it is only read.
+  // crc, when given, receives the bytes as they are copied.
+  Copy copyStoredForm(const Locator& locator, FileHandle* output, std::uint8_t* memory = nullptr,
+                      Crc32* crc = nullptr);
   // Reads the next pieces of a stored form of which remaining bytes are left into `into`,
   // as many as capacity takes, and counts them in filled; kept ones are unscrambled.
   Copy readPieces(std::uint32_t& remaining, std::uint8_t* into, std::size_t capacity,
@@ -165,6 +184,7 @@ class Desarchive {
   char origin_ = 'P';
   char driveLetter_ = 'a';
   Scrambler scrambler_;
+  RestoreOptions options_;
   bool gaveUp_ = false;
   bool dialogFromNowOn_ = false;
   int overallShown_ = -1;

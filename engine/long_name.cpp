@@ -37,6 +37,14 @@ std::optional<std::size_t> cutPoint(std::string_view name, std::size_t markSize,
 
 }  // namespace
 
+std::string LongName::Allocator::folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 std::optional<LongName::Stored> LongName::Allocator::shorten(std::string_view name,
                                                              const ExtraFields& extra) {
   if (name.size() > kMaxName) return std::nullopt;
@@ -54,8 +62,7 @@ std::optional<LongName::Stored> LongName::Allocator::shorten(std::string_view na
     const auto cut = cutPoint(name, mark.size(), valueRoom - prefix.size());
     if (!cut) return std::nullopt;
     std::string shortName = mark + std::string(name.substr(*cut));
-    if (used_.contains(shortName)) continue;
-    used_.insert(shortName);
+    if (!used_.insert(folded(shortName)).second) continue;
     return Stored{std::move(shortName), prefix + std::string(name.substr(0, *cut))};
   }
   return std::nullopt;

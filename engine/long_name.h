@@ -28,17 +28,19 @@ class LongName {
     std::string fieldValue;  // the NAME field's value, before escaping
   };
 
-  // Short forms of one set, unique among every name the set holds.
+  // Short forms of one set, unique among every name the set holds, letter case aside (readers
+  // on file systems that ignore case would put two of them in one file).
   class Allocator {
    public:
     // Records a name stored as it is.
-    void note(std::string_view name) { used_.emplace(name); }
+    void note(std::string_view name) { used_.insert(folded(name)); }
     // The short form and the field for a name longer than the name field, when the extra
     // string, beside the fields already in extra, can carry it; nullopt when the name is
     // too long. The short form is recorded as used.
     std::optional<Stored> shorten(std::string_view name, const ExtraFields& extra);
 
    private:
+    static std::string folded(std::string_view name);
     std::unordered_set<std::string> used_;
   };
 

@@ -57,6 +57,12 @@ TEST(LongName, ShortFormsAreUniqueInTheSetAndKeepTheFileName) {
   EXPECT_EQ(first->shortName, "~2" + tail);
   EXPECT_EQ(second->shortName, "~3" + tail);
   EXPECT_EQ(first->fieldValue, "3:" + std::string(20, 'x') + "\\");
+  // Letter case does not make a short form another.
+  std::string upper = std::string(20, 'z') + tail;
+  upper.back() = 'H';
+  const auto third = names.shorten(upper, withChecksum());
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->shortName.substr(0, 3), "~4\\");
 }
 
 TEST(LongName, AFieldThatDoesNotFitTheNameLeavesTheStoredName) {

@@ -221,6 +221,7 @@ int BackupCommand(Arguments arguments) {
   }
 
   CliUi ui(code);
+  ui.setDiskRefusal("disk introuvable et aucun terminal pour le demander ; backup interrompu.");
   if (!shelf) {
     ui.setDiskReady([&target](int) {
       // The disk in the drive could not take the set on: say why before asking for another.

@@ -9,6 +9,7 @@
 #include "command.h"
 #include "dos_path.h"
 #include "exit_status.h"
+#include "extraction_order.h"
 #include "failure_cause.h"
 #include "option_parser.h"
 #include "set_opening.h"
@@ -108,8 +109,14 @@ int RestoreCommand(Arguments arguments) {
   }
   progress.start(total);
   set.reader().ShowProgress();
-  for (const auto& e : set.entries()) {
-    if (words.size() > 2 && wanted.count(e.name) == 0) continue;
+  // Named entries are taken in the order of their places in the set: each disk once.
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < set.entries().size(); ++i) {
+    if (words.size() <= 2 || wanted.count(set.entries()[i].name) != 0) chosen.push_back(i);
+  }
+  if (words.size() > 2) chosen = extractionOrder(set.entries(), std::move(chosen));
+  for (const std::size_t index : chosen) {
+    const CatalogueEntry& e = set.entries()[index];
     set.setCurrentEntry(&e);
     // A compressed entry is written twice: the stored form, then the expanded file.
     const std::uint64_t expanded = e.status.st_size > 0

@@ -280,14 +280,20 @@ bool Archive::makeRoom(std::size_t n) {
     volumeLimit();
     return false;
   }
-  // Not cancellable: it ends when a disk with room for the block is in the drive.
+  // Asked until a disk with room for the block is in the drive, or the user gives up: Cancel
+  // stops the backup as a stop request does, so nobody without another disk is trapped.
   do {
     closeVolume();
     DriveTable::release(driveLetter_);
-    ui_.requestDisk(EnginePrompts::diskRequest(volumeNumber_), volumeNumber_, driveLetter_,
-                    Buttons::Ok);
+    const Answer answer = ui_.requestDisk(EnginePrompts::diskRequest(volumeNumber_), volumeNumber_,
+                                          driveLetter_, Buttons::OkCancel);
     ui_.pumpMessages();
     DriveTable::resolve(driveLetter_, {volumeNumber_, true, {}, true});
+    if (answer != Answer::Ok) {
+      abort_ = 1;
+      if (writing_ != Writing::FileData) finishRefused_ = true;
+      return false;
+    }
     OpenVolume();
   } while (!volume_.isOpen() || FreeSpace() < need);
   if (need > available()) {
@@ -571,6 +577,12 @@ bool Archive::Finish() {
   if (!finished_) {
     finished_ = FinishSet();
     closeVolume();
+    if (!*finished_ && finishRefused_) {
+      ui_.messageBox(
+          "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
+          "été refusé, et les disks déjà écrits ne pourront pas être restaurés.",
+          "Erreur !!!", Buttons::Ok, Icon::Warning);
+    }
     // The work file goes whether or not the set could be finished.
     catalogue_.close();
     if (!cataloguePath_.empty()) deleteFile(cataloguePath_);

@@ -145,6 +145,8 @@ class Archive {
   Writing writing_ = Writing::FileData;
   bool writeFailed_ = false;
   bool limitReached_ = false;
+  // A disk request for the catalogue or the end record was cancelled.
+  bool finishRefused_ = false;
   std::optional<bool> finished_;
 };
 

@@ -255,6 +255,7 @@ TEST_F(ContextHelpTest, AClickOnBackupInHelpModeDoesItsWorkAndTheModeStays) {
   Arrivals commands(dialog(), CommandEvent::eventType());
   QSignalSpy backup(dialog()->Button(ControlId::Backup), &QPushButton::clicked);
   QTest::keyClick(dialog(), Qt::Key_F1, Qt::ShiftModifier);
+  ui_.expectMessage("Aucun fichier sélectionné !");  // its work, on an empty list
   QTest::mouseClick(dialog()->Button(ControlId::Backup), Qt::LeftButton);
   EXPECT_EQ(backup.count(), 1);
   EXPECT_EQ(app().HelpMode, 1);

@@ -9,12 +9,27 @@
 
 namespace pavek {
 
+namespace {
+
+// A path short enough for one line of the box: the drive, "...", and its last bytes, cut at
+// a character's start.
+std::string shortened(const std::string& path) {
+  constexpr std::size_t kLine = 64;
+  constexpr std::size_t kDrive = 3;
+  if (path.size() <= kLine) return path;
+  std::size_t from = path.size() - (kLine - kDrive - 3);
+  while (from < path.size() && (static_cast<unsigned char>(path[from]) & 0xC0) == 0x80) ++from;
+  return path.substr(0, kDrive) + "..." + path.substr(from);
+}
+
+}  // namespace
+
 std::string BackupRun::skippedList(const std::vector<std::string>& paths) {
   std::string text = paths.size() == 1
                          ? std::string("Ce fichier n'a pas été sauvegardé :")
                          : std::to_string(paths.size()) + " fichiers n'ont pas été sauvegardés :";
   const std::size_t shown = paths.size() > kListedSkips + 1 ? kListedSkips : paths.size();
-  for (std::size_t i = 0; i < shown; ++i) text += "\n" + paths[i];
+  for (std::size_t i = 0; i < shown; ++i) text += "\n" + shortened(paths[i]);
   if (shown < paths.size()) text += "\n... et " + std::to_string(paths.size() - shown) + " autres.";
   return text;
 }

@@ -41,7 +41,8 @@ class BackupRun {
   // "Non" ends the backup.
   BackupOutcome run(const std::vector<std::string>& items);
 
-  // The closing list of skipped items: at most kListedSkips paths, then how many more.
+  // The closing list of skipped items: at most kListedSkips paths (a long one cut to its
+  // drive and last bytes), then how many more.
   static constexpr std::size_t kListedSkips = 20;
   static std::string skippedList(const std::vector<std::string>& paths);
 

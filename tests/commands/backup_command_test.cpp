@@ -239,8 +239,8 @@ TEST_F(BackupCommandTest, YesToAllPassesOverEveryFurtherFileAndListsThemAtTheEnd
   ui.expectMessage(
       "Impossible d'accèder au fichier:\nlong.txt\n\nVoulez-vous passer au fichier suivant ?",
       Answer::All);
-  ui.expectMessage("2 fichiers n'ont pas été sauvegardés :\n" + dos("c:\\", tooLong) +
-                   "\nc:\\huge.bin");
+  ui.expectMessage("2 fichiers n'ont pas été sauvegardés :\nc:\\..." +
+                   dos("", tooLong.substr(tooLong.size() - 58)) + "\nc:\\huge.bin");
   backup();
   EXPECT_TRUE(ui.allExpectationsMet());
   const ReadBack set = readBack();

@@ -105,6 +105,16 @@ TEST(BackupRunSkippedList, NamesOneOrManyAndCutsALongList) {
   EXPECT_EQ(text.rfind("25 fichiers n'ont pas été sauvegardés :\nc:\\f0\n", 0), 0u) << text;
   EXPECT_NE(text.find("\nc:\\f19\n... et 5 autres."), std::string::npos) << text;
   EXPECT_EQ(text.find("f20"), std::string::npos) << text;
+  // A long path keeps its drive and its end, whole characters only.
+  const std::string deep = "c:\\" + std::string(70, 'd') + "\\\xc3\xa9t\xc3\xa9.txt";
+  EXPECT_EQ(BackupRun::skippedList({deep}), "Ce fichier n'a pas été sauvegardé :\nc:\\..." +
+                                                std::string(48, 'd') + "\\\xc3\xa9t\xc3\xa9.txt");
+  std::string accents = "c:\\";
+  for (int i = 0; i < 40; ++i) accents += "\xc3\xa9";
+  std::string kept;
+  for (int i = 0; i < 28; ++i) kept += "\xc3\xa9";
+  EXPECT_EQ(BackupRun::skippedList({accents + "x"}),
+            "Ce fichier n'a pas été sauvegardé :\nc:\\..." + kept + "x");
   // Exactly one more than the list holds is shown whole rather than as "... et 1 autres."
   many.resize(BackupRun::kListedSkips + 1);
   EXPECT_NE(BackupRun::skippedList(many).find("\nc:\\f20"), std::string::npos);

@@ -17,6 +17,7 @@
 #include "file_services.h"
 #include "long_name.h"
 #include "option_parser.h"
+#include "path_within.h"
 #include "selection_list.h"
 #include "set_format.h"
 #include "shelf_drive.h"
@@ -73,15 +74,6 @@ std::optional<std::string> volumeOfSet(const fs::path& folder, const std::string
     }
   }
   return std::nullopt;
-}
-
-bool within(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
 }
 
 // The selection item of one command-line path below the source root, added the way a click in
@@ -167,7 +159,7 @@ int BackupCommand(Arguments arguments) {
   std::vector<fs::path> sources;
   for (const auto& p : options.positional()) {
     const fs::path absolute = fs::absolute(p).lexically_normal();
-    if (!within(absolute, root)) return usageError("chemin hors du répertoire courant: " + p);
+    if (!pathWithin(absolute, root)) return usageError("chemin hors du répertoire courant: " + p);
     if (!fs::exists(fs::symlink_status(absolute))) return usageError("chemin introuvable: " + p);
     sources.push_back(absolute);
   }

@@ -1,6 +1,7 @@
 #include "clear_guard.h"
 
 #include "home_directories.h"
+#include "path_within.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,29 +25,19 @@ fs::path resolvedParent(const fs::path& path) {
   return resolved(absolute.parent_path()) / absolute.filename();
 }
 
-// Whether inner is outer or lies below it, component by component.
-bool within(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 ClearVerdict checkClear(std::string_view folder, const std::vector<std::string>& sources) {
   const fs::path cleared = resolved(fs::path(folder));
   if (cleared == cleared.root_path()) return {ClearRefusal::FileSystemRoot, {}};
   for (const std::string& home : homeDirectories()) {
-    if (within(resolved(home), cleared)) return {ClearRefusal::HomeDirectory, {}};
+    if (pathWithin(resolved(home), cleared)) return {ClearRefusal::HomeDirectory, {}};
   }
   for (const std::string& source : sources) {
     for (const fs::path& form : {resolvedParent(source), resolved(source)}) {
       if (form == cleared) return {ClearRefusal::IsSource, source};
-      if (within(form, cleared)) return {ClearRefusal::HoldsSource, source};
-      if (within(cleared, form)) return {ClearRefusal::InsideSource, source};
+      if (pathWithin(form, cleared)) return {ClearRefusal::HoldsSource, source};
+      if (pathWithin(cleared, form)) return {ClearRefusal::InsideSource, source};
     }
   }
   return {};

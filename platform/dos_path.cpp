@@ -18,17 +18,6 @@ bool entryExists(const std::string& hostPath) {
   return ::lstat(hostPath.c_str(), &st) == 0;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The stored name in directory dir matching name ignoring case; the smallest in byte order when
 // several do, so the answer does not depend on the directory's order.
 std::optional<std::string> matchIgnoringCase(const std::string& dir, std::string_view name) {
@@ -38,7 +27,8 @@ std::optional<std::string> matchIgnoringCase(const std::string& dir, std::string
   while (const dirent* e = ::readdir(d)) {
     std::string_view stored = e->d_name;
     if (stored == "." || stored == "..") continue;
-    if (equalsIgnoringCase(stored, name) && (!best || stored < *best)) best = std::string(stored);
+    if (DosPath::equalsIgnoringCase(stored, name) && (!best || stored < *best))
+      best = std::string(stored);
   }
   ::closedir(d);
   return best;
@@ -149,6 +139,17 @@ std::optional<std::string> DosPath::fromHost(std::string_view hostPath) {
 std::string_view DosPath::fileName(std::string_view path) {
   const std::size_t cut = path.rfind('\\');
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+bool DosPath::equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string DosPath::toLower(std::string_view text) {

@@ -24,7 +24,8 @@ class DosPath {
   static char driveLetter(std::string_view dosPath);  // lower case, 0 when none
   // The part after the last backslash ("name.ext"); the whole text when there is none.
   static std::string_view fileName(std::string_view path);
-  static std::string toLower(std::string_view text);  // ASCII letters only
+  static std::string toLower(std::string_view text);                       // ASCII letters only
+  static bool equalsIgnoringCase(std::string_view a, std::string_view b);  // ASCII letters only
 
  private:
   static std::optional<std::string> resolve(std::string_view dosPath, bool exactLast);

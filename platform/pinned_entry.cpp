@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -18,17 +17,6 @@ namespace pavek {
 namespace {
 
 constexpr int kNoFollow = AT_SYMLINK_NOFOLLOW;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // The components after "d:\", or nothing when one of them cannot name an entry of its own.
 std::optional<std::vector<std::string>> components(std::string_view dosPath) {
@@ -66,7 +54,8 @@ std::string storedName(int directory, const std::string& name) {
   while (const dirent* e = ::readdir(d)) {
     const std::string_view stored = e->d_name;
     if (stored == "." || stored == "..") continue;
-    if (equalsIgnoringCase(stored, name) && (!best || stored < *best)) best = std::string(stored);
+    if (DosPath::equalsIgnoringCase(stored, name) && (!best || stored < *best))
+      best = std::string(stored);
   }
   ::closedir(d);
   return best.value_or(name);

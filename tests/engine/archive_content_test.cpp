@@ -15,37 +15,10 @@ namespace fs = std::filesystem;
 
 using ArchiveContent = ArchiveFixture;
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 Bytes compressible(std::size_t n, std::uint8_t first) {
   Bytes b(n);
   for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(first + (i % 7 == 0));
   return b;
-}
-
-// The codec's stream of some bytes, made through scratch files of the test's own.
-Bytes compressedForm(const TestDirectory& scratch, const Bytes& bytes) {
-  const std::string in = scratch.writeFile("codec-in", bytes);
-  const std::string out = scratch.join("codec-out");
-  CompressFile(in, out);
-  Bytes result = TestDirectory::readFile(out);
-  fs::remove(in);
-  fs::remove(out);
-  return result;
-}
-
-// byte + 2 * code[n mod L], from the first byte of a stored form.
-Bytes scrambledByHand(const Bytes& bytes, const std::string& code) {
-  Bytes out = bytes;
-  for (std::size_t n = 0; n < out.size(); ++n) {
-    out[n] =
-        static_cast<std::uint8_t>(out[n] + 2 * static_cast<std::uint8_t>(code[n % code.size()]));
-  }
-  return out;
 }
 
 TEST_F(ArchiveContent, ProgressWindowTextsAndGauges) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,22 @@
 namespace pavek::test {
 
 using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// byte + 2 * code[n mod L], from the first byte of a stored form.
+inline Bytes scrambledByHand(const Bytes& bytes, const std::string& code) {
+  Bytes out = bytes;
+  for (std::size_t n = 0; n < out.size(); ++n) {
+    out[n] =
+        static_cast<std::uint8_t>(out[n] + 2 * static_cast<std::uint8_t>(code[n % code.size()]));
+  }
+  return out;
+}
 
 inline void put16(Bytes& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));

@@ -12,12 +12,6 @@ namespace {
 
 using ArchiveFailure = ArchiveFixture;
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 Bytes endRecord(const Where& catalogue, const Bytes& status, std::uint32_t count) {
   Bytes r{0, 0};
   const Bytes l = locatorBytes(catalogue);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,10 +11,22 @@
 #include "disk_shelf.h"
 #include "drive_table.h"
 #include "file_status.h"
+#include "huffman_codec.h"
 #include "scripted_ui.h"
 #include "test_directory.h"
 
 namespace pavek::test {
+
+// The codec's stream of some bytes, made through scratch files of the test's own.
+inline Bytes compressedForm(const TestDirectory& scratch, const Bytes& bytes) {
+  const std::string in = scratch.writeFile("codec-in", bytes);
+  const std::string out = scratch.join("codec-out");
+  CompressFile(in, out);
+  Bytes result = TestDirectory::readFile(out);
+  std::filesystem::remove(in);
+  std::filesystem::remove(out);
+  return result;
+}
 
 // Sources on drive c, a shelf of small disks in drive a, and a scripted user.
 class ArchiveFixture : public ::testing::Test {

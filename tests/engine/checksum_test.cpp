@@ -21,35 +21,10 @@ Bytes text(const std::string& s) {
   return Bytes(s.begin(), s.end());
 }
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 Bytes compressible(std::size_t n) {
   Bytes b(n);
   for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>('a' + (i % 11 == 0));
   return b;
-}
-
-Bytes compressedForm(const TestDirectory& scratch, const Bytes& bytes) {
-  const std::string in = scratch.writeFile("codec-in", bytes);
-  const std::string out = scratch.join("codec-out");
-  CompressFile(in, out);
-  Bytes result = TestDirectory::readFile(out);
-  fs::remove(in);
-  fs::remove(out);
-  return result;
-}
-
-Bytes scrambledByHand(const Bytes& bytes, const std::string& code) {
-  Bytes out = bytes;
-  for (std::size_t n = 0; n < out.size(); ++n) {
-    out[n] =
-        static_cast<std::uint8_t>(out[n] + 2 * static_cast<std::uint8_t>(code[n % code.size()]));
-  }
-  return out;
 }
 
 TEST(Crc32, GivesTheCheckValuesOfTheStandard) {

@@ -9,22 +9,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace pavek::test {
-
-namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 CliProcess::CliProcess(const std::string& words, const std::string& cwd, Stdout out) {
   const std::string tmp = io_.makeDirectory("tmp");
@@ -86,8 +73,8 @@ CliResult CliProcess::wait(int timeoutSeconds) {
   CliResult result;
   if (WIFEXITED(raw_)) result.status = WEXITSTATUS(raw_);
   if (WIFSIGNALED(raw_)) result.signal = WTERMSIG(raw_);
-  result.out = slurp(io_.join("out"));
-  result.err = slurp(io_.join("err"));
+  result.out = readOutput(io_.join("out"));
+  result.err = readOutput(io_.join("err"));
   return result;
 }
 

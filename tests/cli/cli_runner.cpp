@@ -13,16 +13,12 @@
 
 namespace pavek::test {
 
-namespace {
-
-std::string slurp(const std::string& path) {
+std::string readOutput(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
-
-}  // namespace
 
 std::string quoted(const std::string& word) {
   std::string q = "'";
@@ -48,8 +44,8 @@ CliResult runCli(const std::string& words, const std::string& cwd) {
   CliResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   if (WIFSIGNALED(raw)) result.signal = WTERMSIG(raw);
-  result.out = slurp(out);
-  result.err = slurp(err);
+  result.out = readOutput(out);
+  result.err = readOutput(err);
   // Work files and scratch folders go with the command, whatever it answered.
   for (const auto& left : std::filesystem::directory_iterator(tmp)) {
     ADD_FAILURE() << "pavek-cli " << words << " left " << left.path();

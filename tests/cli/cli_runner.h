@@ -16,6 +16,9 @@ struct CliResult {
 // directory.
 CliResult runCli(const std::string& words, const std::string& cwd);
 
+// The text of a file the command wrote to; empty when it wrote none.
+std::string readOutput(const std::string& path);
+
 // Single quotes for the shell.
 std::string quoted(const std::string& word);
 

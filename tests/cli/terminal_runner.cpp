@@ -3,24 +3,11 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "cli_runner.h"
 #include "test_directory.h"
 
 namespace pavek::test {
-
-namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 bool terminalAvailable() {
   return std::system("command -v script >/dev/null 2>&1") == 0;
@@ -38,8 +25,8 @@ TerminalResult runCliOnTerminal(const std::string& words, const std::string& cwd
   const int raw = std::system(command.c_str());
   TerminalResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = slurp(out);
-  result.screen = slurp(screen);
+  result.out = readOutput(out);
+  result.screen = readOutput(screen);
   return result;
 }
 

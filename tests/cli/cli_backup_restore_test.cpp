@@ -8,21 +8,13 @@
 #include <sstream>
 
 #include "cli_runner.h"
+#include "cli_test_data.h"
 #include "test_directory.h"
 
 namespace pavek::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::uint8_t> noise(std::size_t n, std::uint32_t seed) {
-  std::vector<std::uint8_t> bytes(n);
-  for (auto& b : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    b = static_cast<std::uint8_t>(seed >> 23);
-  }
-  return bytes;
-}
 
 std::string numbers(int count) {
   std::string text;
@@ -101,9 +93,7 @@ TEST_F(CliSet, BackupListRestoreRoundTripsEveryOptionAcrossDisks) {
     std::istringstream lines(listed.out);
     std::string line;
     while (std::getline(lines, line)) {
-      std::vector<std::string> fields;
-      std::istringstream cut(line);
-      for (std::string f; std::getline(cut, f, '\t');) fields.push_back(f);
+      const std::vector<std::string> fields = tabCells(line);
       ASSERT_EQ(fields.size(), 6u) << line;
       sizes[fields[0]] = fields[1];
     }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli_runner.h"
+#include "cli_test_data.h"
 #include "test_directory.h"
 
 namespace pavek::test {
@@ -16,15 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes noise(std::size_t n, std::uint32_t seed) {
-  Bytes bytes(n);
-  for (auto& b : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    b = static_cast<std::uint8_t>(seed >> 23);
-  }
-  return bytes;
-}
 
 Bytes words(std::size_t n, std::uint32_t seed) {
   static const char* kWords[] = {"disk ", "backup ", "fichier ", "catalogue ", "volume\n"};
@@ -105,10 +97,7 @@ class CliDamage : public ::testing::Test {
     std::istringstream lines(r.out);
     std::string line;
     while (std::getline(lines, line)) {
-      std::vector<std::string> cells;
-      std::istringstream cut(line);
-      std::string cell;
-      while (std::getline(cut, cell, '\t')) cells.push_back(cell);
+      const std::vector<std::string> cells = tabCells(line);
       EXPECT_GE(cells.size(), 6u) << line;
       if (cells.size() < 6) continue;
       out.push_back({std::stoi(cells[4]), static_cast<std::uint32_t>(std::stoul(cells[5])),

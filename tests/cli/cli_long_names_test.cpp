@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "cli_test_data.h"
 #include "test_directory.h"
 
 namespace pavek::test {
@@ -87,11 +88,7 @@ std::vector<std::vector<std::string>> rows(const std::string& out) {
   std::istringstream lines(out);
   std::string line;
   while (std::getline(lines, line)) {
-    std::vector<std::string> cells;
-    std::istringstream cut(line);
-    std::string cell;
-    while (std::getline(cut, cell, '\t')) cells.push_back(cell);
-    result.push_back(cells);
+    result.push_back(tabCells(line));
   }
   return result;
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli_runner.h"
+#include "cli_test_data.h"
 #include "test_directory.h"
 
 namespace pavek::test {
@@ -17,15 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes noise(std::size_t n, std::uint32_t seed) {
-  Bytes bytes(n);
-  for (auto& b : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    b = static_cast<std::uint8_t>(seed >> 23);
-  }
-  return bytes;
-}
 
 Bytes text(const std::string& s) {
   return Bytes(s.begin(), s.end());
@@ -66,10 +58,7 @@ std::map<std::string, std::vector<std::string>> listed(const std::string& out) {
   std::istringstream in(out);
   std::string line;
   while (std::getline(in, line)) {
-    std::vector<std::string> cells;
-    std::istringstream cut(line);
-    std::string cell;
-    while (std::getline(cut, cell, '\t')) cells.push_back(cell);
+    const std::vector<std::string> cells = tabCells(line);
     if (!cells.empty()) rows[cells[0]] = cells;
   }
   return rows;

@@ -12,7 +12,6 @@ namespace fs = std::filesystem;
 
 using DesarchiveExtract = DesarchiveFixture;
 
-const Bytes kAbcCompressed{0x61, 0x63, 0x01, 0x01, 0x01, 0x00, 0x1B};
 const Bytes kAaaaCompressed{0x61, 0x61, 0x04, 0x00, 0xF0};
 
 // Three volumes, protected: a.txt and b.bin fill disk 1; c.bin's locator names the end of
@@ -264,8 +263,7 @@ TEST_F(DesarchiveExtract, StopDeletesThePartialOutputAndLaterEntriesAnswerStoppe
     ScriptedUi local;
     shelf->attach(local);
     HandSet set;
-    Bytes big = pattern(20000, 8);
-    if (method == 1) big.insert(big.begin(), kAbcCompressed.begin(), kAbcCompressed.end());
+    const Bytes big = longStoredForm(method);
     set.entry("big.bin", set.place(1, big, method));
     set.entry("small.txt", set.place(1, bytesOf("tiny")));
     set.finish(1);
@@ -273,10 +271,7 @@ TEST_F(DesarchiveExtract, StopDeletesThePartialOutputAndLaterEntriesAnswerStoppe
     Desarchive reader(local, 'a');
     const auto entries = readAll(reader);
     reader.ShowProgress();
-    int pumps = 0;
-    local.onPump([&] {
-      if (++pumps == 5) local.requestStop();
-    });
+    stopAtFifthPump(local);
     EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Stopped);
     EXPECT_FALSE(present("big.bin"));
     const std::size_t logged = local.progressLog().size();

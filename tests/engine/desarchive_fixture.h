@@ -27,6 +27,24 @@ inline Bytes bytesOf(const std::string& text) {
   return Bytes(text.begin(), text.end());
 }
 
+// The codec's stream of "abc".
+inline const Bytes kAbcCompressed{0x61, 0x63, 0x01, 0x01, 0x01, 0x00, 0x1B};
+
+// A stored form of the given method long enough for a stop to land inside its extraction.
+inline Bytes longStoredForm(std::uint8_t method) {
+  Bytes big = pattern(20000, 8);
+  if (method == 1) big.insert(big.begin(), kAbcCompressed.begin(), kAbcCompressed.end());
+  return big;
+}
+
+// The user asks to stop at the fifth pump of the event loop, in the midst of the work.
+inline void stopAtFifthPump(ScriptedUi& ui) {
+  auto pumps = std::make_shared<int>(0);
+  ui.onPump([&ui, pumps] {
+    if (++*pumps == 5) ui.requestStop();
+  });
+}
+
 // byte + 2 * code[n mod L], the key running from the stored form's first byte.
 inline Bytes scrambled(Bytes form, const std::string& code) {
   for (std::size_t n = 0; n < form.size() && !code.empty(); ++n) {

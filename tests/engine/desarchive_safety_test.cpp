@@ -10,8 +10,6 @@ namespace fs = std::filesystem;
 
 using DesarchiveSafety = DesarchiveFixture;
 
-const Bytes kAbcCompressed{0x61, 0x63, 0x01, 0x01, 0x01, 0x00, 0x1B};
-
 std::string damagedText(const std::string& name) {
   return "Le fichier " + name + " est endommagé, il n'est pas restauré.";
 }
@@ -112,8 +110,7 @@ TEST_F(DesarchiveSafety, AStopLeavesTheFormerFileAndNothingBeside) {
     ScriptedUi local;
     shelf->attach(local);
     HandSet set;
-    Bytes big = pattern(20000, 8);
-    if (method == 1) big.insert(big.begin(), kAbcCompressed.begin(), kAbcCompressed.end());
+    const Bytes big = longStoredForm(method);
     set.entry("big.bin", set.place(1, big, method));
     set.finish(1);
     install(set);
@@ -121,10 +118,7 @@ TEST_F(DesarchiveSafety, AStopLeavesTheFormerFileAndNothingBeside) {
     Desarchive reader(local, 'a');
     const auto entries = readAll(reader);
     reader.ShowProgress();
-    int pumps = 0;
-    local.onPump([&] {
-      if (++pumps == 5) local.requestStop();
-    });
+    stopAtFifthPump(local);
     EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Stopped);
     EXPECT_EQ(restored("big.bin"), bytesOf("former"));
     EXPECT_TRUE(leftovers(place.join("dest")).empty());

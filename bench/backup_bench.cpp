@@ -13,38 +13,11 @@
 
 #include "archive.h"
 #include "drive_table.h"
-#include "silent_progress_window.h"
-#include "ui_services.h"
+#include "silent_ui.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Nobody is asked anything: an unlimited drive never needs a second disk.
-class SilentUi : public pavek::UiServices {
- public:
-  pavek::Answer messageBox(std::string_view text, std::string_view, pavek::Buttons,
-                           pavek::Icon) override {
-    std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()), text.data());
-    return pavek::Answer::Ok;
-  }
-  std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view, int,
-                                      bool) override {
-    return std::string();
-  }
-  std::optional<std::string> openFileDialog(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> saveFileDialog(std::string_view) override { return std::nullopt; }
-  pavek::Answer requestDisk(std::string_view, int, char, pavek::Buttons) override {
-    ++diskRequests;
-    return pavek::Answer::Ok;
-  }
-  void pumpMessages() override {}
-  std::unique_ptr<pavek::ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override {
-    return std::make_unique<pavek::SilentProgressWindow>(abortFlag);
-  }
-  void setWaitCursor(bool) override {}
-  int diskRequests = 0;
-};
 
 // The tree: 2 x 48 MiB, 96 x 1 MiB, 768 x 64 KiB and 4096 x 4 KiB, 256 MiB in all, in
 // subdirectories of a scratch folder; removed at exit.

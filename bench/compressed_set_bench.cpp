@@ -17,37 +17,11 @@
 #include "desarchive.h"
 #include "drive_table.h"
 #include "huffman_codec.h"
-#include "silent_progress_window.h"
-#include "ui_services.h"
+#include "silent_ui.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class SilentUi : public pavek::UiServices {
- public:
-  int messages = 0;
-  pavek::Answer messageBox(std::string_view text, std::string_view, pavek::Buttons,
-                           pavek::Icon) override {
-    std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()), text.data());
-    ++messages;
-    return pavek::Answer::Ok;
-  }
-  std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view, int,
-                                      bool) override {
-    return std::string();
-  }
-  std::optional<std::string> openFileDialog(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> saveFileDialog(std::string_view) override { return std::nullopt; }
-  pavek::Answer requestDisk(std::string_view, int, char, pavek::Buttons) override {
-    return pavek::Answer::Ok;
-  }
-  void pumpMessages() override {}
-  std::unique_ptr<pavek::ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override {
-    return std::make_unique<pavek::SilentProgressWindow>(abortFlag);
-  }
-  void setWaitCursor(bool) override {}
-};
 
 // Words of a Zipf-like vocabulary with spaces and line breaks: text that compresses to about
 // 60 % with an order-0 code.

@@ -11,6 +11,9 @@ class DialogUnits {
  public:
   explicit DialogUnits(const QFont& font);
 
+  // "MS Sans Serif" at the given size, or the nearest sans-serif face the system has.
+  static QFont dialogFont(int pointSize);
+
   int baseX() const { return baseX_; }
   int baseY() const { return baseY_; }
   int x(int units) const;

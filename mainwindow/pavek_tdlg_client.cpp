@@ -27,16 +27,6 @@ namespace pavek {
 
 namespace {
 
-QFont dialogFont() {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                    QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("sans-serif")});
-  font.setPointSize(8);
-  return font;
-}
-
 QString controlName(ControlId id) {
   return QStringLiteral("ctl%1").arg(toInt(id));
 }
@@ -65,13 +55,13 @@ constexpr std::array<MenuEntry, 6> kMenu300 = {{
 pavekTDLGClient::pavekTDLGClient(UiServices& ui, QWidget* parent)
     : QDialog(parent),
       ui_(ui),
-      units_(dialogFont()),
+      units_(DialogUnits::dialogFont(8)),
       commands_(std::make_unique<MainCommands>(*this, ui)),
       selectionModel_(std::make_unique<SelectionListModel>(commands_->selection())) {
   initResources();
   setObjectName(QStringLiteral("pavekTDLGClient"));
   setWindowTitle(QStringLiteral("Pavek Dorvel"));
-  setFont(dialogFont());
+  setFont(DialogUnits::dialogFont(8));
   BuildControls();
   BuildMenu();
   WireCommands();

@@ -14,25 +14,15 @@ namespace {
 int runningBoxes = 0;
 AboutDlg* shownBox = nullptr;
 
-QFont aboutFont() {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                    QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("sans-serif")});
-  font.setPointSize(8);
-  return font;
-}
-
 }  // namespace
 
 AboutDlg::AboutDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      units_(aboutFont()) {
+      units_(DialogUnits::dialogFont(8)) {
   setObjectName(QStringLiteral("AboutDlg"));
   setWindowTitle(QStringLiteral("A propos ..."));
-  setFont(aboutFont());
+  setFont(DialogUnits::dialogFont(8));
   const auto centred = [this](const QString& text, int x, int y, int w, int h) {
     auto* label = new QLabel(text, this);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "dialog_units.h"
 #include "frame_strings.h"
 #include "keyboard_locks.h"
 
@@ -14,12 +15,7 @@ namespace pavek {
 namespace {
 
 QFont statusFont() {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                    QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("sans-serif")});
-  font.setPointSize(10);
+  QFont font = DialogUnits::dialogFont(10);
   font.setBold(false);
   font.setItalic(false);
   return font;

@@ -99,17 +99,12 @@ TEST_F(ArchiveContent, CompressedSetCompressesItsCatalogueToo) {
   useDisks(1 << 20);
   const Bytes a = compressible(5000, 'a'), b = compressible(3000, 'x');
   const auto pa = file("a.txt", a), pb = file("b.txt", b);
-  std::uint16_t id = 0;
-  {
-    Archive archive(ui, {.basePath = "a:\\pak.",
-                         .driveLetter = 'a',
-                         .fileCount = 2,
-                         .compress = true,
-                         .checksums = false});
-    id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
-    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
-  }
+  const std::uint16_t id = writeSet({.basePath = "a:\\pak.",
+                                     .driveLetter = 'a',
+                                     .fileCount = 2,
+                                     .compress = true,
+                                     .checksums = false},
+                                    {pa, pb});
   TestDirectory scratch;
   const Bytes ca = compressedForm(scratch, a), cb = compressedForm(scratch, b);
   ASSERT_LT(ca.size(), a.size());
@@ -127,18 +122,12 @@ TEST_F(ArchiveContent, FirstFileThatDoesNotShrinkTurnsCompressionOff) {
   useDisks(1 << 20);
   const Bytes a = compressible(5000, 'a'), r = pattern(3000, 9), b = compressible(4000, 'q');
   const auto pa = file("a.txt", a), pr = file("r.bin", r), pb = file("b.txt", b);
-  std::uint16_t id = 0;
-  {
-    Archive archive(ui, {.basePath = "a:\\pak.",
-                         .driveLetter = 'a',
-                         .fileCount = 3,
-                         .compress = true,
-                         .checksums = false});
-    id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
-    EXPECT_EQ(archive.AddFile(pr), AddFileResult::Done);
-    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
-  }
+  const std::uint16_t id = writeSet({.basePath = "a:\\pak.",
+                                     .driveLetter = 'a',
+                                     .fileCount = 3,
+                                     .compress = true,
+                                     .checksums = false},
+                                    {pa, pr, pb});
   TestDirectory scratch;
   SetModel model(1 << 20, 512, id);
   const Where wa = model.add(compressedForm(scratch, a), 1);
@@ -203,17 +192,12 @@ TEST_F(ArchiveContent, ZeroLengthFileGetsAnEntryAndEndsCompression) {
   useDisks(1 << 20);
   const Bytes a = compressible(5000, 'a');
   const auto pe = file("empty", Bytes{}), pa = file("a.txt", a);
-  std::uint16_t id = 0;
-  {
-    Archive archive(ui, {.basePath = "a:\\pak.",
-                         .driveLetter = 'a',
-                         .fileCount = 2,
-                         .compress = true,
-                         .checksums = false});
-    id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pe), AddFileResult::Done);
-    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
-  }
+  const std::uint16_t id = writeSet({.basePath = "a:\\pak.",
+                                     .driveLetter = 'a',
+                                     .fileCount = 2,
+                                     .compress = true,
+                                     .checksums = false},
+                                    {pe, pa});
   SetModel model(1 << 20, 512, id);
   const Where we = model.add(Bytes{}, 0);
   EXPECT_EQ(we, (Where{1, 2, 0, 0}));
@@ -233,18 +217,12 @@ TEST_F(ArchiveContent, ProtectedSetAcrossDisksIsScrambledFromEachStoredFormsStar
   const auto pa = file("a.bin", a), pb = file("b.bin", b), pc = file("c.bin", c);
   ui.expectInput("Entrez votre code:", std::nullopt);  // Cancel asks again
   ui.expectInput("Entrez votre code:", code);
-  std::uint16_t id = 0;
-  {
-    Archive archive(ui, {.basePath = "a:\\pak.",
-                         .driveLetter = 'a',
-                         .fileCount = 3,
-                         .protect = true,
-                         .checksums = false});
-    id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
-    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
-    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
-  }
+  const std::uint16_t id = writeSet({.basePath = "a:\\pak.",
+                                     .driveLetter = 'a',
+                                     .fileCount = 3,
+                                     .protect = true,
+                                     .checksums = false},
+                                    {pa, pb, pc});
   ASSERT_EQ(ui.prompts().size() >= 2, true);
   for (int i = 0; i < 2; ++i) {
     const Prompt& p = ui.prompts()[i];
@@ -275,16 +253,12 @@ TEST_F(ArchiveContent, ProtectionWithAnEmptyCodeIsAnUnprotectedSet) {
   const Bytes a = pattern(1500, 7);
   const auto pa = file("a.bin", a);
   ui.expectInput("Entrez votre code:", std::string());
-  std::uint16_t id = 0;
-  {
-    Archive archive(ui, {.basePath = "a:\\pak.",
-                         .driveLetter = 'a',
-                         .fileCount = 1,
-                         .protect = true,
-                         .checksums = false});
-    id = archive.setIdentifier();
-    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
-  }
+  const std::uint16_t id = writeSet({.basePath = "a:\\pak.",
+                                     .driveLetter = 'a',
+                                     .fileCount = 1,
+                                     .protect = true,
+                                     .checksums = false},
+                                    {pa});
   SetModel model(1 << 20, 512, id);
   const Where w = model.add(a, 0);
   model.end({}, model.add(entryBytes("a.bin", w, status(pa)), 0), Bytes(30, 0), 1);

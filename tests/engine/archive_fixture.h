@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive.h"
 #include "archive_expectations.h"
 #include "disk_shelf.h"
 #include "drive_table.h"
@@ -45,6 +46,15 @@ class ArchiveFixture : public ::testing::Test {
       if (c == '/') c = '\\';
     }
     return dos;
+  }
+
+  // Backs the items up into a new set on drive a, each expected to go in, and answers the set's
+  // identifier once the set is finished.
+  std::uint16_t writeSet(const ArchiveOptions& options, const std::vector<std::string>& items) {
+    Archive archive(ui, options);
+    const std::uint16_t id = archive.setIdentifier();
+    for (const auto& item : items) EXPECT_EQ(archive.AddFile(item), AddFileResult::Done) << item;
+    return id;
   }
 
   static FileStatus status(const std::string& dosPath) {

@@ -232,13 +232,13 @@ TEST_F(ArchiveContent, ProtectedSetAcrossDisksIsScrambledFromEachStoredFormsStar
     EXPECT_EQ(p.maxChars, 79);
   }
   SetModel model(4096, 512, id);
-  const Where wa = model.add(scrambledByHand(a, code), 0);
-  const Where wb = model.add(scrambledByHand(b, code), 0);
-  const Where wc = model.add(scrambledByHand(c, code), 0);
+  const Where wa = model.add(scrambled(a, code), 0);
+  const Where wb = model.add(scrambled(b, code), 0);
+  const Where wc = model.add(scrambled(c, code), 0);
   const Bytes catalogue =
       concat({entryBytes("a.bin", wa, status(pa)), entryBytes("b.bin", wb, status(pb)),
               entryBytes("c.bin", wc, status(pc))});
-  const Where wcat = model.add(scrambledByHand(catalogue, code), 0);
+  const Where wcat = model.add(scrambled(catalogue, code), 0);
   // 3 * 'K' = 0xE1, 3 * 'x' = 0x68, 3 * '9' = 0xAB (mod 256)
   model.end({0xE1, 0x68, 0xAB}, wcat, Bytes(30, 0), 3);
   auto actual = volumes();

@@ -25,14 +25,13 @@ inline Bytes concat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-// byte + 2 * code[n mod L], from the first byte of a stored form.
-inline Bytes scrambledByHand(const Bytes& bytes, const std::string& code) {
-  Bytes out = bytes;
-  for (std::size_t n = 0; n < out.size(); ++n) {
-    out[n] =
-        static_cast<std::uint8_t>(out[n] + 2 * static_cast<std::uint8_t>(code[n % code.size()]));
+// byte + 2 * code[n mod L], the key running from the stored form's first byte.
+inline Bytes scrambled(Bytes form, const std::string& code) {
+  for (std::size_t n = 0; n < form.size() && !code.empty(); ++n) {
+    form[n] =
+        static_cast<std::uint8_t>(form[n] + 2 * static_cast<std::uint8_t>(code[n % code.size()]));
   }
-  return out;
+  return form;
 }
 
 inline void put16(Bytes& out, std::uint16_t v) {

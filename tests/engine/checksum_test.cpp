@@ -114,7 +114,7 @@ TEST_F(ChecksumLayout, EntriesAndTheEndRecordCarryTheirCrc) {
       EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
       EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
     }
-    auto stored = [&](const Bytes& form) { return protect ? scrambledByHand(form, code) : form; };
+    auto stored = [&](const Bytes& form) { return protect ? scrambled(form, code) : form; };
     SetModel model(1 << 20, 512, id);
     Where wb, wc;
     if (compress) {

@@ -45,15 +45,6 @@ inline void stopAtFifthPump(ScriptedUi& ui) {
   });
 }
 
-// byte + 2 * code[n mod L], the key running from the stored form's first byte.
-inline Bytes scrambled(Bytes form, const std::string& code) {
-  for (std::size_t n = 0; n < form.size() && !code.empty(); ++n) {
-    form[n] =
-        static_cast<std::uint8_t>(form[n] + 2 * static_cast<std::uint8_t>(code[n % code.size()]));
-  }
-  return form;
-}
-
 // Each byte of the code tripled: the code scrambled with itself.
 inline Bytes codeCheckOf(const std::string& code) {
   Bytes out;

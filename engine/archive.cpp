@@ -79,6 +79,7 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
     }
   }
   scrambler_ = Scrambler(std::move(code));
+  journal_.begin(basePath_, setIdentifier_, Scrambler::codeCheck(scrambler_.code()));
 
   DriveTable::resolve(driveLetter_, {1, true, {}, true});  // the disk in the drive now
   OpenVolume();
@@ -137,6 +138,7 @@ bool Archive::OpenVolume() {
                    Buttons::Ok, Icon::Warning);
     return false;
   }
+  journal_.volumeCreated(volumeNumber_, DosPath::toHost(*path).value_or(*path));
   diskCapacity_ = FreeSpace();
   bytesOnDisk_ = 0;
   return true;
@@ -156,6 +158,7 @@ bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
   if (catalogue_.write(record.data(), record.size()) == record.size() && catalogue_.flush()) {
     ++entryCount_;
     catalogueBytes_ += record.size();
+    journal_.entryWritten(record);
     return true;
   }
   // Never leave half a record behind: the catalogue must stay a whole number of entries.
@@ -215,6 +218,7 @@ void Archive::closeVolume() {
     writeFailed_ = true;
     ui_.messageBox("Erreur d'écriture sur le disk.", "Erreur", Buttons::Ok, Icon::Warning);
   }
+  journal_.sync();
 }
 
 void Archive::writeFailure() {
@@ -427,6 +431,7 @@ AddFileResult Archive::AddFile(std::string_view path) {
     const auto size = fileSize(path);
     if (size && *size > kUint32Max) return AddFileResult::NotAccessible;
 
+    journal_.fileStarted(name);
     ItemEnd result;
     if (compress_ != 0) {
       result = compressAndStore(path, name, locator, *s1);
@@ -448,6 +453,8 @@ bool Archive::Finish() {
   if (!finished_) {
     finished_ = FinishSet();
     closeVolume();
+    // A set that could not be finished keeps its work file, so it can still be.
+    if (*finished_) journal_.finished();
     // The work file goes whether or not the set could be finished.
     catalogue_.close();
     if (!cataloguePath_.empty()) deleteFile(cataloguePath_);

@@ -1,0 +1,125 @@
+#include "set_recovery.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "file_handle.h"
+#include "file_services.h"
+#include "scrambler.h"
+#include "volume_name.h"
+
+namespace pavek {
+
+namespace {
+
+// The lengths of the volumes that are there and carry the set's identifier.
+std::map<std::uint16_t, std::uint64_t> volumeLengths(const UnfinishedSet& set,
+                                                     const VolumeFinder& findVolume,
+                                                     std::uint16_t highest) {
+  std::map<std::uint16_t, std::uint64_t> lengths;
+  for (std::uint16_t n = 1; n <= highest; ++n) {
+    const auto path = findVolume(n);
+    if (!path) continue;
+    FileHandle file = FileHandle::open(*path, "rb");
+    std::uint8_t id[kSetIdentifierSize];
+    if (!file || file.read(id, sizeof id) != sizeof id || unpackU16(id) != set.setIdentifier) {
+      continue;
+    }
+    if (const auto length = file.length()) lengths[n] = *length;
+  }
+  return lengths;
+}
+
+// Whether the whole stored form of locator lies on the volumes, read the way a reader reads
+// it: from its offset on, and on at offset 2 of the next volume wherever one ends.
+bool storedFormPresent(const Locator& locator,
+                       const std::map<std::uint16_t, std::uint64_t>& lengths) {
+  std::uint64_t remaining = locator.storedLength;
+  std::uint32_t volume = locator.volume;
+  std::uint64_t position = locator.offset;
+  if (remaining == 0) return true;
+  while (remaining > 0) {
+    const auto it = lengths.find(static_cast<std::uint16_t>(volume));
+    if (volume > 0xffff || it == lengths.end()) return false;
+    if (position < it->second) {
+      remaining -= std::min(remaining, it->second - position);
+    }
+    ++volume;
+    position = kSetIdentifierSize;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> recordedVolume(const UnfinishedSet& set, std::uint16_t number) {
+  std::optional<std::string> found;
+  for (const auto& [n, path] : set.volumes) {
+    if (n == number) found = path;  // the last one made under that number
+  }
+  return found;
+}
+
+Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
+                    const std::string& targetFolder, std::string_view code) {
+  Recovery recovery;
+  recovery.cutOff = set.cutOff;
+  if (!Scrambler::codeMatches(set.codeCheck, code)) {
+    recovery.result = RecoveryResult::CodeRefused;
+    return recovery;
+  }
+  std::uint16_t highest = 0;
+  for (const auto& v : set.volumes) highest = std::max(highest, v.first);
+  if (highest == 0) return recovery;
+  if (highest >= kMaxVolume) {
+    recovery.result = RecoveryResult::VolumeLimit;
+    return recovery;
+  }
+
+  const auto lengths = volumeLengths(set, findVolume, highest);
+  std::vector<std::uint8_t> catalogue;
+  for (std::size_t i = 0; i < set.entries.size(); ++i) {
+    if (storedFormPresent(set.entries[i].locator, lengths)) {
+      catalogue.insert(catalogue.end(), set.records[i].begin(), set.records[i].end());
+      ++recovery.saved;
+    } else {
+      ++recovery.dropped;
+    }
+  }
+
+  const std::uint16_t number = static_cast<std::uint16_t>(highest + 1);
+  char extension[8];
+  std::snprintf(extension, sizeof extension, ".%03u", static_cast<unsigned>(number));
+  recovery.lastVolume = targetFolder + "/" + set.archiveName + extension;
+  if (fileSize(recovery.lastVolume) || isDirectory(recovery.lastVolume)) {
+    recovery.result = RecoveryResult::TargetExists;
+    return recovery;
+  }
+
+  Scrambler scrambler{std::string(code)};
+  scrambler.resetKey();
+  if (!scrambler.empty()) scrambler.scramble(catalogue.data(), catalogue.size());
+  const Locator where{number, static_cast<std::uint32_t>(kSetIdentifierSize),
+                      static_cast<std::uint32_t>(catalogue.size()), 0};
+  const auto end = packEndRecord(Scrambler::codeCheck(code), where, FileStatus{}, recovery.saved);
+  std::vector<std::uint8_t> volume(kSetIdentifierSize);
+  packU16(set.setIdentifier, volume.data());
+  volume.insert(volume.end(), catalogue.begin(), catalogue.end());
+  volume.insert(volume.end(), end.begin(), end.end());
+
+  FileHandle out = FileHandle::open(recovery.lastVolume, "wxb");
+  bool ok =
+      out && out.write(volume.data(), volume.size()) == volume.size() && out.flush() && out.sync();
+  ok = out.close() && ok;
+  if (!ok) {
+    deleteFile(recovery.lastVolume);
+    recovery.result = RecoveryResult::WriteFailed;
+    return recovery;
+  }
+  deleteFile(set.workFile);
+  recovery.result = RecoveryResult::Recovered;
+  return recovery;
+}
+
+}  // namespace pavek

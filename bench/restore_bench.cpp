@@ -98,12 +98,15 @@ class SetWriter {
   explicit SetWriter(const std::string& path) : out_(path, std::ios::binary | std::ios::trunc) {
     put({0x34, 0x92});
   }
-  void add(const std::string& name, const std::vector<std::uint8_t>& form, std::uint8_t method) {
+  // sourceLength is the length of the file the form was made from, which a restore checks.
+  void add(const std::string& name, const std::vector<std::uint8_t>& form, std::uint8_t method,
+           std::size_t sourceLength) {
     const pavek::Locator at{1, static_cast<std::uint32_t>(length_),
                             static_cast<std::uint32_t>(form.size()), method};
     put(form);
     pavek::FileStatus status;
     status.st_mode = 0x8000 | 0x0100 | 0x0080;
+    status.st_size = static_cast<std::int32_t>(sourceLength);
     append(catalogue_, pavek::packEntry(name, at, status));
     ++count_;
   }
@@ -162,7 +165,7 @@ struct Scratch {
       const std::string name = "dir" + std::to_string(i % 4) + "\\file" + std::to_string(i);
       const auto bytes = noise(kRawFileSize, i + 1);
       writeBytes(root + "/src/dir" + std::to_string(i % 4) + "/file" + std::to_string(i), bytes);
-      raw.add(name, bytes, 0);
+      raw.add(name, bytes, 0, bytes.size());
     }
     raw.finish();
 
@@ -174,7 +177,7 @@ struct Scratch {
     std::ifstream in(root + "/text.huf", std::ios::binary);
     std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), {});
     SetWriter packed(root + "/packed/pak.001");
-    packed.add("text.txt", stream, 1);
+    packed.add("text.txt", stream, 1, kTextSize);
     packed.finish();
   }
   ~Scratch() { fs::remove_all(root); }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "command.h"
 #include "exit_status.h"
@@ -15,9 +16,18 @@ namespace pavek::cli {
 
 namespace {
 
+// One line per message: the line breaks of a window's text become blanks.
 void print(std::string_view caption, std::string_view text) {
-  std::fprintf(stderr, "%.*s : %.*s\n", static_cast<int>(caption.size()), caption.data(),
-               static_cast<int>(text.size()), text.data());
+  std::string line;
+  for (char c : text) {
+    if (c != '\n') {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  std::fprintf(stderr, "%.*s : %s\n", static_cast<int>(caption.size()), caption.data(),
+               line.c_str());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ int ListCommand(Arguments arguments) {
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
   SetOpening set(options.positional()[0]);
-  const int status = set.open(code);
+  int status = set.open(code);
   if (status == kRefusedStatus) return status;
   // name, st_size, StoredLength, Method, Volume, Offset
   for (const auto& e : set.entries()) {
@@ -35,6 +35,11 @@ int ListCommand(Arguments arguments) {
   }
   // A reader that went away (list | head -1) ends the listing; nothing more to say.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return kFailedStatus;
+  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
+    std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
+                 static_cast<unsigned long long>(left));
+    status = kFailedStatus;
+  }
   return status;
 }
 

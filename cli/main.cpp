@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command.h"
+#include "file_services.h"
 #include "help_text.h"
 #include "pavek_version.h"
 #include "private_temporary_directory.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     std::printf("pavek-cli (%s) %s\n", pavek::kProductName, pavek::kVersion);
     return 0;
   }
+  // A write past a file-size limit is a write error of the command, never its sudden end.
+  pavek::ignoreFileSizeSignal();
   const std::vector<std::string_view> arguments(argv + 2, argv + argc);
   for (const Command& command : kCommands) {
     if (command.name == name) {

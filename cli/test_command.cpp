@@ -1,62 +1,13 @@
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 #include "command.h"
 #include "exit_status.h"
-#include "file_services.h"
 #include "option_parser.h"
 #include "set_opening.h"
 #include "stop_signals.h"
 #include "terminal_progress.h"
 
 namespace pavek::cli {
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// A scratch folder for the extracted entries, removed with everything in it.
-class Scratch {
- public:
-  Scratch() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string name =
-        std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/pavek-test-XXXXXX";
-    if (::mkdtemp(name.data()) != nullptr) path_ = name;
-  }
-  ~Scratch() { clear(true); }
-  const std::string& path() const { return path_; }
-  void clear(bool all = false) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path_, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (!it->is_symlink()) {
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-      }
-    }
-    if (all) {
-      fs::remove_all(path_, ec);
-      return;
-    }
-    for (const auto& entry : fs::directory_iterator(path_, ec)) fs::remove_all(entry.path(), ec);
-  }
-
- private:
-  std::string path_;
-};
-
-std::uint64_t treeBytes(const std::string& folder) {
-  std::uint64_t bytes = 0;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec)) bytes += it->file_size(ec);
-  }
-  return bytes;
-}
-
-}  // namespace
 
 int TestCommand(Arguments arguments) {
   OptionParser options({"--quiet", "--verbose"}, {"--code-file"});
@@ -70,20 +21,14 @@ int TestCommand(Arguments arguments) {
   StopSignals::takeStops(true);
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
-  Scratch scratch;
-  if (scratch.path().empty()) {
-    std::fputs("Erreur : impossible de créer un répertoire de travail\n", stderr);
-    return kFailedStatus;
-  }
   // Made before the set, so it outlives the reader that pumps it.
   TerminalProgress progress(
       TerminalProgress::choose(options.has("--quiet"), options.has("--verbose")));
-  SetOpening set(options.positional()[0], scratch.path());
+  SetOpening set(options.positional()[0]);
   int status = set.open(code);
   if (status == kRefusedStatus || StopSignals::requested()) return status;
 
   QuietStdout quiet;
-  set.setEntryFolder(scratch.path());
   set.ui().setProgress(&progress);
   std::uint64_t total = 0;
   for (const auto& e : set.entries()) total += e.locator.storedLength;
@@ -91,33 +36,36 @@ int TestCommand(Arguments arguments) {
   std::size_t bad = 0;
   for (const auto& e : set.entries()) {
     set.setCurrentEntry(&e);
-    // A compressed entry is written twice: the stored form, then the expanded file.
+    // A compressed entry is written twice aside: the stored form, then the expanded file.
     const std::uint64_t expanded = e.status.st_size > 0
                                        ? static_cast<std::uint64_t>(e.status.st_size)
                                        : e.locator.storedLength;
     progress.beginItem(e.name, e.locator.storedLength,
-                       e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
-    const ExtractResult result =
-        set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(), 1, nullptr);
+                       e.locator.method == 1 ? e.locator.storedLength + expanded : 0);
+    const ExtractResult result = set.reader().TestEntry(e.locator, e.name, &e.status);
     progress.endItem();
     if (result == ExtractResult::Stopped && StopSignals::requested()) {
       progress.clear();
       std::fputs("Erreur : Test interrompu\n", stderr);
       return kFailedStatus;
     }
-    bool whole = result == ExtractResult::Done;
-    // Only sets written here carry the source's length in each entry.
-    if (whole && set.origin() == 'P' && e.name.back() != '\\') {
-      whole = treeBytes(scratch.path()) == static_cast<std::uint32_t>(e.status.st_size);
+    if (result == ExtractResult::Done) continue;
+    progress.clear();
+    if (set.reader().LastFailure() == EntryFailure::TemporaryFull) {
+      // Not the set's fault: said once, as every later entry would fail the same way.
+      std::fputs("Erreur : le répertoire temporaire est plein, le test ne peut continuer.\n",
+                 stderr);
+      return kFailedStatus;
     }
-    if (!whole) {
-      progress.clear();
-      std::fprintf(stderr, "Erreur : %s n'est pas intact.\n", e.name.c_str());
-      ++bad;
-    }
-    scratch.clear();
+    std::fprintf(stderr, "Erreur : %s n'est pas intact.\n", e.name.c_str());
+    ++bad;
   }
   progress.clear();
+  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
+    std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
+                 static_cast<unsigned long long>(left));
+    status = kFailedStatus;
+  }
   std::fprintf(stderr, "%zu entrée(s) vérifiée(s), %zu en erreur.\n", set.entries().size(), bad);
   return bad != 0 ? kFailedStatus : status;
 }

@@ -23,8 +23,10 @@ namespace {
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
 // Below this much free space the platform is asked again before every block; above it the
-// writer counts down from its last answer.
-constexpr std::int64_t kRequeryBelow = 8 * 1024 * 1024;
+// writer counts down from its last answer (the platform is also asked once per stored form).
+// Asking costs a listing of the whole disk on a simulated drive, so it is kept for the last
+// blocks of a disk, where a wrong count would matter.
+constexpr std::int64_t kRequeryBelow = 64 * 1024;
 // The longest entry record: a 79-byte name and its zero, the extra string, locator, status.
 constexpr std::uint64_t kMaxEntryRecord = kMaxEntryName + 1 + 1 + kLocatorSize + kStatusSize;
 constexpr std::size_t kReadBuffer = 64 * 1024;
@@ -47,6 +49,8 @@ bool compressInto(std::string_view source, const std::string& target) {
 }  // namespace
 
 Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
+  // A write past a file-size limit must fail as a write, not end the process mid-block.
+  ignoreFileSizeSignal();
   setIdentifier_ = setIdentifierFrom(ClockSeededRandom().next());
   tree_ = options.tree ? 1 : 0;
   quickClear_ = options.quickClear ? 1 : 0;
@@ -350,14 +354,29 @@ Archive::ItemEnd Archive::cutShort() {
   return abort_ != 0 ? ItemEnd::StoppedInForm : ItemEnd::NotAccessible;
 }
 
+Archive::StoredForm Archive::storeOnDisks(const std::string& fileName, Locator& locator) {
+  StoredForm form = WriteStoredForm(fileName, false);
+  // A disk that failed a write (a file-size limit, a medium gone) ended its volume before this
+  // stored form; the form is written once more from its start on the next disk.
+  if (form.opened && !form.complete && writeFailed_ && abort_ == 0 && !limitReached_) {
+    locator.volume = volumeNumber_;
+    locator.offset = position();
+    form = WriteStoredForm(fileName, false);
+  }
+  return form;
+}
+
 Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
                                    const FileStatus& s1) {
   locator.method = 0;
-  const StoredForm form = WriteStoredForm(std::string(path), false);
+  const StoredForm form = storeOnDisks(std::string(path), locator);
   if (!form.opened) return ItemEnd::NotAccessible;
   if (!form.complete) return cutShort();
   locator.storedLength = form.length;
-  if (!AddCatalogueEntry(name, locator, s1)) {
+  // The status tells the length that was read, which a restore checks.
+  FileStatus status = s1;
+  status.st_size = static_cast<std::int32_t>(form.length);
+  if (!AddCatalogueEntry(name, locator, status)) {
     temporaryFailure();
     return ItemEnd::Stop;
   }
@@ -392,7 +411,7 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
       return ItemEnd::Stop;
     }
     locator.method = 1;
-    const StoredForm form = WriteStoredForm(compressed, false);
+    const StoredForm form = storeOnDisks(compressed, locator);
     window_->blankLine(1);
     if (!form.opened) {
       temporaryFailure();

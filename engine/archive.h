@@ -65,6 +65,9 @@ class Archive {
   void OpenCatalogue();
   bool AddCatalogueEntry(std::string_view name, const Locator& locator, const FileStatus& status);
   StoredForm WriteStoredForm(const std::string& fileName, bool catalogue);
+  // WriteStoredForm of a file's data, written again on the next disk after a failed write;
+  // the locator follows it there.
+  StoredForm storeOnDisks(const std::string& fileName, Locator& locator);
   std::size_t WriteBlock(const std::uint8_t* bytes, std::size_t n);
   std::int64_t FreeSpace();
   bool FinishSet();

@@ -1,7 +1,6 @@
 #include "clear_guard.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#include "home_directories.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,24 +34,13 @@ bool within(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
-std::vector<fs::path> homeDirectories() {
-  std::vector<fs::path> homes;
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
-    homes.push_back(resolved(home));
-  }
-  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    if (entry->pw_dir[0] == '/') homes.push_back(resolved(entry->pw_dir));
-  }
-  return homes;
-}
-
 }  // namespace
 
 ClearVerdict checkClear(std::string_view folder, const std::vector<std::string>& sources) {
   const fs::path cleared = resolved(fs::path(folder));
   if (cleared == cleared.root_path()) return {ClearRefusal::FileSystemRoot, {}};
-  for (const fs::path& home : homeDirectories()) {
-    if (within(home, cleared)) return {ClearRefusal::HomeDirectory, {}};
+  for (const std::string& home : homeDirectories()) {
+    if (within(resolved(home), cleared)) return {ClearRefusal::HomeDirectory, {}};
   }
   for (const std::string& source : sources) {
     for (const fs::path& form : {resolvedParent(source), resolved(source)}) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <exception>
 #include <vector>
 
@@ -55,41 +56,27 @@ int percent(std::uint64_t part, std::uint64_t whole) {
   return static_cast<int>(std::min<std::uint64_t>(part * 100 / whole, 100));
 }
 
-// Whether any entry along relative (below directory) is a symbolic link: writing through one
-// would put the restored bytes somewhere else.
-bool passesThroughLink(std::string_view directory, std::string_view relative) {
-  std::string path(directory);
-  std::string_view rest = relative;
-  while (!rest.empty()) {
-    const std::size_t cut = rest.find('\\');
-    path += rest.substr(0, cut);
-    rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
-    if (isSymbolicLink(path)) return true;
-    path += '\\';
+// The components of a relative entry name, empty ones and "." left out.
+std::vector<std::string> componentsOf(std::string_view relative) {
+  std::vector<std::string> parts;
+  while (!relative.empty()) {
+    const std::size_t cut = relative.find('\\');
+    const std::string_view part = relative.substr(0, cut);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    relative = cut == std::string_view::npos ? std::string_view{} : relative.substr(cut + 1);
   }
-  return false;
+  return parts;
 }
 
-// Copies a whole file over another (truncating it); false on any failure.
-bool copyWhole(const std::string& from, const std::string& to) {
-  FileHandle in = FileHandle::open(from, "rb");
-  if (!in) return false;
-  FileHandle out = FileHandle::open(to, "wb");
-  if (!out) return false;
-  std::vector<char> buffer(kStreamBuffer);
-  bool ok = true;
-  for (;;) {
-    const std::size_t n = in.read(buffer.data(), buffer.size());
-    if (n > 0 && out.write(buffer.data(), n) != n) ok = false;
-    if (n < buffer.size() || !ok) break;
-  }
-  if (in.failed()) ok = false;
-  return out.close() && ok;
+// Errors of a write that found no room or no medium, as opposed to a damaged stream.
+bool noRoomLeft(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS;
 }
 
 }  // namespace
 
 Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
+  ignoreFileSizeSignal();
   scrambler_.resetKey();
   position_ = 0;
   restored_ = 0;
@@ -183,6 +170,7 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
   scrambler_ = Scrambler(std::move(code));
 
   volume_ = std::move(file);
+  readAt_.reset();  // finding the end record moved about in it
   setIdentifier_ = end->setIdentifier;
   volumeLength_ = end->fileLength;
   position_ = 0;
@@ -199,7 +187,10 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
     EnginePrompts::temporaryFileFailure(ui_);
     return OpenResult::Cancelled;
   }
-  const ExtractResult extracted = restore(end->catalogue, cataloguePath_, {}, nullptr, true);
+  Target catalogue;
+  catalogue.file = cataloguePath_;
+  catalogue.catalogue = true;
+  const ExtractResult extracted = restore(end->catalogue, catalogue);
   if (extracted == ExtractResult::Done) catalogue_ = FileHandle::open(cataloguePath_, "rb");
   if (!catalogue_) {
     deleteFile(cataloguePath_);
@@ -228,21 +219,16 @@ bool Desarchive::OpenVolumeForReading() {
   volumeLength_ = volume_.length().value_or(0);
   std::uint8_t id[kSetIdentifierSize];
   if (volume_.read(id, sizeof id) == sizeof id && unpackU16(id) == setIdentifier_) {
+    readAt_ = kSetIdentifierSize;
     return true;
   }
   closeVolume();
   return false;
 }
 
-void Desarchive::MakeDirectories(std::string_view path) {
-  for (std::size_t i = path.find('\\'); i != std::string_view::npos; i = path.find('\\', i + 1)) {
-    makeDirectory(path.substr(0, i));
-  }
-  if (!path.empty()) makeDirectory(path);
-}
-
 void Desarchive::closeVolume() {
   volume_.close();
+  readAt_.reset();
 }
 
 std::uint32_t Desarchive::EntryCount() const {
@@ -274,6 +260,10 @@ bool Desarchive::ReadNextEntry(Locator& locator, std::string& name, FileStatus& 
 }
 
 void Desarchive::ShowProgress() {
+  // The destination and the directories known from an earlier restore may have changed since.
+  knownDirectories_.clear();
+  rootDos_.clear();
+  rootHost_.clear();
   if (!onScreen_) {
     window_->create();
     onScreen_ = true;
@@ -289,17 +279,26 @@ void Desarchive::HideProgress() {
 }
 
 void Desarchive::notCreatable() {
+  failure_ = EntryFailure::NotCreatable;
   ui_.messageBox("Impossible d'ouvrir la destination.", "ERREUR", Buttons::Ok, Icon::None);
   ui_.pumpMessages();
 }
 
 void Desarchive::writeFailed(std::string_view shownName) {
+  failure_ = EntryFailure::WriteFailed;
   ui_.messageBox("Erreur d'écriture du fichier " + std::string(shownName) + ".", "ERREUR",
                  Buttons::Ok, Icon::Warning);
   ui_.pumpMessages();
 }
 
+void Desarchive::temporaryFull() {
+  failure_ = EntryFailure::TemporaryFull;
+  EnginePrompts::temporaryFileFailure(ui_);
+  ui_.pumpMessages();
+}
+
 void Desarchive::damaged(std::string_view shownName, bool catalogue) {
+  failure_ = EntryFailure::Damaged;
   if (catalogue) {
     ui_.messageBox("Le catalogue du backup est endommagé.", "ERREUR", Buttons::Ok, Icon::Warning);
   } else {
@@ -310,30 +309,121 @@ void Desarchive::damaged(std::string_view shownName, bool catalogue) {
   ui_.pumpMessages();
 }
 
+void Desarchive::unknownMethod(std::string_view shownName, bool catalogue) {
+  if (catalogue) {
+    damaged(shownName, true);
+    return;
+  }
+  failure_ = EntryFailure::UnknownMethod;
+  ui_.messageBox("Le fichier " + std::string(shownName) +
+                     " est enregistré d'une façon inconnue, il n'est pas restauré.",
+                 "ERREUR", Buttons::Ok, Icon::Warning);
+  ui_.pumpMessages();
+}
+
+std::optional<std::string> Desarchive::destinationRoot(std::string_view destinationDirectory) {
+  if (destinationDirectory != rootDos_ || rootHost_.empty()) {
+    // The destination exists: it is matched back ignoring case. What lies below it is
+    // created with the exact names of the entry.
+    std::string_view dos = destinationDirectory;
+    while (dos.size() > 3 && dos.back() == '\\') dos.remove_suffix(1);
+    auto host = DosPath::toHost(dos);
+    if (!host) return std::nullopt;
+    while (host->size() > 1 && host->back() == '/') host->pop_back();
+    rootDos_ = std::string(destinationDirectory);
+    rootHost_ = std::move(*host);
+  }
+  return rootHost_;
+}
+
+bool Desarchive::passesThroughLink(const std::string& root, const std::vector<std::string>& parts,
+                                   std::size_t count) {
+  std::string path = root;
+  for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    path += path == "/" ? part : "/" + part;
+    if (knownDirectories_.count(path) != 0) continue;
+    const auto info = entryInfo(path);
+    if (!info) return false;  // nothing below a missing entry can exist
+    if (info->link) return true;
+    if (info->directory) knownDirectories_.insert(path);
+  }
+  return false;
+}
+
+void Desarchive::makeDirectories(const std::string& root, const std::vector<std::string>& parts,
+                                 std::size_t count) {
+  std::string path = root;
+  for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
+    path += path == "/" ? parts[i] : "/" + parts[i];
+    if (knownDirectories_.count(path) != 0) continue;
+    if (ensureDirectory(path)) knownDirectories_.insert(path);
+  }
+}
+
 ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view name,
                                        std::string_view destinationDirectory, int tree,
                                        const FileStatus* status) {
   scrambler_.resetKey();
-  if (abortSet()) return ExtractResult::Stopped;
+  failure_ = EntryFailure::None;
+  if (abortSet()) return stopped();
   if (!catalogue_) return ExtractResult::NotCreatable;  // no set open, or its code was refused
   const std::string shown = RestoreName::toUtf8(name);
+  showEntry(shown);
+
+  const std::string_view relative =
+      tree != 0 ? std::string_view(shown) : RestoreName::fileName(shown);
+  // Nothing is ever written outside the destination directory.
+  const auto root = destinationRoot(destinationDirectory);
+  const std::vector<std::string> parts = componentsOf(relative);
+  // A name without a file part (a directory entry) writes no file.
+  const bool hasFile = !relative.empty() && relative.back() != '\\' && !parts.empty();
+  // The file itself is looked at when it is replaced: a link there is never written through.
+  if (!root || !RestoreName::staysInside(relative) ||
+      passesThroughLink(*root, parts, hasFile ? parts.size() - 1 : parts.size())) {
+    notCreatable();
+    return ExtractResult::NotCreatable;
+  }
+  Target target;
+  target.shownName = shown;
+  target.status = status;
+  target.root = *root;
+  target.parts = parts;
+  target.directories = tree != 0 ? (hasFile ? parts.size() - 1 : parts.size()) : 0;
+  if (hasFile) {
+    target.file = *root;
+    for (const auto& part : parts) target.file += target.file == "/" ? part : "/" + part;
+  }
+  return restore(locator, target);
+}
+
+ExtractResult Desarchive::TestEntry(const Locator& locator, std::string_view name,
+                                    const FileStatus* status) {
+  scrambler_.resetKey();
+  failure_ = EntryFailure::None;
+  if (abortSet()) return stopped();
+  if (!catalogue_) return ExtractResult::NotCreatable;
+  const std::string shown = RestoreName::toUtf8(name);
+  showEntry(shown);
+  Target target;
+  target.shownName = shown;
+  target.status = status;
+  target.testOnly = true;
+  target.hasData = !shown.empty() && shown.back() != '\\';
+  return restore(locator, target);
+}
+
+void Desarchive::showEntry(const std::string& shown) {
   window_->setLine(3, 17, 44, RestoreName::fileName(shown));
   if (onScreen_) {
     window_->show();
     window_->repaintNow();
   }
+}
 
-  const std::string_view relative =
-      tree != 0 ? std::string_view(shown) : RestoreName::fileName(shown);
-  // Nothing is ever written outside the destination directory.
-  if (!RestoreName::staysInside(relative) || passesThroughLink(destinationDirectory, relative)) {
-    notCreatable();
-    return ExtractResult::NotCreatable;
-  }
-  const std::string destination = std::string(destinationDirectory) + std::string(relative);
-  std::string directories;
-  if (tree != 0) directories = std::string(RestoreName::directoryPart(destination));
-  return restore(locator, destination, shown, status, false, directories);
+ExtractResult Desarchive::stopped() {
+  failure_ = EntryFailure::Stopped;
+  return ExtractResult::Stopped;
 }
 
 bool Desarchive::volumeExists(std::uint32_t number) const {
@@ -368,7 +458,7 @@ void Desarchive::updateGauges() {
   window_->repaintNow();
 }
 
-Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle& output) {
+Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output) {
   std::array<std::uint8_t, kBlockSize> piece{};
   std::uint32_t remaining = locator.storedLength;
   while (remaining > 0) {
@@ -376,6 +466,8 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle& 
     if (abortSet()) return Copy::Stopped;
     ui_.pumpMessages();
     std::size_t got = volume_.read(piece.data(), want);
+    if (readAt_) *readAt_ += got;
+    if (got < want) readAt_.reset();  // wherever a short read leaves the stream
     while (got < want) {
       // The volume has ended. The writer never splits a block, so in a set of its own a
       // volume that ends inside one was cut short.
@@ -383,130 +475,231 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle& 
       const std::uint32_t next = static_cast<std::uint32_t>(volumeNumber_) + 1;
       if (!volumeExists(next)) return Copy::Damaged;
       if (!insertVolume(static_cast<std::uint16_t>(next), true)) return Copy::Stopped;
-      got += volume_.read(piece.data() + got, want - got);
+      const std::size_t asked = want - got;
+      const std::size_t more = volume_.read(piece.data() + got, asked);
+      got += more;
+      if (more == asked) {
+        readAt_ = kSetIdentifierSize + more;
+      } else {
+        readAt_.reset();
+      }
     }
     position_ += want;
     restored_ += want;
-    if (!scrambler_.empty()) scrambler_.unscramble(piece.data(), want);
-    if (output.write(piece.data(), want) != want) return Copy::WriteFailed;
+    if (output != nullptr) {
+      if (!scrambler_.empty()) scrambler_.unscramble(piece.data(), want);
+      errno = 0;
+      if (output->write(piece.data(), want) != want) return Copy::WriteFailed;
+    }
     remaining -= static_cast<std::uint32_t>(want);
     updateGauges();
   }
   return Copy::Done;
 }
 
-ExtractResult Desarchive::restore(const Locator& locator, const std::string& destination,
-                                  std::string_view shownName, const FileStatus* status,
-                                  bool catalogue, const std::string& directories) {
-  if (!volumeExists(locator.volume)) {
-    damaged(shownName, catalogue);
+bool Desarchive::lengthMatches(const Target& target, std::uint64_t length) const {
+  // Sets of origin 'P' carry the source's length in each entry's status.
+  if (target.status == nullptr || origin_ != 'P') return true;
+  return static_cast<std::uint32_t>(target.status->st_size) == length;
+}
+
+ExtractResult Desarchive::restore(const Locator& locator, const Target& target) {
+  const bool writesFile = !target.file.empty() || target.catalogue;
+  const bool hasData = writesFile || (target.testOnly && target.hasData);
+  const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
+  const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);
+  // A stored form of a method this reader does not know touches nothing.
+  if (hasData && !raw && !compressed) {
+    unknownMethod(target.shownName, target.catalogue);
     return ExtractResult::NotCreatable;
   }
-  if (!insertVolume(locator.volume)) return ExtractResult::Stopped;
-  if (abortSet()) return ExtractResult::Stopped;
+  if (!volumeExists(locator.volume)) {
+    damaged(target.shownName, target.catalogue);
+    return ExtractResult::NotCreatable;
+  }
+  if (!insertVolume(locator.volume)) return stopped();
+  if (abortSet()) return stopped();
   // An offset beyond the volume's end means the volume lost its tail; at the end is the
   // ordinary case of a first block that went to the next disk.
   if (locator.offset < kSetIdentifierSize || locator.offset > volumeLength_ ||
-      !volume_.seek(locator.offset)) {
-    damaged(shownName, catalogue);
+      (readAt_ != locator.offset && !volume_.seek(locator.offset))) {
+    readAt_.reset();
+    damaged(target.shownName, target.catalogue);
     return ExtractResult::NotCreatable;
   }
   position_ = locator.offset;
-  if (!directories.empty()) MakeDirectories(directories);
-  // A name without a file part (a directory entry) writes nothing.
-  if (destination.empty() || destination.back() == '\\') return ExtractResult::Done;
+  readAt_ = locator.offset;
+  makeDirectories(target.root, target.parts, target.directories);
+  if (!hasData) return ExtractResult::Done;
 
-  const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
-  const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);
-  const bool existed = exists(destination);
-  std::string output = destination;
-  if (!raw) {
-    // A compressed entry replaces the destination only once it has been expanded whole.
-    if (!FileHandle::open(destination, compressed ? "ab" : "wb")) {
+  // The file that will take the destination's place is written beside it and put in its place
+  // only once it is whole and checked, so that a failed restore leaves the old file as it was.
+  // A new file gets its permissions less the umask; one that replaces a file keeps that
+  // file's, with the write bit the status asks for.
+  std::optional<EntryInfo> existing;
+  unsigned permissions = 0666;
+  if (!target.file.empty()) {
+    existing = entryInfo(target.file);
+    if (existing && (!existing->regular || !isWritable(target.file))) {
       notCreatable();
       return ExtractResult::NotCreatable;
     }
-    output = temporaryName("PAVEK");
-    if (output.empty()) {
-      if (!existed) deleteFile(destination);
-      EnginePrompts::temporaryFileFailure(ui_);
-      return ExtractResult::NotCreatable;
+    if (existing) permissions = existing->permissions;
+    if (target.status != nullptr) {
+      if ((target.status->st_mode & FileStatus::kWritable) != 0) {
+        permissions |= 0200;
+      } else {
+        permissions &= ~0222u;
+      }
     }
   }
-  FileHandle out = FileHandle::open(output, "wb");
-  if (!out) {
-    if (!raw) {
-      deleteFile(output);
-      if (!existed) deleteFile(destination);
-    }
-    notCreatable();
-    return ExtractResult::NotCreatable;
-  }
-  out.setBuffer(kStreamBuffer);
+  auto discard = [](const std::string& path) {
+    if (!path.empty()) deleteFile(path);
+  };
+  auto createFinal = [&]() -> FileHandle {
+    if (target.catalogue) return FileHandle::open(target.file, "wb");
+    FileHandle handle = FileHandle::createBeside(target.file, permissions, existing.has_value());
+    if (handle && existing) handle.setOwner(existing->owner, existing->group);
+    return handle;
+  };
 
   window_->setLine(1, 14, 28, "Restoration  ...");
   window_->repaintNow();
-  Copy copy = copyStoredForm(locator, out);
-  if (!out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
+
+  // Raw: the stored form is the file. Compressed: it goes to a temporary file first, and the
+  // file beside the destination is made at once, so that a destination that cannot be
+  // created is told before anything is read.
+  FileHandle out;
+  std::string stored;
+  std::string expandInto;
+  if (compressed && writesFile) {
+    const unsigned finalPermissions = permissions;
+    permissions |= 0200;  // written by path once expanded
+    FileHandle beside = createFinal();
+    permissions = finalPermissions;
+    if (!beside && target.directories > 0) {
+      knownDirectories_.clear();  // a directory made earlier may have been removed since
+      makeDirectories(target.root, target.parts, target.directories);
+      permissions |= 0200;
+      beside = createFinal();
+      permissions = finalPermissions;
+    }
+    if (!beside) {
+      notCreatable();
+      return ExtractResult::NotCreatable;
+    }
+    expandInto = beside.path();
+  }
+  if (compressed) {
+    stored = temporaryName("PAVEK");
+    if (stored.empty()) {
+      temporaryFull();
+      return ExtractResult::NotCreatable;
+    }
+    out = FileHandle::open(stored, "wb");
+    if (!out) discard(expandInto);
+  } else if (writesFile) {
+    out = createFinal();
+    if (!out && target.directories > 0) {
+      knownDirectories_.clear();  // a directory made earlier may have been removed since
+      makeDirectories(target.root, target.parts, target.directories);
+      out = createFinal();
+    }
+  }
+  if ((compressed || writesFile) && !out) {
+    if (!stored.empty()) deleteFile(stored);
+    if (compressed) {
+      temporaryFull();
+    } else {
+      notCreatable();
+    }
+    return ExtractResult::NotCreatable;
+  }
+  if (out) out.setBuffer(kStreamBuffer);
+  const std::string outPath = out ? out.path() : std::string();
+  Copy copy = copyStoredForm(locator, out ? &out : nullptr);
+  if (out && !out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
+  const int writeError = errno;
   window_->blankLine(1);
   window_->repaintNow();
 
-  auto discard = [&] {
-    deleteFile(output);
-    if (!raw && !existed) deleteFile(destination);
-  };
-  switch (copy) {
-    case Copy::Done:
-      break;
-    case Copy::Stopped:
-      discard();
-      return ExtractResult::Stopped;
-    case Copy::Damaged:
-      discard();
-      damaged(shownName, catalogue);
-      return ExtractResult::NotCreatable;
-    case Copy::WriteFailed:
-      discard();
-      writeFailed(shownName);
-      return ExtractResult::NotCreatable;
+  if (copy != Copy::Done) {
+    discard(outPath);
+    if (!target.catalogue) discard(expandInto);
+    switch (copy) {
+      case Copy::Stopped:
+        return stopped();
+      case Copy::Damaged:
+        damaged(target.shownName, target.catalogue);
+        break;
+      case Copy::WriteFailed:
+        if (compressed && noRoomLeft(writeError)) {
+          temporaryFull();
+        } else {
+          writeFailed(target.shownName);
+        }
+        break;
+      case Copy::Done:
+        break;
+    }
+    return ExtractResult::NotCreatable;
   }
 
-  if (!raw) {
+  std::string final = raw ? outPath : std::string();
+  std::uint64_t length = locator.storedLength;
+  if (compressed) {
     window_->setLine(1, 14, 28, "Décompression  ...");
     window_->repaintNow();
-    enum class Expansion { Done, Damaged, WriteFailed } expansion = Expansion::Done;
-    if (compressed) {
-      // An existing file is replaced only by a whole expansion, made aside first.
-      const std::string expanded = existed ? temporaryName("PAVEK") : destination;
+    enum class Expansion { Done, Damaged, WriteFailed, TemporaryFull } expansion = Expansion::Done;
+    // A test expands aside, one entry at a time.
+    final = writesFile ? expandInto : temporaryName("PAVEK");
+    if (final.empty()) {
+      expansion = writesFile ? Expansion::WriteFailed : Expansion::TemporaryFull;
+    } else {
       try {
-        if (expanded.empty()) throw CodecError("no temporary file");
-        ExpandFile(output, expanded);
-        if (existed && !copyWhole(expanded, destination)) expansion = Expansion::WriteFailed;
+        errno = 0;
+        ExpandFile(stored, final);
       } catch (const std::exception&) {
-        expansion = Expansion::Damaged;
+        if (noRoomLeft(errno)) {
+          expansion = writesFile ? Expansion::WriteFailed : Expansion::TemporaryFull;
+        } else {
+          expansion = Expansion::Damaged;
+        }
       }
-      if (existed && !expanded.empty()) deleteFile(expanded);
     }
-    deleteFile(output);
+    if (expansion == Expansion::Done) length = fileSize(final).value_or(0);
+    discard(stored);
     window_->blankLine(1);
     window_->repaintNow();
     if (expansion != Expansion::Done) {
-      if (!existed || expansion == Expansion::WriteFailed) deleteFile(destination);
+      discard(final);
       if (expansion == Expansion::Damaged) {
-        damaged(shownName, catalogue);
+        damaged(target.shownName, target.catalogue);
+      } else if (expansion == Expansion::TemporaryFull) {
+        temporaryFull();
       } else {
-        writeFailed(shownName);
+        writeFailed(target.shownName);
       }
       return ExtractResult::NotCreatable;
     }
   }
 
-  if (status != nullptr) {
-    if ((status->st_mode & FileStatus::kWritable) != 0) {
-      makeWritable(destination);
-    } else {
-      makeReadOnly(destination);
-    }
+  if (!lengthMatches(target, length)) {
+    if (!target.catalogue) discard(final);
+    damaged(target.shownName, target.catalogue);
+    return ExtractResult::NotCreatable;
+  }
+  if (target.testOnly) {
+    if (compressed) discard(final);
+    return ExtractResult::Done;
+  }
+  if (compressed && !target.catalogue && (permissions & 0200) == 0) {
+    setPermissions(final, existing ? permissions : permissions & newFilePermissions());
+  }
+  if (!target.catalogue && !replaceFile(final, target.file)) {
+    discard(final);
+    writeFailed(target.shownName);
+    return ExtractResult::NotCreatable;
   }
   return ExtractResult::Done;
 }

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "file_handle.h"
 #include "file_status.h"
@@ -28,6 +31,17 @@ enum class OpenResult {
   Cancelled,    // the user gave up the file choice or a disk request
   NoSet,        // the file taken is no readable set
   CodeRefused,  // the typed code does not match the set
+};
+
+// Why the last ExtractEntry or TestEntry did not answer Done (the user was told).
+enum class EntryFailure {
+  None,
+  Stopped,
+  Damaged,        // the stored form is cut short, missing, does not expand or has the wrong length
+  UnknownMethod,  // stored in a way this reader does not know
+  NotCreatable,   // the destination cannot be created or replaced
+  WriteFailed,    // writing the destination failed (a full disk, for example)
+  TemporaryFull,  // the temporary directory has no room (or cannot be used)
 };
 
 // Reads a backup set back: the constructor finds the set on its last disk, checks the code and
@@ -63,34 +77,58 @@ class Desarchive {
   void SetTotal(std::uint32_t total) { total_ = total; }
   void ShowProgress();
   void HideProgress();
-  // Restores one stored form into destinationDirectory (ending with a backslash, or empty).
+  // Restores one stored form into destinationDirectory (ending with a backslash). Whatever
+  // lies below that directory is created with the exact names of the entry. The file is
+  // written beside its destination and takes its place only once it is whole and its length
+  // is the one status gives, so a failed restore leaves the file it would replace untouched.
   ExtractResult ExtractEntry(const Locator& locator, std::string_view name,
                              std::string_view destinationDirectory, int tree,
                              const FileStatus* status);
+  // Reads and checks one entry as ExtractEntry does, writing nothing at any destination;
+  // a compressed entry is expanded aside in the temporary directory and removed again.
+  ExtractResult TestEntry(const Locator& locator, std::string_view name, const FileStatus* status);
+  EntryFailure LastFailure() const { return failure_; }
 
  private:
   enum class Copy { Done, Stopped, Damaged, WriteFailed };
+  // Where one restore writes.
+  struct Target {
+    std::string shownName;               // names the entry in messages
+    const FileStatus* status = nullptr;  // read-only bit and length, when given
+    std::string root;                    // host path of the destination directory
+    std::vector<std::string> parts;      // the entry's components below root
+    std::size_t directories = 0;         // how many leading parts are directories to make
+    std::string file;                    // host path of the file; empty: none
+    bool catalogue = false;              // the catalogue into its work file
+    bool testOnly = false;               // read and check only
+    bool hasData = false;                // for a test: the entry names a file
+  };
 
   OpenResult OpenSet(char driveLetter);
   bool OpenVolumeForReading();
-  static void MakeDirectories(std::string_view path);
 
-  // Restores the stored form into destination (a DOS or host path). shownName names the entry
-  // in messages; status, when given, decides the read-only bit.
-  // directories, when not empty, is made once the stored form has been found.
-  ExtractResult restore(const Locator& locator, const std::string& destination,
-                        std::string_view shownName, const FileStatus* status, bool catalogue,
-                        const std::string& directories = {});
-  Copy copyStoredForm(const Locator& locator, FileHandle& output);
+  ExtractResult restore(const Locator& locator, const Target& target);
+  Copy copyStoredForm(const Locator& locator, FileHandle* output);
+  bool lengthMatches(const Target& target, std::uint64_t length) const;
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.
   bool insertVolume(std::uint16_t number, bool stopOnAbort = false);
   bool volumeExists(std::uint32_t number) const;
   void closeVolume();
   void updateGauges();
+  void showEntry(const std::string& shown);
+  std::optional<std::string> destinationRoot(std::string_view destinationDirectory);
+  // Whether one of the first count parts below root is a symbolic link.
+  bool passesThroughLink(const std::string& root, const std::vector<std::string>& parts,
+                         std::size_t count);
+  void makeDirectories(const std::string& root, const std::vector<std::string>& parts,
+                       std::size_t count);
+  ExtractResult stopped();
   void damaged(std::string_view shownName, bool catalogue);
+  void unknownMethod(std::string_view shownName, bool catalogue);
   void notCreatable();
   void writeFailed(std::string_view shownName);
+  void temporaryFull();
   bool abortSet() const { return abort_ != 0; }
 
   UiServices& ui_;
@@ -109,6 +147,9 @@ class Desarchive {
   std::uint16_t lastVolume_ = 0;
   std::uint64_t position_ = 0;
   FileHandle volume_;
+  // Where the next read of the volume file starts, when known: a stored form that starts
+  // there needs no seek (which would drop the stream's buffer).
+  std::optional<std::uint64_t> readAt_;
   std::uint32_t total_ = 0;
   std::uint64_t volumeLength_ = 0;
   std::uint32_t entryCount_ = 0;
@@ -122,6 +163,11 @@ class Desarchive {
   bool dialogFromNowOn_ = false;
   int overallShown_ = -1;
   int volumeShown_ = -1;
+  EntryFailure failure_ = EntryFailure::None;
+  // The destination directory last resolved, and the directories known to be real ones.
+  std::string rootDos_;
+  std::string rootHost_;
+  std::unordered_set<std::string> knownDirectories_;
 };
 
 }  // namespace pavek

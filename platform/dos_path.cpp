@@ -67,6 +67,14 @@ char DosPath::driveLetter(std::string_view dosPath) {
 }
 
 std::optional<std::string> DosPath::toHost(std::string_view dosPath) {
+  return resolve(dosPath, false);
+}
+
+std::optional<std::string> DosPath::toHostCreating(std::string_view dosPath) {
+  return resolve(dosPath, true);
+}
+
+std::optional<std::string> DosPath::resolve(std::string_view dosPath, bool exactLast) {
   if (!dosPath.empty() && dosPath.front() == '/') return std::string(dosPath);
   if (!isDosPath(dosPath)) return std::nullopt;
   const Drive* drive = DriveTable::current().find(dosPath[0]);
@@ -96,9 +104,16 @@ std::optional<std::string> DosPath::toHost(std::string_view dosPath) {
   }
 
   std::string host = drive->root;
+  // The common case in one look: the path exists exactly as written, so every component does.
+  std::string whole = host;
+  for (const auto& part : parts) whole = joinHost(whole, part);
+  if (entryExists(whole)) return whole;
   bool matching = true;  // below a component that matched nothing, nothing can match
-  for (const auto& part : parts) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
     std::string exact = joinHost(host, part);
+    // What is created gets its exact name: only the folders it goes into are matched.
+    if (exactLast && i + 1 == parts.size()) matching = false;
     if (matching && !entryExists(exact)) {
       if (auto stored = matchIgnoringCase(host, part)) {
         host = joinHost(host, *stored);

@@ -14,6 +14,9 @@ class DosPath {
   // case; a component that matches nothing is kept as written (so new files can be named).
   // nullopt for an unknown drive or a path that is not of the form "d:\...".
   static std::optional<std::string> toHost(std::string_view dosPath);
+  // The host path of something to be created: the directories it goes into are matched as
+  // toHost does, its own name is kept exactly, so that names differing only in case stay two.
+  static std::optional<std::string> toHostCreating(std::string_view dosPath);
   // The DOS path of a host path under one of the drives, components as stored on disk.
   static std::optional<std::string> fromHost(std::string_view hostPath);
 
@@ -22,6 +25,9 @@ class DosPath {
   // The part after the last backslash ("name.ext"); the whole text when there is none.
   static std::string_view fileName(std::string_view path);
   static std::string toLower(std::string_view text);  // ASCII letters only
+
+ private:
+  static std::optional<std::string> resolve(std::string_view dosPath, bool exactLast);
 };
 
 }  // namespace pavek

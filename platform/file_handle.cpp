@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <stdio_ext.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <utility>
 
@@ -14,9 +16,46 @@ namespace pavek {
 
 FileHandle FileHandle::open(std::string_view path, const char* mode) {
   FileHandle handle;
-  handle.file_ = openFile(path, mode);
-  if (handle.file_ != nullptr) handle.path_ = DosPath::toHost(path).value_or(std::string(path));
+  // Writing creates (or truncates) the file of exactly that name.
+  auto host =
+      mode != nullptr && mode[0] == 'w' ? DosPath::toHostCreating(path) : DosPath::toHost(path);
+  if (!host) return handle;
+  handle.file_ = openFile(*host, mode);
+  if (handle.file_ != nullptr) handle.path_ = std::move(*host);
   return handle;
+}
+
+FileHandle FileHandle::createBeside(std::string_view hostPath, unsigned permissions, bool exact) {
+  static unsigned counter = 0;
+  static const auto process = static_cast<unsigned>(::getpid());
+  FileHandle handle;
+  const std::size_t cut = hostPath.rfind('/');
+  if (cut == std::string_view::npos) return handle;
+  const std::string directory(hostPath.substr(0, cut + 1));
+  const auto mode = static_cast<mode_t>(permissions);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[48];
+    std::snprintf(name, sizeof name, ".pavek-%x-%x", process, counter++);
+    std::string path = directory + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return handle;
+    }
+    if ((exact && ::fchmod(fd, mode) != 0) || (handle.file_ = ::fdopen(fd, "wb")) == nullptr) {
+      ::close(fd);
+      ::unlink(path.c_str());
+      return handle;
+    }
+    handle.path_ = std::move(path);
+    return handle;
+  }
+  return handle;
+}
+
+bool FileHandle::setOwner(unsigned owner, unsigned group) {
+  return file_ != nullptr &&
+         ::fchown(::fileno(file_), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0;
 }
 
 FileHandle::~FileHandle() {

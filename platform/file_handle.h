@@ -18,6 +18,11 @@ class FileHandle {
   // Opens a DOS or host path with fopen's modes, by the rules of openFile; an empty handle
   // when it cannot be opened.
   static FileHandle open(std::string_view path, const char* mode);
+  // Creates a fresh empty file in the directory of hostPath under a hidden name of its own,
+  // open for writing, with the given permissions (exactly, or less the umask); an empty
+  // handle when it cannot be made. Written whole, it can replace the file at hostPath in one
+  // step.
+  static FileHandle createBeside(std::string_view hostPath, unsigned permissions, bool exact);
 
   ~FileHandle();
   FileHandle(FileHandle&& other) noexcept;
@@ -50,6 +55,9 @@ class FileHandle {
   void startWriteback(std::uint64_t from, std::uint64_t bytes);
   // Flushes the file and the directory holding it to the medium.
   bool sync();
+
+  // Gives the file the owner and group of another; false when that is not allowed.
+  bool setOwner(unsigned owner, unsigned group);
 
   // Closes now; false when buffered bytes could not be written.
   bool close();

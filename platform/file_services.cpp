@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -163,7 +164,7 @@ bool makeReadOnly(std::string_view path) {
 }
 
 bool makeDirectory(std::string_view path) {
-  auto p = host(path);
+  auto p = DosPath::toHostCreating(path);
   return p && ::mkdir(p->c_str(), 0777) == 0;
 }
 
@@ -197,8 +198,57 @@ bool isSymbolicLink(std::string_view path) {
   return p && ::lstat(p->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-std::FILE* openFile(std::string_view path, const char* mode) {
+bool isWritable(std::string_view path) {
   auto p = host(path);
+  return p && ::access(p->c_str(), W_OK) == 0;
+}
+
+std::optional<EntryInfo> entryInfo(std::string_view path) {
+  auto p = host(path);
+  struct stat st {};
+  if (!p || ::lstat(p->c_str(), &st) != 0) return std::nullopt;
+  EntryInfo info;
+  info.directory = S_ISDIR(st.st_mode);
+  info.regular = S_ISREG(st.st_mode);
+  info.link = S_ISLNK(st.st_mode);
+  info.permissions = st.st_mode & 07777;
+  info.owner = st.st_uid;
+  info.group = st.st_gid;
+  return info;
+}
+
+unsigned newFilePermissions() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~static_cast<unsigned>(mask);
+}
+
+bool ensureDirectory(std::string_view path) {
+  auto p = DosPath::toHostCreating(path);
+  if (!p) return false;
+  if (::mkdir(p->c_str(), 0777) == 0) return true;
+  if (errno != EEXIST) return false;
+  struct stat st {};
+  return ::lstat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool setPermissions(std::string_view path, unsigned permissions) {
+  auto p = host(path);
+  struct stat st {};
+  if (!p || ::lstat(p->c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+  return ::chmod(p->c_str(), static_cast<mode_t>(permissions)) == 0;
+}
+
+bool replaceFile(std::string_view from, std::string_view to) {
+  auto f = host(from);
+  auto t = host(to);
+  return f && t && ::rename(f->c_str(), t->c_str()) == 0;
+}
+
+std::FILE* openFile(std::string_view path, const char* mode) {
+  // Writing creates (or truncates) the file of exactly that name.
+  const bool creating = mode != nullptr && mode[0] == 'w';
+  auto p = creating ? DosPath::toHostCreating(path) : host(path);
   if (!p || mode == nullptr || *mode == '\0') return nullptr;
   struct stat st {};
   if (::stat(p->c_str(), &st) == 0) {
@@ -239,6 +289,10 @@ std::string temporaryName(std::string_view prefix) {
   if (fd < 0) return {};
   ::close(fd);
   return name;
+}
+
+void ignoreFileSizeSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool syncFile(std::FILE* file, std::string_view path) {

@@ -56,6 +56,27 @@ bool deleteFile(std::string_view path);       // a link is removed itself
 bool exists(std::string_view path);           // any entry, a dangling link included
 bool isDirectory(std::string_view path);      // follows links
 bool isSymbolicLink(std::string_view path);
+// Whether this process may write an existing entry.
+bool isWritable(std::string_view path);
+
+// What lstat tells of one entry, links not followed.
+struct EntryInfo {
+  bool directory = false;
+  bool regular = false;
+  bool link = false;
+  unsigned permissions = 0;  // the mode's low twelve bits
+  unsigned owner = 0;
+  unsigned group = 0;
+};
+std::optional<EntryInfo> entryInfo(std::string_view path);
+// The permissions a file created now gets: read and write for all, less the umask.
+unsigned newFilePermissions();
+// Makes one directory; true also when a directory (not a link) of that name is there already.
+bool ensureDirectory(std::string_view path);
+// Sets the permission bits of an entry (never through a link).
+bool setPermissions(std::string_view path, unsigned permissions);
+// Puts from in the place of to, in one step, replacing whatever file was there.
+bool replaceFile(std::string_view from, std::string_view to);
 
 // Opens a DOS or host path with fopen's modes. Reading never opens a directory.
 std::FILE* openFile(std::string_view path, const char* mode);
@@ -68,6 +89,10 @@ std::optional<std::uint64_t> fileSize(std::string_view path);
 // exclusively and left empty, so two calls never answer the same name. Host path; empty string
 // on failure.
 std::string temporaryName(std::string_view prefix = "PAVEK");
+
+// From now on a write past the process's file-size limit fails with EFBIG instead of ending
+// the process with SIGXFSZ.
+void ignoreFileSizeSignal();
 
 // Flushes a file and the directory holding it to the medium.
 bool syncFile(std::FILE* file, std::string_view path);

@@ -160,6 +160,48 @@ TEST_F(CliSet, TestCatchesADamagedMiddleVolumeAndAMissingOne) {
   EXPECT_NE(tested.err.find("tree\\big.bin"), std::string::npos) << tested.err;
 }
 
+TEST_F(CliSet, ARestoreThatFailsKeepsTheFilesItWouldReplace) {
+  ASSERT_EQ(backup("--recurse --tree").status, 0);
+  ASSERT_GE(volumeCount(), 3u);
+  // The files already at the destination, and a set that lost its second disk.
+  const std::string mine = "mine, not the set's";
+  work.writeFile("rest/tree/a-text.txt", mine);  // runs from disk 1 over disk 2
+  fs::remove(work.join("out/pak.002"));
+  const CliResult restored = runCli(
+      "restore --tree " + quoted(lastVolume()) + " " + quoted(work.join("rest")), work.path());
+  EXPECT_EQ(restored.status, 1) << restored.err;
+  EXPECT_EQ(TestDirectory::readFile(work.join("rest/tree/a-text.txt")),
+            std::vector<std::uint8_t>(mine.begin(), mine.end()));
+  // What could be restored was, and nothing was left beside the destination's files.
+  EXPECT_EQ(TestDirectory::readFile(work.join("rest/tree/sub/notes.md")),
+            TestDirectory::readFile(work.join("src/tree/sub/notes.md")));
+  for (const auto& e : fs::recursive_directory_iterator(work.join("rest"))) {
+    EXPECT_NE(e.path().filename().string().rfind(".pavek-", 0), 0u) << e.path();
+  }
+}
+
+TEST_F(CliSet, ACountLoweredByDamageIsReportedByListAndTest) {
+  ASSERT_EQ(backup("--recurse --tree").status, 0);
+  const std::string last = lastVolume();
+  {
+    // The entry count, four bytes before the end marker, loses one.
+    std::fstream f(last, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(-8, std::ios::end);
+    unsigned char count[4];
+    f.read(reinterpret_cast<char*>(count), 4);
+    ASSERT_GT(count[0], 0);
+    --count[0];
+    f.seekp(-8, std::ios::end);
+    f.write(reinterpret_cast<const char*>(count), 4);
+  }
+  for (const char* command : {"list ", "test "}) {
+    const CliResult r = runCli(command + quoted(last), work.path());
+    EXPECT_EQ(r.status, 1) << command << r.err;
+    EXPECT_NE(r.err.find("octet(s) du catalogue après sa dernière entrée"), std::string::npos)
+        << command << r.err;
+  }
+}
+
 TEST_F(CliSet, ARefusedCodeAndUnreadableSetsExitTwo) {
   ASSERT_EQ(backup("--recurse --protect --code-file " + quoted(work.join("code"))).status, 0);
   work.writeFile("wrong", "sésame42\n");

@@ -1,37 +1,16 @@
-#include <sys/resource.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "archive.h"
 #include "archive_fixture.h"
+#include "file_size_limit.h"
 
 namespace pavek::test {
 namespace {
 
 using ArchiveFailure = ArchiveFixture;
-
-// Files of this process cannot grow past limit bytes while it lives: writes fail as on a full
-// or failing medium.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit l = saved_;
-    l.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 Bytes concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -50,35 +29,65 @@ Bytes endRecord(const Where& catalogue, const Bytes& status, std::uint32_t count
   return r;
 }
 
-TEST_F(ArchiveFailure, AFailedWriteDropsThatFileAndGoesOnWithTheNextDisk) {
-  useDisks(1 << 20);
-  const Bytes a = pattern(3000, 1), b = pattern(10000, 2), c = pattern(2000, 3);
-  const auto pa = file("a.bin", a), pb = file("b.bin", b), pc = file("c.bin", c);
-  ui.expectMessage("Erreur d'écriture sur le disk 1.");
-  Bytes id(2);
-  {
-    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
-    id = {static_cast<std::uint8_t>(archive.setIdentifier()),
-          static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
-    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+TEST_F(ArchiveFailure, AFailedWriteWritesThatFileAgainOnTheNextDisk) {
+  // The disk comes back usable after the failure (a medium that was gone), or fails again.
+  for (const bool recovers : {true, false}) {
+    SCOPED_TRACE(recovers ? "recovers" : "fails again");
+    useDisks(1 << 20);
+    ui = ScriptedUi();
+    shelf->attach(ui);
+    const Bytes a = pattern(3000, 1), b = pattern(10000, 2), c = pattern(2000, 3);
+    const auto pa = file("a.bin", a), pb = file("b.bin", b), pc = file("c.bin", c);
+    std::unique_ptr<FileSizeLimit> limit;
+    ui.expectMessage("Erreur d'écriture sur le disk 1.", Answer::Ok, [&] {
+      if (recovers) limit.reset();
+    });
+    if (!recovers) ui.expectMessage("Erreur d'écriture sur le disk 2.");
+    Bytes id(2);
     {
-      FileSizeLimit limit(6000);
-      EXPECT_EQ(archive.AddFile(pb), AddFileResult::NotAccessible);
+      Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
+      id = {static_cast<std::uint8_t>(archive.setIdentifier()),
+            static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
+      EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+      limit = std::make_unique<FileSizeLimit>(6000);
+      EXPECT_EQ(archive.AddFile(pb), recovers ? AddFileResult::Done : AddFileResult::NotAccessible);
+      limit.reset();
+      EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
     }
-    EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
+    EXPECT_TRUE(ui.allExpectationsMet());
+    auto actual = volumes();
+    std::vector<Bytes> expected;
+    const Where wa{1, 2, 3000, 0};
+    if (recovers) {
+      EXPECT_EQ(diskRequests(), std::vector<std::string>{"Veuillez insérer le disk 2."});
+      // Volume 1 ends with the last stored form that reached it whole; b starts again on 2.
+      const Where wb{2, 2, 10000, 0}, wc{2, 10002, 2000, 0};
+      const Bytes catalogue =
+          concat({entryBytes("a.bin", wa, status(pa)), entryBytes("b.bin", wb, status(pb)),
+                  entryBytes("c.bin", wc, status(pc))});
+      expected = {concat({id, a}),
+                  concat({id, b, c, catalogue, endRecord({2, 12002, 144, 0}, Bytes(30, 0), 3)})};
+    } else {
+      EXPECT_EQ(diskRequests(), (std::vector<std::string>{"Veuillez insérer le disk 2.",
+                                                          "Veuillez insérer le disk 3."}));
+      const Where wc{3, 2, 2000, 0};
+      const Bytes catalogue =
+          concat({entryBytes("a.bin", wa, status(pa)), entryBytes("c.bin", wc, status(pc))});
+      expected = {concat({id, a}), id,
+                  concat({id, c, catalogue, endRecord({3, 2002, 96, 0}, Bytes(30, 0), 2)})};
+    }
+    adoptEndStatus(expected, actual, 0);
+    expectVolumes(actual, expected);
   }
-  EXPECT_EQ(diskRequests(), std::vector<std::string>{"Veuillez insérer le disk 2."});
-  auto actual = volumes();
-  ASSERT_EQ(actual.size(), 2u);
-  // Volume 1 ends with the last stored form that reached it whole.
-  EXPECT_TRUE(actual[0] == concat({id, a}));
-  const Where wa{1, 2, 3000, 0}, wc{2, 2, 2000, 0};
-  const Bytes catalogue =
-      concat({entryBytes("a.bin", wa, status(pa)), entryBytes("c.bin", wc, status(pc))});
-  std::vector<Bytes> expected{
-      concat({id, a}), concat({id, c, catalogue, endRecord({2, 2002, 96, 0}, Bytes(30, 0), 2)})};
-  adoptEndStatus(expected, actual, 0);
-  expectVolumes(actual, expected);
+}
+
+TEST_F(ArchiveFailure, AWritePastAFileSizeLimitIsAWriteErrorNotTheEndOfTheProcess) {
+  useDisks(1 << 20);
+  std::signal(SIGXFSZ, SIG_DFL);
+  { Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a'}); }
+  struct sigaction now {};
+  ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
 TEST_F(ArchiveFailure, ACodecFailureIsTheUnusableTemporaryFile) {

@@ -157,33 +157,47 @@ TEST_F(DesarchiveExtract, HostileNamesAreRefusedAndNothingLandsOutsideTheDestina
   EXPECT_EQ(inDest, (std::vector<std::string>{"file-link.txt", "fine", "link"}));
 }
 
-TEST_F(DesarchiveExtract, CompressedAndOtherMethods) {
+TEST_F(DesarchiveExtract, CompressedEntriesAndAnUnknownMethod) {
   HandSet set;
-  set.entry("abc.txt", set.place(1, kAbcCompressed, 1));
-  set.entry("aaaa.txt", set.place(1, scrambled(kAaaaCompressed, {}), 1));
+  set.entry("abc.txt", set.place(1, kAbcCompressed, 1), sized(3));
+  set.entry("aaaa.txt", set.place(1, scrambled(kAaaaCompressed, {}), 1), sized(4));
   set.entry("empty.txt", set.place(1, Bytes{0x00, 0x00, 0x01, 0x00, 0x80}, 1));
-  set.entry("method2.bin", set.place(1, pattern(40, 5), 2));
+  set.entry("method2.bin", set.place(1, pattern(40, 5), 2), sized(40));
+  set.entry("new2.bin", set.place(1, pattern(40, 6), 2), sized(40));
   set.finish(1);
   install(set);
+  // A method this reader does not know is told, and the file of that name stays as it was.
+  place.writeFile("dest/method2.bin", "precious");
+  for (const char* name : {"method2.bin", "new2.bin"}) {
+    ui.expectMessage(std::string("Le fichier ") + name +
+                     " est enregistré d'une façon inconnue, il n'est pas restauré.");
+  }
   Desarchive reader(ui, 'a');
   const auto entries = readAll(reader);
   reader.ShowProgress();
-  for (const auto& e : entries) EXPECT_EQ(extract(reader, e), ExtractResult::Done) << e.name;
+  for (int i : {0, 1, 2}) {
+    EXPECT_EQ(extract(reader, entries[i]), ExtractResult::Done) << entries[i].name;
+  }
+  for (int i : {3, 4}) {
+    EXPECT_EQ(extract(reader, entries[i]), ExtractResult::NotCreatable) << entries[i].name;
+    EXPECT_EQ(reader.LastFailure(), EntryFailure::UnknownMethod);
+  }
   EXPECT_EQ(restored("abc.txt"), bytesOf("abc"));
   EXPECT_EQ(restored("aaaa.txt"), bytesOf("aaaa"));
   EXPECT_TRUE(present("empty.txt"));
   EXPECT_TRUE(restored("empty.txt").empty());
-  EXPECT_TRUE(present("method2.bin"));
-  EXPECT_TRUE(restored("method2.bin").empty());
+  EXPECT_EQ(restored("method2.bin"), bytesOf("precious"));
+  EXPECT_FALSE(present("new2.bin"));
   const auto& log = ui.progressLog();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "line 1 14,28 Décompression  ..."), 4);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "line 1 14,28 Décompression  ..."), 3);
+  EXPECT_TRUE(ui.allExpectationsMet());
 }
 
 TEST_F(DesarchiveExtract, CorruptCompressedEntryIsToldAndLeavesNothing) {
   HandSet set;
   set.entry("bad.txt", set.place(1, Bytes{0x61, 0x63, 0x01, 0x01, 0x01, 0x00}, 1));
   set.entry("worse.txt", set.place(1, Bytes{0x61}, 1));
-  set.entry("good.txt", set.place(1, kAbcCompressed, 1));
+  set.entry("good.txt", set.place(1, kAbcCompressed, 1), sized(3));
   set.finish(1);
   install(set);
   ui.expectMessage("Le fichier bad.txt est endommagé, il n'est pas restauré.");

@@ -50,6 +50,10 @@ inline FileStatus fileMode(std::uint16_t mode, std::int32_t size = 0) {
   return s;
 }
 inline const FileStatus kWritableFile = fileMode(0x8000 | 0x0100 | 0x0080);
+// A writable file of n bytes, as an entry's status gives it.
+inline FileStatus sized(std::int32_t n) {
+  return fileMode(0x8000 | 0x0100 | 0x0080, n);
+}
 inline const FileStatus kReadOnlyFile = fileMode(0x8000 | 0x0100);
 
 // A set laid out by hand: stored forms are placed on chosen volumes, then the catalogue and
@@ -88,7 +92,9 @@ class HandSet {
     return w;
   }
 
-  void entry(const std::string& name, const Where& w, const FileStatus& s = kWritableFile) {
+  // A raw entry's status carries its length, as the writer puts it, unless one is given.
+  void entry(const std::string& name, const Where& w, FileStatus s = kWritableFile) {
+    if (s.st_size == 0 && w.method == 0) s.st_size = static_cast<std::int32_t>(w.length);
     const Bytes e = entryBytes(name, w, s);
     catalogue.insert(catalogue.end(), e.begin(), e.end());
     ++count;

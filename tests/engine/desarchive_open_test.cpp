@@ -36,7 +36,7 @@ TEST_F(DesarchiveOpen, SingleCandidateOpensWithoutDialogAndListsTheCatalogue) {
   EXPECT_EQ(entries[0].locator, (Locator{1, 2, 10, 0}));
   EXPECT_EQ(entries[1].name, "b.bin");
   EXPECT_EQ(entries[1].locator, (Locator{1, 12, 3000, 0}));
-  EXPECT_EQ(entries[1].status, kReadOnlyFile);
+  EXPECT_EQ(entries[1].status, fileMode(kReadOnlyFile.st_mode, 3000));
   CatalogueEntry beyond;
   EXPECT_FALSE(reader.ReadNextEntry(beyond));
 }

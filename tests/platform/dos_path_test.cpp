@@ -43,6 +43,25 @@ TEST_F(DosPathTest, MapsToHostMatchingCaseWhenNoExactName) {
   }
 }
 
+TEST_F(DosPathTest, WhatIsCreatedKeepsItsExactNameInsideMatchedFolders) {
+  struct Case {
+    const char* dos;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"c:\\docs\\sub\\report.txt", dir.join("Docs/Sub/report.txt")},
+      {"c:\\docs\\sub\\Report.TXT", dir.join("Docs/Sub/Report.TXT")},
+      {"c:\\DOCS\\sub", dir.join("Docs/sub")},
+      {"c:\\docs\\new\\x.txt", dir.join("Docs/new/x.txt")},
+      {"c:\\EXACT.TXT", dir.join("EXACT.TXT")},
+  };
+  for (const auto& c : cases) {
+    auto host = DosPath::toHostCreating(c.dos);
+    ASSERT_TRUE(host) << c.dos;
+    EXPECT_EQ(*host, c.host) << c.dos;
+  }
+}
+
 TEST_F(DosPathTest, RefusesWhatNoDriveCarries) {
   for (const char* dos : {"x:\\file", "relative\\name", "c:\\a/b", "", "cc:\\x"}) {
     EXPECT_FALSE(DosPath::toHost(dos)) << dos;

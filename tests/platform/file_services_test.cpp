@@ -121,7 +121,10 @@ TEST_F(FileServicesTest, DeletingRemovesLinksNotTargets) {
   EXPECT_TRUE(removeDirectory("c:\\sub\\empty"));
   EXPECT_TRUE(makeDirectory("c:\\sub\\New"));
   EXPECT_TRUE(fs::is_directory(dir.join("Sub/New")));
-  EXPECT_FALSE(makeDirectory("c:\\sub\\new"));  // matched back: it exists
+  // What is made gets its exact name: a name that differs only in case is another directory.
+  EXPECT_TRUE(makeDirectory("c:\\sub\\new"));
+  EXPECT_TRUE(fs::is_directory(dir.join("Sub/new")));
+  EXPECT_FALSE(makeDirectory("c:\\sub\\New"));  // that one exists
 }
 
 TEST_F(FileServicesTest, OpeningRefusesDirectoriesAndPipes) {

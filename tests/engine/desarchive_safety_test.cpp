@@ -1,0 +1,176 @@
+#include <algorithm>
+
+#include "desarchive_fixture.h"
+#include "file_size_limit.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using DesarchiveSafety = DesarchiveFixture;
+
+const Bytes kAbcCompressed{0x61, 0x63, 0x01, 0x01, 0x01, 0x00, 0x1B};
+
+std::string damagedText(const std::string& name) {
+  return "Le fichier " + name + " est endommagé, il n'est pas restauré.";
+}
+
+// What the destination holds besides the restored files: nothing, once every restore ended.
+std::vector<std::string> leftovers(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(".pavek-", 0) == 0) out.push_back(name);
+  }
+  return out;
+}
+
+TEST_F(DesarchiveSafety, NamesThatDifferOnlyInCaseStayApart) {
+  HandSet set;
+  set.entry("docs\\README.TXT", set.place(1, bytesOf("upper")));
+  set.entry("docs\\ReadMe.Txt", set.place(1, bytesOf("mixed!")));
+  set.entry("docs\\readme.txt", set.place(1, bytesOf("lower..")));
+  set.entry("Docs\\other.txt", set.place(1, bytesOf("another directory")));
+  set.finish(1);
+  install(set);
+  // The destination is found ignoring case, as anything that exists is.
+  fs::create_directories(place.join("Target"));
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  reader.ShowProgress();
+  for (const auto& e : entries) {
+    EXPECT_EQ(extract(reader, e, 1, "c:\\target\\"), ExtractResult::Done) << e.name;
+  }
+  const std::string root = place.join("Target/");
+  EXPECT_EQ(TestDirectory::readFile(root + "docs/README.TXT"), bytesOf("upper"));
+  EXPECT_EQ(TestDirectory::readFile(root + "docs/ReadMe.Txt"), bytesOf("mixed!"));
+  EXPECT_EQ(TestDirectory::readFile(root + "docs/readme.txt"), bytesOf("lower.."));
+  EXPECT_EQ(TestDirectory::readFile(root + "Docs/other.txt"), bytesOf("another directory"));
+  EXPECT_FALSE(fs::exists(place.join("target")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root + "docs"), fs::directory_iterator()), 3);
+}
+
+TEST_F(DesarchiveSafety, ALengthThatDiffersFromTheStatusIsDamage) {
+  HandSet set;
+  // "abc" expands to three bytes; the status says two, or four.
+  set.entry("short.txt", set.place(1, kAbcCompressed, 1), sized(2));
+  set.entry("long.txt", set.place(1, kAbcCompressed, 1), sized(4));
+  set.entry("raw.txt", set.place(1, bytesOf("five!")), sized(6));
+  set.entry("right.txt", set.place(1, kAbcCompressed, 1), sized(3));
+  set.finish(1);
+  install(set);
+  place.writeFile("dest/long.txt", "kept as it was");
+  for (const char* n : {"short.txt", "long.txt", "raw.txt"}) {
+    ui.expectMessage(damagedText(n));  // restoring
+    ui.expectMessage(damagedText(n));  // testing
+  }
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  reader.ShowProgress();
+  for (int i : {0, 1, 2}) {
+    EXPECT_EQ(extract(reader, entries[i]), ExtractResult::NotCreatable) << entries[i].name;
+    EXPECT_EQ(reader.LastFailure(), EntryFailure::Damaged);
+    EXPECT_EQ(reader.TestEntry(entries[i].locator, entries[i].name, &entries[i].status),
+              ExtractResult::NotCreatable);
+  }
+  EXPECT_EQ(extract(reader, entries[3]), ExtractResult::Done);
+  EXPECT_FALSE(present("short.txt"));
+  EXPECT_EQ(restored("long.txt"), bytesOf("kept as it was"));
+  EXPECT_FALSE(present("raw.txt"));
+  EXPECT_EQ(restored("right.txt"), bytesOf("abc"));
+  EXPECT_TRUE(leftovers(place.join("dest")).empty());
+}
+
+TEST_F(DesarchiveSafety, AFailedRawEntryKeepsTheFileItWouldReplace) {
+  HandSet set(0x5151, 2);
+  const Bytes m = pattern(3000, 6);
+  set.entry("cut.bin", set.split(1, m, 2048));  // its tail is lost with disk 2's end
+  set.entry("far.bin", Where{7, 2, 5, 0});      // no disk 7 in a set of two
+  set.entry("fine.txt", set.place(2, bytesOf("fine")));
+  set.finish(2);
+  set.volumes[0].resize(set.volumes[0].size() - 100);
+  install(set);
+  place.writeFile("dest/cut.bin", "old cut");
+  place.writeFile("dest/far.bin", "old far");
+  ui.expectMessage(damagedText("cut.bin"));
+  ui.expectMessage(damagedText("far.bin"));
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  ASSERT_EQ(entries.size(), 3u);
+  reader.ShowProgress();
+  EXPECT_EQ(extract(reader, entries[0]), ExtractResult::NotCreatable);
+  EXPECT_EQ(extract(reader, entries[1]), ExtractResult::NotCreatable);
+  EXPECT_EQ(restored("cut.bin"), bytesOf("old cut"));
+  EXPECT_EQ(restored("far.bin"), bytesOf("old far"));
+  EXPECT_TRUE(leftovers(place.join("dest")).empty());
+}
+
+TEST_F(DesarchiveSafety, AStopLeavesTheFormerFileAndNothingBeside) {
+  for (std::uint8_t method : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    ScriptedUi local;
+    shelf->attach(local);
+    HandSet set;
+    Bytes big = pattern(20000, 8);
+    if (method == 1) big.insert(big.begin(), kAbcCompressed.begin(), kAbcCompressed.end());
+    set.entry("big.bin", set.place(1, big, method));
+    set.finish(1);
+    install(set);
+    place.writeFile("dest/big.bin", "former");
+    Desarchive reader(local, 'a');
+    const auto entries = readAll(reader);
+    reader.ShowProgress();
+    int pumps = 0;
+    local.onPump([&] {
+      if (++pumps == 5) local.requestStop();
+    });
+    EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Stopped);
+    EXPECT_EQ(restored("big.bin"), bytesOf("former"));
+    EXPECT_TRUE(leftovers(place.join("dest")).empty());
+  }
+}
+
+TEST_F(DesarchiveSafety, ATestWritesNothingAndNeedsTheTemporaryDirectoryForOneEntryOnly) {
+  HandSet set;
+  set.entry("dir\\abc.txt", set.place(1, kAbcCompressed, 1), sized(3));
+  set.entry("raw.bin", set.place(1, pattern(5000, 3)));
+  set.finish(1);
+  install(set);
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  for (const auto& e : entries) {
+    EXPECT_EQ(reader.TestEntry(e.locator, e.name, &e.status), ExtractResult::Done) << e.name;
+  }
+  EXPECT_TRUE(fs::is_empty(place.join("dest")));
+  EXPECT_TRUE(fs::is_empty(place.join("tmp")) ||
+              std::distance(fs::directory_iterator(place.join("tmp")),
+                            fs::directory_iterator()) == 1);  // the catalogue work file
+  // A temporary directory without room is told as such, not as damage.
+  ui.expectMessage("Impossible d'accèder à un fichier temporaire!");
+  {
+    FileSizeLimit limit(2);
+    EXPECT_EQ(reader.TestEntry(entries[0].locator, entries[0].name, &entries[0].status),
+              ExtractResult::NotCreatable);
+  }
+  EXPECT_EQ(reader.LastFailure(), EntryFailure::TemporaryFull);
+  EXPECT_TRUE(ui.allExpectationsMet());
+}
+
+TEST_F(DesarchiveSafety, ACatalogueOfUnknownMethodIsADamagedCatalogue) {
+  HandSet set;
+  set.entry("a.txt", set.place(1, bytesOf("alpha")));
+  Where at = set.place(1, set.catalogue);
+  at.method = 2;
+  set.endRecord(at, {}, "PEnd", set.count);
+  install(set);
+  ui.expectMessage("Le catalogue du backup est endommagé.");
+  ui.expectOpenFile(std::nullopt);  // the user gives up
+  Desarchive reader(ui, 'a');
+  EXPECT_EQ(reader.openResult(), OpenResult::Cancelled);
+  EXPECT_EQ(reader.EntryCount(), 0u);
+  EXPECT_TRUE(ui.allExpectationsMet());
+}
+
+}  // namespace
+}  // namespace pavek::test

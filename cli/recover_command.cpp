@@ -10,6 +10,7 @@
 #include "option_parser.h"
 #include "set_journal.h"
 #include "set_recovery.h"
+#include "shelf_drive.h"
 #include "terminal.h"
 
 namespace pavek::cli {
@@ -17,8 +18,6 @@ namespace pavek::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kDriveFolderPrefix = ".pavek-disk-";
 
 int usageError(const std::string& message) {
   std::fprintf(stderr, "pavek-cli recover : %s\n", message.c_str());
@@ -34,28 +33,7 @@ bool writtenInto(const std::string& volumePath, const fs::path& dir) {
   if (ec) return false;
   if (folder == dir) return true;
   return folder.parent_path() == dir &&
-         folder.filename().string().rfind(kDriveFolderPrefix, 0) == 0;
-}
-
-// Volume n of the set, in DIR (letter case aside) or where it was written; one left in a drive
-// folder is moved into DIR beside the others.
-std::optional<std::string> findVolume(const UnfinishedSet& set, const fs::path& dir,
-                                      std::uint16_t n) {
-  char extension[8];
-  std::snprintf(extension, sizeof extension, ".%03u", static_cast<unsigned>(n));
-  const std::string wanted = DosPath::toLower(set.archiveName + extension);
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    if (DosPath::toLower(it->path().filename().string()) == wanted && it->is_regular_file(ec)) {
-      return it->path().string();
-    }
-  }
-  const auto recorded = recordedVolume(set, n);
-  if (!recorded || !fs::is_regular_file(*recorded, ec)) return std::nullopt;
-  const fs::path into = dir / fs::path(*recorded).filename();
-  fs::rename(*recorded, into, ec);
-  return ec ? *recorded : into.string();
+         folder.filename().string().rfind(kShelfStagingPrefix, 0) == 0;
 }
 
 std::string entriesText(std::uint32_t n) {
@@ -100,7 +78,8 @@ int RecoverCommand(Arguments arguments) {
       typed = Terminal::readHidden("Entrez votre code: ").value_or("");
     }
     const Recovery r = recoverSet(
-        set, [&](std::uint16_t n) { return findVolume(set, dir, n); }, dir.string(), typed);
+        set, [&](std::uint16_t n) { return findVolumeIn(set, dir.string(), n); }, dir.string(),
+        typed);
     switch (r.result) {
       case RecoveryResult::Recovered:
         std::printf("%s : %s %s dans %s\n", set.archiveName.c_str(), entriesText(r.saved).c_str(),

@@ -30,9 +30,7 @@ void RecoveryController::OfferRecovery() {
       continue;
     }
     // The new last volume goes beside the last one written.
-    std::uint16_t highest = 0;
-    for (const auto& v : set->volumes) highest = std::max(highest, v.first);
-    const fs::path folder = fs::path(recordedVolume(*set, highest).value_or("")).parent_path();
+    const fs::path folder = recoveryFolder(*set);
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec)) {
       ui_.messageBox("Le disk du dernier volume (" + folder.string() +
@@ -44,13 +42,7 @@ void RecoveryController::OfferRecovery() {
     if (!set->codeCheck.empty())
       code = EnginePrompts::askCode(ui_, EnginePrompts::kWriterCodeChars);
     const Recovery r = recoverSet(
-        *set,
-        [&set](std::uint16_t n) -> std::optional<std::string> {
-          auto recorded = recordedVolume(*set, n);
-          std::error_code e;
-          if (recorded && fs::is_regular_file(*recorded, e)) return recorded;
-          return std::nullopt;
-        },
+        *set, [&](std::uint16_t n) { return findVolumeIn(*set, folder.string(), n); },
         folder.string(), code);
     switch (r.result) {
       case RecoveryResult::Recovered: {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
+#include "dos_path.h"
 #include "file_handle.h"
 #include "file_services.h"
 #include "scrambler.h"
+#include "shelf_drive.h"
 #include "volume_name.h"
 
 namespace pavek {
@@ -59,6 +62,42 @@ std::optional<std::string> recordedVolume(const UnfinishedSet& set, std::uint16_
     if (n == number) found = path;  // the last one made under that number
   }
   return found;
+}
+
+std::string recoveryFolder(const UnfinishedSet& set) {
+  namespace fs = std::filesystem;
+  std::uint16_t highest = 0;
+  for (const auto& v : set.volumes) highest = std::max(highest, v.first);
+  const fs::path folder = fs::path(recordedVolume(set, highest).value_or("")).parent_path();
+  if (folder.filename().string().rfind(kShelfStagingPrefix, 0) == 0) {
+    return folder.parent_path().string();
+  }
+  return folder.string();
+}
+
+std::optional<std::string> findVolumeIn(const UnfinishedSet& set, const std::string& folder,
+                                        std::uint16_t n) {
+  namespace fs = std::filesystem;
+  char extension[8];
+  std::snprintf(extension, sizeof extension, ".%03u", static_cast<unsigned>(n));
+  const std::string wanted = DosPath::toLower(set.archiveName + extension);
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    if (DosPath::toLower(it->path().filename().string()) == wanted && it->is_regular_file(ec)) {
+      return it->path().string();
+    }
+  }
+  const auto recorded = recordedVolume(set, n);
+  if (!recorded || !fs::is_regular_file(*recorded, ec)) return std::nullopt;
+  const fs::path parent = fs::path(*recorded).parent_path();
+  if (parent.parent_path() != fs::path(folder) ||
+      parent.filename().string().rfind(kShelfStagingPrefix, 0) != 0) {
+    return recorded;
+  }
+  const fs::path into = fs::path(folder) / fs::path(*recorded).filename();
+  fs::rename(*recorded, into, ec);
+  return ec ? *recorded : into.string();
 }
 
 Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,

@@ -40,4 +40,13 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
 // The volumes' host paths as the work file recorded them at their creation.
 std::optional<std::string> recordedVolume(const UnfinishedSet& set, std::uint16_t number);
 
+// Where the new last volume goes: the folder of the last volume written, or the folder holding
+// it when that is the disk folder of a one-folder shelf.
+std::string recoveryFolder(const UnfinishedSet& set);
+
+// Volume n in folder (letter case aside), or where it was written; one left in a shelf's disk
+// folder inside folder is moved into folder, beside the others, where readers look for it.
+std::optional<std::string> findVolumeIn(const UnfinishedSet& set, const std::string& folder,
+                                        std::uint16_t n);
+
 }  // namespace pavek

@@ -135,8 +135,10 @@ TEST_F(CliRecover, ABackupKilledAtTenMomentsRestoresEveryCompleteEntry) {
     const std::string last = recovered.out.substr(path, recovered.out.find('\n') - path);
     EXPECT_LT(saved, said);
     EXPECT_TRUE(fs::exists(last)) << last;
-    if (moment > 0) {
-      EXPECT_NE(recovered.out.find("a été coupé"), std::string::npos) << recovered.out;
+    // Killed inside a file, it is named; killed between two, none is.
+    const auto cut = recovered.out.find("le fichier ");
+    if (cut != std::string::npos) {
+      EXPECT_NE(recovered.out.find("a été coupé", cut), std::string::npos) << recovered.out;
     }
 
     const CliResult restored =
@@ -144,6 +146,9 @@ TEST_F(CliRecover, ABackupKilledAtTenMomentsRestoresEveryCompleteEntry) {
                work.path());
     EXPECT_EQ(restored.status, 0) << restored.err;
     EXPECT_EQ(checkRestored(rest), count);
+    if (cut != std::string::npos && count < kFiles) {
+      EXPECT_EQ(recovered.out.substr(cut + 11, 13), "tree\\" + fileName(count)) << recovered.out;
+    }
     if (moment >= 2) {
       EXPECT_GT(count, 0) << recovered.out;
     }

@@ -93,6 +93,10 @@ int RecoverCommand(Arguments arguments) {
                       set.archiveName.c_str(), entriesText(r.dropped).c_str());
         }
         break;
+      case RecoveryResult::Finished:
+        std::printf("%s : déjà terminé, %s est son dernier volume\n", set.archiveName.c_str(),
+                    r.lastVolume.c_str());
+        break;
       case RecoveryResult::CodeRefused:
         std::fputs("Requete : Code invalide ... \n", stderr);
         status = kRefusedStatus;

@@ -52,6 +52,11 @@ void RecoveryController::OfferRecovery() {
         ui_.messageBox(text, "Backup", Buttons::Ok, Icon::None);
         break;
       }
+      case RecoveryResult::Finished:
+        ui_.messageBox("Le backup " + set->archiveName + " est déjà terminé : " + r.lastVolume +
+                           " est son dernier volume.",
+                       "Backup", Buttons::Ok, Icon::None);
+        break;
       case RecoveryResult::CodeRefused:
         ui_.messageBox("Code invalide ... ", "Requete", Buttons::Ok, Icon::None);
         break;

@@ -116,6 +116,18 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
     return recovery;
   }
 
+  // Killed between the end record and the removal of its work file, the set needs nothing.
+  if (const auto last = findVolume(highest)) {
+    FileHandle file = FileHandle::open(*last, "rb");
+    const auto end = file ? findCatalogue(file.get()) : std::nullopt;
+    if (end && end->setIdentifier == set.setIdentifier) {
+      deleteFile(set.workFile);
+      recovery.result = RecoveryResult::Finished;
+      recovery.lastVolume = *last;
+      return recovery;
+    }
+  }
+
   const auto lengths = volumeLengths(set, findVolume, highest);
   std::vector<std::uint8_t> catalogue;
   for (std::size_t i = 0; i < set.entries.size(); ++i) {

@@ -12,6 +12,7 @@ namespace pavek {
 
 enum class RecoveryResult {
   Recovered,     // the new last volume is written; the work file is gone
+  Finished,      // the set's last volume already ends with its end record; the work file is gone
   CodeRefused,   // the code does not match the set's
   NoVolume,      // the work file names no volume
   VolumeLimit,   // the set already has 999 volumes

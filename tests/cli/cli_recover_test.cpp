@@ -127,12 +127,16 @@ TEST_F(CliRecover, ABackupKilledAtTenMomentsRestoresEveryCompleteEntry) {
         runCli("recover" + code + " " + quoted(work.join(out)), work.path());
     ASSERT_EQ(recovered.status, 0) << recovered.err;
     EXPECT_EQ(workFiles(), 0u) << "the recovered set's work file is removed";
-    const auto said = recovered.out.find(" dans /");
-    const auto saved = recovered.out.find(" fichier");
+    // Killed after its end record, the set was finished already and keeps every file.
+    const bool finished = recovered.out.find("déjà terminé") != std::string::npos;
+    const auto said = recovered.out.find(finished ? ", /" : " dans /");
+    const auto saved = finished ? 0 : recovered.out.find(" fichier");
     ASSERT_NE(said, std::string::npos) << recovered.out;
-    const int count = std::atoi(recovered.out.c_str() + recovered.out.find(": ") + 2);
+    const int count =
+        finished ? kFiles : std::atoi(recovered.out.c_str() + recovered.out.find(": ") + 2);
     const auto path = recovered.out.find('/', said);
-    const std::string last = recovered.out.substr(path, recovered.out.find('\n') - path);
+    const std::string last =
+        recovered.out.substr(path, recovered.out.find(finished ? ' ' : '\n', path) - path);
     EXPECT_LT(saved, said);
     EXPECT_TRUE(fs::exists(last)) << last;
     // Killed inside a file, it is named; killed between two, none is.

@@ -150,6 +150,32 @@ TEST_F(SetRecovery, ARecordCutShortEndsTheWorkFile) {
   EXPECT_FALSE(unfinished());
 }
 
+TEST_F(SetRecovery, ASetFinishedBeforeItsWorkFileWentNeedsNothing) {
+  // The set as it was finished, and its work file as it stood just before it went: one more
+  // record, volume 3 created ('V', length, number, host path).
+  ASSERT_EQ(shelf->highest(), 3);
+  for (int disk = 1; disk <= 3; ++disk) {
+    const std::string name = "pak.00" + std::to_string(disk);
+    fs::copy_file(shelf->diskFolder(disk) + "/" + name, kept.join(name),
+                  fs::copy_options::overwrite_existing);
+  }
+  Bytes work = TestDirectory::readFile(kept.join("work.catalogue"));
+  const std::string path = kept.join("pak.003");
+  work.push_back('V');
+  put16(work, static_cast<std::uint16_t>(2 + path.size()));
+  put16(work, 3);
+  work.insert(work.end(), path.begin(), path.end());
+  kept.writeFile("work.catalogue", work);
+  const auto set = unfinished();
+  ASSERT_TRUE(set);
+  const Bytes last = TestDirectory::readFile(path);
+  const Recovery r = recover(*set);
+  EXPECT_EQ(r.result, RecoveryResult::Finished);
+  EXPECT_FALSE(fs::exists(kept.join("pak.004")));
+  EXPECT_TRUE(TestDirectory::readFile(path) == last);
+  EXPECT_FALSE(fs::exists(kept.join("work.catalogue")));
+}
+
 TEST_F(SetRecovery, NeverWritesOverAFileOrWithAnotherCode) {
   const auto set = unfinished();
   ASSERT_TRUE(set);

@@ -31,9 +31,13 @@ struct OwnStateHome {
   }
   std::string path;
 };
-const OwnStateHome ownStateHome;
+const OwnStateHome stateHome;
 
 }  // namespace
+
+const std::string& ownStateHome() {
+  return stateHome.path;
+}
 
 TestDirectory::TestDirectory() {
   const char* tmp = std::getenv("TMPDIR");

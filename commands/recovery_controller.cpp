@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine_prompts.h"
+#include "file_services.h"
 #include "set_journal.h"
 #include "set_recovery.h"
 
@@ -33,9 +34,12 @@ void RecoveryController::OfferRecovery() {
     const fs::path folder = recoveryFolder(*set);
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec)) {
-      ui_.messageBox("Le disk du dernier volume (" + folder.string() +
-                         ") n'est plus là : le backup n'est pas terminé.",
-                     "Erreur", Buttons::Ok, Icon::Warning);
+      // Its disks are gone: the user may forget it rather than be asked at every start.
+      const Answer forget = ui_.messageBox(
+          "Le disk du dernier volume (" + folder.string() +
+              ") n'est plus là : le backup ne peut pas être terminé. Voulez-vous l'oublier ?",
+          "Question ...", Buttons::YesNo, Icon::Question);
+      if (forget == Answer::Yes) deleteFile(set->workFile);
       continue;
     }
     std::string code;

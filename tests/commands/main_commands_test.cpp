@@ -273,5 +273,21 @@ TEST_F(RecoveryCommand, AskedAtStartAndAnsweredYesWritesTheLastVolume) {
   commands_.recovery().OfferRecovery();   // nothing left to offer
 }
 
+TEST_F(RecoveryCommand, ABackupWhoseDisksAreGoneMayBeForgotten) {
+  fs::remove_all(dir_.join("a"));
+  const std::string question =
+      "Le backup pak n'a pas été terminé (1 fichier écrit en entier). Voulez-vous le terminer "
+      "maintenant ?";
+  const std::string gone = "Le disk du dernier volume (" + dir_.join("a") +
+                           ") n'est plus là : le backup ne peut pas être terminé. Voulez-vous "
+                           "l'oublier ?";
+  ui_.expectMessage(question, Answer::Yes).expectMessage(gone, Answer::No);
+  commands_.recovery().OfferRecovery();
+  EXPECT_TRUE(fs::exists(workFile_));
+  ui_.expectMessage(question, Answer::Yes).expectMessage(gone, Answer::Yes);
+  commands_.recovery().OfferRecovery();
+  EXPECT_FALSE(fs::exists(workFile_));
+}
+
 }  // namespace
 }  // namespace pavek

@@ -1,7 +1,5 @@
-// CompressFile and ExpandFile file to file (wall time), on inputs made at start-up. The dots and
-// ratio report go to /dev/null while the timed loops run.
+// CompressFile and ExpandFile file to file (wall time), on inputs made at start-up.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -101,33 +99,12 @@ class Workspace {
     write("random", Random(kLarge));
     write("small", TextLike(1024));
     for (const char* name : {"text", "executable", "random", "small"}) {
-      Quiet quiet;
       pavek::CompressFile(path(name), path(std::string(name) + ".z"));
     }
   }
   ~Workspace() { std::filesystem::remove_all(dir_); }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  // Points standard output at /dev/null for as long as it lives.
-  class Quiet {
-   public:
-    Quiet() {
-      std::fflush(stdout);
-      saved_ = ::dup(1);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::close(null);
-    }
-    ~Quiet() {
-      std::fflush(stdout);
-      ::dup2(saved_, 1);
-      ::close(saved_);
-    }
-
-   private:
-    int saved_;
-  };
 
  private:
   void write(const std::string& name, const Bytes& bytes) {
@@ -151,10 +128,7 @@ void BM_CompressFile(benchmark::State& state) {
   const std::string out = workspace().path(name + ".bench.z");
   const auto size = std::filesystem::file_size(in);
   state.SetLabel(name);
-  {
-    Workspace::Quiet quiet;
-    for (auto _ : state) pavek::CompressFile(in, out);
-  }
+  for (auto _ : state) pavek::CompressFile(in, out);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
   state.counters["ratio"] = double(std::filesystem::file_size(out)) / double(size);
 }
@@ -165,14 +139,29 @@ void BM_ExpandFile(benchmark::State& state) {
   const std::string out = workspace().path(name + ".bench.out");
   const auto size = std::filesystem::file_size(workspace().path(name));
   state.SetLabel(name);
-  {
-    Workspace::Quiet quiet;
-    for (auto _ : state) pavek::ExpandFile(in, out);
-  }
+  for (auto _ : state) pavek::ExpandFile(in, out);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-BENCHMARK(BM_CompressFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExpandFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// What CompressFile and ExpandFile cost beyond this is the codec's own: opening the source,
+// creating the target and closing both, as the codec does, with no bytes moved.
+void BM_OpenFilesOnly(benchmark::State& state) {
+  const std::string in = workspace().path("small");
+  const std::string out = workspace().path("small.bench.open");
+  for (auto _ : state) {
+    std::FILE* source = std::fopen(in.c_str(), "rb");
+    std::FILE* target = std::fopen(out.c_str(), "wb");
+    if (source == nullptr || target == nullptr) std::abort();
+    std::fclose(source);
+    std::fclose(target);
+  }
+}
+
+BENCHMARK(BM_OpenFilesOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompressFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExpandFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The small file: its CPU time less BM_OpenFilesOnly is what a tree of small files pays.
+BENCHMARK(BM_CompressFile)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ExpandFile)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Times pavek-cli compress/expand against pigz -H -p1 (Huffman only, one thread) and gzip -1,
-# file to file on the same inputs in one run, and prints MB/s and our throughput as a ratio
-# of pigz's. Usage: bench/compare-peers.sh [path/to/pavek-cli] [size in MiB, default 64]
+# Times pavek-cli compress/expand against pigz -H -p1 (Huffman only, one thread), pigz -d -p1
+# and gzip -1, file to file on the same inputs in one run (best of 5), and prints MB/s and our
+# throughput as a ratio of pigz's with the targets: compression at 4x pigz -H (3x on random
+# data), expansion at 2.2x pigz -d on text and executables.
+# Usage: bench/compare-peers.sh [path/to/pavek-cli] [size in MiB, default 64]
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -15,7 +17,7 @@ if [[ -z "$cli" || ! -x "$cli" ]]; then
 fi
 mib="${2:-64}"
 size=$((mib * 1024 * 1024))
-runs=3
+runs=5
 
 have_pigz=1
 if ! command -v pigz >/dev/null 2>&1; then
@@ -86,8 +88,15 @@ for name in text executable random; do
   if ((have_pigz)); then
     rc=$(ratio "$oc" "$pc")
     rx=$(ratio "$ox" "$pd")
-    printf '%-11s ours / pigz: compress %sx (target 3x), expand %sx (target 1.5x)\n' "" "$rc" "$rx"
-    awk -v c="$rc" -v x="$rx" 'BEGIN { exit !(c >= 3 && x >= 1.5) }' || verdict=missed
+    # pigz stores random data as it is, so its expansion there is a copy: no target.
+    if [[ $name == random ]]; then
+      printf '%-11s ours / pigz: compress %sx (target 3x), expand %sx (no target)\n' "" "$rc" "$rx"
+      awk -v c="$rc" 'BEGIN { exit !(c >= 3) }' || verdict=missed
+    else
+      printf '%-11s ours / pigz: compress %sx (target 4x), expand %sx (target 2.2x)\n' "" "$rc" \
+        "$rx"
+      awk -v c="$rc" -v x="$rx" 'BEGIN { exit !(c >= 4 && x >= 2.2) }' || verdict=missed
+    fi
     tot_pc=$(awk -v a="$tot_pc" -v b="$pc" 'BEGIN { print a + b }')
     tot_pz=$(awk -v a="$tot_pz" -v b="$pd" 'BEGIN { print a + b }')
   fi

@@ -16,7 +16,6 @@
 #include "failure_cause.h"
 #include "file_services.h"
 #include "option_parser.h"
-#include "quiet_stdout.h"
 #include "selection_list.h"
 #include "set_format.h"
 #include "shelf_drive.h"
@@ -284,7 +283,6 @@ int BackupCommand(Arguments arguments) {
 
   int status = 0;
   {
-    QuietStdout quiet;  // the codec's dots and ratio reports are no output of this command
     std::vector<std::string> items;
     items.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) items.push_back(list.item(i).text);

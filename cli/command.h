@@ -15,7 +15,7 @@ struct Command {
   CommandFunction run;
 };
 
-// Exit status of a command that failed inside the codec ("Fatal error: " already printed).
+// Exit status of a command that failed inside the codec, after "Fatal error: " and its message.
 inline constexpr int kFatalStatus = 255;
 // Exit status for a command line that names no known command or has the wrong words.
 inline constexpr int kUsageStatus = 2;

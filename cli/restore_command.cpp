@@ -97,7 +97,6 @@ int RestoreCommand(Arguments arguments) {
     }
   }
 
-  QuietStdout quiet;
   set.setEntryFolder(destination.lexically_normal().string());
   set.ui().setProgress(&progress);
   std::uint64_t total = 0;

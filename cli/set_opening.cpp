@@ -82,10 +82,7 @@ int SetOpening::open(std::optional<std::string> code) {
   ui_->setMessageFilter(
       [this](std::string_view text, std::string_view caption) { return causeOf(text, caption); });
   ui_->setFileChoice(std::string(1, kSetDrive) + ":\\" + fs::path(lastVolume_).filename().string());
-  {
-    QuietStdout quiet;
-    set_ = std::make_unique<OpenedSet>(*ui_, kSetDrive);
-  }
+  set_ = std::make_unique<OpenedSet>(*ui_, kSetDrive);
   if (StopSignals::requested()) {
     std::fputs("Erreur : interrompu avant la lecture du catalogue.\n", stderr);
     return kFailedStatus;

@@ -7,7 +7,6 @@
 
 #include "cli_ui.h"
 #include "opened_set.h"
-#include "quiet_stdout.h"
 #include "set_format.h"
 
 namespace pavek::cli {

@@ -28,7 +28,6 @@ int TestCommand(Arguments arguments) {
   int status = set.open(code);
   if (status == kRefusedStatus || StopSignals::requested()) return status;
 
-  QuietStdout quiet;
   set.ui().setProgress(&progress);
   std::uint64_t total = 0;
   for (const auto& e : set.entries()) total += e.locator.storedLength;

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <utility>
 
+#include "caller_poll.h"
 #include "code_table.h"
 #include "codec_error.h"
 #include "coding_loops.h"
 #include "decode_table.h"
 #include "file_services.h"
 #include "huffman_tree.h"
-#include "pump_messages.h"
 
 namespace pavek {
 
@@ -20,22 +22,49 @@ constexpr std::uint64_t kDotEvery = 2048;
 
 }  // namespace
 
-BitFile::BitFile(std::FILE* file, Direction direction)
-    : file_(file), direction_(direction), block_(new std::uint8_t[kBlockSize + kSlack]) {
+BitFile::BitFile(std::FILE* file, Direction direction, CodecHooks hooks)
+    : file_(file),
+      direction_(direction),
+      hooks_(std::move(hooks)),
+      block_(new std::uint8_t[kBlockSize + kSlack]) {
+  in_ = block_.get();
   // The block buffer is the only buffer: stdio would copy every byte once more.
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
+
+BitFile::BitFile(std::vector<std::uint8_t>& memory, CodecHooks hooks)
+    : direction_(Direction::Writing),
+      hooks_(std::move(hooks)),
+      block_(new std::uint8_t[kBlockSize + kSlack]),
+      memoryOut_(&memory),
+      open_(true) {}
+
+BitFile::BitFile(std::span<const std::uint8_t> memory, CodecHooks hooks)
+    : direction_(Direction::Reading), hooks_(std::move(hooks)), memoryIn_(memory), open_(true) {}
 
 BitFile::~BitFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
+bool BitFile::isOpen() const {
+  return file_ != nullptr || open_;
+}
+
 bool BitFile::writeBlock() {
   const std::size_t length = position_;
-  const bool ok = length == 0 || std::fwrite(block_.get(), 1, length, file_) == length;
+  bool ok = true;
+  if (length != 0 && memoryOut_ != nullptr) {
+    try {
+      memoryOut_->insert(memoryOut_->end(), block_.get(), block_.get() + length);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  } else if (length != 0) {
+    ok = std::fwrite(block_.get(), 1, length, file_) == length;
+  }
   blockStart_ += length;
   position_ = 0;
-  pump_messages();
+  PollCaller(hooks_);
   return ok;
 }
 
@@ -50,15 +79,15 @@ void BitFile::startCode() {
 }
 
 bool BitFile::putByte(std::uint8_t byte) {
-  if (codeStarted_ || file_ == nullptr) return false;
+  if (codeStarted_ || !isOpen()) return false;
   block_[position_++] = byte;
   return position_ < kBlockSize || writeBlock();
 }
 
 int BitFile::getByte() {
-  if (codeStarted_ || file_ == nullptr) return -1;
+  if (codeStarted_ || !isOpen()) return -1;
   if (position_ == blockLength_ && !refillBlock()) return -1;
-  return block_[position_++];
+  return in_[position_++];
 }
 
 void BitFile::putBits(std::uint32_t code, unsigned length) {
@@ -100,7 +129,7 @@ void BitFile::putCodes(std::span<const std::uint8_t> bytes, const CodeTable& cod
 }
 
 void BitFile::closeForWriting() {
-  if (file_ == nullptr) return;
+  if (!isOpen()) return;
   startCode();
   settleDots();
   if (pendingBits_ > 0) {
@@ -112,7 +141,8 @@ void BitFile::closeForWriting() {
   const bool written = writeBlock();
   std::FILE* file = file_;
   file_ = nullptr;
-  const bool closed = std::fclose(file) == 0;
+  open_ = false;
+  const bool closed = file == nullptr || std::fclose(file) == 0;
   if (!written || !closed) FatalCodecError("Fatal error in CloseBitFile!\n");
 }
 
@@ -120,8 +150,17 @@ bool BitFile::refillBlock() {
   if (endOfFile_) return false;
   blockStart_ += blockLength_;
   position_ = 0;
-  blockLength_ = std::fread(block_.get(), 1, kBlockSize, file_);
-  pump_messages();
+  if (memoryIn_.data() != nullptr) {
+    // The whole stream is one block, read in place.
+    in_ = memoryIn_.data();
+    blockLength_ = memoryIn_.size();
+    memoryIn_ = {};
+  } else if (file_ != nullptr) {
+    blockLength_ = std::fread(block_.get(), 1, kBlockSize, file_);
+  } else {
+    blockLength_ = 0;
+  }
+  PollCaller(hooks_);
   if (blockLength_ == 0) endOfFile_ = true;
   return blockLength_ != 0;
 }
@@ -129,7 +168,7 @@ bool BitFile::refillBlock() {
 void BitFile::refillBits() {
   while (pendingBits_ <= 56) {
     if (position_ == blockLength_ && !refillBlock()) return;
-    bits_ |= std::uint64_t{block_[position_++]} << (56 - pendingBits_);
+    bits_ |= std::uint64_t{in_[position_++]} << (56 - pendingBits_);
     pendingBits_ += 8;
   }
 }
@@ -153,65 +192,53 @@ std::size_t BitFile::getSymbols(const DecodeTable& table, std::uint8_t* out, std
     ended = true;
     return 0;
   }
-  DecodeState state{block_.get(), position_, blockLength_, bits_, pendingBits_};
-  auto save = [&] {
+  std::size_t n = 0;
+  while (n < capacity && !ended) {
+    DecodeState state{in_, position_, blockLength_, bits_, pendingBits_};
+    DecodeStop stop;
+    n = DecodeBytes(table, state, out, n, capacity, stop);
     position_ = state.position;
     bits_ = state.buf;
     pendingBits_ = state.avail;
-  };
-  std::size_t n = 0;
-  while (n < capacity) {
-    DecodeStop stop;
-    n = DecodeBytes(table, state, out, n, capacity, stop);
-    if (stop == DecodeStop::EndOfStream) {
-      ended = true;
-      break;
-    }
-    if (stop == DecodeStop::PastEnd) {
-      save();
-      inputExhausted();
-    }
-    if (stop == DecodeStop::Full) break;
-
-    // Near the end of the block: one symbol the careful way, bits refilled byte by byte
-    // across blocks, and past the end of the file checked after every code.
-    save();
-    refillBits();
-    state = {block_.get(), position_, blockLength_, bits_, pendingBits_};
-    const std::uint32_t e = table.entries()[state.buf >> (64 - table.bits())];
-    const unsigned count = (e >> DecodeTable::kCountShift) & 3;
-    unsigned symbol = (e >> 8) & 0xffff;
-    state.buf <<= e & DecodeTable::kTakenMask;
-    state.avail -= e & DecodeTable::kTakenMask;
-    while (count == 0 && symbol > HuffmanTree::kEndOfStream) {
-      symbol = static_cast<unsigned>(table.child(static_cast<int>(symbol), state.buf >> 63));
-      state.buf <<= 1;
-      --state.avail;
-    }
-    // Only past the end of the file can a code reach beyond the bits actually read.
-    if (state.avail < 0) {
-      save();
-      inputExhausted();
-    }
-    if (count != 0) {
-      for (unsigned i = 0; i < count; ++i) out[n++] = static_cast<std::uint8_t>(e >> (8 + 8 * i));
-    } else if (symbol == HuffmanTree::kEndOfStream) {
-      ended = true;
-      break;
-    } else {
-      out[n++] = static_cast<std::uint8_t>(symbol);
-    }
+    if (stop == DecodeStop::EndOfStream) ended = true;
+    if (stop == DecodeStop::Careful) ended = !getSymbolCarefully(table, out, n);
   }
-  save();
   settleDots();
   return n;
 }
 
+bool BitFile::getSymbolCarefully(const DecodeTable& table, std::uint8_t* out, std::size_t& n) {
+  // Bits refilled byte by byte across blocks, and past the end of the file checked after
+  // the code: only there can a code reach beyond the bits actually read.
+  refillBits();
+  const DecodeTable::Entry e = table.entries()[bits_ >> (64 - table.bits())];
+  bits_ <<= DecodeTable::taken(e);
+  pendingBits_ -= DecodeTable::taken(e);
+  const unsigned count = DecodeTable::count(e);
+  unsigned symbol = DecodeTable::node(e);
+  while (count == 0 && symbol > HuffmanTree::kEndOfStream) {
+    symbol = table.child(symbol, static_cast<unsigned>(bits_ >> 63));
+    bits_ <<= 1;
+    --pendingBits_;
+  }
+  if (pendingBits_ < 0) inputExhausted();
+  if (count == 0) {
+    if (symbol == HuffmanTree::kEndOfStream) return false;
+    out[n++] = static_cast<std::uint8_t>(symbol);
+    return true;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    out[n++] = static_cast<std::uint8_t>(e >> (DecodeTable::kBytesShift + 8 * i));
+  }
+  return true;
+}
+
 void BitFile::closeForReading() {
-  if (file_ == nullptr) return;
+  if (!isOpen()) return;
   settleDots();
-  std::fclose(file_);
+  if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  open_ = false;
 }
 
 void BitFile::inputExhausted() {
@@ -231,22 +258,22 @@ void BitFile::settleDots() {
     const std::uint64_t taken = moved * 8 - static_cast<std::uint64_t>(pendingBits_);
     bytes = (taken + 7) / 8;
   }
-  while (bytes > nextDot_) {
-    std::fputc('.', stdout);
-    nextDot_ += kDotEvery;
-  }
+  std::size_t dots = 0;
+  for (; bytes > nextDot_; nextDot_ += kDotEvery) ++dots;
+  if (dots != 0) ReportToCaller(hooks_, std::string(dots, '.'));
 }
 
 namespace {
 
-std::unique_ptr<BitFile> openBitFile(std::string_view path, BitFile::Direction direction) {
+std::unique_ptr<BitFile> openBitFile(std::string_view path, BitFile::Direction direction,
+                                     const CodecHooks& hooks) {
   const bool writing = direction == BitFile::Direction::Writing;
   std::FILE* file = openFile(path, writing ? "wb" : "rb");
   if (file == nullptr) {
     FatalCodecError(writing ? "Cannot open output file\n" : "Cannot open input file\n");
   }
   try {
-    return std::make_unique<BitFile>(file, direction);
+    return std::make_unique<BitFile>(file, direction, hooks);
   } catch (const std::bad_alloc&) {
     std::fclose(file);
   }
@@ -255,12 +282,12 @@ std::unique_ptr<BitFile> openBitFile(std::string_view path, BitFile::Direction d
 
 }  // namespace
 
-std::unique_ptr<BitFile> OpenBitFileForWriting(std::string_view path) {
-  return openBitFile(path, BitFile::Direction::Writing);
+std::unique_ptr<BitFile> OpenBitFileForWriting(std::string_view path, const CodecHooks& hooks) {
+  return openBitFile(path, BitFile::Direction::Writing, hooks);
 }
 
-std::unique_ptr<BitFile> OpenBitFileForReading(std::string_view path) {
-  return openBitFile(path, BitFile::Direction::Reading);
+std::unique_ptr<BitFile> OpenBitFileForReading(std::string_view path, const CodecHooks& hooks) {
+  return openBitFile(path, BitFile::Direction::Reading, hooks);
 }
 
 void PutBits(BitFile& bitFile, std::uint32_t code, unsigned length) {

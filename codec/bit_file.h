@@ -6,6 +6,9 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "codec_hooks.h"
 
 namespace pavek {
 
@@ -13,17 +16,21 @@ class CodeTable;
 class DecodeTable;
 
 // A file written or read as a stream of bits, the most significant bit of each byte first.
-// Bytes move through a block buffer; a dot goes to standard output with code byte 1, 2049,
-// 4097, ... (the bytes of the count table do not count). Every failure is a CodecError
-// (FatalCodecError). Destroying a BitFile without closing it releases the file and drops
-// pending bits, which is what the error paths want.
+// Bytes move through a block buffer, and the caller's pump runs at every block; a dot goes to
+// the caller's report with code byte 1, 2049, 4097, ... (the bytes of the count table do not
+// count). Every failure is a CodecError (FatalCodecError). Destroying a BitFile without
+// closing it releases the file and drops pending bits, which is what the error paths want.
 class BitFile {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
   enum class Direction { Writing, Reading };
 
-  BitFile(std::FILE* file, Direction direction);
+  BitFile(std::FILE* file, Direction direction, CodecHooks hooks = {});
+  // Writing appends the bytes to memory; reading takes them from memory, which must outlive
+  // the BitFile.
+  BitFile(std::vector<std::uint8_t>& memory, CodecHooks hooks = {});
+  BitFile(std::span<const std::uint8_t> memory, CodecHooks hooks = {});
   ~BitFile();
   BitFile(const BitFile&) = delete;
   BitFile& operator=(const BitFile&) = delete;
@@ -43,7 +50,7 @@ class BitFile {
   int getBit();
   // Decodes symbols into out until capacity bytes are written or the end-of-stream symbol is
   // read (then ended is set). Answers the number of bytes written, which can reach
-  // capacity + 2: bytes come up to three at a time, and out must have room for 4 more.
+  // capacity + 5: bytes come up to six at a time, and out must have room for 8 more.
   std::size_t getSymbols(const DecodeTable& table, std::uint8_t* out, std::size_t capacity,
                          bool& ended);
 
@@ -53,21 +60,28 @@ class BitFile {
   void closeForReading();
 
  private:
+  bool isOpen() const;
   bool writeBlock();
   void flushBlock(const char* failure);
   void startCode();
   bool refillBlock();
   void refillBits();
+  bool getSymbolCarefully(const DecodeTable& table, std::uint8_t* out, std::size_t& n);
   void settleDots();
   [[noreturn]] void inputExhausted();
 
-  std::FILE* file_;
+  std::FILE* file_ = nullptr;
   Direction direction_;
-  std::unique_ptr<std::uint8_t[]> block_;
-  std::size_t position_ = 0;      // next byte of block_ to write or read
-  std::size_t blockLength_ = 0;   // reading: valid bytes in block_
-  std::uint64_t blockStart_ = 0;  // file offset of block_[0]
-  std::uint64_t codeStart_ = 0;   // file offset of the first code byte
+  CodecHooks hooks_;
+  std::unique_ptr<std::uint8_t[]> block_;  // writing, and reading a file
+  const std::uint8_t* in_ = nullptr;       // reading: block_, or the memory read in place
+  std::vector<std::uint8_t>* memoryOut_ = nullptr;
+  std::span<const std::uint8_t> memoryIn_;  // until it is taken as the one block
+  bool open_ = false;                       // a memory stream not yet closed
+  std::size_t position_ = 0;                // next byte of block_ to write or read
+  std::size_t blockLength_ = 0;             // reading: valid bytes in block_
+  std::uint64_t blockStart_ = 0;            // file offset of block_[0]
+  std::uint64_t codeStart_ = 0;             // file offset of the first code byte
   bool codeStarted_ = false;
   bool endOfFile_ = false;
 
@@ -81,8 +95,8 @@ class BitFile {
 
 // The operations by their usual names. Opening a file that cannot be opened is a CodecError
 // ("Cannot open output file\n", "Cannot open input file\n"); paths are DOS or host paths.
-std::unique_ptr<BitFile> OpenBitFileForWriting(std::string_view path);
-std::unique_ptr<BitFile> OpenBitFileForReading(std::string_view path);
+std::unique_ptr<BitFile> OpenBitFileForWriting(std::string_view path, const CodecHooks& hooks = {});
+std::unique_ptr<BitFile> OpenBitFileForReading(std::string_view path, const CodecHooks& hooks = {});
 void PutBits(BitFile& bitFile, std::uint32_t code, unsigned length);
 int GetBit(BitFile& bitFile);
 void CloseBitFileForWriting(std::unique_ptr<BitFile> bitFile);

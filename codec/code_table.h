@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace pavek {
 
@@ -23,16 +25,24 @@ class CodeTable {
 
   explicit CodeTable(const HuffmanTree& tree);
 
-  Code code(int symbol) const { return codes_[symbol]; }
+  Code code(int symbol) const { return codes_[static_cast<std::size_t>(symbol)]; }
   const std::uint64_t* aligned() const { return aligned_.data(); }
   const std::uint8_t* lengths() const { return lengths_.data(); }
   unsigned maxLength() const { return maxLength_; }
+
+  // Per pair of bytes (the first in the low byte of the index), when every code has at most
+  // kMaxPairedLength bits: both codes joined at the top of a word, their length in bits 8..15
+  // and kAbsent when either byte has no code. Worth its 512 KiB only for large sources.
+  static constexpr unsigned kMaxPairedLength = 14;
+  void addPairTable();
+  const std::uint64_t* pairs() const { return pairs_.empty() ? nullptr : pairs_.data(); }
 
  private:
   std::array<Code, 257> codes_{};
   std::array<std::uint64_t, 256> aligned_{};
   std::array<std::uint8_t, 256> lengths_{};
   unsigned maxLength_ = 0;
+  std::vector<std::uint64_t> pairs_;
 };
 
 }  // namespace pavek

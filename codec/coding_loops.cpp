@@ -24,13 +24,17 @@ PAVEK_INLINE std::uint64_t loadBigEndian64(const std::uint8_t* p) {
   return v;
 }
 
+PAVEK_INLINE std::uint16_t loadLittleEndian16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
 PAVEK_INLINE void storeBigEndian64(std::uint8_t* p, std::uint64_t v) {
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   std::memcpy(p, &v, sizeof v);
 }
 
-PAVEK_INLINE void storeLittleEndian32(std::uint8_t* p, std::uint32_t v) {
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+PAVEK_INLINE void storeLittleEndian64(std::uint8_t* p, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
   std::memcpy(p, &v, sizeof v);
 }
 
@@ -53,6 +57,34 @@ PAVEK_INLINE std::uint8_t* codeBytes(const std::uint8_t* in, const std::uint8_t*
     acc <<= pending & ~7u;
     pending &= 7;
   };
+  // Four codes of at most 14 bits and 7 pending bits fit in 64. They are joined in pairs
+  // first, so that only one shift and one add per four bytes wait on the pending count.
+  if (const std::uint64_t* const pairs = codes.pairs()) {
+    for (; stop - in >= 4; in += 4) {
+      const std::uint64_t p0 = pairs[loadLittleEndian16(in)];
+      const std::uint64_t p1 = pairs[loadLittleEndian16(in + 2)];
+      seen |= p0 | p1;
+      const unsigned l0 = static_cast<unsigned>(p0 >> 8) & 0xff;
+      const unsigned l1 = static_cast<unsigned>(p1 >> 8) & 0xff;
+      acc |= ((p0 & ~std::uint64_t{0xffff}) | ((p1 & ~std::uint64_t{0xffff}) >> l0)) >> pending;
+      pending += l0 + l1;
+      flush();
+    }
+  }
+  if (codes.maxLength() <= CodeTable::kMaxPairedLength) {
+    for (; stop - in >= 4; in += 4) {
+      const std::uint64_t c0 = aligned[in[0]], c1 = aligned[in[1]];
+      const std::uint64_t c2 = aligned[in[2]], c3 = aligned[in[3]];
+      const unsigned l0 = lengths[in[0]], l1 = lengths[in[1]];
+      const unsigned l2 = lengths[in[2]], l3 = lengths[in[3]];
+      seen |= (c0 | c1) | (c2 | c3);
+      const std::uint64_t c01 = c0 | (c1 >> l0);
+      const std::uint64_t c23 = c2 | (c3 >> l2);
+      acc |= (c01 | (c23 >> (l0 + l1))) >> pending;
+      pending += (l0 + l1) + (l2 + l3);
+      flush();
+    }
+  }
   // Two codes (at most 24 bits each from counts below 255) and 7 pending bits fit in 64, so
   // whole bytes go out every two bytes; longer codes could only come from other counts.
   if (codes.maxLength() <= 28) {
@@ -73,44 +105,52 @@ PAVEK_INLINE std::uint8_t* codeBytes(const std::uint8_t* in, const std::uint8_t*
 PAVEK_INLINE std::size_t decodeBytes(const DecodeTable& table, DecodeState& state,
                                      std::uint8_t* out, std::size_t n, std::size_t capacity,
                                      DecodeStop& stop) {
-  const std::uint32_t* const entries = table.entries();
-  const unsigned lookup = table.bits();
-  const unsigned shift = 64 - lookup;
+  using Entry = DecodeTable::Entry;
+  const Entry* const entries = table.entries();
+  const unsigned shift = 64 - table.bits();
   const std::uint8_t* const block = state.block;
   const std::size_t length = state.length;
   std::size_t position = state.position;
   std::uint64_t buf = state.buf;
   std::int64_t avail = state.avail;
-  stop = DecodeStop::Full;
-  while (n < capacity) {
-    if (avail < 32) {
-      if (length - position < 8) {
-        stop = DecodeStop::NearBlockEnd;
-        break;
-      }
-      buf |= loadBigEndian64(block + position) >> avail;
-      position += static_cast<std::size_t>(63 - avail) >> 3;
-      avail |= 56;
-    }
-    const std::uint32_t e = entries[buf >> shift];
-    const unsigned taken = e & DecodeTable::kTakenMask;
-    buf <<= taken;
-    avail -= taken;
-    const unsigned count = (e >> DecodeTable::kCountShift) & 3;
-    if (count != 0) {
-      storeLittleEndian32(out + n, e >> 8);
-      n += count;
-      continue;
-    }
-    unsigned symbol = (e >> 8) & 0xffff;
+  stop = DecodeStop::Careful;
+  // A refill leaves 56 bits or more: four lookups of at most 12 bits each, with no test of
+  // the bits left between them, each giving up to six bytes.
+  static_assert(DecodeTable::kMaxLookupBits * kLookupsPerRefill <= 56);
+  constexpr std::size_t kRoom = kLookupsPerRefill * DecodeTable::kMaxBytes;
+  while (capacity - n >= kRoom && length - position >= 8) {
+    buf |= loadBigEndian64(block + position) >> avail;
+    position += static_cast<std::size_t>(63 - avail) >> 3;
+    avail |= 56;
+    Entry e;
+#define PAVEK_LOOKUP                                           \
+  e = entries[buf >> shift];                                   \
+  if (DecodeTable::count(e) == 0) goto special;                \
+  storeLittleEndian64(out + n, e >> DecodeTable::kBytesShift); \
+  n += DecodeTable::count(e);                                  \
+  buf <<= (e & 63);                                            \
+  avail -= DecodeTable::taken(e);
+    PAVEK_LOOKUP
+    PAVEK_LOOKUP
+    PAVEK_LOOKUP
+    PAVEK_LOOKUP
+#undef PAVEK_LOOKUP
+    continue;
+
+  special:
+    // A code longer than the lookup, or the end of the stream: with a refill first, every
+    // code fits in the bits at hand (trees of these counts are at most 24 deep).
+    if (length - position < 8) break;
+    buf |= loadBigEndian64(block + position) >> avail;
+    position += static_cast<std::size_t>(63 - avail) >> 3;
+    avail |= 56;
+    buf <<= DecodeTable::taken(e);
+    avail -= DecodeTable::taken(e);
+    unsigned symbol = DecodeTable::node(e);
     while (symbol > HuffmanTree::kEndOfStream) {
-      symbol = static_cast<unsigned>(table.child(static_cast<int>(symbol), buf >> 63));
+      symbol = table.child(symbol, static_cast<unsigned>(buf >> 63));
       buf <<= 1;
       --avail;
-    }
-    if (avail < 0) {
-      stop = DecodeStop::PastEnd;
-      break;
     }
     if (symbol == HuffmanTree::kEndOfStream) {
       stop = DecodeStop::EndOfStream;
@@ -118,6 +158,7 @@ PAVEK_INLINE std::size_t decodeBytes(const DecodeTable& table, DecodeState& stat
     }
     out[n++] = static_cast<std::uint8_t>(symbol);
   }
+  if (stop == DecodeStop::Careful && n >= capacity) stop = DecodeStop::Full;
   state.position = position;
   state.buf = buf;
   state.avail = avail;

@@ -37,14 +37,17 @@ struct DecodeState {
 };
 
 enum class DecodeStop {
-  Full,          // n reached capacity
-  NearBlockEnd,  // fewer than 8 bytes left in the block: the careful path goes on
-  EndOfStream,   // the end-of-stream code was taken
-  PastEnd,       // a code went past the bits read (avail < 0)
+  Full,         // n reached capacity
+  Careful,      // near the block's end or the room's end: the careful path takes one symbol
+  EndOfStream,  // the end-of-stream code was taken
 };
 
-// Decodes into out from n on while the block has 8 bytes at hand; answers the new n, which can
-// pass capacity by 2 (out needs 4 bytes of room past capacity).
+// Lookups between two refills of the bit buffer.
+inline constexpr std::size_t kLookupsPerRefill = 4;
+
+// Decodes into out from n on while the block has 8 bytes at hand and out has room for the
+// bytes of a whole refill; answers the new n. Every store writes 8 bytes, so out needs 8 bytes
+// of room past capacity.
 std::size_t DecodeBytes(const DecodeTable& table, DecodeState& state, std::uint8_t* out,
                         std::size_t n, std::size_t capacity, DecodeStop& stop);
 

@@ -4,22 +4,21 @@
 
 #include "bit_file.h"
 #include "codec_error.h"
-#include "pump_messages.h"
 
 namespace pavek {
 
 namespace {
 
-void putCountByte(BitFile& target, int byte) {
+void putCountByte(BitFile& target, std::size_t byte) {
   if (!target.putByte(static_cast<std::uint8_t>(byte))) {
     FatalCodecError("Error writing byte counts\n");
   }
 }
 
-int getCountByte(BitFile& source) {
+std::size_t getCountByte(BitFile& source) {
   const int byte = source.getByte();
   if (byte < 0) FatalCodecError("Error reading byte counts\n");
-  return byte;
+  return static_cast<std::size_t>(byte);
 }
 
 }  // namespace
@@ -33,7 +32,7 @@ ScaledCounts ScaleCounts(const ByteCounts& counts) {
   }
   const std::uint64_t ratio = max / 255 + 1;
   ScaledCounts scaled{};
-  for (int i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < 256; ++i) {
     const std::uint64_t s = c[i] / ratio;
     scaled[i] = static_cast<std::uint8_t>(s == 0 && c[i] != 0 ? 1 : s);
   }
@@ -41,13 +40,12 @@ ScaledCounts ScaleCounts(const ByteCounts& counts) {
 }
 
 void WriteCountTable(BitFile& target, const ScaledCounts& scaled) {
-  int first = 0;
+  std::size_t first = 0;
   while (first < 255 && scaled[first] == 0) ++first;
   while (first <= 255) {
-    int last = first;
-    int next;
+    std::size_t last = first;
+    std::size_t next;
     for (;;) {
-      pump_messages();
       while (last < 255 && scaled[last + 1] != 0) ++last;
       next = last + 1;
       while (next < 256 && scaled[next] == 0) ++next;
@@ -57,7 +55,7 @@ void WriteCountTable(BitFile& target, const ScaledCounts& scaled) {
     }
     putCountByte(target, first);
     putCountByte(target, last);
-    for (int i = first; i <= last; ++i) putCountByte(target, scaled[i]);
+    for (std::size_t i = first; i <= last; ++i) putCountByte(target, scaled[i]);
     first = next;
   }
   putCountByte(target, 0);
@@ -65,11 +63,11 @@ void WriteCountTable(BitFile& target, const ScaledCounts& scaled) {
 
 ScaledCounts ReadCountTable(BitFile& source) {
   ScaledCounts scaled{};
-  int first = getCountByte(source);
-  int last = getCountByte(source);
+  std::size_t first = getCountByte(source);
+  std::size_t last = getCountByte(source);
   for (;;) {
-    pump_messages();
-    for (int i = first; i <= last; ++i) scaled[i] = static_cast<std::uint8_t>(getCountByte(source));
+    for (std::size_t i = first; i <= last; ++i)
+      scaled[i] = static_cast<std::uint8_t>(getCountByte(source));
     first = getCountByte(source);
     if (first == 0) break;
     last = getCountByte(source);

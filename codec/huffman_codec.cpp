@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "bit_file.h"
+#include "caller_poll.h"
 #include "code_table.h"
 #include "count_table.h"
 #include "decode_table.h"
@@ -20,7 +21,8 @@ namespace pavek {
 
 namespace {
 
-// Four partial histograms, so that runs of one byte value do not wait on one counter.
+// Four partial histograms, so that runs of one byte value do not wait on one counter. (Bytes
+// taken from 64-bit loads were slower here on near-random data.)
 void countBytes(std::span<const std::uint8_t> block, ByteCounts& counts) {
   std::uint32_t partial[4][256] = {};
   const std::uint8_t* p = block.data();
@@ -32,10 +34,13 @@ void countBytes(std::span<const std::uint8_t> block, ByteCounts& counts) {
     ++partial[3][p[3]];
   }
   for (; p != end; ++p) ++partial[0][*p];
-  for (int i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < 256; ++i) {
     counts[i] += std::uint64_t{partial[0][i]} + partial[1][i] + partial[2][i] + partial[3][i];
   }
 }
+
+// Below this the pair table of the codes costs more to fill than it saves.
+constexpr std::uint64_t kPairTableFrom = 1 << 20;
 
 // A table that cannot be had is a codec failure like any other, not a bad_alloc.
 template <typename T, typename... Args>
@@ -47,23 +52,20 @@ std::unique_ptr<T> allocate(const char* failure, Args&&... args) {
   FatalCodecError(failure);
 }
 
-// A table over about as many entries as the stream has bytes, up to the largest: filling
-// 4096 entries for a stream of a few hundred bytes would cost more than decoding it.
-unsigned lookupBitsFor(std::string_view sourcePath) {
-  const std::uint64_t size = fileSize(sourcePath).value_or(0);
-  const int bits = static_cast<int>(std::bit_width(size)) - 1;
+// A table of about a quarter as many entries as the stream has bytes, up to the largest:
+// filling 8192 entries for a stream of a few hundred bytes would cost more than decoding it.
+unsigned lookupBitsFor(std::uint64_t streamSize) {
+  const int bits = static_cast<int>(std::bit_width(streamSize)) - 3;
   return static_cast<unsigned>(std::clamp(bits, 6, static_cast<int>(DecodeTable::kMaxLookupBits)));
 }
 
-}  // namespace
-
-std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPath) {
-  SourceReader source(sourcePath);
-  std::unique_ptr<BitFile> target = OpenBitFileForWriting(targetPath);
-
+// Both passes over the source into target, which is closed at the end.
+void compressInto(SourceReader& source, std::unique_ptr<BitFile> target, const CodecHooks& hooks) {
   auto counts = allocate<ByteCounts>("Error allocating counts array\n");
+  std::uint64_t sourceSize = 0;
   for (auto block = source.next(); !block.empty(); block = source.next()) {
     countBytes(block, *counts);
+    sourceSize += block.size();
   }
   source.rewind();
 
@@ -71,7 +73,9 @@ std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPa
   counts.reset();
   WriteCountTable(*target, scaled);
   auto tree = allocate<HuffmanTree>("Error allocating nodes array\n", scaled);
+  PollCaller(hooks);
   auto codes = allocate<CodeTable>("Error allocating codes array\n", *tree);
+  if (sourceSize >= kPairTableFrom) codes->addPairTable();
   tree.reset();
 
   for (auto block = source.next(); !block.empty(); block = source.next()) {
@@ -80,22 +84,18 @@ std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPa
   const CodeTable::Code end = codes->code(HuffmanTree::kEndOfStream);
   target->putBits(end.bits, end.length);
   codes.reset();
-
   CloseBitFileForWriting(std::move(target));
-  source.close();
-  PrintRatioReport(sourcePath, targetPath);
-  return 0;
 }
 
-std::int16_t ExpandFile(std::string_view sourcePath, std::string_view targetPath) {
-  std::unique_ptr<BitFile> source = OpenBitFileForReading(sourcePath);
-  TargetWriter target(targetPath);
-
+// Decodes source into target; streamSize sizes the lookup table.
+void expandFrom(std::unique_ptr<BitFile> source, std::uint64_t streamSize, TargetWriter& target,
+                const CodecHooks& hooks) {
   const ScaledCounts scaled = ReadCountTable(*source);
   auto tree = allocate<HuffmanTree>("Error allocating nodes array\n", scaled);
   auto table =
-      allocate<DecodeTable>("Error allocating nodes array\n", *tree, lookupBitsFor(sourcePath));
+      allocate<DecodeTable>("Error allocating nodes array\n", *tree, lookupBitsFor(streamSize));
   tree.reset();
+  PollCaller(hooks);
 
   bool ended = false;
   while (!ended) {
@@ -105,7 +105,78 @@ std::int16_t ExpandFile(std::string_view sourcePath, std::string_view targetPath
 
   CloseBitFileForReading(std::move(source));
   target.close();
-  return 0;
+}
+
+void compress(std::string_view sourcePath, std::string_view targetPath, const CodecHooks& hooks) {
+  SourceReader source(sourcePath, hooks);
+  compressInto(source, OpenBitFileForWriting(targetPath, hooks), hooks);
+  source.close();
+  if (hooks.report != nullptr) {
+    ReportToCaller(hooks,
+                   RatioReport(fileSize(sourcePath).value_or(0), fileSize(targetPath).value_or(0)));
+  }
+}
+
+void compressToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& stream,
+                      const CodecHooks& hooks) {
+  stream.clear();
+  SourceReader source(sourcePath, hooks);
+  compressInto(source, allocate<BitFile>("Error allocating bit file buffer\n", stream, hooks),
+               hooks);
+  source.close();
+  if (hooks.report != nullptr) {
+    ReportToCaller(hooks, RatioReport(fileSize(sourcePath).value_or(0), stream.size()));
+  }
+}
+
+// Answers Stopped for a stop seen by the pump; every other failure is a CodecError.
+template <typename Work>
+CodecResult run(Work&& work) {
+  try {
+    work();
+  } catch (const CodecStopped&) {
+    return CodecResult::Stopped;
+  }
+  return CodecResult::Done;
+}
+
+}  // namespace
+
+CodecResult CompressFile(std::string_view sourcePath, std::string_view targetPath,
+                         const CodecHooks& hooks) {
+  return run([&] { compress(sourcePath, targetPath, hooks); });
+}
+
+CodecResult ExpandFile(std::string_view sourcePath, std::string_view targetPath,
+                       const CodecHooks& hooks) {
+  return run([&] {
+    std::unique_ptr<BitFile> source = OpenBitFileForReading(sourcePath, hooks);
+    TargetWriter target(targetPath, hooks);
+    expandFrom(std::move(source), fileSize(sourcePath).value_or(0), target, hooks);
+  });
+}
+
+CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& stream,
+                                 const CodecHooks& hooks) {
+  return run([&] { compressToMemory(sourcePath, stream, hooks); });
+}
+
+CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string_view targetPath,
+                               const CodecHooks& hooks) {
+  return run([&] {
+    auto source = allocate<BitFile>("Error allocating bit file buffer\n", stream, hooks);
+    TargetWriter target(targetPath, hooks);
+    expandFrom(std::move(source), stream.size(), target, hooks);
+  });
+}
+
+CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, std::FILE* target,
+                                 const CodecHooks& hooks) {
+  return run([&] {
+    auto source = allocate<BitFile>("Error allocating bit file buffer\n", stream, hooks);
+    TargetWriter writer(target, hooks);
+    expandFrom(std::move(source), stream.size(), writer, hooks);
+  });
 }
 
 }  // namespace pavek

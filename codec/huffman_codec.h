@@ -1,20 +1,42 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "codec_error.h"
+#include "codec_hooks.h"
 
 namespace pavek {
 
-// Compresses the whole of sourcePath into targetPath (created or truncated) with a static
-// order-0 Huffman code, then prints the ratio report to standard output. Paths are DOS paths
-// or host paths (beginning with "/"). Answers 0; throws CodecError on any failure, after its
-// message was printed. The target may then be incomplete.
-std::int16_t CompressFile(std::string_view sourcePath, std::string_view targetPath);
+enum class CodecResult {
+  Done,     // the target is complete and closed
+  Stopped,  // the caller's abort flag was seen: the target is incomplete, the caller removes it
+};
 
-// Expands a compressed stream from sourcePath into targetPath (created or truncated). Answers
-// 0; throws CodecError on any failure, after its message was printed.
-std::int16_t ExpandFile(std::string_view sourcePath, std::string_view targetPath);
+// Compresses the whole of sourcePath into targetPath (created or truncated) with a static
+// order-0 Huffman code; the ratio report goes to hooks.report. Paths are DOS paths or host
+// paths (beginning with "/"). Throws CodecError on any failure; the target may then be
+// incomplete.
+CodecResult CompressFile(std::string_view sourcePath, std::string_view targetPath,
+                         const CodecHooks& hooks = {});
+
+// Expands a compressed stream from sourcePath into targetPath (created or truncated). Throws
+// CodecError on any failure.
+CodecResult ExpandFile(std::string_view sourcePath, std::string_view targetPath,
+                       const CodecHooks& hooks = {});
+
+// The same with the stream in memory, for files small enough to skip a temporary file: the
+// stream of sourcePath replaces the contents of stream; a stream is expanded into targetPath.
+CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& stream,
+                                 const CodecHooks& hooks = {});
+CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string_view targetPath,
+                               const CodecHooks& hooks = {});
+// Expands into a stream the caller opened for writing; it is flushed, and the caller closes
+// it. A file just made for the purpose is then not opened and truncated a second time.
+CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, std::FILE* target,
+                                 const CodecHooks& hooks = {});
 
 }  // namespace pavek

@@ -1,23 +1,24 @@
 #include "huffman_tree.h"
 
-#include "pump_messages.h"
-
 namespace pavek {
 
 HuffmanTree::HuffmanTree(const std::array<std::uint8_t, 256>& scaledCounts) {
+  constexpr std::size_t kEnd = kEndOfStream;
   // Weights stay apart from nodes_ because a merged node's count is cleared.
   std::array<std::uint32_t, kNodeCount> weight{};
-  for (int i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < 256; ++i) {
     nodes_[i].count = scaledCounts[i];
     weight[i] = scaledCounts[i];
+    leafWeights_[i] = scaledCounts[i];
   }
-  nodes_[kEndOfStream].count = 1;
-  weight[kEndOfStream] = 1;
+  nodes_[kEnd].count = 1;
+  weight[kEnd] = 1;
+  leafWeights_[kEnd] = 1;
   nodes_[kSentinel].count = 65535;
 
   // Present leaves sorted by count, then index: a stable counting sort.
   std::array<std::uint16_t, 257> start{};
-  for (int i = 0; i <= kEndOfStream; ++i) {
+  for (std::size_t i = 0; i <= kEnd; ++i) {
     if (weight[i] != 0) ++start[weight[i]];
   }
   std::uint16_t sum = 0;
@@ -26,17 +27,17 @@ HuffmanTree::HuffmanTree(const std::array<std::uint8_t, 256>& scaledCounts) {
     s = sum;
     sum = static_cast<std::uint16_t>(sum + n);
   }
-  const int leafCount = sum;
+  const std::size_t leafCount = sum;
   std::array<std::uint16_t, 257> leaves{};
-  for (int i = 0; i <= kEndOfStream; ++i) {
+  for (std::size_t i = 0; i <= kEnd; ++i) {
     if (weight[i] != 0) leaves[start[weight[i]]++] = static_cast<std::uint16_t>(i);
   }
 
-  int nextLeaf = 0;
-  int nextInternal = kFirstInternal;  // head of the queue of unmerged internal nodes
-  int nextFree = kFirstInternal;
+  std::size_t nextLeaf = 0;
+  std::size_t nextInternal = kFirstInternal;  // head of the queue of unmerged internal nodes
+  std::size_t nextFree = kFirstInternal;
   // A leaf wins over an internal node of the same count: its index is lower.
-  auto take = [&]() -> int {
+  auto take = [&]() -> std::size_t {
     if (nextLeaf < leafCount &&
         (nextInternal == nextFree || weight[leaves[nextLeaf]] <= weight[nextInternal])) {
       return leaves[nextLeaf++];
@@ -44,8 +45,8 @@ HuffmanTree::HuffmanTree(const std::array<std::uint8_t, 256>& scaledCounts) {
     return nextInternal++;
   };
   while ((leafCount - nextLeaf) + (nextFree - nextInternal) >= 2) {
-    const int a = take();
-    const int b = take();
+    const std::size_t a = take();
+    const std::size_t b = take();
     weight[nextFree] = weight[a] + weight[b];
     nodes_[nextFree].count = static_cast<std::uint16_t>(weight[nextFree]);
     nodes_[nextFree].child0 = static_cast<std::uint16_t>(a);
@@ -54,8 +55,7 @@ HuffmanTree::HuffmanTree(const std::array<std::uint8_t, 256>& scaledCounts) {
     nodes_[b].count = 0;
     ++nextFree;
   }
-  root_ = nextFree - 1;
-  pump_messages();
+  root_ = static_cast<int>(nextFree) - 1;
 }
 
 }  // namespace pavek

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pavek {
@@ -28,11 +29,14 @@ class HuffmanTree {
   explicit HuffmanTree(const std::array<std::uint8_t, 256>& scaledCounts);
 
   int root() const { return root_; }
-  const Node& node(int index) const { return nodes_[index]; }
+  const Node& node(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
   static bool isLeaf(int index) { return index <= kEndOfStream; }
+  // The weight a leaf started with: its scaled count, 1 for the end-of-stream leaf.
+  unsigned leafWeight(std::size_t leaf) const { return leafWeights_[leaf]; }
 
  private:
   std::array<Node, kNodeCount> nodes_{};
+  std::array<std::uint8_t, kEndOfStream + 1> leafWeights_{};
   int root_ = kEndOfStream;
 };
 

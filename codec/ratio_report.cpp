@@ -1,8 +1,7 @@
 #include "ratio_report.h"
 
+#include <cstdint>
 #include <cstdio>
-
-#include "file_services.h"
 
 namespace pavek {
 
@@ -13,14 +12,15 @@ std::int64_t CompressionRatio(std::uint64_t in, std::uint64_t out) {
   return 100 - static_cast<std::int64_t>(percent);
 }
 
-void PrintRatioReport(std::string_view sourcePath, std::string_view targetPath) {
-  std::uint64_t in = fileSize(sourcePath).value_or(0);
-  const std::uint64_t out = fileSize(targetPath).value_or(0);
+std::string RatioReport(std::uint64_t in, std::uint64_t out) {
   if (in == 0) in = 1;
-  std::printf("\nInput bytes:        %llu\n", static_cast<unsigned long long>(in));
-  std::printf("Output bytes:       %llu\n", static_cast<unsigned long long>(out));
-  std::printf("Compression ratio:  %lld%%\n", static_cast<long long>(CompressionRatio(in, out)));
-  std::fflush(stdout);
+  char text[160];
+  const int length = std::snprintf(
+      text, sizeof text,
+      "\nInput bytes:        %llu\nOutput bytes:       %llu\nCompression ratio:  %lld%%\n",
+      static_cast<unsigned long long>(in), static_cast<unsigned long long>(out),
+      static_cast<long long>(CompressionRatio(in, out)));
+  return std::string(text, static_cast<std::size_t>(length));
 }
 
 }  // namespace pavek

@@ -2,14 +2,14 @@
 
 #include <new>
 
+#include "caller_poll.h"
 #include "codec_error.h"
 #include "file_services.h"
-#include "pump_messages.h"
 
 namespace pavek {
 
-SourceReader::SourceReader(std::string_view path)
-    : block_(new (std::nothrow) std::uint8_t[kBlockSize]) {
+SourceReader::SourceReader(std::string_view path, const CodecHooks& hooks)
+    : hooks_(hooks), block_(new (std::nothrow) std::uint8_t[kBlockSize]) {
   if (!block_) FatalCodecError("Error allocating input buffer\n");
   file_ = openFile(path, "rb");
   if (file_ == nullptr) FatalCodecError("Cannot open input file\n");
@@ -24,7 +24,7 @@ SourceReader::~SourceReader() {
 std::span<const std::uint8_t> SourceReader::next() {
   const std::size_t length = std::fread(block_.get(), 1, kBlockSize, file_);
   if (length < kBlockSize && std::ferror(file_)) FatalCodecError("Error reading input file\n");
-  pump_messages();
+  PollCaller(hooks_);
   return {block_.get(), length};
 }
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "codec_hooks.h"
+
 namespace pavek {
 
 // The file being compressed, read in large blocks, twice from the same starting position.
@@ -14,8 +16,9 @@ class SourceReader {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
-  // "Cannot open input file\n" when the path does not open for reading.
-  explicit SourceReader(std::string_view path);
+  // "Cannot open input file\n" when the path does not open for reading. hooks must outlive
+  // the reader: its pump runs at every block.
+  SourceReader(std::string_view path, const CodecHooks& hooks);
   ~SourceReader();
   SourceReader(const SourceReader&) = delete;
   SourceReader& operator=(const SourceReader&) = delete;
@@ -28,6 +31,7 @@ class SourceReader {
   void close();
 
  private:
+  const CodecHooks& hooks_;
   std::FILE* file_ = nullptr;
   std::unique_ptr<std::uint8_t[]> block_;
   long start_ = 0;

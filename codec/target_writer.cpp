@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "caller_poll.h"
 #include "codec_error.h"
 #include "file_services.h"
-#include "pump_messages.h"
 
 namespace pavek {
 
@@ -12,16 +12,26 @@ namespace {
 constexpr const char* kWriteError = "Error trying to write expanded byte to output";
 }
 
-TargetWriter::TargetWriter(std::string_view path)
-    : block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]) {
+TargetWriter::TargetWriter(std::string_view path, const CodecHooks& hooks)
+    : hooks_(hooks), block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]) {
   if (!block_) FatalCodecError("Error allocating output buffer\n");
   file_ = openFile(path, "wb");
   if (file_ == nullptr) FatalCodecError("Cannot open output file\n");
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
+TargetWriter::TargetWriter(std::FILE* stream, const CodecHooks& hooks)
+    : hooks_(hooks),
+      file_(stream),
+      block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]),
+      owned_(false) {
+  if (!block_) FatalCodecError("Error allocating output buffer\n");
+  if (file_ == nullptr) FatalCodecError("Cannot open output file\n");
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
 TargetWriter::~TargetWriter() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr && owned_) std::fclose(file_);
 }
 
 void TargetWriter::commit(std::size_t bytes) {
@@ -32,7 +42,7 @@ void TargetWriter::commit(std::size_t bytes) {
 void TargetWriter::flush() {
   const std::size_t length = used_;
   used_ = 0;
-  pump_messages();
+  PollCaller(hooks_);
   if (length != 0 && std::fwrite(block_.get(), 1, length, file_) != length) {
     FatalCodecError(kWriteError);
   }
@@ -43,7 +53,7 @@ void TargetWriter::close() {
   flush();
   std::FILE* file = file_;
   file_ = nullptr;
-  if (std::fclose(file) != 0) FatalCodecError(kWriteError);
+  if ((owned_ ? std::fclose(file) : std::fflush(file)) != 0) FatalCodecError(kWriteError);
 }
 
 }  // namespace pavek

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "codec_hooks.h"
+
 namespace pavek {
 
 // The expanded file, written in large blocks. The decoder writes straight into the block.
@@ -13,13 +15,16 @@ class TargetWriter {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
-  // "Cannot open output file\n" when the path does not open for writing.
-  explicit TargetWriter(std::string_view path);
+  // "Cannot open output file\n" when the path does not open for writing. hooks must outlive
+  // the writer: its pump runs at every block.
+  TargetWriter(std::string_view path, const CodecHooks& hooks);
+  // Writes to a stream the caller opened and will close; close() only flushes it.
+  TargetWriter(std::FILE* stream, const CodecHooks& hooks);
   ~TargetWriter();
   TargetWriter(const TargetWriter&) = delete;
   TargetWriter& operator=(const TargetWriter&) = delete;
 
-  // Free room in the block (never 0), to be filled and then committed. Up to 4 bytes more
+  // Free room in the block (never 0), to be filled and then committed. Up to 8 bytes more
   // than roomSize() may be filled: the decoder writes several bytes at a time.
   std::uint8_t* room() { return block_.get() + used_; }
   std::size_t roomSize() const { return kBlockSize - used_; }
@@ -28,11 +33,13 @@ class TargetWriter {
   void close();
 
  private:
+  const CodecHooks& hooks_;
   void flush();
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<std::uint8_t[]> block_;
   std::size_t used_ = 0;
+  bool owned_ = true;
 };
 
 }  // namespace pavek

@@ -2,15 +2,56 @@
 
 namespace pavek {
 
+namespace {
+
+// The drive letter of a drive entry is its third character ("[-c-]").
+std::optional<char> driveOf(const std::optional<std::string>& entry) {
+  if (!entry || entry->size() < 3) return std::nullopt;
+  return (*entry)[2];
+}
+
+bool isBracketed(std::string_view entry) {
+  return entry.size() >= 2 && entry.front() == '[' && entry.back() == ']';
+}
+
+}  // namespace
+
 void BrowsingController::Setup() {
   view_.showDrives(browser_.driveEntries());
   view_.selectTargetDrive("[-a-]");
 }
 
-// Browsing is built next on DriveBrowser; until then these handlers change nothing.
-void BrowsingController::DriveChanged() {}
-void BrowsingController::FileClicked() {}
-void BrowsingController::FileDoubleClicked() {}
-void BrowsingController::RefreshFiles() {}
+void BrowsingController::DriveChanged() {
+  const std::optional<char> letter = driveOf(view_.selectedDrive());
+  if (!letter) return;
+  browser_.pickDrive(*letter);
+  view_.showFiles(browser_.entries());
+}
+
+void BrowsingController::FileClicked() {
+  const std::optional<std::string> entry = view_.selectedFile();
+  const std::string path = browser_.entryDirectory();
+  if (!entry || path.empty()) return;
+  selection_.AddEntry(path, *entry);
+}
+
+void BrowsingController::FileDoubleClicked() {
+  const std::optional<std::string> entry = view_.selectedFile();
+  const std::string path = browser_.entryDirectory();
+  if (!entry || path.empty()) return;
+  // The first click of the double click added the entry: take out what AddEntry made of it,
+  // in either form a directory takes, and a file's length with it.
+  selection_.TakeOut(path + *entry);
+  if (isBracketed(*entry)) {
+    selection_.TakeOut(path + entry->substr(1, entry->size() - 2) + "\\");
+    browser_.enter(*entry);
+    view_.showFiles(browser_.entries());
+  }
+}
+
+void BrowsingController::RefreshFiles() {
+  browser_.refresh();
+  view_.showFiles(browser_.entries());
+}
 
 }  // namespace pavek

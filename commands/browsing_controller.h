@@ -28,7 +28,7 @@ class BrowsingController {
 
  private:
   DriveBrowser browser_;
-  [[maybe_unused]] SelectionList& selection_;
+  SelectionList& selection_;
   MainView& view_;
 };
 

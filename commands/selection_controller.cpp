@@ -30,12 +30,33 @@ void SelectionController::endLongOperation(bool waitCursor) {
   if (waitCursor) ui_.setWaitCursor(false);
 }
 
-// The buttons of the selection list are wired to SelectionList's operations next; until then
-// they change nothing.
-void SelectionController::RemoveSelected() {}
-void SelectionController::ClearSelection() {}
-void SelectionController::ExpandAll() {}
-void SelectionController::ExpandSelected() {}
-void SelectionController::ComputeTotal() {}
+void SelectionController::RemoveSelected() {
+  takeViewSelection();
+  selection_.RemoveSelected();
+}
+
+void SelectionController::ClearSelection() {
+  selection_.ClearSelection();
+}
+
+void SelectionController::ExpandAll() {
+  selection_.ExpandAll();
+}
+
+void SelectionController::ExpandSelected() {
+  takeViewSelection();
+  selection_.ExpandSelected();
+}
+
+// Counting opens every file of the list and lists every unexpanded directory: the wait cursor
+// shows while the size box counts up.
+void SelectionController::ComputeTotal() {
+  struct WaitCursor {
+    UiServices& ui;
+    explicit WaitCursor(UiServices& u) : ui(u) { ui.setWaitCursor(true); }
+    ~WaitCursor() { ui.setWaitCursor(false); }
+  } waitCursor(ui_);
+  selection_.ComputeTotal();
+}
 
 }  // namespace pavek

@@ -8,9 +8,11 @@
 namespace pavek {
 
 // "Sauve select." (120) and "Charge select." (119): the selection list to and from a *.SEL
-// file.
+// file, through the file dialogs of UiServices.
 class SelectionFilesController {
  public:
+  static constexpr const char* kFilter = "Selection|*.SEL";
+
   SelectionFilesController(SelectionList& selection, SelectionController& selectionCommands,
                            UiServices& ui)
       : selection_(selection), selectionCommands_(selectionCommands), ui_(ui) {}
@@ -19,9 +21,11 @@ class SelectionFilesController {
   void LoadSelection();  // 119
 
  private:
-  [[maybe_unused]] SelectionList& selection_;
-  [[maybe_unused]] SelectionController& selectionCommands_;
-  [[maybe_unused]] UiServices& ui_;
+  void error(const char* text, const char* caption = "Erreur");
+
+  SelectionList& selection_;
+  SelectionController& selectionCommands_;
+  UiServices& ui_;
 };
 
 }  // namespace pavek

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <vector>
 
 #include "clock_random.h"
 #include "codec_error.h"
@@ -30,15 +32,17 @@ constexpr std::int64_t kRequeryBelow = 64 * 1024;
 // The longest entry record: a 79-byte name and its zero, the extra string, locator, status.
 constexpr std::uint64_t kMaxEntryRecord = kMaxEntryName + 1 + 1 + kLocatorSize + kStatusSize;
 constexpr std::size_t kReadBuffer = 64 * 1024;
+// Files up to this size are compressed into memory instead of a temporary file.
+constexpr std::uint64_t kCompressInMemoryUpTo = 4 << 20;
 
 std::uint64_t roundUp(std::uint64_t bytes, std::uint64_t cluster) {
   return (bytes + cluster - 1) / cluster * cluster;
 }
 
-bool compressInto(std::string_view source, const std::string& target) {
+// True when target holds the whole compressed form; false on a failure or a stop.
+bool compressInto(std::string_view source, const std::string& target, const CodecHooks& hooks) {
   try {
-    CompressFile(source, target);
-    return true;
+    return CompressFile(source, target, hooks) == CodecResult::Done;
   } catch (const CodecError&) {
     return false;
   } catch (const std::exception&) {
@@ -309,11 +313,34 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
 
   const auto length = in.length();
   if (!length || *length > kUint32Max) return form;
-  const std::uint64_t total = *length;
+  return writeStoredBytes(
+      form, *length, [&](std::uint8_t* to, std::size_t n) { return in.read(to, n); }, catalogue);
+}
+
+Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes) {
+  scrambler_.resetKey();
+  writeFailed_ = false;
+  estimateValid_ = false;
+  StoredForm form;
+  form.opened = true;
+  if (abort_ != 0 || bytes.size() > kUint32Max) return form;
+  std::size_t at = 0;
+  const auto read = [&](std::uint8_t* to, std::size_t n) {
+    n = std::min(n, bytes.size() - at);
+    if (n != 0) std::memcpy(to, bytes.data() + at, n);
+    at += n;
+    return n;
+  };
+  return writeStoredBytes(form, bytes.size(), read, false);
+}
+
+Archive::StoredForm Archive::writeStoredBytes(
+    StoredForm form, std::uint64_t total,
+    const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, bool catalogue) {
   window_->setLine(1, 14, 30, "Ecriture ...");
 
   std::array<std::uint8_t, kBlockSize> block{};
-  std::size_t n = in.read(block.data(), std::min<std::uint64_t>(total, kBlockSize));
+  std::size_t n = read(block.data(), std::min<std::uint64_t>(total, kBlockSize));
   std::uint64_t written = 0;
   if (n == 0) {
     form.complete = total == 0;
@@ -328,10 +355,9 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
     updateDiskGauge();
     window_->repaintNow();
     if (done == 0) break;
-    n = in.read(block.data(), std::min<std::uint64_t>(total - written, kBlockSize));
+    n = read(block.data(), std::min<std::uint64_t>(total - written, kBlockSize));
     if (n == 0) break;  // the file shrank or could not be read any further
   }
-  in.close();
   if (writeFailed_) writeFailure();
 
   form.complete = written == total && !writeFailed_;
@@ -355,13 +381,18 @@ Archive::ItemEnd Archive::cutShort() {
 }
 
 Archive::StoredForm Archive::storeOnDisks(const std::string& fileName, Locator& locator) {
-  StoredForm form = WriteStoredForm(fileName, false);
+  return storeOnDisks([&] { return WriteStoredForm(fileName, false); }, locator);
+}
+
+Archive::StoredForm Archive::storeOnDisks(const std::function<StoredForm()>& write,
+                                          Locator& locator) {
+  StoredForm form = write();
   // A disk that failed a write (a file-size limit, a medium gone) ended its volume before this
   // stored form; the form is written once more from its start on the next disk.
   if (form.opened && !form.complete && writeFailed_ && abort_ == 0 && !limitReached_) {
     locator.volume = volumeNumber_;
     locator.offset = position();
-    form = WriteStoredForm(fileName, false);
+    form = write();
   }
   return form;
 }
@@ -383,14 +414,67 @@ Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name,
   return ItemEnd::Done;
 }
 
+Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view name,
+                                       Locator locator, const FileStatus& s1,
+                                       std::uint64_t compressedLength, std::uint64_t sourceLength,
+                                       const std::function<StoredForm(Locator&)>& writeCompressed) {
+  if (compressedLength >= sourceLength) {
+    // Compression does not pay: this file and every later one are stored raw.
+    compress_ = 0;
+    return storeRaw(path, name, locator, s1);
+  }
+  const auto s2 = fileStatus(path);
+  if (!s2) return ItemEnd::Stop;
+  locator.method = 1;
+  const StoredForm form = writeCompressed(locator);
+  window_->blankLine(1);
+  if (!form.opened) {
+    temporaryFailure();
+    return ItemEnd::Stop;
+  }
+  if (!form.complete) return cutShort();
+  locator.storedLength = form.length;
+  if (!AddCatalogueEntry(name, locator, *s2)) {
+    temporaryFailure();
+    return ItemEnd::Stop;
+  }
+  return ItemEnd::Done;
+}
+
 Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_view name,
                                            Locator locator, const FileStatus& s1) {
   window_->setLine(1, 14, 30, "Compression  ...");
   window_->repaintNow();
   // An unreadable source gets the same answer as without compression.
   if (!FileHandle::open(path, "rb")) return ItemEnd::NotAccessible;
+  // A stop ends the compression early; the item is then dropped like any stopped item.
+  const CodecHooks hooks{[this] { ui_.pumpMessages(); }, &abort_, nullptr};
+
+  // A small file goes through memory: no temporary file to create, fill, read back and delete.
+  if (const auto size = fileSize(path); size && *size <= kCompressInMemoryUpTo) {
+    std::vector<std::uint8_t> stream;
+    bool ok = false;
+    try {
+      stream.reserve(static_cast<std::size_t>(*size) + 512);
+      ok = CompressFileToMemory(path, stream, hooks) == CodecResult::Done;
+    } catch (const std::exception&) {
+      // Met again, with its message, through the temporary file below.
+    }
+    if (abort_ != 0) return ItemEnd::Stop;
+    if (ok) {
+      const auto sourceLength = fileSize(path);
+      if (!sourceLength) {
+        temporaryFailure();
+        return ItemEnd::Stop;
+      }
+      return storeSmaller(path, name, locator, s1, stream.size(), *sourceLength, [&](Locator& at) {
+        return storeOnDisks([&] { return WriteStoredForm(stream); }, at);
+      });
+    }
+  }
+
   const std::string compressed = temporaryName("PAVEK");
-  const bool ok = !compressed.empty() && compressInto(path, compressed);
+  const bool ok = !compressed.empty() && compressInto(path, compressed, hooks);
   if (abort_ != 0) {
     if (!compressed.empty()) deleteFile(compressed);
     return ItemEnd::Stop;
@@ -402,34 +486,8 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
     if (!compressed.empty()) deleteFile(compressed);
     return ItemEnd::Stop;
   }
-
-  ItemEnd result = ItemEnd::Done;
-  if (*compressedLength < *sourceLength) {
-    const auto s2 = fileStatus(path);
-    if (!s2) {
-      deleteFile(compressed);
-      return ItemEnd::Stop;
-    }
-    locator.method = 1;
-    const StoredForm form = storeOnDisks(compressed, locator);
-    window_->blankLine(1);
-    if (!form.opened) {
-      temporaryFailure();
-      result = ItemEnd::Stop;
-    } else if (!form.complete) {
-      result = cutShort();
-    } else {
-      locator.storedLength = form.length;
-      if (!AddCatalogueEntry(name, locator, *s2)) {
-        temporaryFailure();
-        result = ItemEnd::Stop;
-      }
-    }
-  } else {
-    // Compression does not pay: this file and every later one are stored raw.
-    compress_ = 0;
-    result = storeRaw(path, name, locator, s1);
-  }
+  const ItemEnd result = storeSmaller(path, name, locator, s1, *compressedLength, *sourceLength,
+                                      [&](Locator& at) { return storeOnDisks(compressed, at); });
   deleteFile(compressed);
   return result;
 }
@@ -490,7 +548,9 @@ bool Archive::FinishSet() {
   Locator locator{volumeNumber_, position(), 0, compress_};
   if (compress_ != 0 && !cataloguePath_.empty()) {
     const std::string compressed = temporaryName("PAVEK");
-    if (!compressed.empty() && compressInto(cataloguePath_, compressed)) {
+    // The catalogue is written whatever was stopped: no abort flag here.
+    const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
+    if (!compressed.empty() && compressInto(cataloguePath_, compressed, hooks)) {
       deleteFile(cataloguePath_);
       cataloguePath_ = compressed;
     } else {

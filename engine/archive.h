@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -65,9 +67,15 @@ class Archive {
   void OpenCatalogue();
   bool AddCatalogueEntry(std::string_view name, const Locator& locator, const FileStatus& status);
   StoredForm WriteStoredForm(const std::string& fileName, bool catalogue);
+  // A file's stored form from memory (the compressed copy of a small file).
+  StoredForm WriteStoredForm(std::span<const std::uint8_t> bytes);
+  StoredForm writeStoredBytes(StoredForm form, std::uint64_t total,
+                              const std::function<std::size_t(std::uint8_t*, std::size_t)>& read,
+                              bool catalogue);
   // WriteStoredForm of a file's data, written again on the next disk after a failed write;
   // the locator follows it there.
   StoredForm storeOnDisks(const std::string& fileName, Locator& locator);
+  StoredForm storeOnDisks(const std::function<StoredForm()>& write, Locator& locator);
   std::size_t WriteBlock(const std::uint8_t* bytes, std::size_t n);
   std::int64_t FreeSpace();
   bool FinishSet();
@@ -85,6 +93,11 @@ class Archive {
   bool keepOnDisk(std::string_view rootPath);
   ItemEnd compressAndStore(std::string_view path, std::string_view name, Locator locator,
                            const FileStatus& s1);
+  // Stores the compressed form when it is smaller than the file, else the file raw.
+  ItemEnd storeSmaller(std::string_view path, std::string_view name, Locator locator,
+                       const FileStatus& s1, std::uint64_t compressedLength,
+                       std::uint64_t sourceLength,
+                       const std::function<StoredForm(Locator&)>& writeCompressed);
   ItemEnd storeRaw(std::string_view path, std::string_view name, Locator locator,
                    const FileStatus& s1);
   ItemEnd cutShort();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "codec_error.h"
@@ -20,6 +21,8 @@ namespace pavek {
 namespace {
 
 constexpr std::size_t kStreamBuffer = 256 * 1024;
+// Compressed forms up to this size are expanded from memory instead of a temporary file.
+constexpr std::uint32_t kExpandInMemoryUpTo = 4 << 20;
 constexpr std::string_view kOpenFilter = "ARCHIVE|*.001;*.002|TOUT|*.*";
 
 // The value of the digits a text begins with (0 when it begins with none), saturating so that
@@ -458,7 +461,8 @@ void Desarchive::updateGauges() {
   window_->repaintNow();
 }
 
-Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output) {
+Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output,
+                                            std::vector<std::uint8_t>* memory) {
   std::array<std::uint8_t, kBlockSize> piece{};
   std::uint32_t remaining = locator.storedLength;
   while (remaining > 0) {
@@ -486,10 +490,11 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* 
     }
     position_ += want;
     restored_ += want;
-    if (output != nullptr) {
+    if (output != nullptr || memory != nullptr) {
       if (!scrambler_.empty()) scrambler_.unscramble(piece.data(), want);
       errno = 0;
-      if (output->write(piece.data(), want) != want) return Copy::WriteFailed;
+      if (output != nullptr && output->write(piece.data(), want) != want) return Copy::WriteFailed;
+      if (memory != nullptr) memory->insert(memory->end(), piece.data(), piece.data() + want);
     }
     remaining -= static_cast<std::uint32_t>(want);
     updateGauges();
@@ -566,16 +571,26 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   window_->setLine(1, 14, 28, "Restoration  ...");
   window_->repaintNow();
 
-  // Raw: the stored form is the file. Compressed: it goes to a temporary file first, and the
-  // file beside the destination is made at once, so that a destination that cannot be
-  // created is told before anything is read.
+  // Raw: the stored form is the file. Compressed: it goes to a temporary file first (into
+  // memory when it is small), and the file beside the destination is made at once, so that a
+  // destination that cannot be created is told before anything is read.
+  bool inMemory = compressed && locator.storedLength <= kExpandInMemoryUpTo;
+  std::vector<std::uint8_t> stream;
+  if (inMemory) {
+    try {
+      stream.reserve(locator.storedLength);
+    } catch (const std::bad_alloc&) {
+      inMemory = false;
+    }
+  }
   FileHandle out;
   std::string stored;
   std::string expandInto;
+  FileHandle beside;  // kept open for an expansion from memory, which writes through it
   if (compressed && writesFile) {
     const unsigned finalPermissions = permissions;
     permissions |= 0200;  // written by path once expanded
-    FileHandle beside = createFinal();
+    beside = createFinal();
     permissions = finalPermissions;
     if (!beside && target.directories > 0) {
       knownDirectories_.clear();  // a directory made earlier may have been removed since
@@ -589,8 +604,9 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
       return ExtractResult::NotCreatable;
     }
     expandInto = beside.path();
+    if (!inMemory) beside.close();
   }
-  if (compressed) {
+  if (compressed && !inMemory) {
     stored = temporaryName("PAVEK");
     if (stored.empty()) {
       temporaryFull();
@@ -598,7 +614,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     }
     out = FileHandle::open(stored, "wb");
     if (!out) discard(expandInto);
-  } else if (writesFile) {
+  } else if (!compressed && writesFile) {
     out = createFinal();
     if (!out && target.directories > 0) {
       knownDirectories_.clear();  // a directory made earlier may have been removed since
@@ -606,7 +622,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
       out = createFinal();
     }
   }
-  if ((compressed || writesFile) && !out) {
+  if (((compressed && !inMemory) || (!compressed && writesFile)) && !out) {
     if (!stored.empty()) deleteFile(stored);
     if (compressed) {
       temporaryFull();
@@ -617,7 +633,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   }
   if (out) out.setBuffer(kStreamBuffer);
   const std::string outPath = out ? out.path() : std::string();
-  Copy copy = copyStoredForm(locator, out ? &out : nullptr);
+  Copy copy = copyStoredForm(locator, out ? &out : nullptr, inMemory ? &stream : nullptr);
   if (out && !out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
   const int writeError = errno;
   window_->blankLine(1);
@@ -658,7 +674,16 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     } else {
       try {
         errno = 0;
-        ExpandFile(stored, final);
+        // Expansion runs to its end: a stop takes effect after the entry.
+        const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
+        if (beside) {
+          ExpandMemoryToStream(stream, beside.get(), hooks);
+          if (!beside.close()) expansion = Expansion::WriteFailed;
+        } else if (inMemory) {
+          ExpandMemoryToFile(stream, final, hooks);
+        } else {
+          ExpandFile(stored, final, hooks);
+        }
       } catch (const std::exception&) {
         if (noRoomLeft(errno)) {
           expansion = writesFile ? Expansion::WriteFailed : Expansion::TemporaryFull;

@@ -108,7 +108,10 @@ class Desarchive {
   bool OpenVolumeForReading();
 
   ExtractResult restore(const Locator& locator, const Target& target);
-  Copy copyStoredForm(const Locator& locator, FileHandle* output);
+  // Copies the entry's stored form, unscrambled, to output and to memory where given; with
+  // neither it is only read.
+  Copy copyStoredForm(const Locator& locator, FileHandle* output,
+                      std::vector<std::uint8_t>* memory = nullptr);
   bool lengthMatches(const Target& target, std::uint64_t length) const;
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.

@@ -1,6 +1,7 @@
 // ExpandFile on arbitrary bytes must end cleanly (a CodecError at worst), never crash or hang,
-// and write at most eight bytes per input byte. The same bytes taken as a plain file must come
-// back unchanged through CompressFile and ExpandFile.
+// and write at most eight bytes per input byte; ExpandMemoryToFile must end the same way with
+// the same bytes. The same bytes taken as a plain file must come back unchanged through
+// CompressFile and ExpandFile, and CompressFileToMemory must give the same stream.
 #include <unistd.h>
 
 #include <cstdint>
@@ -34,15 +35,13 @@ std::vector<std::uint8_t> readFile(const std::string& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The codec's dots, reports and messages would drown the fuzzer's own output.
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
   const char* tmp = std::getenv("TMPDIR");
   std::string name =
       std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/pavek-fuzz-XXXXXX";
   if (::mkdtemp(name.data()) == nullptr) std::abort();
   g_dir = name;
   std::atexit([] {
-    for (const char* n : {"stream", "expanded", "plain", "compressed", "back"}) {
+    for (const char* n : {"stream", "expanded", "fromMemory", "plain", "compressed", "back"}) {
       std::remove(path(n).c_str());
     }
     ::rmdir(g_dir.c_str());
@@ -52,16 +51,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   writeFile(path("stream"), data, size);
+  std::string fileError;
   try {
     pavek::ExpandFile(path("stream"), path("expanded"));
-  } catch (const pavek::CodecError&) {
+  } catch (const pavek::CodecError& e) {
+    fileError = e.what();
   }
   // The target is written in blocks: what reached the disk is what counts.
-  if (readFile(path("expanded")).size() > 8 * size) std::abort();
+  const std::vector<std::uint8_t> expanded = readFile(path("expanded"));
+  if (expanded.size() > 8 * size) std::abort();
+
+  // The same stream from memory ends the same way with the same bytes.
+  std::string memoryError;
+  try {
+    pavek::ExpandMemoryToFile({data, size}, path("fromMemory"));
+  } catch (const pavek::CodecError& e) {
+    memoryError = e.what();
+  }
+  if (memoryError != fileError || readFile(path("fromMemory")) != expanded) std::abort();
 
   writeFile(path("plain"), data, size);
   pavek::CompressFile(path("plain"), path("compressed"));
   pavek::ExpandFile(path("compressed"), path("back"));
   if (readFile(path("back")) != std::vector<std::uint8_t>(data, data + size)) std::abort();
+  std::vector<std::uint8_t> stream;
+  pavek::CompressFileToMemory(path("plain"), stream);
+  if (stream != readFile(path("compressed"))) std::abort();
   return 0;
 }

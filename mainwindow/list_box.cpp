@@ -50,6 +50,12 @@ void ListBox::addItem(const QString& text) {
   QListWidget::addItem(new ListBoxItem(text));
 }
 
+void ListBox::addItem(const QString& text, const QVariant& data) {
+  auto* item = new ListBoxItem(text);
+  item->setData(Qt::UserRole, data);
+  QListWidget::addItem(item);
+}
+
 void ListBox::addItems(const QStringList& texts) {
   for (const QString& text : texts) addItem(text);
 }

@@ -18,6 +18,8 @@ class ListBox : public QListWidget {
   using QListWidget::addItem;
   using QListWidget::insertItem;
   void addItem(const QString& text);
+  // An item that carries data (Qt::UserRole) beside its text.
+  void addItem(const QString& text, const QVariant& data);
   void addItems(const QStringList& texts);
   // The list is sorted: the row is not kept.
   void insertItem(int row, const QString& text);

@@ -16,6 +16,7 @@
 #include <array>
 
 #include "command_event.h"
+#include "display_text.h"
 #include "list_box.h"
 #include "logo_label.h"
 #include "resources_init.h"
@@ -308,14 +309,25 @@ void pavekTDLGClient::takeSelectionFlags() {
 void pavekTDLGClient::showFiles(const std::vector<std::string>& entries) {
   fileBrow_->setUpdatesEnabled(false);
   fileBrow_->clear();
-  for (const std::string& entry : entries) fileBrow_->addItem(QString::fromStdString(entry));
+  // The entries come in the list's own order: appended as they are, rather than each placed
+  // by a search through those already there.
+  fileBrow_->setSortingEnabled(false);
+  // Each item keeps the entry's bytes beside the text it shows: a name that is not UTF-8 is
+  // shown as Windows-1252 but handed back as the disk stores it.
+  for (const std::string& entry : entries) {
+    fileBrow_->addItem(displayText(entry), QByteArray(entry.data(), qsizetype(entry.size())));
+  }
+  fileBrow_->setSortingEnabled(true);
   fileBrow_->setUpdatesEnabled(true);
 }
 
 std::optional<std::string> pavekTDLGClient::selectedFile() const {
   const QList<QListWidgetItem*> items = fileBrow_->selectedItems();
   if (items.isEmpty()) return std::nullopt;
-  return items.front()->text().toStdString();
+  const QVariant data = items.front()->data(Qt::UserRole);
+  if (!data.isValid()) return items.front()->text().toStdString();
+  const QByteArray bytes = data.toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void pavekTDLGClient::showDrives(const std::vector<std::string>& entries) {
@@ -346,6 +358,13 @@ std::string pavekTDLGClient::driveComboText() const {
 
 void pavekTDLGClient::showTotal(std::string_view text) {
   sizeBox_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  // "C" shows the box counting up while it runs: painted now and then, never once per item.
+  constexpr qint64 kPaintEveryMs = 40;
+  if (sizeBox_->isVisible() &&
+      (!totalPainted_.isValid() || totalPainted_.elapsed() >= kPaintEveryMs)) {
+    sizeBox_->repaint();
+    totalPainted_.start();
+  }
 }
 
 void pavekTDLGClient::showDiskEstimate(std::string_view text) {
@@ -362,11 +381,17 @@ void pavekTDLGClient::setMode(DialogMode mode) {
 }
 
 std::vector<std::size_t> pavekTDLGClient::selectedRows() const {
+  // From the selection's ranges: selectedRows() tests every row against every range, which
+  // takes minutes for tens of thousands of lines selected apart.
   std::vector<std::size_t> rows;
-  for (const QModelIndex& index : selected_->selectionModel()->selectedRows()) {
-    rows.push_back(static_cast<std::size_t>(index.row()));
+  for (const QItemSelectionRange& range : selected_->selectionModel()->selection()) {
+    if (!range.isValid()) continue;
+    for (int row = range.top(); row <= range.bottom(); ++row) {
+      rows.push_back(static_cast<std::size_t>(row));
+    }
   }
   std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   return rows;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <map>
 #include <memory>
 #include <string>
@@ -150,6 +151,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   QCheckBox* treeCheck_ = nullptr;
   QCheckBox* recurseCheck_ = nullptr;
   QLineEdit* sizeBox_ = nullptr;
+  QElapsedTimer totalPainted_;  // when the size box was last painted while a total was shown
 };
 
 }  // namespace pavek

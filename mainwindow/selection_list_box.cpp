@@ -1,9 +1,30 @@
 #include "selection_list_box.h"
 
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace pavek {
+
+namespace {
+
+// Every line is as wide as the scrolling extent, so a long path is drawn whole and scrolled
+// into view rather than cut at the edge of the box.
+class ExtentDelegate : public QStyledItemDelegate {
+ public:
+  explicit ExtentDelegate(const SelectionListBox* box) : QStyledItemDelegate(nullptr), box_(box) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setWidth(std::max(size.width(), box_->horizontalExtent()));
+    return size;
+  }
+
+ private:
+  const SelectionListBox* box_;
+};
+
+}  // namespace
 
 SelectionListBox::SelectionListBox(QWidget* parent) : QListView(parent) {
   setUniformItemSizes(true);  // a list of 100,000 lines scrolls without measuring each
@@ -13,10 +34,15 @@ SelectionListBox::SelectionListBox(QWidget* parent) : QListView(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
+  setTextElideMode(Qt::ElideNone);
+  auto* delegate = new ExtentDelegate(this);
+  delegate->setParent(this);
+  setItemDelegate(delegate);
 }
 
 void SelectionListBox::setHorizontalExtent(int pixels) {
   horizontalExtent_ = std::max(0, pixels);
+  scheduleDelayedItemsLayout();
   updateGeometries();
 }
 
@@ -39,6 +65,9 @@ void SelectionListBox::updateGeometries() {
   const int visible = viewport()->width();
   horizontalScrollBar()->setRange(0, std::max(0, horizontalExtent_ - visible));
   horizontalScrollBar()->setPageStep(visible);
+  // The view would step by a whole line's width, which is the whole extent: an arrow moves a
+  // few characters instead.
+  horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 3));
 }
 
 }  // namespace pavek

@@ -1,5 +1,7 @@
 #include "selection_list_model.h"
 
+#include "display_text.h"
+
 namespace pavek {
 
 SelectionListModel::SelectionListModel(SelectionList& list, QObject* parent)
@@ -22,7 +24,7 @@ QVariant SelectionListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-  return QString::fromStdString(list_.item(static_cast<std::size_t>(index.row())).text);
+  return displayText(list_.item(static_cast<std::size_t>(index.row())).text);
 }
 
 void SelectionListModel::itemAboutToBeInserted(std::size_t row) {

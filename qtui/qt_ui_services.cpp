@@ -80,9 +80,7 @@ QString browsedDirectory() {
 
 }  // namespace
 
-QtUiServices::QtUiServices() : startDirectory_(&browsedDirectory) {
-  ThrottledPump::install();
-}
+QtUiServices::QtUiServices() : startDirectory_(&browsedDirectory) {}
 
 Answer QtUiServices::messageBox(std::string_view text, std::string_view caption, Buttons buttons,
                                 Icon icon) {

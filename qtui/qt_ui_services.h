@@ -16,7 +16,6 @@ class QtUiServices : public UiServices {
   // The directory the file dialogs start in, as a host path.
   using StartDirectory = std::function<QString()>;
 
-  // Installs the throttled pump as the platform's pump_messages.
   QtUiServices();
 
   Answer messageBox(std::string_view text, std::string_view caption, Buttons buttons,

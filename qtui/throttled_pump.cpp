@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include "pump_messages.h"
-
 namespace pavek {
 
 namespace {
@@ -37,10 +35,6 @@ void ThrottledPump::pump() {
   g_last = time;
   ++g_passes;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void ThrottledPump::install() {
-  set_pump_messages_hook(&ThrottledPump::pump);
 }
 
 void ThrottledPump::setInterval(std::chrono::microseconds interval) {

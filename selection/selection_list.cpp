@@ -107,6 +107,14 @@ std::size_t SelectionList::append(std::string text, std::optional<std::size_t> d
   return row;
 }
 
+void SelectionList::appendAll(std::vector<std::string> texts) {
+  if (texts.empty()) return;
+  beginLong(false);
+  items_.reserve(items_.size() + texts.size());
+  for (auto& text : texts) items_.push_back(SelectionItem{std::move(text), false, {}});
+  endLong(false);
+}
+
 void SelectionList::removeAt(std::size_t row) {
   if (row >= items_.size()) return;
   const bool report = reportsRows();
@@ -123,6 +131,16 @@ std::size_t SelectionList::removeAllEqual(std::string_view text) {
       ++removed;
     }
   }
+  return removed;
+}
+
+std::size_t SelectionList::TakeOut(std::string_view text) {
+  const std::size_t removed = removeAllEqual(text);
+  if (removed == 0) return 0;
+  if (const auto length = readableLength(text)) {
+    for (std::size_t i = 0; i < removed; ++i) subtractLength(*length);
+  }
+  ShowTotal();
   return removed;
 }
 

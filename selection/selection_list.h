@@ -35,9 +35,15 @@ class SelectionList {
   std::size_t insertSorted(std::string text, std::optional<std::size_t> data = std::nullopt);
   // Adds a line at the end without sorting (how a selection file is loaded).
   std::size_t append(std::string text, std::optional<std::size_t> data = std::nullopt);
+  // Adds lines at the end in the order given, as one change (a loaded selection file).
+  void appendAll(std::vector<std::string> texts);
   void removeAt(std::size_t row);
   // Removes every line equal to text (exact, case-sensitive); answers how many went.
   std::size_t removeAllEqual(std::string_view text);
+  // The removal of a double click in the browser: every line equal to text goes, each file
+  // among them taking its present length off the total, as RemoveSelected does; the total is
+  // shown again when anything went.
+  std::size_t TakeOut(std::string_view text);
 
   // Selection flags, as the view sets them.
   void setSelected(std::size_t row, bool selected) { items_.at(row).selected = selected; }

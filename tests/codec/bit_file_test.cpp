@@ -25,8 +25,8 @@ class BitFileWriting : public testing::TestWithParam<WriteCase> {};
 TEST_P(BitFileWriting, PacksBitsMostSignificantFirst) {
   TestDirectory dir;
   const std::string path = dir.join("bits");
-  const Outcome outcome = Capture([&] {
-    auto file = OpenBitFileForWriting(path);
+  const Outcome outcome = Capture([&](const CodecHooks& hooks) {
+    auto file = OpenBitFileForWriting(path, hooks);
     for (auto [code, length] : GetParam().puts) PutBits(*file, code, length);
     CloseBitFileForWriting(std::move(file));
   });
@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BitFile, TableBytesComeBeforeTheBitsAndTakeNoDot) {
   TestDirectory dir;
   const std::string path = dir.join("bits");
-  const Outcome outcome = Capture([&] {
-    auto file = OpenBitFileForWriting(path);
+  const Outcome outcome = Capture([&](const CodecHooks& hooks) {
+    auto file = OpenBitFileForWriting(path, hooks);
     for (int i = 0; i < 3000; ++i) ASSERT_TRUE(file->putByte(0x11));
     PutBits(*file, 0b11, 2);
     CloseBitFileForWriting(std::move(file));
@@ -75,16 +75,16 @@ class BitFileDots : public testing::TestWithParam<DotCase> {};
 TEST_P(BitFileDots, OneDotEvery2048Bytes) {
   TestDirectory dir;
   const std::string path = dir.join("bits");
-  const Outcome written = Capture([&] {
-    auto file = OpenBitFileForWriting(path);
+  const Outcome written = Capture([&](const CodecHooks& hooks) {
+    auto file = OpenBitFileForWriting(path, hooks);
     for (std::size_t i = 0; i < GetParam().wholeBytes; ++i) PutBits(*file, 0x5A, 8);
     CloseBitFileForWriting(std::move(file));
   });
   EXPECT_EQ(written.output, GetParam().dots);
   ASSERT_EQ(TestDirectory::readFile(path), Repeat(0x5A, GetParam().wholeBytes));
 
-  const Outcome read = Capture([&] {
-    auto file = OpenBitFileForReading(path);
+  const Outcome read = Capture([&](const CodecHooks& hooks) {
+    auto file = OpenBitFileForReading(path, hooks);
     for (std::size_t i = 0; i < GetParam().wholeBytes * 8; ++i) GetBit(*file);
     CloseBitFileForReading(std::move(file));
   });
@@ -101,20 +101,20 @@ TEST(BitFile, ReadingGivesEveryBitThenTheInputError) {
   TestDirectory dir;
   const std::string path = dir.writeFile("in", Hex("A5 01"));
   std::string bits;
-  const Outcome outcome = Capture([&] {
-    auto file = OpenBitFileForReading(path);
+  const Outcome outcome = Capture([&](const CodecHooks& hooks) {
+    auto file = OpenBitFileForReading(path, hooks);
     for (;;) bits += static_cast<char>('0' + GetBit(*file));
   });
   EXPECT_EQ(bits, "1010010100000001");
   EXPECT_EQ(outcome.error, "Fatal error in InputBit!\n");
-  EXPECT_EQ(outcome.output, ".Fatal error: Fatal error in InputBit!\n");
+  EXPECT_EQ(outcome.output, ".");
 }
 
 TEST(BitFile, AReadingFileStartsWithItsTableBytes) {
   TestDirectory dir;
   const std::string path = dir.writeFile("in", Hex("07 08 F0"));
-  const Outcome outcome = Capture([&] {
-    auto file = OpenBitFileForReading(path);
+  const Outcome outcome = Capture([&](const CodecHooks& hooks) {
+    auto file = OpenBitFileForReading(path, hooks);
     EXPECT_EQ(file->getByte(), 0x07);
     EXPECT_EQ(file->getByte(), 0x08);
     EXPECT_EQ(GetBit(*file), 1);
@@ -125,15 +125,18 @@ TEST(BitFile, AReadingFileStartsWithItsTableBytes) {
 
 TEST(BitFile, FilesThatDoNotOpenAreCodecErrors) {
   TestDirectory dir;
-  const Outcome reading = Capture([&] { OpenBitFileForReading(dir.join("missing")); });
+  const Outcome reading =
+      Capture([&](const CodecHooks& hooks) { OpenBitFileForReading(dir.join("missing"), hooks); });
   EXPECT_EQ(reading.error, "Cannot open input file\n");
-  EXPECT_EQ(reading.output, "Fatal error: Cannot open input file\n");
+  EXPECT_EQ(reading.output, "");
 
-  const Outcome writing = Capture([&] { OpenBitFileForWriting(dir.join("no/such/dir/file")); });
+  const Outcome writing = Capture(
+      [&](const CodecHooks& hooks) { OpenBitFileForWriting(dir.join("no/such/dir/file"), hooks); });
   EXPECT_EQ(writing.error, "Cannot open output file\n");
-  EXPECT_EQ(writing.output, "Fatal error: Cannot open output file\n");
+  EXPECT_EQ(writing.output, "");
 
-  const Outcome directory = Capture([&] { OpenBitFileForReading(dir.path()); });
+  const Outcome directory =
+      Capture([&](const CodecHooks& hooks) { OpenBitFileForReading(dir.path(), hooks); });
   EXPECT_EQ(directory.error, "Cannot open input file\n");
 }
 

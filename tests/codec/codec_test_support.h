@@ -6,9 +6,11 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codec_error.h"
+#include "codec_hooks.h"
 
 namespace pavek::test {
 
@@ -55,22 +57,36 @@ inline Bytes RandomBytes(std::size_t n, std::uint32_t seed) {
   return out;
 }
 
-// What a call printed to standard output, and the message of the CodecError it threw (empty
-// when it returned).
+// The text the codec hands to its report.
+class RecordingReport : public CodecReport {
+ public:
+  void write(std::string_view text) override { text_.append(text); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// What a call sent to its report, and the message of the CodecError it threw (empty when it
+// returned). The codec never prints to standard output itself.
 struct Outcome {
   std::string output;
   std::string error;
 };
 
-inline Outcome Capture(const std::function<void()>& call) {
+inline Outcome Capture(const std::function<void(const CodecHooks&)>& call) {
   Outcome outcome;
+  RecordingReport report;
+  CodecHooks hooks;
+  hooks.report = &report;
   testing::internal::CaptureStdout();
   try {
-    call();
+    call(hooks);
   } catch (const CodecError& e) {
     outcome.error = e.what();
   }
-  outcome.output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  outcome.output = report.text();
   return outcome;
 }
 

@@ -14,7 +14,6 @@
 #include "count_table.h"
 #include "file_services.h"
 #include "huffman_tree.h"
-#include "pump_messages.h"
 #include "ratio_report.h"
 #include "test_directory.h"
 
@@ -24,7 +23,8 @@ namespace {
 Bytes Compressed(const TestDirectory& dir, const Bytes& source, Outcome* outcome = nullptr) {
   const std::string in = dir.writeFile("source", source);
   const std::string out = dir.join("compressed");
-  const Outcome o = Capture([&] { EXPECT_EQ(CompressFile(in, out), 0); });
+  const Outcome o = Capture(
+      [&](const CodecHooks& hooks) { EXPECT_EQ(CompressFile(in, out, hooks), CodecResult::Done); });
   EXPECT_EQ(o.error, "");
   if (outcome != nullptr) *outcome = o;
   return TestDirectory::readFile(out);
@@ -33,7 +33,7 @@ Bytes Compressed(const TestDirectory& dir, const Bytes& source, Outcome* outcome
 Bytes Expanded(const TestDirectory& dir, const Bytes& stream, Outcome* outcome = nullptr) {
   const std::string in = dir.writeFile("stream", stream);
   const std::string out = dir.join("expanded");
-  const Outcome o = Capture([&] { ExpandFile(in, out); });
+  const Outcome o = Capture([&](const CodecHooks& hooks) { ExpandFile(in, out, hooks); });
   if (outcome != nullptr) *outcome = o;
   return TestDirectory::readFile(out);
 }
@@ -239,6 +239,31 @@ TEST_P(RoundTrip, SameStreamFromTheGenericLoops) {
   EXPECT_EQ(back, GetParam().source);
 }
 
+// Through memory: the same stream as through files, and back again.
+TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
+  TestDirectory dir;
+  const Bytes stream = Compressed(dir, GetParam().source);
+  std::vector<std::uint8_t> memory{1, 2, 3};  // replaced, not appended to
+  Outcome compressed = Capture([&](const CodecHooks& hooks) {
+    EXPECT_EQ(CompressFileToMemory(dir.join("source"), memory, hooks), CodecResult::Done);
+  });
+  EXPECT_EQ(compressed.error, "");
+  EXPECT_TRUE(memory == stream);
+  const std::string back = dir.join("back");
+  Outcome expanded = Capture([&](const CodecHooks& hooks) {
+    EXPECT_EQ(ExpandMemoryToFile(memory, back, hooks), CodecResult::Done);
+  });
+  EXPECT_EQ(expanded.error, "");
+  EXPECT_TRUE(TestDirectory::readFile(back) == GetParam().source);
+
+  // Into a stream the caller opened: flushed, and left open for the caller to close.
+  std::FILE* opened = std::fopen(dir.join("streamed").c_str(), "wb");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(ExpandMemoryToStream(memory, opened), CodecResult::Done);
+  EXPECT_TRUE(TestDirectory::readFile(dir.join("streamed")) == GetParam().source);
+  EXPECT_EQ(std::fclose(opened), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, RoundTrip, testing::ValuesIn(RoundTripCases()),
                          [](const auto& info) { return info.param.name; });
 
@@ -281,6 +306,17 @@ TEST(Report, EmptyAndAbcSources) {
   Compressed(dir, Text("abc"), &abc);
   EXPECT_EQ(abc.output,
             ".\nInput bytes:        3\nOutput bytes:       7\nCompression ratio:  -133%\n");
+}
+
+TEST(Report, CompressingToMemoryReportsTheStreamSize) {
+  TestDirectory dir;
+  const std::string source = dir.writeFile("abc", Text("abc"));
+  std::vector<std::uint8_t> stream;
+  const Outcome o =
+      Capture([&](const CodecHooks& hooks) { CompressFileToMemory(source, stream, hooks); });
+  EXPECT_EQ(o.output,
+            ".\nInput bytes:        3\nOutput bytes:       7\nCompression ratio:  -133%\n");
+  EXPECT_EQ(stream, Hex("61 63 01 01 01 00 1B"));
 }
 
 TEST(Report, RatioIsExactForHugeSizes) {
@@ -331,7 +367,18 @@ TEST_P(BadStreams, EndCleanly) {
   if (GetParam().error.empty()) {
     EXPECT_EQ(out, GetParam().expected);
   } else {
-    EXPECT_TRUE(outcome.output.ends_with("Fatal error: " + GetParam().error)) << outcome.output;
+    EXPECT_EQ(outcome.output.find_first_not_of('.'), std::string::npos) << outcome.output;
+  }
+}
+
+TEST_P(BadStreams, EndTheSameWayFromMemory) {
+  TestDirectory dir;
+  const std::string out = dir.join("expanded");
+  const Outcome outcome =
+      Capture([&](const CodecHooks& hooks) { ExpandMemoryToFile(GetParam().stream, out, hooks); });
+  EXPECT_EQ(outcome.error, GetParam().error);
+  if (GetParam().error.empty()) {
+    EXPECT_EQ(TestDirectory::readFile(out), GetParam().expected);
   }
 }
 
@@ -375,19 +422,20 @@ TEST(Failures, SourceOrTargetThatDoesNotOpen) {
   const std::string missing = dir.join("missing");
   const std::string badTarget = dir.join("no/dir/target");
 
-  Outcome o = Capture([&] { CompressFile(missing, dir.join("t1")); });
+  Outcome o =
+      Capture([&](const CodecHooks& hooks) { CompressFile(missing, dir.join("t1"), hooks); });
   EXPECT_EQ(o.error, "Cannot open input file\n");
-  EXPECT_EQ(o.output, "Fatal error: Cannot open input file\n");
+  EXPECT_EQ(o.output, "");
   EXPECT_FALSE(exists(dir.join("t1")));
 
-  o = Capture([&] { CompressFile(source, badTarget); });
+  o = Capture([&](const CodecHooks& hooks) { CompressFile(source, badTarget, hooks); });
   EXPECT_EQ(o.error, "Cannot open output file\n");
 
-  o = Capture([&] { ExpandFile(missing, dir.join("t2")); });
+  o = Capture([&](const CodecHooks& hooks) { ExpandFile(missing, dir.join("t2"), hooks); });
   EXPECT_EQ(o.error, "Cannot open input file\n");
   EXPECT_FALSE(exists(dir.join("t2")));
 
-  o = Capture([&] { ExpandFile(source, badTarget); });
+  o = Capture([&](const CodecHooks& hooks) { ExpandFile(source, badTarget, hooks); });
   EXPECT_EQ(o.error, "Cannot open output file\n");
 }
 
@@ -396,8 +444,8 @@ TEST(Failures, ByteWithoutCodeMeansTheSourceChanged) {
   ScaledCounts onlyA{};
   onlyA['a'] = 1;
   const CodeTable codes{HuffmanTree(onlyA)};
-  const Outcome o = Capture([&] {
-    auto file = OpenBitFileForWriting(dir.join("t"));
+  const Outcome o = Capture([&](const CodecHooks& hooks) {
+    auto file = OpenBitFileForWriting(dir.join("t"), hooks);
     const Bytes bytes = Text("aab");
     file->putCodes(bytes, codes);
   });
@@ -428,43 +476,82 @@ TEST(Failures, WriteErrorsAreReported) {
   TestDirectory dir;
   const std::string big = dir.writeFile("big", RandomBytes(1 << 20, 5));
   const std::string bigStream = dir.join("big.z");
-  ASSERT_EQ(Capture([&] { CompressFile(big, bigStream); }).error, "");
+  ASSERT_EQ(Capture([&](const CodecHooks& hooks) { CompressFile(big, bigStream, hooks); }).error,
+            "");
   const std::string small = dir.writeFile("small", Text("abc"));
 
   FileSizeLimit limit(100'000);
-  Outcome o = Capture([&] { CompressFile(big, dir.join("t1")); });
+  Outcome o = Capture([&](const CodecHooks& hooks) { CompressFile(big, dir.join("t1"), hooks); });
   EXPECT_EQ(o.error, "Fatal error in OutputBit!\n");
-  EXPECT_TRUE(o.output.ends_with("Fatal error: Fatal error in OutputBit!\n"));
+  EXPECT_EQ(o.output.find_first_not_of('.'), std::string::npos) << o.output;
 
-  o = Capture([&] { ExpandFile(bigStream, dir.join("t2")); });
+  o = Capture([&](const CodecHooks& hooks) { ExpandFile(bigStream, dir.join("t2"), hooks); });
   EXPECT_EQ(o.error, "Error trying to write expanded byte to output");
-  EXPECT_TRUE(o.output.ends_with("Fatal error: Error trying to write expanded byte to output"));
+  EXPECT_EQ(o.output.find_first_not_of('.'), std::string::npos) << o.output;
 
   FileSizeLimit tiny(3);
-  o = Capture([&] { CompressFile(small, dir.join("t3")); });
+  o = Capture([&](const CodecHooks& hooks) { CompressFile(small, dir.join("t3"), hooks); });
   EXPECT_EQ(o.error, "Fatal error in CloseBitFile!\n");
 }
-
-int g_pumps = 0;
 
 TEST(Pumping, AtLeastOncePer64KiBOfInputOrOutput) {
   TestDirectory dir;
   const std::size_t size = 1 << 20;
   const std::string source = dir.writeFile("source", Skewed(size, 4));
   const std::string stream = dir.join("stream");
-  set_pump_messages_hook([] { ++g_pumps; });
-  g_pumps = 0;
-  Capture([&] { CompressFile(source, stream); });
-  const int compressPumps = g_pumps;
-  g_pumps = 0;
-  Capture([&] { ExpandFile(stream, dir.join("expanded")); });
-  const int expandPumps = g_pumps;
-  set_pump_messages_hook(nullptr);
+  int pumps = 0;
+  CodecHooks hooks;
+  hooks.pump = [&] { ++pumps; };
+  EXPECT_EQ(CompressFile(source, stream, hooks), CodecResult::Done);
+  const int compressPumps = pumps;
+  pumps = 0;
+  EXPECT_EQ(ExpandFile(stream, dir.join("expanded"), hooks), CodecResult::Done);
+  const int expandPumps = pumps;
 
   const std::size_t streamSize = TestDirectory::readFile(stream).size();
   // Compression reads the source twice.
   EXPECT_GE(compressPumps, static_cast<int>((2 * size + streamSize) / 65536));
   EXPECT_GE(expandPumps, static_cast<int>((size + streamSize) / 65536));
+}
+
+// The flag is set from inside the pump, as the progress window does on a confirmed stop.
+TEST(Pumping, AStopSeenByThePumpEndsTheWorkEarly) {
+  TestDirectory dir;
+  const Bytes plain = Skewed(4 << 20, 5);
+  const std::string source = dir.writeFile("source", plain);
+  const std::string stream = dir.join("stream");
+  ASSERT_EQ(CompressFile(source, stream), CodecResult::Done);
+  const std::size_t streamSize = TestDirectory::readFile(stream).size();
+
+  for (const bool compressing : {true, false}) {
+    SCOPED_TRACE(compressing ? "compress" : "expand");
+    const std::string target = dir.join(compressing ? "stopped.z" : "stopped.out");
+    std::uint16_t abortFlag = 0;
+    int pumps = 0;
+    RecordingReport report;
+    const CodecHooks hooks{[&] {
+                             if (++pumps == 3) abortFlag = 1;
+                           },
+                           &abortFlag, &report};
+    const CodecResult result =
+        compressing ? CompressFile(source, target, hooks) : ExpandFile(stream, target, hooks);
+    EXPECT_EQ(result, CodecResult::Stopped);
+    EXPECT_EQ(pumps, 3);
+    // No ratio report for a stopped compression, and at most a few blocks written.
+    EXPECT_EQ(report.text().find_first_not_of('.'), std::string::npos) << report.text();
+    EXPECT_LT(TestDirectory::readFile(target).size(),
+              (compressing ? streamSize : plain.size()) / 8);
+  }
+
+  // A flag already set stops before anything is decoded; an unset one changes nothing.
+  std::uint16_t set = 1;
+  EXPECT_EQ(ExpandFile(stream, dir.join("none"), CodecHooks{{}, &set, nullptr}),
+            CodecResult::Stopped);
+  EXPECT_TRUE(TestDirectory::readFile(dir.join("none")).empty());
+  std::uint16_t clear = 0;
+  EXPECT_EQ(ExpandFile(stream, dir.join("whole"), CodecHooks{{}, &clear, nullptr}),
+            CodecResult::Done);
+  EXPECT_EQ(TestDirectory::readFile(dir.join("whole")), plain);
 }
 
 }  // namespace

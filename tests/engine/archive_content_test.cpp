@@ -323,6 +323,47 @@ TEST_F(ArchiveContent, StopInTheMiddleOfAFileDropsItsEntry) {
   expectVolumes(actual, model.volumes);
 }
 
+// A stop during compression ends the compression at once: the item is dropped, nothing of it
+// reaches the disk, and the set is finished with the items before it.
+TEST_F(ArchiveContent, StopDuringCompressionEndsItEarlyAndDropsTheItem) {
+  useDisks(1 << 20);
+  const Bytes a = compressible(5000, 'a');
+  const auto pa = file("a.txt", a), pb = file("b.txt", compressible(8 << 20, 'b'));
+  std::uint16_t id = 0;
+  int pumpsAfterStop = -1;
+  {
+    Archive archive(ui,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
+    id = archive.setIdentifier();
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    const std::size_t before = ui.progressLog().size();
+    ui.onPump([&] {
+      if (pumpsAfterStop >= 0) {
+        ++pumpsAfterStop;
+      } else if (ui.progressLog().back() == "repaint" &&
+                 ui.progressLog().size() == before + 2) {  // right after "Compression  ..."
+        ui.requestStop();
+        pumpsAfterStop = 0;
+      }
+    });
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Stop);
+    ui.onPump({});
+    EXPECT_EQ(std::vector<std::string>(ui.progressLog().begin() + static_cast<long>(before),
+                                       ui.progressLog().end()),
+              (std::vector<std::string>{"line 1 14,30 Compression  ...", "repaint"}));
+  }
+  // Coding 8 MiB would pump more than two hundred times.
+  EXPECT_EQ(pumpsAfterStop, 0);
+  TestDirectory scratch;
+  SetModel model(1 << 20, 512, id);
+  const Where wa = model.add(compressedForm(scratch, a), 1);
+  const Bytes catalogue = entryBytes("a.txt", wa, status(pa));
+  model.end({}, model.add(compressedForm(scratch, catalogue), 1), Bytes(30, 0), 1);
+  auto actual = volumes();
+  adoptEndStatus(model.volumes, actual, 0);
+  expectVolumes(actual, model.volumes);
+}
+
 // A stopped item still reaches the end of AddFile: the disk gauge is set again, the file gauge
 // steps on and line 1 is blanked before the answer 1. Later items do nothing.
 TEST_F(ArchiveContent, AStoppedFileStillEndsItsItemInTheWindow) {
@@ -339,9 +380,17 @@ TEST_F(ArchiveContent, AStoppedFileStillEndsItsItemInTheWindow) {
           ui,
           {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .compress = compress != 0});
       EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
-      const int stopAt = ui.pumpCount() + 3;  // during the third block of b.txt
+      // During the third block of b.txt's stored form: the codec pumps too, so the blocks
+      // are counted from the "Ecriture ..." line on.
+      const std::size_t before = ui.progressLog().size();
+      int blocks = 0;
       ui.onPump([&] {
-        if (ui.pumpCount() == stopAt) ui.requestStop();
+        const auto& now = ui.progressLog();
+        if (std::find(now.begin() + static_cast<long>(before), now.end(),
+                      "line 1 14,30 Ecriture ...") != now.end() &&
+            ++blocks == 3) {
+          ui.requestStop();
+        }
       });
       EXPECT_EQ(archive.AddFile(pb), AddFileResult::Stop);
       EXPECT_EQ(archive.AddFile(pc), AddFileResult::Stop);

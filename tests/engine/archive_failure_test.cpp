@@ -92,7 +92,8 @@ TEST_F(ArchiveFailure, AWritePastAFileSizeLimitIsAWriteErrorNotTheEndOfTheProces
 
 TEST_F(ArchiveFailure, ACodecFailureIsTheUnusableTemporaryFile) {
   useDisks(1 << 20);
-  Bytes big(100000, 'a');
+  // Above the size compressed in memory, so that the compressed copy is a temporary file.
+  Bytes big(5 << 20, 'a');
   for (std::size_t i = 0; i < big.size(); i += 3) big[i] = 'b';
   const auto p = file("big.txt", big);
   ui.expectMessage("Impossible d'accèder à un fichier temporaire!");

@@ -138,6 +138,50 @@ TEST_P(DesarchiveRoundTrip, EverythingWrittenComesBackByteForByte) {
   EXPECT_FALSE(fs::exists(restoredAs("again", 4)));
 }
 
+// Small compressed forms go through memory, large ones through temporary files, both ways;
+// either way the bytes come back, also over files that are already there.
+TEST_F(DesarchiveFixture, SmallAndLargeCompressedFilesComeBack) {
+  shelf = std::make_unique<DiskShelf>('a', 64 << 20, 512);
+  DriveTable::setCurrent(DriveTable({Drive{'c', place.path()}, shelf->drive()}));
+  const std::vector<std::pair<std::string, Bytes>> sources{{"large.txt", text(8 << 20, 7)},
+                                                           {"small.txt", text(9000, 8)}};
+  {
+    ScriptedUi writerUi;
+    shelf->attach(writerUi);
+    writerUi.expectInput("Entrez votre code:", "Clef");
+    Archive archive(writerUi, {.basePath = "a:\\pak.",
+                               .driveLetter = 'a',
+                               .fileCount = 2,
+                               .protect = true,
+                               .compress = true});
+    for (const auto& [name, bytes] : sources) {
+      place.writeFile(name, bytes);
+      ASSERT_EQ(archive.AddFile("c:\\" + name), AddFileResult::Done) << name;
+    }
+  }
+  shelf->attach(ui);
+  ui.expectInput("Entrez votre code:", "Clef");
+  Desarchive reader(ui, 'a');
+  ASSERT_EQ(reader.refused, 0);
+  const auto entries = readAll(reader);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_GT(entries[0].locator.storedLength, 4u << 20);  // a temporary file on both sides
+  EXPECT_LT(entries[1].locator.storedLength, 4u << 20);
+  for (const char* dir : {"dest", "dest"}) {
+    fs::create_directories(place.join(dir));
+    reader.ShowProgress();
+    for (const auto& e : entries) {
+      EXPECT_EQ(e.locator.method, 1);
+      EXPECT_EQ(extract(reader, e, 0, std::string("c:\\") + dir + "\\"), ExtractResult::Done);
+    }
+    reader.HideProgress();
+    for (const auto& [name, bytes] : sources) {
+      EXPECT_TRUE(TestDirectory::readFile(place.join(std::string(dir) + "/" + name)) == bytes)
+          << name;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllOptions, DesarchiveRoundTrip,
                          ::testing::Values(RoundTripCase{0, 0, 0}, RoundTripCase{0, 0, 1},
                                            RoundTripCase{0, 1, 0}, RoundTripCase{0, 1, 1},

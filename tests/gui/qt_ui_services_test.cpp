@@ -18,7 +18,6 @@
 #include "file_filter.h"
 #include "input_box.h"
 #include "modal_driver.h"
-#include "pump_messages.h"
 #include "qt_ui_services.h"
 #include "t_install_window.h"
 #include "test_directory.h"
@@ -273,7 +272,7 @@ TEST_F(QtUiServicesFiles, ChosenPathsAreAnsweredAsDosPathsUnderTheirDrive) {
 }
 
 TEST(QtUiServicesPump, HandlesPendingEventsAtMostOncePerInterval) {
-  QtUiServices ui;  // installs the hook
+  QtUiServices ui;
   const auto saved = ThrottledPump::interval();
   int handled = 0;
   QObject target;
@@ -284,7 +283,7 @@ TEST(QtUiServicesPump, HandlesPendingEventsAtMostOncePerInterval) {
 
   ThrottledPump::setInterval(std::chrono::microseconds(0));
   post();
-  pump_messages();
+  ui.pumpMessages();
   EXPECT_EQ(handled, 1);
 
   // Right after a pass, a long interval keeps the next calls to a look at the clock.

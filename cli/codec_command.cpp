@@ -1,0 +1,43 @@
+#include "codec_command.h"
+
+#include <cstdio>
+#include <string>
+
+#include "codec_error.h"
+#include "codec_target.h"
+#include "path_argument.h"
+
+namespace pavek::cli {
+
+namespace {
+
+class StdoutReport : public CodecReport {
+ public:
+  void write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+};
+
+}  // namespace
+
+int RunCodecCommand(Arguments arguments, std::string_view name, CodecFunction codec) {
+  if (arguments.size() != 2) {
+    std::fprintf(stderr, "usage: pavek-cli %.*s SRC DST\n", static_cast<int>(name.size()),
+                 name.data());
+    return kUsageStatus;
+  }
+  const std::string source = PathArgument(arguments[0]);
+  CodecTarget target(name, source, PathArgument(arguments[1]));
+  if (!target.ok()) return target.exitStatus();
+  StdoutReport report;
+  CodecHooks hooks;
+  hooks.report = &report;
+  try {
+    codec(source, target.path(), hooks);
+  } catch (const CodecError& e) {
+    std::fputs("Fatal error: ", stdout);
+    std::fputs(e.what(), stdout);
+    return kFatalStatus;  // the unfinished target goes with CodecTarget
+  }
+  return target.commit() ? 0 : kFatalStatus;
+}
+
+}  // namespace pavek::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "codec_report.h"
+
+namespace pavek {
+
+// What the codec takes from its caller; every field may be left empty.
+struct CodecHooks {
+  // Handles pending user-interface events without waiting; called at every block of input
+  // or output, so it must be cheap.
+  std::function<void()> pump;
+  // The caller's stop request: once it reads non-zero after a pump, the work ends early and
+  // the call answers CodecResult::Stopped.
+  const std::uint16_t* abortFlag = nullptr;
+  // Receives the progress dots and the ratio report; without one they go nowhere.
+  CodecReport* report = nullptr;
+};
+
+}  // namespace pavek

@@ -1,0 +1,14 @@
+#include "display_text.h"
+
+#include <string>
+
+#include "restore_name.h"
+
+namespace pavek {
+
+QString displayText(std::string_view bytes) {
+  const std::string utf8 = RestoreName::toUtf8(bytes);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace pavek

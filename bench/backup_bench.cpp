@@ -104,7 +104,8 @@ Tree& tree() {
   return t;
 }
 
-void BM_RawBackup256MiB(benchmark::State& state) {
+// checksums: the CRC-32 of every file and of the catalogue, as the program writes by default.
+void rawBackup(benchmark::State& state, bool checksums) {
   Tree& t = tree();
   SilentUi ui;
   for (auto _ : state) {
@@ -112,7 +113,8 @@ void BM_RawBackup256MiB(benchmark::State& state) {
       pavek::Archive archive(ui, {.basePath = "a:\\pak.",
                                   .driveLetter = 'a',
                                   .fileCount = static_cast<std::uint16_t>(t.items.size()),
-                                  .tree = true});
+                                  .tree = true,
+                                  .checksums = checksums});
       for (const auto& item : t.items) {
         if (archive.AddFile(item) != pavek::AddFileResult::Done)
           state.SkipWithError("AddFile failed");
@@ -125,7 +127,20 @@ void BM_RawBackup256MiB(benchmark::State& state) {
   if (ui.diskRequests != 0) state.SkipWithError("asked for another disk");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.bytes));
 }
+
+void BM_RawBackup256MiB(benchmark::State& state) {
+  rawBackup(state, true);
+}
 BENCHMARK(BM_RawBackup256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The plain form (--no-checksums): bench/checksum-cost.sh compares the two.
+void BM_RawBackup256MiBNoChecksums(benchmark::State& state) {
+  rawBackup(state, false);
+}
+BENCHMARK(BM_RawBackup256MiBNoChecksums)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_CopyTreeWithCp(benchmark::State& state) {
   Tree& t = tree();

@@ -205,7 +205,7 @@ void restoreAll(benchmark::State& state, char drive, std::size_t bytes) {
     reader.ShowProgress();
     pavek::CatalogueEntry e;
     while (reader.ReadNextEntry(e)) {
-      if (reader.ExtractEntry(e.locator, e.name, "c:\\out\\", 1, &e.status) !=
+      if (reader.ExtractEntry(e.locator, e.name, "c:\\out\\", 1, &e.status, &e.extra) !=
           pavek::ExtractResult::Done) {
         state.SkipWithError("an entry was not restored");
       }

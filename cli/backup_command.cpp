@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "archive_name_rule.h"
 #include "backup_run.h"
 #include "clear_guard.h"
 #include "cli_ui.h"
@@ -45,9 +46,9 @@ constexpr std::string_view kWriteError = "Erreur d'écriture sur le disk";
 int usageError(const std::string& message) {
   std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
   std::fputs(
-      "usage: pavek-cli backup [--compress] [--protect] [--code-file FILE] [--tree] [--recurse]\n"
-      "       [--quick-clear] [--name NAME] [--disk-size SIZE] [--quiet|--verbose] --to DIR "
-      "PATH...\n",
+      "usage: pavek-cli backup [--compress|--compress-each] [--protect] [--code-file FILE]\n"
+      "       [--tree] [--recurse] [--quick-clear] [--no-checksums] [--name NAME]\n"
+      "       [--disk-size SIZE] [--quiet|--verbose] --to DIR PATH...\n",
       stderr);
   return kUsageStatus;
 }
@@ -150,9 +151,9 @@ void tellDiskEstimate(const SelectionList& list, bool tree, bool compress, std::
 
 int BackupCommand(Arguments arguments) {
   StopSignals::takeStops(true);
-  OptionParser options(
-      {"--compress", "--protect", "--tree", "--recurse", "--quick-clear", "--quiet", "--verbose"},
-      {"--code-file", "--name", "--disk-size", "--to"});
+  OptionParser options({"--compress", "--compress-each", "--protect", "--tree", "--recurse",
+                        "--quick-clear", "--no-checksums", "--quiet", "--verbose"},
+                       {"--code-file", "--name", "--disk-size", "--to"});
   if (!options.parse(arguments)) return usageError(options.error());
   if (options.has("--quiet") && options.has("--verbose")) {
     return usageError("--quiet et --verbose s'excluent");
@@ -163,8 +164,8 @@ int BackupCommand(Arguments arguments) {
     return usageError("--quick-clear ne se combine pas avec --disk-size");
   }
   const std::string name = options.value("--name").value_or("pak");
-  if (name.empty() || name.size() > 8 || name.find_first_of("/\\:*?") != std::string::npos) {
-    return usageError("nom d'archive invalide (1 à 8 caractères, sans séparateur)");
+  if (const ArchiveNameFault fault = checkArchiveName(name); fault != ArchiveNameFault::None) {
+    return usageError("--name : " + std::string(archiveNameFaultText(fault)));
   }
   if (options.value("--code-file") && !options.has("--protect")) {
     return usageError("--code-file ne sert qu'avec --protect");
@@ -240,6 +241,7 @@ int BackupCommand(Arguments arguments) {
   }
 
   CliUi ui(code);
+  ui.setDiskRefusal("disk introuvable et aucun terminal pour le demander ; backup interrompu.");
   if (!shelf) {
     ui.setDiskReady([&target](int) {
       // The disk in the drive could not take the set on: say why before asking for another.
@@ -265,7 +267,8 @@ int BackupCommand(Arguments arguments) {
     const std::uint32_t codeLength =
         code ? static_cast<std::uint32_t>(code->size())
              : (options.has("--protect") ? static_cast<std::uint32_t>(kMaxEntryName) : 0);
-    tellDiskEstimate(list, options.has("--tree"), options.has("--compress"), codeLength, disk);
+    tellDiskEstimate(list, options.has("--tree"),
+                     options.has("--compress") || options.has("--compress-each"), codeLength, disk);
   }
 
   TerminalProgress progress(
@@ -288,6 +291,8 @@ int BackupCommand(Arguments arguments) {
     for (std::size_t i = 0; i < list.size(); ++i) items.push_back(list.item(i).text);
     std::size_t started = 0;  // items handed to the writer so far
     const bool tree = options.has("--tree");
+    // --compress-each tries compression on every file, so it compresses as well.
+    const bool compressing = options.has("--compress") || options.has("--compress-each");
     const std::string volumeFolder = shelf ? shelf->inDrive() : target.string();
     ui.setMessageFilter([&](std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
@@ -310,12 +315,13 @@ int BackupCommand(Arguments arguments) {
     BackupRun backup(ui, {.basePath = volumeBasePath(kTargetDrive, name),
                           .driveLetter = kTargetDrive,
                           .protect = options.has("--protect"),
-                          .compress = options.has("--compress"),
+                          .compress = compressing,
                           .quickClear = options.has("--quick-clear"),
-                          .tree = options.has("--tree")});
+                          .tree = options.has("--tree"),
+                          .checksums = !options.has("--no-checksums"),
+                          .compressEach = options.has("--compress-each")});
     // The run repaints before each item and once before finishing: where the line moves on.
     // A compressed item is written twice, as a compressed copy and as the stored form.
-    const bool compressing = options.has("--compress");
     backup.setRepaint([&] {
       if (progress.active()) {
         if (started > 0) progress.endItem();

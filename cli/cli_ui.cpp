@@ -99,11 +99,11 @@ Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons butto
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   diskRefused_ = true;
   if (buttons == Buttons::OkCancel) {
-    print("Requete", "disk introuvable, abandon de cette entrée.");
+    print("Requete", refusal_);
     return Answer::Cancel;
   }
-  // The writer cannot go on without the disk and cannot be told to stop here.
-  print("Requete", "disk introuvable et aucun terminal pour le demander ; backup abandonné.");
+  // A request that cannot be cancelled cannot be answered without the disk.
+  print("Requete", "disk introuvable et aucun terminal pour le demander ; abandon.");
   std::fflush(nullptr);
   std::exit(kFailedStatus);
 }

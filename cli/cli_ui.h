@@ -33,6 +33,8 @@ class CliUi : public UiServices {
   // The answer of the first open-file dialog (the last volume named on the command line);
   // every later one is cancelled, so an unreadable set is given up instead of asked for again.
   void setFileChoice(std::string dosPath) { fileChoice_ = std::move(dosPath); }
+  // What is said when a disk cannot be had and its request is cancelled.
+  void setDiskRefusal(std::string text) { refusal_ = std::move(text); }
   // True once a disk request could not be satisfied and was cancelled.
   bool diskRefused() const { return diskRefused_; }
   bool codeUnavailable() const { return codeUnavailable_; }
@@ -60,6 +62,7 @@ class CliUi : public UiServices {
   int lastRequested_ = -1;
   int repeats_ = 0;
   bool diskRefused_ = false;
+  std::string refusal_ = "disk introuvable, abandon de cette entrée.";
   bool codeUnavailable_ = false;
   TerminalProgress* progress_ = nullptr;
 };

@@ -7,19 +7,24 @@ namespace pavek::cli {
 // What `pavek-cli --help` prints.
 inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restore sans fenêtre
 
-  pavek-cli backup [--compress] [--protect] [--code-file FILE] [--tree] [--recurse]
-                   [--quick-clear] [--name NAME] [--disk-size SIZE] [--quiet|--verbose]
-                   --to DIR PATH...
+  pavek-cli backup [--compress|--compress-each] [--protect] [--code-file FILE] [--tree]
+                   [--recurse] [--quick-clear] [--no-checksums] [--name NAME]
+                   [--disk-size SIZE] [--quiet|--verbose] --to DIR PATH...
       Ecrit un backup des PATH (relatifs au répertoire courant, qui est la racine du lecteur
       source) dans DIR : volumes NAME.001, NAME.002, ... (NAME : 1 à 8 caractères, "pak"
       par défaut). Un DIR qui contient déjà des volumes NAME.NNN est refusé. Un nom d'entrée
       tient en 79 octets au plus et un fichier en moins de 4 Gio ; les autres sont nommés
       avec la cause et laissés de côté.
-      --compress    compresse chaque fichier (Huffman) tant que cela le raccourcit
+      --compress    compresse chaque fichier (Huffman) tant que cela le raccourcit : le
+                    premier fichier qui ne raccourcit pas arrête la compression du backup
+      --compress-each  essaie la compression sur chaque fichier : celui qui ne raccourcit
+                    pas est stocké tel quel, et le suivant est essayé à nouveau
       --protect     protège le backup par un code (--code-file FILE : sa première ligne ;
                     sinon demandé sur le terminal, sans écho)
       --tree        garde l'arborescence dans les noms (R/S arbre)
       --recurse     développe les répertoires en entier ; sans lui, un seul niveau
+      --no-checksums  n'écrit pas la somme de contrôle (CRC-32) de chaque fichier et du
+                    catalogue ; sans lui, restore et test vérifient chaque fichier
       --quick-clear vide DIR avant chaque volume (Formater rap.) ; jamais un DIR qui est,
                     contient ou se trouve dans un PATH, ni le répertoire personnel, ni /
       --disk-size SIZE  chaque volume est un disk neuf de cette taille (octets, 4096 au
@@ -29,14 +34,19 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
       est demandé sur le terminal. Sur un terminal, le nombre de disks qu'il faudra au plus
       est dit avant le premier (avec --compress, il en faudra souvent moins).
 
-  pavek-cli list [--code-file FILE] LASTVOL
+  pavek-cli list [--long] [--code-file FILE] LASTVOL
       Une ligne par entrée du catalogue, dans son ordre : nom, taille, longueur stockée,
-      méthode, volume, position, séparés par des tabulations.
+      méthode, volume, position, séparés par des tabulations. --long ajoute la somme de
+      contrôle de l'entrée (CRC32=xxxxxxxx), ou - quand elle n'en a pas.
 
-  pavek-cli restore [--tree] [--code-file FILE] [--quiet|--verbose] LASTVOL DEST [ENTRY...]
+  pavek-cli restore [--tree] [--times] [--keep-existing] [--code-file FILE]
+                    [--quiet|--verbose] LASTVOL DEST [ENTRY...]
       Restaure toutes les entrées, ou celles nommées, dans DEST, créé au besoin (--tree :
       avec leurs répertoires). ENTRY s'écrit avec \ ou / ; hors du nom exact, la casse
-      est ignorée quand une seule entrée correspond ainsi.
+      est ignorée quand une seule entrée correspond ainsi. Un fichier dont la somme de
+      contrôle ne correspond pas est endommagé et n'est pas restauré.
+      --times       donne à chaque fichier restauré la date de modification sauvegardée
+      --keep-existing  laisse tel quel un fichier qui existe déjà (et le signale)
 
   pavek-cli test [--code-file FILE] [--quiet|--verbose] LASTVOL
       Extrait chaque entrée dans un répertoire de travail et signale celles qui ne

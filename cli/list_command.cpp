@@ -9,11 +9,11 @@
 namespace pavek::cli {
 
 int ListCommand(Arguments arguments) {
-  OptionParser options({}, {"--code-file"});
+  OptionParser options({"--long"}, {"--code-file"});
   if (!options.parse(arguments) || options.positional().size() != 1) {
     if (!options.error().empty())
       std::fprintf(stderr, "pavek-cli list : %s\n", options.error().c_str());
-    std::fputs("usage: pavek-cli list [--code-file FILE] LASTVOL\n", stderr);
+    std::fputs("usage: pavek-cli list [--long] [--code-file FILE] LASTVOL\n", stderr);
     return kUsageStatus;
   }
   StopSignals::takeStops(true);
@@ -22,15 +22,26 @@ int ListCommand(Arguments arguments) {
   SetOpening set(options.positional()[0]);
   int status = set.open(code);
   if (status == kRefusedStatus) return status;
-  // name, st_size, StoredLength, Method, Volume, Offset
+  // name, st_size, StoredLength, Method, Volume, Offset; --long adds the checksum ("-" for
+  // an entry without one)
+  const bool long_ = options.has("--long");
   for (const auto& e : set.entries()) {
     // A name from the disk must not break the one-line-per-entry form.
     std::string name = e.name;
     for (char& c : name) {
       if (c == '\t' || c == '\n' || c == '\r') c = '?';
     }
-    std::printf("%s\t%d\t%u\t%u\t%u\t%u\n", name.c_str(), e.status.st_size, e.locator.storedLength,
+    std::printf("%s\t%d\t%u\t%u\t%u\t%u", name.c_str(), e.status.st_size, e.locator.storedLength,
                 e.locator.method, e.locator.volume, e.locator.offset);
+    if (long_) {
+      const auto crc = e.extra.crc32();
+      if (crc) {
+        std::printf("\tCRC32=%08x", *crc);
+      } else {
+        std::fputs("\t-", stdout);
+      }
+    }
+    std::fputc('\n', stdout);
     if (std::ferror(stdout) != 0) break;
   }
   // A reader that went away (list | head -1) ends the listing; nothing more to say.

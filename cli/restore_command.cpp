@@ -9,6 +9,7 @@
 #include "command.h"
 #include "dos_path.h"
 #include "exit_status.h"
+#include "extraction_order.h"
 #include "failure_cause.h"
 #include "option_parser.h"
 #include "set_opening.h"
@@ -46,15 +47,16 @@ std::optional<std::string> catalogueName(const std::set<std::string>& names,
 }  // namespace
 
 int RestoreCommand(Arguments arguments) {
-  OptionParser options({"--tree", "--quiet", "--verbose"}, {"--code-file"});
+  OptionParser options({"--tree", "--times", "--keep-existing", "--quiet", "--verbose"},
+                       {"--code-file"});
   if (!options.parse(arguments) || options.positional().size() < 2 ||
       (options.has("--quiet") && options.has("--verbose"))) {
     if (!options.error().empty()) {
       std::fprintf(stderr, "pavek-cli restore : %s\n", options.error().c_str());
     }
     std::fputs(
-        "usage: pavek-cli restore [--tree] [--code-file FILE] [--quiet|--verbose] LASTVOL DEST "
-        "[ENTRY...]\n",
+        "usage: pavek-cli restore [--tree] [--times] [--keep-existing] [--code-file FILE]\n"
+        "       [--quiet|--verbose] LASTVOL DEST [ENTRY...]\n",
         stderr);
     return kUsageStatus;
   }
@@ -99,14 +101,22 @@ int RestoreCommand(Arguments arguments) {
 
   set.setEntryFolder(destination.lexically_normal().string());
   set.ui().setProgress(&progress);
+  set.reader().setRestoreOptions(
+      {.times = options.has("--times"), .keepExisting = options.has("--keep-existing")});
   std::uint64_t total = 0;
   for (const auto& e : set.entries()) {
     if (words.size() <= 2 || wanted.count(e.name) != 0) total += e.locator.storedLength;
   }
   progress.start(total);
   set.reader().ShowProgress();
-  for (const auto& e : set.entries()) {
-    if (words.size() > 2 && wanted.count(e.name) == 0) continue;
+  // Named entries are taken in the order of their places in the set: each disk once.
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < set.entries().size(); ++i) {
+    if (words.size() <= 2 || wanted.count(set.entries()[i].name) != 0) chosen.push_back(i);
+  }
+  if (words.size() > 2) chosen = extractionOrder(set.entries(), std::move(chosen));
+  for (const std::size_t index : chosen) {
+    const CatalogueEntry& e = set.entries()[index];
     set.setCurrentEntry(&e);
     // A compressed entry is written twice: the stored form, then the expanded file.
     const std::uint64_t expanded = e.status.st_size > 0
@@ -114,9 +124,15 @@ int RestoreCommand(Arguments arguments) {
                                        : e.locator.storedLength;
     progress.beginItem(e.name, e.locator.storedLength,
                        e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
-    const ExtractResult result = set.reader().ExtractEntry(
-        e.locator, e.name, set.destinationDirectory(), options.has("--tree") ? 1 : 0, &e.status);
+    const ExtractResult result =
+        set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(),
+                                  options.has("--tree") ? 1 : 0, &e.status, &e.extra);
     progress.endItem();
+    if (result == ExtractResult::KeptExisting) {
+      progress.clear();
+      std::fprintf(stderr, "%s existe déjà, il est laissé tel quel.\n", e.name.c_str());
+      continue;
+    }
     if (result == ExtractResult::Stopped && StopSignals::requested()) {
       progress.clear();
       std::fputs("Erreur : Restauration interrompue\n", stderr);
@@ -134,6 +150,12 @@ int RestoreCommand(Arguments arguments) {
   set.setCurrentEntry(nullptr);
   set.reader().HideProgress();
   progress.clear();
+  // An entry count lowered by damage leaves entries unread: the restore is not whole.
+  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
+    std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
+                 static_cast<unsigned long long>(left));
+    status = kFailedStatus;
+  }
   return status;
 }
 

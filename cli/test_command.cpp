@@ -41,7 +41,7 @@ int TestCommand(Arguments arguments) {
                                        : e.locator.storedLength;
     progress.beginItem(e.name, e.locator.storedLength,
                        e.locator.method == 1 ? e.locator.storedLength + expanded : 0);
-    const ExtractResult result = set.reader().TestEntry(e.locator, e.name, &e.status);
+    const ExtractResult result = set.reader().TestEntry(e.locator, e.name, &e.status, &e.extra);
     progress.endItem();
     if (result == ExtractResult::Stopped && StopSignals::requested()) {
       progress.clear();

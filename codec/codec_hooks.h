@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "codec_report.h"
 
@@ -17,6 +18,10 @@ struct CodecHooks {
   const std::uint16_t* abortFlag = nullptr;
   // Receives the progress dots and the ratio report; without one they go nowhere.
   CodecReport* report = nullptr;
+  // Sees the file's own bytes once, in order: compressing, each block of the source as it is
+  // encoded (exactly what the stream holds, even when the file changes between the two
+  // passes); expanding, each block of output as it is made.
+  std::function<void(std::span<const std::uint8_t>)> bytes = {};
 };
 
 }  // namespace pavek

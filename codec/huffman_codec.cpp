@@ -79,6 +79,7 @@ void compressInto(SourceReader& source, std::unique_ptr<BitFile> target, const C
   tree.reset();
 
   for (auto block = source.next(); !block.empty(); block = source.next()) {
+    if (hooks.bytes) hooks.bytes(block);
     target->putCodes(block, *codes);
   }
   const CodeTable::Code end = codes->code(HuffmanTree::kEndOfStream);
@@ -99,7 +100,10 @@ void expandFrom(std::unique_ptr<BitFile> source, std::uint64_t streamSize, Targe
 
   bool ended = false;
   while (!ended) {
-    target.commit(source->getSymbols(*table, target.room(), target.roomSize(), ended));
+    std::uint8_t* const room = target.room();
+    const std::size_t made = source->getSymbols(*table, room, target.roomSize(), ended);
+    if (hooks.bytes && made > 0) hooks.bytes({room, made});
+    target.commit(made);
   }
   table.reset();
 

@@ -1,9 +1,142 @@
 #include "backup_controller.h"
 
+#include "busy_scope.h"
+#include "clear_guard.h"
+#include "dos_path.h"
+
 namespace pavek {
 
-// The Backup command comes next (over the engine's backup run, inside a BusyScope); until then
-// the button changes nothing.
-void BackupController::Backup() {}
+namespace {
+
+// The drive letter a drive entry such as "[-a-]" names in its third place; 0 when none.
+char entryLetter(const std::string& entry) {
+  if (entry.size() < 3) return 0;
+  const char letter = DosPath::toLower(entry.substr(2, 1))[0];
+  return letter >= 'a' && letter <= 'z' ? letter : 0;
+}
+
+}  // namespace
+
+void BackupController::Backup() {
+  ui_.setWaitCursor(true);
+  if (restoreMode_.inRestoreMode()) {
+    restoreMode_.LeaveRestoreModeForBackup();
+    ui_.setWaitCursor(false);
+    return;
+  }
+  if (selection_.empty()) {
+    ui_.messageBox("Aucun fichier sélectionné !", "Attention", Buttons::Ok, Icon::Warning);
+    ui_.setWaitCursor(false);
+    return;
+  }
+  const char letter = entryLetter(view_.driveComboText());
+  if (letter == 0) {
+    // Nothing can be asked of a drive that is not named.
+    ui_.messageBox("Aucun lecteur cible n'est choisi.", "Attention", Buttons::Ok, Icon::Warning);
+    ui_.setWaitCursor(false);
+    return;
+  }
+  write(letter);
+  ui_.setWaitCursor(false);
+}
+
+void BackupController::write(char driveLetter) {
+  selectionCommands_.takeViewSelection();
+  const std::size_t selected = selection_.selectedCount();
+  bool selectedWay = false;
+  if (selected > 0 && selected < selection_.size()) {
+    selectedWay =
+        ui_.messageBox("Voulez-vous sauver uniquement les fichiers sélectionnés dans la liste ?",
+                       "Confirmation", Buttons::YesNo, Icon::Question) == Answer::Yes;
+  }
+  if (ui_.requestDisk("Veuillez insérer le premier disk .", 1, driveLetter, Buttons::OkCancel) !=
+      Answer::Ok) {
+    return;
+  }
+
+  // Nothing of the dialog may act while the engine drains events.
+  BusyScope busy(view_);
+  ui_.setWaitCursor(true);
+  const OptionStates states = view_.options();
+  if (selectedWay) {
+    if (states.recurse) selection_.ExpandSelected();
+  } else if (states.recurse) {
+    selection_.ExpandAll();
+  } else {
+    selection_.ExpandOneLevel();
+  }
+  const std::vector<std::string> items = itemsToWrite(selectedWay);
+
+  ArchiveOptions options;
+  options.protect = states.protect;
+  options.compress = states.compress;
+  options.driveLetter = driveLetter;
+  options.basePath = std::string(1, driveLetter) + ":\\" + archiveName_.text() + ".";
+  options.quickClear = states.quickClear;
+  options.tree = states.tree;
+  if (options.quickClear && driveLetter > 'b') {
+    options.quickClear =
+        ui_.messageBox("Voulez-vous vraiment formater cette unitée (non-disquette).", "Attention",
+                       Buttons::YesNo, Icon::Warning) == Answer::Yes;
+  }
+  if (options.quickClear) options.quickClear = quickClearAllowed(driveLetter);
+
+  BackupRun run(ui_, std::move(options));
+  lastOutcome_ = run.run(items);
+}
+
+std::vector<std::string> BackupController::itemsToWrite(bool selectedWay) const {
+  if (!selectedWay) return selection_.texts();
+  std::vector<std::string> items;
+  for (const std::size_t row : selection_.selectedRows())
+    items.push_back(selection_.item(row).text);
+  return items;
+}
+
+bool BackupController::quickClearAllowed(char driveLetter) {
+  const std::string drive = std::string(1, driveLetter) + ":";
+  const std::optional<std::string> root = DosPath::toHost(drive + "\\");
+  if (!root) return true;  // no such drive: nothing there to clear
+  // Every item of the list counts, written this time or not.
+  std::vector<std::string> items;
+  std::vector<std::string> sources;
+  for (const SelectionItem& item : selection_.items()) {
+    std::string dos = BracketToDir(item.text);
+    if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+    if (const auto host = DosPath::toHost(dos)) {
+      items.push_back(item.text);
+      sources.push_back(*host);
+    }
+  }
+  const ClearVerdict verdict = checkClear(*root, sources);
+  std::string item;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i] == verdict.source) item = items[i];
+  }
+  std::string reason;
+  switch (verdict.refusal) {
+    case ClearRefusal::None:
+      return true;
+    case ClearRefusal::IsSource:
+      reason = "est l'élément " + item + " de la sélection";
+      break;
+    case ClearRefusal::HoldsSource:
+      reason = "contient l'élément " + item + " de la sélection";
+      break;
+    case ClearRefusal::InsideSource:
+      reason = "se trouve dans l'élément " + item + " de la sélection";
+      break;
+    case ClearRefusal::HomeDirectory:
+      reason = "est votre répertoire personnel ou le contient";
+      break;
+    case ClearRefusal::FileSystemRoot:
+      reason = "est la racine du système";
+      break;
+  }
+  ui_.messageBox("Formater rap. refusé : le lecteur " + drive + " " + reason +
+                     ".\nLe backup sera écrit sans vider le disk.",
+                 "Attention", Buttons::Ok, Icon::Warning);
+  return false;
+}
 
 }  // namespace pavek

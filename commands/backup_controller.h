@@ -1,6 +1,11 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "archive_name.h"
+#include "backup_run.h"
 #include "main_view.h"
 #include "restore_mode_controller.h"
 #include "selection_controller.h"
@@ -25,13 +30,25 @@ class BackupController {
 
   void Backup();  // 102
 
+  // How the last Backup that wrote ended; none before the first one.
+  const std::optional<BackupOutcome>& lastOutcome() const { return lastOutcome_; }
+
  private:
-  [[maybe_unused]] SelectionList& selection_;
-  [[maybe_unused]] SelectionController& selectionCommands_;
-  [[maybe_unused]] RestoreModeController& restoreMode_;
-  [[maybe_unused]] const ArchiveName& archiveName_;
-  [[maybe_unused]] MainView& view_;
-  [[maybe_unused]] UiServices& ui_;
+  void write(char driveLetter);
+  // The items the writer gets, after the expansion; selectedWay takes the selected ones only.
+  std::vector<std::string> itemsToWrite(bool selectedWay) const;
+  // Quick clear of drive is refused when it would empty the home directory, the root of the
+  // file system or a place that is, holds or lies inside an item of the selection; the user is
+  // told and the backup writes without clearing.
+  bool quickClearAllowed(char driveLetter);
+
+  SelectionList& selection_;
+  SelectionController& selectionCommands_;
+  RestoreModeController& restoreMode_;
+  const ArchiveName& archiveName_;
+  MainView& view_;
+  UiServices& ui_;
+  std::optional<BackupOutcome> lastOutcome_;
 };
 
 }  // namespace pavek

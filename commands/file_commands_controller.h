@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "archive_name.h"
 #include "browsing_controller.h"
 #include "main_view.h"
@@ -14,22 +16,30 @@ class FileCommandsController {
  public:
   FileCommandsController(SelectionList& selection, BrowsingController& browsing,
                          const RestoreModeController& restoreMode, ArchiveName& archiveName,
-                         UiServices& ui)
+                         MainView& view, UiServices& ui)
       : selection_(selection),
         browsing_(browsing),
         restoreMode_(restoreMode),
         archiveName_(archiveName),
+        view_(view),
         ui_(ui) {}
 
-  void EraseFiles();        // 302
-  void MoveFiles();         // 306
-  void CopyFiles();         // 305
-  void RenameFiles();       // 301
-  void NewDirectory();      // 303
-  void ShowAttributes();    // 304
-  void EnterArchiveName();  // 115
+  // 302: erases from disk what the items of the list name (only the selected ones when the
+  // person says so). Nothing is erased through a symbolic link: a link named by an item is
+  // removed itself, and an item whose path passes through one is not erased.
+  void EraseFiles();
+  // 306, 305, 301, 303, 304: present and enabled by rule; they do nothing.
+  void MoveFiles();
+  void CopyFiles();
+  void RenameFiles();
+  void NewDirectory();
+  void ShowAttributes();
+  // 115: asks for the archive name. A name that cannot make volume files is refused with a
+  // message, and the name stays what it was.
+  void EnterArchiveName();
 
-  // Asked each time the menu is about to open.
+  // Asked each time the menu is about to open: 302, 306, 305, 301 and 304 while the list holds
+  // an item in selection mode; 303 while a directory is browsed, whatever the mode.
   bool CeEraseFiles() const;
   bool CeMoveFiles() const;
   bool CeCopyFiles() const;
@@ -38,11 +48,19 @@ class FileCommandsController {
   bool CeShowAttributes() const;
 
  private:
-  [[maybe_unused]] SelectionList& selection_;
-  [[maybe_unused]] BrowsingController& browsing_;
-  [[maybe_unused]] const RestoreModeController& restoreMode_;
-  [[maybe_unused]] ArchiveName& archiveName_;
-  [[maybe_unused]] UiServices& ui_;
+  bool listCommandsEnabled() const;
+  // Erases what one item names, by its form; shows the erase error when the item's
+  // attributes cannot be read or changed.
+  void EraseItem(std::string_view text);
+  void EraseError();
+
+  SelectionList& selection_;
+  BrowsingController& browsing_;
+  const RestoreModeController& restoreMode_;
+  ArchiveName& archiveName_;
+  MainView& view_;
+  UiServices& ui_;
+  bool waitCursor_ = false;  // shown while only the selected items are erased
 };
 
 }  // namespace pavek

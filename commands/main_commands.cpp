@@ -8,7 +8,7 @@ MainCommands::MainCommands(MainView& view, UiServices& ui, HelpServices* help)
       selectionFiles_(selection_, selectionCommands_, ui),
       restoreMode_(selection_, selectionCommands_, browsing_, view, ui),
       backup_(selection_, selectionCommands_, restoreMode_, archiveName_, view, ui),
-      fileCommands_(selection_, browsing_, restoreMode_, archiveName_, ui),
+      fileCommands_(selection_, browsing_, restoreMode_, archiveName_, view, ui),
       help_(help),
       quit_(view, ui),
       diskEstimate_(selection_, view),

@@ -1,12 +1,25 @@
 #include "restore_mode_controller.h"
 
+#include "busy_scope.h"
+#include "extraction_order.h"
+
 namespace pavek {
+
+namespace {
+
+const std::vector<CatalogueEntry> kNoCatalogue;
+
+}  // namespace
 
 RestoreModeController::~RestoreModeController() = default;
 
+const std::vector<CatalogueEntry>& RestoreModeController::catalogue() const {
+  return restorer_ ? restorer_->entries() : kNoCatalogue;
+}
+
 void RestoreModeController::ClearAll() {
   if (inRestoreMode()) LeaveRestoreMode();
-  selectionCommands_.ClearSelection();
+  selection_.ClearSelection();
 }
 
 void RestoreModeController::setMode(DialogMode mode) {
@@ -15,14 +28,123 @@ void RestoreModeController::setMode(DialogMode mode) {
 }
 
 void RestoreModeController::ReleaseRestoreData() {
-  catalogue_.clear();
+  // Closes the set's files and removes its catalogue work file and its progress window.
   restorer_.reset();
 }
 
-// Restore mode is built next on these members; until then the Restore button changes nothing
-// and the dialog never leaves selection mode.
-void RestoreModeController::Restore() {}
-void RestoreModeController::LeaveRestoreMode() {}
-void RestoreModeController::LeaveRestoreModeForBackup() {}
+void RestoreModeController::Restore() {
+  if (inRestoreMode()) {
+    restoreEntries();
+  } else {
+    enterRestoreMode();
+  }
+}
+
+void RestoreModeController::enterRestoreMode() {
+  if (!selection_.empty() &&
+      ui_.messageBox("Le passage en mode restore annule la sélection courante,voulez vous "
+                     "vontinuer ?",
+                     "Attention", Buttons::YesNo, Icon::Stop) != Answer::Yes) {
+    return;
+  }
+  setMode(DialogMode::Restore);
+  restoreDrive_ = view_.driveComboText().substr(0, 4);
+  browsing_.RefreshFiles();
+  if (LoadCatalogue() == Loading::Refused) {
+    setMode(DialogMode::Selection);
+    return;
+  }
+  treeRestore_ = view_.options().tree;
+}
+
+RestoreModeController::Loading RestoreModeController::LoadCatalogue() {
+  ui_.setWaitCursor(true);
+  selection_.ClearSelection();
+  const char letter = restoreDrive_.size() >= 3 ? restoreDrive_[2] : '\0';
+  {
+    // Opening asks for disks and a code and drains events meanwhile.
+    BusyScope busy(view_);
+    restorer_ = std::make_unique<OpenedSet>(ui_, letter);
+  }
+  if (!restorer_->isOpen()) {
+    restorer_.reset();
+    ui_.setWaitCursor(false);
+    return Loading::Refused;
+  }
+  const std::vector<CatalogueEntry>& entries = restorer_->entries();
+  std::vector<SelectionItem> lines;
+  lines.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    lines.push_back(SelectionItem{entries[i].name, false, i});
+  }
+  selection_.insertAllSorted(std::move(lines));
+  ui_.setWaitCursor(false);
+  return Loading::Loaded;
+}
+
+std::vector<std::size_t> RestoreModeController::selectedEntries() const {
+  std::vector<std::size_t> indices;
+  for (const std::size_t row : selection_.selectedRows()) {
+    const auto& data = selection_.item(row).data;
+    // Lines added during restore mode stand for no entry.
+    if (data && *data < catalogue().size()) indices.push_back(*data);
+  }
+  return indices;
+}
+
+void RestoreModeController::extract(const std::vector<std::size_t>& indices,
+                                    const std::string& destination) {
+  BusyScope busy(view_);
+  restorer_->showProgress();
+  for (const std::size_t g : indices) {
+    // Each entry tells the user itself why it could not be restored; the next one follows.
+    restorer_->extract(restorer_->entries()[g], destination, treeRestore_);
+  }
+}
+
+void RestoreModeController::restoreEntries() {
+  std::string destination = browsing_.CurrentPath();
+  if (destination.empty()) {
+    // Without a directory chosen the entries would land wherever the program was started.
+    ui_.messageBox("Choisissez d'abord le répertoire où restaurer.", "Attention", Buttons::Ok,
+                   Icon::Warning);
+    return;
+  }
+  if (destination.back() != '\\') destination += '\\';
+  selectionCommands_.takeViewSelection();
+  const std::size_t count = catalogue().size();
+  const std::size_t n = selection_.selectedCount();
+  const bool onlySelected =
+      ui_.messageBox("Voulez restaurer uniquement les fichiers sélectionnés ?", "Question ...",
+                     Buttons::YesNo, Icon::None) == Answer::Yes;
+
+  if (onlySelected && n > 0 && n != count) {
+    if (restorer_) extract(extractionOrder(catalogue(), selectedEntries()), destination);
+    browsing_.RefreshFiles();
+    if (restorer_) restorer_->hideProgress();
+    return;
+  }
+  if (restorer_) {
+    std::vector<std::size_t> all(count);
+    for (std::size_t i = 0; i < count; ++i) all[i] = i;
+    extract(all, destination);
+  }
+  ReleaseRestoreData();
+  selection_.ClearSelection();
+  browsing_.RefreshFiles();
+  setMode(DialogMode::Selection);
+}
+
+void RestoreModeController::LeaveRestoreMode() {
+  ui_.messageBox("Vous abandonner donc le mode restore ...", "Attention", Buttons::Ok, Icon::None);
+  setMode(DialogMode::Selection);
+  ReleaseRestoreData();
+}
+
+void RestoreModeController::LeaveRestoreModeForBackup() {
+  setMode(DialogMode::Selection);
+  ReleaseRestoreData();
+  selection_.ClearSelection();
+}
 
 }  // namespace pavek

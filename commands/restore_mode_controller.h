@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "browsing_controller.h"
-#include "desarchive.h"
 #include "main_view.h"
+#include "opened_set.h"
 #include "selection_controller.h"
 #include "selection_list.h"
 #include "set_format.h"
@@ -44,22 +45,29 @@ class RestoreModeController {
   const std::string& RestoreDrive() const { return restoreDrive_; }
   // The opened set, present only in restore mode, and its catalogue in catalogue order; an item
   // of the list points into it by its data.
-  const Desarchive* Restorer() const { return restorer_.get(); }
-  const std::vector<CatalogueEntry>& catalogue() const { return catalogue_; }
+  const OpenedSet* Restorer() const { return restorer_.get(); }
+  const std::vector<CatalogueEntry>& catalogue() const;
 
  private:
+  enum class Loading { Refused, Loaded };
+
+  void enterRestoreMode();
+  Loading LoadCatalogue();
+  void restoreEntries();
+  // The catalogue indices of the list's selected items, for items that stand for one.
+  std::vector<std::size_t> selectedEntries() const;
+  void extract(const std::vector<std::size_t>& indices, const std::string& destination);
   void setMode(DialogMode mode);
   void ReleaseRestoreData();
 
   SelectionList& selection_;
-  [[maybe_unused]] SelectionController& selectionCommands_;
-  [[maybe_unused]] BrowsingController& browsing_;
+  SelectionController& selectionCommands_;
+  BrowsingController& browsing_;
   MainView& view_;
-  [[maybe_unused]] UiServices& ui_;
+  UiServices& ui_;
   bool treeRestore_ = false;
   std::string restoreDrive_;
-  std::unique_ptr<Desarchive> restorer_;
-  std::vector<CatalogueEntry> catalogue_;
+  std::unique_ptr<OpenedSet> restorer_;
 };
 
 }  // namespace pavek

@@ -13,6 +13,7 @@
 #include "dos_path.h"
 #include "drive_table.h"
 #include "engine_prompts.h"
+#include "extra_fields.h"
 #include "file_services.h"
 #include "file_status.h"
 #include "huffman_codec.h"
@@ -30,7 +31,8 @@ constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
 // blocks of a disk, where a wrong count would matter.
 constexpr std::int64_t kRequeryBelow = 64 * 1024;
 // The longest entry record: a 79-byte name and its zero, the extra string, locator, status.
-constexpr std::uint64_t kMaxEntryRecord = kMaxEntryName + 1 + 1 + kLocatorSize + kStatusSize;
+constexpr std::uint64_t kMaxEntryRecord =
+    kMaxEntryName + 1 + kEntryStringLimit + kLocatorSize + kStatusSize;
 constexpr std::size_t kReadBuffer = 64 * 1024;
 // Files up to this size are compressed into memory instead of a temporary file.
 constexpr std::uint64_t kCompressInMemoryUpTo = 4 << 20;
@@ -60,6 +62,8 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   quickClear_ = options.quickClear ? 1 : 0;
   driveLetter_ = DosPath::toLower(std::string_view(&options.driveLetter, 1))[0];
   compress_ = options.compress ? 1 : 0;
+  checksums_ = options.checksums;
+  compressEach_ = options.compress && options.compressEach;
 
   window_ = ui_.makeProgressWindow(&abort_);
   fileGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
@@ -155,17 +159,21 @@ bool Archive::OpenVolume() {
 void Archive::OpenCatalogue() {
   entryCount_ = 0;
   catalogueBytes_ = 0;
+  catalogueCrc_ = Crc32();
   cataloguePath_ = temporaryName("PAVEK");
   if (!cataloguePath_.empty()) catalogue_ = FileHandle::open(cataloguePath_, "w+b");
 }
 
 bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
-                                const FileStatus& status) {
+                                const FileStatus& status, std::optional<std::uint32_t> crc) {
   if (!catalogue_) return false;
-  const auto record = packEntry(name, locator, status);
+  ExtraFields extra;
+  if (checksums_ && crc) extra.setCrc32(*crc);
+  const auto record = packEntry(name, locator, status, extra.text());
   if (catalogue_.write(record.data(), record.size()) == record.size() && catalogue_.flush()) {
     ++entryCount_;
     catalogueBytes_ += record.size();
+    catalogueCrc_.update(record);
     journal_.entryWritten(record);
     return true;
   }
@@ -207,7 +215,7 @@ std::int64_t Archive::available() {
   std::int64_t free = FreeSpace();
   if (volumeNumber_ < kMaxVolume) return free;
   // The last volume the names allow keeps room to finish the set.
-  const std::uint64_t end = scrambler_.code().size() + kEndRecordFixedSize;
+  const std::uint64_t end = scrambler_.code().size() + endExtra().size() + kEndRecordFixedSize;
   switch (writing_) {
     case Writing::FileData:
       return free - static_cast<std::int64_t>(catalogueBytes_ + kMaxEntryRecord + end);
@@ -217,6 +225,12 @@ std::int64_t Archive::available() {
       return free;
   }
   return free;
+}
+
+std::string Archive::endExtra() const {
+  ExtraFields extra;
+  if (checksums_) extra.setCrc32(catalogueCrc_.value());
+  return extra.text();
 }
 
 void Archive::closeVolume() {
@@ -268,14 +282,20 @@ bool Archive::makeRoom(std::size_t n) {
     volumeLimit();
     return false;
   }
-  // Not cancellable: it ends when a disk with room for the block is in the drive.
+  // Asked until a disk with room for the block is in the drive, or the user gives up: Cancel
+  // stops the backup as a stop request does, so nobody without another disk is trapped.
   do {
     closeVolume();
     DriveTable::release(driveLetter_);
-    ui_.requestDisk(EnginePrompts::diskRequest(volumeNumber_), volumeNumber_, driveLetter_,
-                    Buttons::Ok);
+    const Answer answer = ui_.requestDisk(EnginePrompts::diskRequest(volumeNumber_), volumeNumber_,
+                                          driveLetter_, Buttons::OkCancel);
     ui_.pumpMessages();
     DriveTable::resolve(driveLetter_, {volumeNumber_, true, {}, true});
+    if (answer != Answer::Ok) {
+      abort_ = 1;
+      if (writing_ != Writing::FileData) finishRefused_ = true;
+      return false;
+    }
     OpenVolume();
   } while (!volume_.isOpen() || FreeSpace() < need);
   if (need > available()) {
@@ -300,7 +320,8 @@ void Archive::updateDiskGauge() {
       static_cast<int>(std::min<std::int64_t>(bytesOnDisk_ * 100 / capacity, kInt32Max)));
 }
 
-Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool catalogue) {
+Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool catalogue,
+                                             Crc32* crc) {
   scrambler_.resetKey();
   writeFailed_ = false;
   estimateValid_ = false;  // ask the platform afresh once per stored form
@@ -314,7 +335,8 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
   const auto length = in.length();
   if (!length || *length > kUint32Max) return form;
   return writeStoredBytes(
-      form, *length, [&](std::uint8_t* to, std::size_t n) { return in.read(to, n); }, catalogue);
+      form, *length, [&](std::uint8_t* to, std::size_t n) { return in.read(to, n); }, catalogue,
+      crc);
 }
 
 Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes) {
@@ -331,13 +353,15 @@ Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes
     at += n;
     return n;
   };
-  return writeStoredBytes(form, bytes.size(), read, false);
+  return writeStoredBytes(form, bytes.size(), read, false, nullptr);
 }
 
 Archive::StoredForm Archive::writeStoredBytes(
     StoredForm form, std::uint64_t total,
-    const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, bool catalogue) {
+    const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, bool catalogue,
+    Crc32* crc) {
   window_->setLine(1, 14, 30, "Ecriture ...");
+  if (crc != nullptr) *crc = Crc32();
 
   std::array<std::uint8_t, kBlockSize> block{};
   std::size_t n = read(block.data(), std::min<std::uint64_t>(total, kBlockSize));
@@ -348,6 +372,7 @@ Archive::StoredForm Archive::writeStoredBytes(
   }
   while (written < total && (catalogue || abort_ == 0) && !writeFailed_) {
     ui_.pumpMessages();
+    if (crc != nullptr) crc->update(block.data(), n);
     if (!scrambler_.empty()) scrambler_.scramble(block.data(), n);
     const std::size_t done = WriteBlock(block.data(), n);
     written += done;
@@ -380,8 +405,9 @@ Archive::ItemEnd Archive::cutShort() {
   return abort_ != 0 ? ItemEnd::StoppedInForm : ItemEnd::NotAccessible;
 }
 
-Archive::StoredForm Archive::storeOnDisks(const std::string& fileName, Locator& locator) {
-  return storeOnDisks([&] { return WriteStoredForm(fileName, false); }, locator);
+Archive::StoredForm Archive::storeOnDisks(const std::string& fileName, Locator& locator,
+                                          Crc32* crc) {
+  return storeOnDisks([&] { return WriteStoredForm(fileName, false, crc); }, locator);
 }
 
 Archive::StoredForm Archive::storeOnDisks(const std::function<StoredForm()>& write,
@@ -400,14 +426,15 @@ Archive::StoredForm Archive::storeOnDisks(const std::function<StoredForm()>& wri
 Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
                                    const FileStatus& s1) {
   locator.method = 0;
-  const StoredForm form = storeOnDisks(std::string(path), locator);
+  Crc32 crc;
+  const StoredForm form = storeOnDisks(std::string(path), locator, checksums_ ? &crc : nullptr);
   if (!form.opened) return ItemEnd::NotAccessible;
   if (!form.complete) return cutShort();
   locator.storedLength = form.length;
   // The status tells the length that was read, which a restore checks.
   FileStatus status = s1;
   status.st_size = static_cast<std::int32_t>(form.length);
-  if (!AddCatalogueEntry(name, locator, status)) {
+  if (!AddCatalogueEntry(name, locator, status, crc.value())) {
     temporaryFailure();
     return ItemEnd::Stop;
   }
@@ -417,10 +444,12 @@ Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name,
 Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view name,
                                        Locator locator, const FileStatus& s1,
                                        std::uint64_t compressedLength, std::uint64_t sourceLength,
+                                       std::uint32_t crc,
                                        const std::function<StoredForm(Locator&)>& writeCompressed) {
   if (compressedLength >= sourceLength) {
-    // Compression does not pay: this file and every later one are stored raw.
-    compress_ = 0;
+    // Compression does not pay: this file, and unless each file is tried, every later one is
+    // stored raw.
+    if (!compressEach_) compress_ = 0;
     return storeRaw(path, name, locator, s1);
   }
   const auto s2 = fileStatus(path);
@@ -434,7 +463,7 @@ Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view n
   }
   if (!form.complete) return cutShort();
   locator.storedLength = form.length;
-  if (!AddCatalogueEntry(name, locator, *s2)) {
+  if (!AddCatalogueEntry(name, locator, *s2, crc)) {
     temporaryFailure();
     return ItemEnd::Stop;
   }
@@ -448,7 +477,12 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
   // An unreadable source gets the same answer as without compression.
   if (!FileHandle::open(path, "rb")) return ItemEnd::NotAccessible;
   // A stop ends the compression early; the item is then dropped like any stopped item.
-  const CodecHooks hooks{[this] { ui_.pumpMessages(); }, &abort_, nullptr};
+  // The CRC is that of the bytes the codec encodes.
+  Crc32 crc;
+  CodecHooks hooks{.pump = [this] { ui_.pumpMessages(); }, .abortFlag = &abort_};
+  if (checksums_) {
+    hooks.bytes = [&crc](std::span<const std::uint8_t> bytes) { crc.update(bytes); };
+  }
 
   // A small file goes through memory: no temporary file to create, fill, read back and delete.
   if (const auto size = fileSize(path); size && *size <= kCompressInMemoryUpTo) {
@@ -467,13 +501,14 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
         temporaryFailure();
         return ItemEnd::Stop;
       }
-      return storeSmaller(path, name, locator, s1, stream.size(), *sourceLength, [&](Locator& at) {
-        return storeOnDisks([&] { return WriteStoredForm(stream); }, at);
-      });
+      return storeSmaller(
+          path, name, locator, s1, stream.size(), *sourceLength, crc.value(),
+          [&](Locator& at) { return storeOnDisks([&] { return WriteStoredForm(stream); }, at); });
     }
   }
 
   const std::string compressed = temporaryName("PAVEK");
+  crc = Crc32();
   const bool ok = !compressed.empty() && compressInto(path, compressed, hooks);
   if (abort_ != 0) {
     if (!compressed.empty()) deleteFile(compressed);
@@ -486,8 +521,9 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
     if (!compressed.empty()) deleteFile(compressed);
     return ItemEnd::Stop;
   }
-  const ItemEnd result = storeSmaller(path, name, locator, s1, *compressedLength, *sourceLength,
-                                      [&](Locator& at) { return storeOnDisks(compressed, at); });
+  const ItemEnd result =
+      storeSmaller(path, name, locator, s1, *compressedLength, *sourceLength, crc.value(),
+                   [&](Locator& at) { return storeOnDisks(compressed, at); });
   deleteFile(compressed);
   return result;
 }
@@ -532,6 +568,13 @@ bool Archive::Finish() {
     closeVolume();
     // A set that could not be finished keeps its work file, so it can still be.
     if (*finished_) journal_.finished();
+    if (!*finished_ && finishRefused_) {
+      ui_.messageBox(
+          "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
+          "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "
+          "ou par pavek-cli recover.",
+          "Erreur !!!", Buttons::Ok, Icon::Warning);
+    }
     // The work file goes whether or not the set could be finished.
     catalogue_.close();
     if (!cataloguePath_.empty()) deleteFile(cataloguePath_);
@@ -549,8 +592,11 @@ bool Archive::FinishSet() {
   if (compress_ != 0 && !cataloguePath_.empty()) {
     const std::string compressed = temporaryName("PAVEK");
     // The catalogue is written whatever was stopped: no abort flag here.
-    const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
-    if (!compressed.empty() && compressInto(cataloguePath_, compressed, hooks)) {
+    const CodecHooks hooks{.pump = [this] { ui_.pumpMessages(); }};
+    const bool ok = !compressed.empty() && compressInto(cataloguePath_, compressed, hooks);
+    // Trying each file, the catalogue too is compressed only when that makes it smaller.
+    const bool pays = !compressEach_ || (ok && fileSize(compressed) < fileSize(cataloguePath_));
+    if (ok && pays) {
       deleteFile(cataloguePath_);
       cataloguePath_ = compressed;
     } else {
@@ -580,8 +626,8 @@ bool Archive::FinishSet() {
   if (!cataloguePath_.empty()) {
     if (auto status = fileStatus(cataloguePath_)) workFile = *status;
   }
-  const auto record =
-      packEndRecord(Scrambler::codeCheck(scrambler_.code()), locator, workFile, entryCount_);
+  const auto record = packEndRecord(Scrambler::codeCheck(scrambler_.code()), locator, workFile,
+                                    entryCount_, endExtra());
   for (;;) {
     writeFailed_ = false;
     if (!makeRoom(record.size())) return false;

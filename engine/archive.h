@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "archive_options.h"
+#include "crc32.h"
 #include "file_handle.h"
 #include "progress_window.h"
 #include "scrambler.h"
@@ -65,16 +66,19 @@ class Archive {
 
   bool OpenVolume();
   void OpenCatalogue();
-  bool AddCatalogueEntry(std::string_view name, const Locator& locator, const FileStatus& status);
-  StoredForm WriteStoredForm(const std::string& fileName, bool catalogue);
+  // crc, when given, goes into the entry's extra string (unless checksums are off).
+  bool AddCatalogueEntry(std::string_view name, const Locator& locator, const FileStatus& status,
+                         std::optional<std::uint32_t> crc);
+  // crc, when given, is started afresh and receives the bytes read, before scrambling.
+  StoredForm WriteStoredForm(const std::string& fileName, bool catalogue, Crc32* crc = nullptr);
   // A file's stored form from memory (the compressed copy of a small file).
   StoredForm WriteStoredForm(std::span<const std::uint8_t> bytes);
   StoredForm writeStoredBytes(StoredForm form, std::uint64_t total,
                               const std::function<std::size_t(std::uint8_t*, std::size_t)>& read,
-                              bool catalogue);
+                              bool catalogue, Crc32* crc);
   // WriteStoredForm of a file's data, written again on the next disk after a failed write;
   // the locator follows it there.
-  StoredForm storeOnDisks(const std::string& fileName, Locator& locator);
+  StoredForm storeOnDisks(const std::string& fileName, Locator& locator, Crc32* crc = nullptr);
   StoredForm storeOnDisks(const std::function<StoredForm()>& write, Locator& locator);
   std::size_t WriteBlock(const std::uint8_t* bytes, std::size_t n);
   std::int64_t FreeSpace();
@@ -84,6 +88,8 @@ class Archive {
   bool makeRoom(std::size_t n);
   // Free space less what must stay free on the last volume the format allows.
   std::int64_t available();
+  // The text of the end record's extra string.
+  std::string endExtra() const;
   std::uint32_t position() const;
   void closeVolume();
   void writeFailure();
@@ -93,10 +99,11 @@ class Archive {
   bool keepOnDisk(std::string_view rootPath);
   ItemEnd compressAndStore(std::string_view path, std::string_view name, Locator locator,
                            const FileStatus& s1);
-  // Stores the compressed form when it is smaller than the file, else the file raw.
+  // Stores the compressed form when it is smaller than the file, else the file raw. crc is
+  // that of the bytes that were compressed.
   ItemEnd storeSmaller(std::string_view path, std::string_view name, Locator locator,
                        const FileStatus& s1, std::uint64_t compressedLength,
-                       std::uint64_t sourceLength,
+                       std::uint64_t sourceLength, std::uint32_t crc,
                        const std::function<StoredForm(Locator&)>& writeCompressed);
   ItemEnd storeRaw(std::string_view path, std::string_view name, Locator locator,
                    const FileStatus& s1);
@@ -130,9 +137,15 @@ class Archive {
   std::uint64_t cluster_ = 512;
 
   std::uint64_t catalogueBytes_ = 0;
+  bool checksums_ = true;
+  bool compressEach_ = false;
+  // Over the entry records appended so far.
+  Crc32 catalogueCrc_;
   Writing writing_ = Writing::FileData;
   bool writeFailed_ = false;
   bool limitReached_ = false;
+  // A disk request for the catalogue or the end record was cancelled.
+  bool finishRefused_ = false;
   std::optional<bool> finished_;
 };
 

@@ -22,6 +22,12 @@ struct ArchiveOptions {
   bool quickClear = false;
   // Entry names keep the directory path below the drive.
   bool tree = false;
+  // Put the CRC-32 of each file, and of the catalogue, into the extra strings. Off, the set is
+  // the plain form with empty extra strings.
+  bool checksums = true;
+  // With compress: a file that does not shrink is stored raw and compression is tried again
+  // on the next one; the catalogue is compressed when that makes it smaller.
+  bool compressEach = false;
 };
 
 }  // namespace pavek

@@ -193,6 +193,7 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
   Target catalogue;
   catalogue.file = cataloguePath_;
   catalogue.catalogue = true;
+  catalogue.crc = end->extra.crc32();
   const ExtractResult extracted = restore(end->catalogue, catalogue);
   if (extracted == ExtractResult::Done) catalogue_ = FileHandle::open(cataloguePath_, "rb");
   if (!catalogue_) {
@@ -366,7 +367,7 @@ void Desarchive::makeDirectories(const std::string& root, const std::vector<std:
 
 ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view name,
                                        std::string_view destinationDirectory, int tree,
-                                       const FileStatus* status) {
+                                       const FileStatus* status, const ExtraFields* extra) {
   scrambler_.resetKey();
   failure_ = EntryFailure::None;
   if (abortSet()) return stopped();
@@ -396,12 +397,20 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   if (hasFile) {
     target.file = *root;
     for (const auto& part : parts) target.file += target.file == "/" ? part : "/" + part;
+    // Kept before any disk is asked for.
+    if (options_.keepExisting && entryInfo(target.file)) return ExtractResult::KeptExisting;
   }
-  return restore(locator, target);
+  if (extra != nullptr) target.crc = extra->crc32();
+  const ExtractResult result = restore(locator, target);
+  if (result == ExtractResult::Done && hasFile && options_.times && status != nullptr &&
+      origin_ == 'P') {
+    setModificationTime(target.file, status->st_mtime32);
+  }
+  return result;
 }
 
 ExtractResult Desarchive::TestEntry(const Locator& locator, std::string_view name,
-                                    const FileStatus* status) {
+                                    const FileStatus* status, const ExtraFields* extra) {
   scrambler_.resetKey();
   failure_ = EntryFailure::None;
   if (abortSet()) return stopped();
@@ -413,6 +422,7 @@ ExtractResult Desarchive::TestEntry(const Locator& locator, std::string_view nam
   target.status = status;
   target.testOnly = true;
   target.hasData = !shown.empty() && shown.back() != '\\';
+  if (extra != nullptr) target.crc = extra->crc32();
   return restore(locator, target);
 }
 
@@ -462,7 +472,7 @@ void Desarchive::updateGauges() {
 }
 
 Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output,
-                                            std::vector<std::uint8_t>* memory) {
+                                            std::vector<std::uint8_t>* memory, Crc32* crc) {
   std::array<std::uint8_t, kBlockSize> piece{};
   std::uint32_t remaining = locator.storedLength;
   while (remaining > 0) {
@@ -490,8 +500,9 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* 
     }
     position_ += want;
     restored_ += want;
-    if (output != nullptr || memory != nullptr) {
+    if (output != nullptr || memory != nullptr || crc != nullptr) {
       if (!scrambler_.empty()) scrambler_.unscramble(piece.data(), want);
+      if (crc != nullptr) crc->update(piece.data(), want);
       errno = 0;
       if (output != nullptr && output->write(piece.data(), want) != want) return Copy::WriteFailed;
       if (memory != nullptr) memory->insert(memory->end(), piece.data(), piece.data() + want);
@@ -633,9 +644,14 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   }
   if (out) out.setBuffer(kStreamBuffer);
   const std::string outPath = out ? out.path() : std::string();
-  Copy copy = copyStoredForm(locator, out ? &out : nullptr, inMemory ? &stream : nullptr);
+  // A raw form's checksum is taken as it is copied, a compressed one's as it is expanded.
+  Crc32 crcOfCopy;
+  const bool checkCopy = raw && target.crc.has_value();
+  Copy copy = copyStoredForm(locator, out ? &out : nullptr, inMemory ? &stream : nullptr,
+                             checkCopy ? &crcOfCopy : nullptr);
   if (out && !out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
   const int writeError = errno;
+  if (copy == Copy::Done && checkCopy && crcOfCopy.value() != *target.crc) copy = Copy::Damaged;
   window_->blankLine(1);
   window_->repaintNow();
 
@@ -675,7 +691,13 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
       try {
         errno = 0;
         // Expansion runs to its end: a stop takes effect after the entry.
-        const CodecHooks hooks{[this] { ui_.pumpMessages(); }, nullptr, nullptr};
+        CodecHooks hooks{.pump = [this] { ui_.pumpMessages(); }};
+        Crc32 crcOfExpansion;
+        if (target.crc) {
+          hooks.bytes = [&crcOfExpansion](std::span<const std::uint8_t> bytes) {
+            crcOfExpansion.update(bytes);
+          };
+        }
         if (beside) {
           ExpandMemoryToStream(stream, beside.get(), hooks);
           if (!beside.close()) expansion = Expansion::WriteFailed;
@@ -683,6 +705,9 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
           ExpandMemoryToFile(stream, final, hooks);
         } else {
           ExpandFile(stored, final, hooks);
+        }
+        if (target.crc && expansion == Expansion::Done && crcOfExpansion.value() != *target.crc) {
+          expansion = Expansion::Damaged;
         }
       } catch (const std::exception&) {
         if (noRoomLeft(errno)) {

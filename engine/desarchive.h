@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "crc32.h"
+#include "extra_fields.h"
 #include "file_handle.h"
 #include "file_status.h"
 #include "progress_window.h"
@@ -23,6 +25,16 @@ enum class ExtractResult {
   NotCreatable,  // the destination could not be written, or the entry is damaged; the user
                  // was told
   Stopped,       // the user asked to stop
+  KeptExisting,  // the destination existed and keepExisting left it as it was
+};
+
+// What a restore does beyond the format's rules, for the command line.
+struct RestoreOptions {
+  // Set each restored file's modification time from its status record (sets of this
+  // program's origin only: others carry no times of their own).
+  bool times = false;
+  // Leave a destination that already exists as it is.
+  bool keepExisting = false;
 };
 
 // How one attempt to open a set ended.
@@ -75,18 +87,22 @@ class Desarchive {
   bool ReadNextEntry(Locator& locator, std::string& name, FileStatus& status);
   bool ReadNextEntry(CatalogueEntry& entry);
   void SetTotal(std::uint32_t total) { total_ = total; }
+  void setRestoreOptions(RestoreOptions options) { options_ = options; }
   void ShowProgress();
   void HideProgress();
   // Restores one stored form into destinationDirectory (ending with a backslash). Whatever
   // lies below that directory is created with the exact names of the entry. The file is
   // written beside its destination and takes its place only once it is whole and its length
   // is the one status gives, so a failed restore leaves the file it would replace untouched.
+  // extra, when given, holds the entry's fields: a checksum there must match the restored
+  // bytes, or the entry is damaged.
   ExtractResult ExtractEntry(const Locator& locator, std::string_view name,
                              std::string_view destinationDirectory, int tree,
-                             const FileStatus* status);
+                             const FileStatus* status, const ExtraFields* extra = nullptr);
   // Reads and checks one entry as ExtractEntry does, writing nothing at any destination;
   // a compressed entry is expanded aside in the temporary directory and removed again.
-  ExtractResult TestEntry(const Locator& locator, std::string_view name, const FileStatus* status);
+  ExtractResult TestEntry(const Locator& locator, std::string_view name, const FileStatus* status,
+                          const ExtraFields* extra = nullptr);
   EntryFailure LastFailure() const { return failure_; }
 
  private:
@@ -102,16 +118,17 @@ class Desarchive {
     bool catalogue = false;              // the catalogue into its work file
     bool testOnly = false;               // read and check only
     bool hasData = false;                // for a test: the entry names a file
+    std::optional<std::uint32_t> crc;    // what the restored bytes must give, when known
   };
 
   OpenResult OpenSet(char driveLetter);
   bool OpenVolumeForReading();
 
   ExtractResult restore(const Locator& locator, const Target& target);
-  // Copies the entry's stored form, unscrambled, to output and to memory where given; with
-  // neither it is only read.
+  // Copies the entry's stored form, unscrambled, to output and to memory where given, and
+  // into crc; with none of them it is only read.
   Copy copyStoredForm(const Locator& locator, FileHandle* output,
-                      std::vector<std::uint8_t>* memory = nullptr);
+                      std::vector<std::uint8_t>* memory = nullptr, Crc32* crc = nullptr);
   bool lengthMatches(const Target& target, std::uint64_t length) const;
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.
@@ -162,6 +179,7 @@ class Desarchive {
   char origin_ = 'P';
   char driveLetter_ = 'a';
   Scrambler scrambler_;
+  RestoreOptions options_;
   bool gaveUp_ = false;
   bool dialogFromNowOn_ = false;
   int overallShown_ = -1;

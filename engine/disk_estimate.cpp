@@ -18,6 +18,8 @@ constexpr std::uint64_t kEntryOverhead = 1 + kEntryStringLimit + kLocatorSize + 
 // counts keep every code well under 32 bits).
 constexpr std::uint64_t kCountTableBound = 1024;
 constexpr std::uint64_t kCodeBytesPerByte = 4;
+// The end record at its longest besides the code: an extra string of the most it holds.
+constexpr std::uint64_t kEndRecordLongest = kEndRecordFixedSize + kEndStringLimit - 1;
 constexpr std::uint64_t kFreeSpaceLimit = std::numeric_limits<std::int32_t>::max();
 
 struct Format {
@@ -55,7 +57,7 @@ std::optional<DiskEstimate> estimateDisks(const BackupSize& size, const DiskGeom
 
   std::uint64_t catalogue = size.nameBytes + size.entries * kEntryOverhead;
   if (size.compress) catalogue = kCountTableBound + catalogue * kCodeBytesPerByte;
-  const std::uint64_t stream = size.fileBytes + catalogue + kEndRecordFixedSize + size.codeLength;
+  const std::uint64_t stream = size.fileBytes + catalogue + kEndRecordLongest + size.codeLength;
   const std::uint64_t disks = std::max<std::uint64_t>(1, (stream + perVolume - 1) / perVolume);
   DiskEstimate estimate;
   estimate.disks = static_cast<std::uint32_t>(

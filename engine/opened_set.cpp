@@ -26,7 +26,7 @@ OpenedSet::OpenedSet(UiServices& ui, char driveLetter)
 ExtractResult OpenedSet::extract(const CatalogueEntry& entry, std::string_view destinationDirectory,
                                  bool tree) {
   return reader_->ExtractEntry(entry.locator, entry.name, destinationDirectory, tree ? 1 : 0,
-                               &entry.status);
+                               &entry.status, &entry.extra);
 }
 
 }  // namespace pavek

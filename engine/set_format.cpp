@@ -107,9 +107,10 @@ std::uint16_t setIdentifierFrom(int r) {
 }
 
 std::vector<std::uint8_t> packEntry(std::string_view name, const Locator& locator,
-                                    const FileStatus& status) {
+                                    const FileStatus& status, std::string_view extra) {
   std::vector<std::uint8_t> out(name.begin(), name.end());
   out.push_back(0);
+  out.insert(out.end(), extra.begin(), extra.end());
   out.push_back(0);
   const std::size_t at = out.size();
   out.resize(at + kLocatorSize + kStatusSize);
@@ -123,6 +124,7 @@ bool readEntry(std::FILE* catalogue, char origin, const FileStatus& workFileStat
   std::string extra;
   if (!readZeroString(catalogue, kEntryStringLimit, out.name)) return false;
   if (!readZeroString(catalogue, kEntryStringLimit, extra)) return false;
+  out.extra = ExtraFields::parse(extra);
   std::array<std::uint8_t, kStatusSize> bytes{};
   if (!readExactly(catalogue, bytes.data(), kLocatorSize)) return false;
   out.locator = unpackLocator(bytes.data());
@@ -137,13 +139,16 @@ bool readEntry(std::FILE* catalogue, char origin, const FileStatus& workFileStat
 }
 
 std::vector<std::uint8_t> packEndRecord(std::string_view codeCheck, const Locator& catalogue,
-                                        const FileStatus& workFile, std::uint32_t entryCount) {
-  const std::size_t length = codeCheck.size() + kEndRecordFixedSize;
+                                        const FileStatus& workFile, std::uint32_t entryCount,
+                                        std::string_view extra) {
+  const std::size_t length = codeCheck.size() + extra.size() + kEndRecordFixedSize;
   std::vector<std::uint8_t> out(codeCheck.begin(), codeCheck.end());
+  out.push_back(0);  // end of the code check
+  out.insert(out.end(), extra.begin(), extra.end());
+  out.push_back(0);  // end of the extra string
+  const std::size_t at = out.size();
   out.resize(length);
-  std::uint8_t* p = out.data() + codeCheck.size();
-  *p++ = 0;  // end of the code check
-  *p++ = 0;  // empty extra string
+  std::uint8_t* p = out.data() + at;
   packLocator(catalogue, p);
   p += kLocatorSize;
   packStatus(workFile, p);
@@ -205,6 +210,7 @@ std::optional<SetEnd> findCatalogue(std::FILE* lastVolume) {
   std::string extra;
   if (!readZeroString(lastVolume, kEndStringLimit, result.codeCheck)) return std::nullopt;
   if (!readZeroString(lastVolume, kEndStringLimit, extra)) return std::nullopt;
+  result.extra = ExtraFields::parse(extra);
   std::uint8_t locator[kLocatorSize];
   if (!readExactly(lastVolume, locator, sizeof locator)) return std::nullopt;
   // The strings and the locator must not run into the trailer.

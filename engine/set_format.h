@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "extra_fields.h"
 #include "file_status.h"
 
 namespace pavek {
@@ -55,14 +56,17 @@ void packU32(std::uint32_t value, std::uint8_t* out);
 std::uint16_t unpackU16(const std::uint8_t* in);
 std::uint32_t unpackU32(const std::uint8_t* in);
 
-// One catalogue entry record of origin 'P': name, 0, empty extra string 0, locator, status.
+// One catalogue entry record of origin 'P': name, 0, extra string (empty unless given), 0,
+// locator, status.
 std::vector<std::uint8_t> packEntry(std::string_view name, const Locator& locator,
-                                    const FileStatus& status);
+                                    const FileStatus& status, std::string_view extra = {});
 
 struct CatalogueEntry {
   std::string name;
   Locator locator;
   FileStatus status;
+  // The fields of the entry's extra string (none for sets of other writers).
+  ExtraFields extra;
 };
 
 // Reads the next entry record from an extracted catalogue. For origin 'A' the 16-byte status
@@ -72,9 +76,10 @@ bool readEntry(std::FILE* catalogue, char origin, const FileStatus& workFileStat
                CatalogueEntry& out);
 
 // The end record of origin 'P'. codeCheck is the already scrambled code (no zero byte), empty
-// for an unprotected set.
+// for an unprotected set; extra is the text of its extra string. Its length field counts both.
 std::vector<std::uint8_t> packEndRecord(std::string_view codeCheck, const Locator& catalogue,
-                                        const FileStatus& workFile, std::uint32_t entryCount);
+                                        const FileStatus& workFile, std::uint32_t entryCount,
+                                        std::string_view extra = {});
 
 struct SetEnd {
   std::uint16_t setIdentifier = 0;
@@ -83,6 +88,7 @@ struct SetEnd {
   std::uint32_t entryCount = 0;
   char origin = 'P';
   std::string codeCheck;  // scrambled code, empty when unprotected
+  ExtraFields extra;      // of the end record's extra string
   Locator catalogue;
 };
 

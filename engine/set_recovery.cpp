@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <map>
 
+#include "crc32.h"
 #include "dos_path.h"
+#include "extra_fields.h"
 #include "file_handle.h"
 #include "file_services.h"
 #include "scrambler.h"
@@ -130,7 +132,10 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
 
   const auto lengths = volumeLengths(set, findVolume, highest);
   std::vector<std::uint8_t> catalogue;
+  bool checksums = false;  // the set was written with them when its entries carry an extra text
   for (std::size_t i = 0; i < set.entries.size(); ++i) {
+    checksums = checksums ||
+                set.records[i].size() > set.entries[i].name.size() + 2 + kLocatorSize + kStatusSize;
     if (storedFormPresent(set.entries[i].locator, lengths)) {
       catalogue.insert(catalogue.end(), set.records[i].begin(), set.records[i].end());
       ++recovery.saved;
@@ -148,12 +153,15 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
     return recovery;
   }
 
+  ExtraFields extra;
+  if (checksums) extra.setCrc32(Crc32::of(catalogue));
   Scrambler scrambler{std::string(code)};
   scrambler.resetKey();
   if (!scrambler.empty()) scrambler.scramble(catalogue.data(), catalogue.size());
   const Locator where{number, static_cast<std::uint32_t>(kSetIdentifierSize),
                       static_cast<std::uint32_t>(catalogue.size()), 0};
-  const auto end = packEndRecord(Scrambler::codeCheck(code), where, FileStatus{}, recovery.saved);
+  const auto end =
+      packEndRecord(Scrambler::codeCheck(code), where, FileStatus{}, recovery.saved, extra.text());
   std::vector<std::uint8_t> volume(kSetIdentifierSize);
   packU16(set.setIdentifier, volume.data());
   volume.insert(volume.end(), catalogue.begin(), catalogue.end());

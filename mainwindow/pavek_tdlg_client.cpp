@@ -406,11 +406,16 @@ OptionStates pavekTDLGClient::options() const {
 }
 
 void pavekTDLGClient::setBusy(bool busy) {
+  busy_ = busy;
   for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (control != menu_) control->setEnabled(!busy);
   }
   menu_->setEnabled(!busy);
   menu_->menuAction()->setEnabled(!busy);
+  // A disabled menu still lets its actions be triggered (by a shortcut, say); each one is
+  // disabled itself.
+  for (QAction* action : menu_->actions()) action->setEnabled(!busy);
+  if (!busy) EnableMenu();
 }
 
 void pavekTDLGClient::endProgram() {

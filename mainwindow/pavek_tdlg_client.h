@@ -87,6 +87,8 @@ class pavekTDLGClient : public QDialog, public MainView {
   OptionStates options() const override;
   void setBusy(bool busy) override;
   void endProgram() override;
+  // While a backup or restore runs: the frame does not close then.
+  bool isBusy() const { return busy_; }
 
   // The command table's handlers, each handing the command to its controller.
   void Quit();               // 107
@@ -151,6 +153,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   QCheckBox* treeCheck_ = nullptr;
   QCheckBox* recurseCheck_ = nullptr;
   QLineEdit* sizeBox_ = nullptr;
+  bool busy_ = false;
   QElapsedTimer totalPainted_;  // when the size box was last painted while a total was shown
 };
 

@@ -163,6 +163,15 @@ bool makeReadOnly(std::string_view path) {
   return ::chmod(p->c_str(), st.st_mode & 07777 & ~kWriteBits) == 0;
 }
 
+bool setModificationTime(std::string_view path, std::int64_t seconds) {
+  auto p = host(path);
+  if (!p) return false;
+  struct timespec times[2]{};
+  times[0].tv_sec = static_cast<time_t>(seconds);
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  return ::utimensat(AT_FDCWD, p->c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 bool makeDirectory(std::string_view path) {
   auto p = DosPath::toHostCreating(path);
   return p && ::mkdir(p->c_str(), 0777) == 0;

@@ -49,6 +49,9 @@ std::optional<DiskFree> diskFree(int driveNumber);
 std::optional<std::uint8_t> readAttributes(std::string_view path);
 bool makeWritable(std::string_view path);
 bool makeReadOnly(std::string_view path);
+// Sets the modification and access times of an entry to seconds since 1970-01-01 00:00:00
+// UTC; a symbolic link is not followed.
+bool setModificationTime(std::string_view path, std::int64_t seconds);
 
 bool makeDirectory(std::string_view path);
 bool removeDirectory(std::string_view path);  // an empty directory only; never a link's target

@@ -59,7 +59,15 @@ void TInstallWindow::bringToTop() {
 }
 
 void TInstallWindow::repaintNow() {
-  if (isVisible()) repaint();
+  if (!isVisible()) return;
+  // The owners ask after every block: a painting at most every few milliseconds shows the same
+  // progress, and the request in between is kept for the next pass of the event loop.
+  if (painted_.isValid() && painted_.elapsed() < kRepaintIntervalMs) {
+    update();
+    return;
+  }
+  painted_.start();
+  repaint();
 }
 
 void TInstallWindow::setLine(int k, int x, int y, std::string_view text) {

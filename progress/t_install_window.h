@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -26,6 +27,8 @@ class TInstallWindow : public QWidget, public ProgressWindow {
 
   static constexpr int kWidth = 280;  // outer size
   static constexpr int kHeight = 150;
+  // repaintNow paints at once at most this often.
+  static constexpr qint64 kRepaintIntervalMs = 40;
 
   explicit TInstallWindow(std::uint16_t* abortFlag, StopQuestion question = {});
   ~TInstallWindow() override;
@@ -65,6 +68,7 @@ class TInstallWindow : public QWidget, public ProgressWindow {
   std::vector<LedGauge*> gauges_;
   bool created_ = false;
   bool outerSizeFixed_ = false;
+  QElapsedTimer painted_;
 };
 
 }  // namespace pavek

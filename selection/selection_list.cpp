@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <utility>
 
 #include "directory_scan.h"
@@ -96,6 +97,23 @@ std::size_t SelectionList::insertSorted(std::string text, std::optional<std::siz
                 SelectionItem{std::move(text), false, data});
   if (report) notify([row](SelectionObserver& o) { o.itemInserted(row); });
   return row;
+}
+
+void SelectionList::insertAllSorted(std::vector<SelectionItem> lines) {
+  const auto less = [](const SelectionItem& a, const SelectionItem& b) {
+    return itemLess(a.text, b.text);
+  };
+  beginLong(false);
+  // Stable throughout: lines that sort equal keep the order they would get one by one, those
+  // already in the list first.
+  std::stable_sort(lines.begin(), lines.end(), less);
+  std::vector<SelectionItem> merged;
+  merged.reserve(items_.size() + lines.size());
+  std::merge(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
+             std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()),
+             std::back_inserter(merged), less);
+  items_ = std::move(merged);
+  endLong(false);
 }
 
 std::size_t SelectionList::append(std::string text, std::optional<std::size_t> data) {

@@ -33,6 +33,9 @@ class SelectionList {
   // Adds a line at its place in the sorted list, after any that sort equal (case aside);
   // answers its row.
   std::size_t insertSorted(std::string text, std::optional<std::size_t> data = std::nullopt);
+  // Adds many lines to a sorted list at once, each where insertSorted would put it when called
+  // in the order given, and tells the views once (a catalogue of thousands of entries).
+  void insertAllSorted(std::vector<SelectionItem> lines);
   // Adds a line at the end without sorting (how a selection file is loaded).
   std::size_t append(std::string text, std::optional<std::size_t> data = std::nullopt);
   // Adds lines at the end in the order given, as one change (a loaded selection file).

@@ -55,6 +55,15 @@ bool SDIDecFrame::event(QEvent* event) {
 }
 
 void SDIDecFrame::closeEvent(QCloseEvent* event) {
+  if (client_->isBusy()) {
+    // The work in progress uses the dialog; it ends through its own progress window.
+    event->ignore();
+    ui_.messageBox(
+        "Un backup ou une restauration est en cours : arrêtez-le depuis sa fenêtre "
+        "avant de quitter.",
+        "Attention", Buttons::Ok, Icon::Warning);
+    return;
+  }
   const Answer answer = ui_.messageBox("Voulez-vous vraiment quitter l'application ?", "Attention",
                                        Buttons::YesNo, Icon::Stop);
   if (answer == Answer::Yes) {

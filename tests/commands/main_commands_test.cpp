@@ -268,9 +268,9 @@ TEST_F(RecoveryCommand, AskedAtStartAndAnsweredYesWritesTheLastVolume) {
   const auto last = test::TestDirectory::readFile(dir_.join("a/pak.002"));
   ASSERT_GE(last.size(), 2u + 53);
   EXPECT_EQ(std::string(last.end() - 4, last.end()), "PEnd");
-  EXPECT_EQ(last[last.size() - 10], 53);  // end-record length, unprotected
-  EXPECT_EQ(last[last.size() - 8], 1);    // one entry
-  commands_.recovery().OfferRecovery();   // nothing left to offer
+  EXPECT_EQ(last[last.size() - 10], 53 + 14);  // end-record length: no code, the CRC-32 field
+  EXPECT_EQ(last[last.size() - 8], 1);         // one entry
+  commands_.recovery().OfferRecovery();        // nothing left to offer
 }
 
 TEST_F(RecoveryCommand, ABackupWhoseDisksAreGoneMayBeForgotten) {

@@ -53,7 +53,8 @@ TEST_F(ArchiveContent, ProgressWindowTextsAndGauges) {
   const auto pa = file("a.bin", pattern(2500, 1));
   source.makeDirectory("dir/sub");
   {
-    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .checksums = false});
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     EXPECT_EQ(archive.AddFile("c:\\dir\\sub\\"), AddFileResult::Done);
   }
@@ -103,8 +104,11 @@ TEST_F(ArchiveContent, EntryNamesWithAndWithoutTheTree) {
     const auto p = file("dir/sub/name.ext", content);
     std::uint16_t id = 0;
     {
-      Archive archive(
-          ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .tree = tree != 0});
+      Archive archive(ui, {.basePath = "a:\\pak.",
+                           .driveLetter = 'a',
+                           .fileCount = 1,
+                           .tree = tree != 0,
+                           .checksums = false});
       id = archive.setIdentifier();
       EXPECT_EQ(archive.AddFile(p), AddFileResult::Done);
     }
@@ -124,8 +128,11 @@ TEST_F(ArchiveContent, CompressedSetCompressesItsCatalogueToo) {
   const auto pa = file("a.txt", a), pb = file("b.txt", b);
   std::uint16_t id = 0;
   {
-    Archive archive(ui,
-                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 2,
+                         .compress = true,
+                         .checksums = false});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
@@ -149,8 +156,11 @@ TEST_F(ArchiveContent, FirstFileThatDoesNotShrinkTurnsCompressionOff) {
   const auto pa = file("a.txt", a), pr = file("r.bin", r), pb = file("b.txt", b);
   std::uint16_t id = 0;
   {
-    Archive archive(ui,
-                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .compress = true});
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 3,
+                         .compress = true,
+                         .checksums = false});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     EXPECT_EQ(archive.AddFile(pr), AddFileResult::Done);
@@ -177,8 +187,11 @@ TEST_F(ArchiveContent, CompressionLinesAndGaugesInOrder) {
   const auto pa = file("a.txt", compressible(5000, 'a'));  // shrinks to one block
   const auto pr = file("r.bin", pattern(1000, 9));         // does not shrink
   {
-    Archive archive(ui,
-                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 2,
+                         .compress = true,
+                         .checksums = false});
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     EXPECT_EQ(archive.AddFile(pr), AddFileResult::Done);
   }
@@ -219,8 +232,11 @@ TEST_F(ArchiveContent, ZeroLengthFileGetsAnEntryAndEndsCompression) {
   const auto pe = file("empty", Bytes{}), pa = file("a.txt", a);
   std::uint16_t id = 0;
   {
-    Archive archive(ui,
-                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 2,
+                         .compress = true,
+                         .checksums = false});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pe), AddFileResult::Done);
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
@@ -246,8 +262,11 @@ TEST_F(ArchiveContent, ProtectedSetAcrossDisksIsScrambledFromEachStoredFormsStar
   ui.expectInput("Entrez votre code:", code);
   std::uint16_t id = 0;
   {
-    Archive archive(ui,
-                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .protect = true});
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 3,
+                         .protect = true,
+                         .checksums = false});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
@@ -285,8 +304,11 @@ TEST_F(ArchiveContent, ProtectionWithAnEmptyCodeIsAnUnprotectedSet) {
   ui.expectInput("Entrez votre code:", std::string());
   std::uint16_t id = 0;
   {
-    Archive archive(ui,
-                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .protect = true});
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 1,
+                         .protect = true,
+                         .checksums = false});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
   }
@@ -304,7 +326,8 @@ TEST_F(ArchiveContent, StopInTheMiddleOfAFileDropsItsEntry) {
   const auto pa = file("a.bin", a), pb = file("b.bin", b), pc = file("c.bin", c);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .checksums = false});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     const int stopAt = ui.pumpCount() + 3;  // the third block of b.bin
@@ -332,8 +355,11 @@ TEST_F(ArchiveContent, StopDuringCompressionEndsItEarlyAndDropsTheItem) {
   std::uint16_t id = 0;
   int pumpsAfterStop = -1;
   {
-    Archive archive(ui,
-                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .compress = true});
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 2,
+                         .compress = true,
+                         .checksums = false});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     const std::size_t before = ui.progressLog().size();
@@ -376,9 +402,11 @@ TEST_F(ArchiveContent, AStoppedFileStillEndsItsItemInTheWindow) {
     const auto pb = file("b.txt", compressible(40000, 'b'));
     const auto pc = file("c.txt", compressible(3000, 'c'));
     {
-      Archive archive(
-          ui,
-          {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .compress = compress != 0});
+      Archive archive(ui, {.basePath = "a:\\pak.",
+                           .driveLetter = 'a',
+                           .fileCount = 3,
+                           .compress = compress != 0,
+                           .checksums = false});
       EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
       // During the third block of b.txt's stored form: the codec pumps too, so the blocks
       // are counted from the "Ecriture ..." line on.
@@ -432,9 +460,11 @@ TEST_F(ArchiveContent, EndRecordCarriesTheStatusOfTheCatalogueFile) {
     useDisks(1 << 20);
     const auto pa = file("a.txt", compressible(5000, 'a'));
     {
-      Archive archive(
-          ui,
-          {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .compress = compress != 0});
+      Archive archive(ui, {.basePath = "a:\\pak.",
+                           .driveLetter = 'a',
+                           .fileCount = 1,
+                           .compress = compress != 0,
+                           .checksums = false});
       EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     }
     const auto v = volumes();
@@ -474,7 +504,8 @@ TEST_F(ArchiveContent, ItemsTheFormatCannotHoldAreRefusedAsNotAccessible) {
                          .driveLetter = 'a',
                          .fileCount = 5,
                          .compress = compress != 0,
-                         .tree = true});
+                         .tree = true,
+                         .checksums = false});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(tooLong), AddFileResult::NotAccessible);
     EXPECT_EQ(archive.AddFile("c:\\huge.bin"), AddFileResult::NotAccessible);

@@ -78,9 +78,11 @@ inline Bytes statusBytes(const FileStatus& s) {
   return out;
 }
 
-inline Bytes entryBytes(const std::string& name, const Where& w, const FileStatus& s) {
+inline Bytes entryBytes(const std::string& name, const Where& w, const FileStatus& s,
+                        const std::string& extra = {}) {
   Bytes out(name.begin(), name.end());
   out.push_back(0);
+  out.insert(out.end(), extra.begin(), extra.end());
   out.push_back(0);
   const Bytes l = locatorBytes(w), st = statusBytes(s);
   out.insert(out.end(), l.begin(), l.end());
@@ -111,16 +113,18 @@ class SetModel {
     return w;
   }
 
-  // code check, 0, 0, catalogue locator, status (30 bytes), length, count, "PEnd".
-  void end(const Bytes& codeCheck, const Where& catalogue, const Bytes& status,
-           std::uint32_t count) {
+  // code check, 0, extra string, 0, catalogue locator, status (30 bytes), length, count,
+  // "PEnd".
+  void end(const Bytes& codeCheck, const Where& catalogue, const Bytes& status, std::uint32_t count,
+           const std::string& extra = {}) {
     Bytes r = codeCheck;
     r.push_back(0);
+    r.insert(r.end(), extra.begin(), extra.end());
     r.push_back(0);
     const Bytes l = locatorBytes(catalogue);
     r.insert(r.end(), l.begin(), l.end());
     r.insert(r.end(), status.begin(), status.end());
-    put16(r, static_cast<std::uint16_t>(codeCheck.size() + 53));
+    put16(r, static_cast<std::uint16_t>(codeCheck.size() + extra.size() + 53));
     put32(r, count);
     r.insert(r.end(), {'P', 'E', 'n', 'd'});
     if (r.size() > free()) newVolume();
@@ -143,6 +147,23 @@ class SetModel {
   std::uint32_t cluster_;
   std::uint16_t identifier_;
 };
+
+// CRC-32 as gzip and PNG define it (reflected, polynomial 0xEDB88320), bit by bit.
+inline std::uint32_t crc32ByHand(const Bytes& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::uint8_t b : bytes) {
+    crc ^= b;
+    for (int i = 0; i < 8; ++i) crc = (crc >> 1) ^ ((crc & 1u) != 0 ? 0xEDB88320u : 0u);
+  }
+  return ~crc;
+}
+
+// "CRC32=" and the eight lower-case hex digits of the CRC-32 of bytes.
+inline std::string crcField(const Bytes& bytes) {
+  char text[16];
+  std::snprintf(text, sizeof text, "CRC32=%08x", static_cast<unsigned>(crc32ByHand(bytes)));
+  return text;
+}
 
 // pak.001, pak.002, ... as the shelf holds them, each from the disk of its number.
 inline std::vector<Bytes> volumesOnShelf(const DiskShelf& shelf, const std::string& name) {

@@ -45,7 +45,8 @@ TEST_F(ArchiveFailure, AFailedWriteWritesThatFileAgainOnTheNextDisk) {
     if (!recovers) ui.expectMessage("Erreur d'écriture sur le disk 2.");
     Bytes id(2);
     {
-      Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
+      Archive archive(
+          ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .checksums = false});
       id = {static_cast<std::uint8_t>(archive.setIdentifier()),
             static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
       EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
@@ -84,7 +85,7 @@ TEST_F(ArchiveFailure, AFailedWriteWritesThatFileAgainOnTheNextDisk) {
 TEST_F(ArchiveFailure, AWritePastAFileSizeLimitIsAWriteErrorNotTheEndOfTheProcess) {
   useDisks(1 << 20);
   std::signal(SIGXFSZ, SIG_DFL);
-  { Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a'}); }
+  { Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .checksums = false}); }
   struct sigaction now {};
   ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &now), 0);
   EXPECT_EQ(now.sa_handler, SIG_IGN);
@@ -99,8 +100,11 @@ TEST_F(ArchiveFailure, ACodecFailureIsTheUnusableTemporaryFile) {
   ui.expectMessage("Impossible d'accèder à un fichier temporaire!");
   Bytes id(2);
   {
-    Archive archive(ui,
-                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .compress = true});
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 1,
+                         .compress = true,
+                         .checksums = false});
     id = {static_cast<std::uint8_t>(archive.setIdentifier()),
           static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
     FileSizeLimit limit(2000);  // the compressed copy cannot be written
@@ -128,7 +132,8 @@ TEST_F(ArchiveFailure, NoThousandthVolumeAndTheSetIsStillFinished) {
   ui.expectMessage("Le backup ne peut pas dépasser 999 disks.");
   Bytes id(2);
   {
-    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .checksums = false});
     id = {static_cast<std::uint8_t>(archive.setIdentifier()),
           static_cast<std::uint8_t>(archive.setIdentifier() >> 8)};
     EXPECT_EQ(archive.AddFile(ps), AddFileResult::Done);
@@ -156,7 +161,8 @@ TEST_F(ArchiveFailure, FinishAnswersWhetherTheSetCanBeRead) {
   const std::string saved = old != nullptr ? old : "";
   ::setenv("TMPDIR", temporary.path().c_str(), 1);
   {
-    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .checksums = false});
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     EXPECT_TRUE(archive.Finish());
     // Finished before the writer goes: the last volume already ends with the end record.
@@ -170,7 +176,8 @@ TEST_F(ArchiveFailure, FinishAnswersWhetherTheSetCanBeRead) {
   EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
   {
     // The catalogue work file lost under the writer's feet: there is no catalogue to write.
-    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1});
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .checksums = false});
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     for (const auto& e : std::filesystem::directory_iterator(temporary.path())) {
       std::filesystem::remove(e.path());

@@ -27,7 +27,8 @@ TEST_F(ArchiveSpanning, RawSetOverThreeDisksIsLaidOutBlockByBlock) {
   const auto pa = file("a.bin", d.a), pb = file("b.bin", d.b), pc = file("c.bin", d.c);
   std::uint16_t id = 0;
   {
-    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3});
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .checksums = false});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
@@ -70,7 +71,8 @@ TEST_F(ArchiveSpanning, A360KDiskNeverReceivesMoreThanItHolds) {
   }
   std::uint16_t id = 0;
   {
-    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 7});
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 7, .checksums = false});
     id = archive.setIdentifier();
     for (const auto& p : paths) EXPECT_EQ(archive.AddFile(p), AddFileResult::Done);
   }
@@ -99,8 +101,11 @@ TEST_F(ArchiveSpanning, QuickClearEmptiesEveryDiskIncludingTheEndRecordDisk) {
     ::chmod((shelf->diskFolder(disk) + "/old.txt").c_str(), 0444);
   }
   {
-    Archive archive(
-        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .quickClear = true});
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 3,
+                         .quickClear = true,
+                         .checksums = false});
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
     EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
@@ -120,8 +125,11 @@ TEST_F(ArchiveSpanning, QuickClearKeepsEarlierVolumesOfTheSameSet) {
   const auto pa = file("a.bin", d.a), pb = file("b.bin", d.b), pc = file("c.bin", d.c);
   ui.expectDisk("Veuillez insérer le disk 2.");
   {
-    Archive archive(
-        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 3, .quickClear = true});
+    Archive archive(ui, {.basePath = "a:\\pak.",
+                         .driveLetter = 'a',
+                         .fileCount = 3,
+                         .quickClear = true,
+                         .checksums = false});
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
     EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
     EXPECT_EQ(archive.AddFile(pc), AddFileResult::Done);
@@ -146,7 +154,8 @@ TEST_F(ArchiveSpanning, AVolumeThatCannotBeCreatedIsReportedAndAnotherDiskAskedF
                 [&] { fs::remove(shelf->driveRoot() + "/pak.001"); });
   std::uint16_t id = 0;
   {
-    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1});
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .checksums = false});
     id = archive.setIdentifier();
     EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
   }

@@ -93,9 +93,10 @@ class HandSet {
   }
 
   // A raw entry's status carries its length, as the writer puts it, unless one is given.
-  void entry(const std::string& name, const Where& w, FileStatus s = kWritableFile) {
+  void entry(const std::string& name, const Where& w, FileStatus s = kWritableFile,
+             const std::string& extra = {}) {
     if (s.st_size == 0 && w.method == 0) s.st_size = static_cast<std::int32_t>(w.length);
-    const Bytes e = entryBytes(name, w, s);
+    const Bytes e = entryBytes(name, w, s, extra);
     catalogue.insert(catalogue.end(), e.begin(), e.end());
     ++count;
   }
@@ -120,11 +121,12 @@ class HandSet {
                  std::uint32_t entryCount) {
     Bytes r = codeCheckOf(code);
     r.push_back(0);
+    r.insert(r.end(), endExtra.begin(), endExtra.end());
     r.push_back(0);
     const Bytes l = locatorBytes(catalogueAt);
     r.insert(r.end(), l.begin(), l.end());
     r.insert(r.end(), 30, 0);
-    put16(r, static_cast<std::uint16_t>(code.size() + 53));
+    put16(r, static_cast<std::uint16_t>(code.size() + endExtra.size() + 53));
     put32(r, entryCount);
     r.insert(r.end(), marker, marker + 4);
     volumes.back().insert(volumes.back().end(), r.begin(), r.end());
@@ -133,6 +135,8 @@ class HandSet {
   std::vector<Bytes> volumes;
   Bytes catalogue;
   std::uint32_t count = 0;
+  // The text of the end record's extra string.
+  std::string endExtra;
 
  private:
   std::uint16_t identifier_;

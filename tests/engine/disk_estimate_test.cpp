@@ -10,7 +10,8 @@ namespace {
 
 // 1.44 MB disks in 512-byte clusters: every volume but the last carries more than
 // 1,457,664 - 2 - 1024 - 512 = 1,456,126 bytes of the stream. One entry named "a.txt" counts
-// 5 + 1 + 80 + 11 + 30 = 127 bytes of catalogue at most, the end record 53.
+// 5 + 1 + 80 + 11 + 30 = 127 bytes of catalogue at most, the end record 53 and an extra string
+// of 254 bytes at most: 307.
 constexpr std::uint64_t k144 = 1'457'664;
 constexpr std::uint64_t kPerVolume = 1'456'126;
 
@@ -25,34 +26,34 @@ TEST(DiskEstimate, CountsTheStreamOverWhatEachVolumeSurelyHolds) {
   const Case cases[] = {
       {"nothing at all still takes a disk", {}, {k144, 512}, 1},
       {"one file filling the first disk exactly",
-       {.fileBytes = kPerVolume - 180, .entries = 1, .nameBytes = 5},
+       {.fileBytes = kPerVolume - 434, .entries = 1, .nameBytes = 5},
        {k144, 512},
        1},
       {"one byte more",
-       {.fileBytes = kPerVolume - 179, .entries = 1, .nameBytes = 5},
+       {.fileBytes = kPerVolume - 433, .entries = 1, .nameBytes = 5},
        {k144, 512},
        2},
       {"the code's length is in the end record",
-       {.fileBytes = kPerVolume - 180, .entries = 1, .nameBytes = 5, .codeLength = 1},
+       {.fileBytes = kPerVolume - 434, .entries = 1, .nameBytes = 5, .codeLength = 1},
        {k144, 512},
        2},
       {"a compressed catalogue counts at its longest",
-       {.fileBytes = kPerVolume - 53 - (1024 + 4 * 127),
+       {.fileBytes = kPerVolume - 307 - (1024 + 4 * 127),
         .entries = 1,
         .nameBytes = 5,
         .compress = true},
        {k144, 512},
        1},
       {"and one byte more",
-       {.fileBytes = kPerVolume - 52 - (1024 + 4 * 127),
+       {.fileBytes = kPerVolume - 306 - (1024 + 4 * 127),
         .entries = 1,
         .nameBytes = 5,
         .compress = true},
        {k144, 512},
        2},
-      {"ten full disks", {.fileBytes = 10 * kPerVolume - 53}, {k144, 512}, 10},
+      {"ten full disks", {.fileBytes = 10 * kPerVolume - 307}, {k144, 512}, 10},
       {"larger clusters leave more unused",
-       {.fileBytes = 362'496 - 2 - 1024 - 1024 - 53},
+       {.fileBytes = 362'496 - 2 - 1024 - 1024 - 307},
        {362'496, 1024},
        1},
   };

@@ -81,21 +81,25 @@ TEST_F(SetRecovery, ANewLastVolumeHoldsTheCatalogueOfTheEntriesAndTheEndRecord) 
   EXPECT_EQ(r.lastVolume, kept.join("pak.003"));
   EXPECT_FALSE(fs::exists(kept.join("work.catalogue")));
 
-  Bytes catalogue = entryBytes("a.bin", {1, 2, 1000, 0}, statuses[0]);
-  for (const Bytes& e : {entryBytes("b.bin", {1, 1002, 2500, 0}, statuses[1]),
-                         entryBytes("c.bin", {1, 3502, 3500, 0}, statuses[2])}) {
+  // Each entry as the writer made it, with the CRC-32 of its file in its extra string; the end
+  // record carries that of the catalogue.
+  Bytes catalogue = entryBytes("a.bin", {1, 2, 1000, 0}, statuses[0], crcField(a));
+  for (const Bytes& e : {entryBytes("b.bin", {1, 1002, 2500, 0}, statuses[1], crcField(b)),
+                         entryBytes("c.bin", {1, 3502, 3500, 0}, statuses[2], crcField(c))}) {
     catalogue.insert(catalogue.end(), e.begin(), e.end());
   }
+  const std::string catalogueCrc = crcField(catalogue);
   Bytes expected;
   put16(expected, id);
   expected.insert(expected.end(), catalogue.begin(), catalogue.end());
   expected.push_back(0);  // no code
-  expected.push_back(0);  // extra string
+  expected.insert(expected.end(), catalogueCrc.begin(), catalogueCrc.end());
+  expected.push_back(0);
   const Bytes where = locatorBytes({3, 2, static_cast<std::uint32_t>(catalogue.size()), 0});
   expected.insert(expected.end(), where.begin(), where.end());
   const Bytes st = statusBytes(FileStatus{});
   expected.insert(expected.end(), st.begin(), st.end());
-  put16(expected, 53);
+  put16(expected, static_cast<std::uint16_t>(53 + catalogueCrc.size()));
   put32(expected, 3);
   expected.insert(expected.end(), {'P', 'E', 'n', 'd'});
   EXPECT_TRUE(TestDirectory::readFile(r.lastVolume) == expected);

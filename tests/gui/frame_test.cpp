@@ -198,6 +198,8 @@ TEST(SDIDecFrame, EnterPressesAProposOrTheFocusedButton) {
   });
   closer.start(5);
   QSignalSpy backup(dialog->Button(ControlId::Backup), &QPushButton::clicked);
+  // The one Backup pressed finds the list empty.
+  ui.expectMessage("Aucun fichier sélectionné !");
   struct Step {
     QWidget* focus;
     int about;
@@ -219,6 +221,7 @@ TEST(SDIDecFrame, EnterPressesAProposOrTheFocusedButton) {
               step.focus != dialog->Button(ControlId::Backup));
   }
   EXPECT_FALSE(dialog->ProtectCheck()->isChecked());
+  EXPECT_TRUE(ui.allExpectationsMet());
 }
 
 TEST(PavekApp, ShowStateRule) {

@@ -38,6 +38,7 @@ std::string DiskShelf::diskFolder(int disk) const {
 }
 
 void DiskShelf::insert(int disk) {
+  insertions_.push_back(disk);
   if (disk == current_) return;
   // Take the disk out: its files go to its place on the shelf.
   const std::string out = base_ + "/shelf/" + std::to_string(current_);

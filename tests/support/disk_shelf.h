@@ -25,6 +25,9 @@ class DiskShelf {
   int highest() const { return highest_; }  // highest disk number used so far
 
   void insert(int disk);
+  // Every disk asked for through insert, in order, the one already in the drive included.
+  const std::vector<int>& insertions() const { return insertions_; }
+  void clearInsertions() { insertions_.clear(); }
   // Answers the disk requests of ui: disk n is inserted for "disk n"; the last disk (the
   // highest used) for the request of the last disk.
   void attach(ScriptedUi& ui);
@@ -43,6 +46,7 @@ class DiskShelf {
   std::uint32_t clusterSize_;
   int current_ = 1;
   int highest_ = 1;
+  std::vector<int> insertions_;
 };
 
 }  // namespace pavek::test

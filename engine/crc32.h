@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace pavek {
+
+// A running CRC-32 (the one of zlib, gzip and PNG) over bytes fed in pieces, by libdeflate.
+class Crc32 {
+ public:
+  void update(std::span<const std::uint8_t> bytes);
+  void update(const std::uint8_t* bytes, std::size_t n) { update({bytes, n}); }
+  std::uint32_t value() const { return value_; }
+
+  static std::uint32_t of(std::span<const std::uint8_t> bytes);
+
+ private:
+  std::uint32_t value_ = 0;
+};
+
+}  // namespace pavek

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <filesystem>
+
+#include "cli_runner.h"
+#include "test_directory.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A real disk that fills up: a small tmpfs of the test's own (only where mounting is allowed).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& folder) : folder_(folder) {
+    fs::create_directories(folder_);
+    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount(folder_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// Without a terminal nobody can insert the next disk: the backup stops as a stop request
+// does, says that its catalogue found no disk, and leaves what it wrote; exit 1.
+TEST(CliDiskRefusal, AFullDiskWithoutATerminalEndsTheBackupCleanly) {
+  TestDirectory work;
+  std::vector<std::uint8_t> bytes(150000);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  work.writeFile("src/big.bin", bytes);
+  SmallDisk disk(work.join("disk"));
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const CliResult r =
+      runCli("backup --to " + quoted(work.join("disk")) + " big.bin", work.join("src"));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Veuillez insérer le disk 2."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Backup interrompu"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Le backup n'est pas terminé"), std::string::npos) << r.err;
+  // Volume 1 stays on the disk as far as it was written.
+  EXPECT_TRUE(fs::exists(work.join("disk/pak.001")));
+  EXPECT_GT(fs::file_size(work.join("disk/pak.001")), 32768u);
+}
+
+}  // namespace
+}  // namespace pavek::test
+
+namespace pavek::test {
+namespace {
+
+// Named entries are restored in the order of their places in the set, not in the order the
+// names are given; of two entries of one name the one written last ends on disk.
+TEST(CliRestoreOrder, NamedEntriesFollowTheirPlacesInTheSet) {
+  TestDirectory work;
+  for (int i = 1; i <= 3; ++i) {
+    std::vector<std::uint8_t> bytes(300000);
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      bytes[k] = static_cast<std::uint8_t>((k * 2654435761u >> 11) + static_cast<unsigned>(i));
+    }
+    work.writeFile("src/d" + std::to_string(i) + "/e" + std::to_string(4 - i) + ".bin", bytes);
+  }
+  work.writeFile("src/d1/same.txt", "first\n");
+  work.writeFile("src/d3/same.txt", "last\n");
+  work.makeDirectory("out");
+  const CliResult b =
+      runCli("backup --recurse --disk-size 360K --to " + quoted(work.join("out")) + " d1 d2 d3",
+             work.join("src"));
+  ASSERT_EQ(b.status, 0) << b.err;
+  ASSERT_TRUE(fs::exists(work.join("out/pak.003")));
+  const CliResult r = runCli("restore --verbose " + quoted(work.join("out/pak.003")) + " " +
+                                 quoted(work.join("rest")) + " same.txt e1.bin e3.bin",
+                             work.join("src"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  // d1 (e3.bin, same.txt) on disk 1, d3 (e1.bin, same.txt) from disk 2 on.
+  EXPECT_LT(r.err.find("e3.bin"), r.err.find("e1.bin")) << r.err;
+  EXPECT_EQ(TestDirectory::readFile(work.join("rest/same.txt")),
+            (std::vector<std::uint8_t>{'l', 'a', 's', 't', '\n'}));
+}
+
+}  // namespace
+}  // namespace pavek::test

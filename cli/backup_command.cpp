@@ -16,6 +16,7 @@
 #include "exit_status.h"
 #include "failure_cause.h"
 #include "file_services.h"
+#include "long_name.h"
 #include "option_parser.h"
 #include "selection_list.h"
 #include "set_format.h"
@@ -307,7 +308,10 @@ int BackupCommand(Arguments arguments) {
       const std::string& item = items[started - 1];
       const std::string host = DosPath::toHost(item).value_or(item);
       const std::size_t nameBytes = tree ? item.size() - 3 : DosPath::fileName(item).size();
-      auto cause = FailureCause::ofItem(host, nameBytes);
+      // Long names ride in the extra string, which --no-checksums keeps empty.
+      const std::size_t maxName =
+          options.has("--no-checksums") ? kMaxEntryName : LongName::kMaxName;
+      auto cause = FailureCause::ofItem(host, nameBytes, maxName);
       if (!cause) cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
       if (!cause) cause = "écriture sur le disk impossible";
       return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " + *cause;
@@ -336,6 +340,11 @@ int BackupCommand(Arguments arguments) {
     if (outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
         !outcome.finished) {
       status = kFailedStatus;
+    }
+    if (!outcome.notAccessible.empty()) {
+      const std::size_t skipped = outcome.notAccessible.size();
+      std::fprintf(stderr, "%zu fichier%s non sauvegardé%s\n", skipped, skipped > 1 ? "s" : "",
+                   skipped > 1 ? "s" : "");
     }
     if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
     ui.setMessageFilter({});  // it refers to this block's items

@@ -51,6 +51,7 @@ Answer CliUi::messageBox(std::string_view text, std::string_view caption, Button
     case Buttons::OkCancel:
       return Answer::Ok;
     case Buttons::YesNo:
+    case Buttons::YesAllNo:  // asked again for each file, so each gets its line
       return Answer::Yes;
   }
   return Answer::Ok;

@@ -12,7 +12,6 @@ namespace pavek::cli {
 
 namespace {
 
-constexpr std::size_t kMaxEntryNameBytes = 79;
 constexpr std::uint64_t kLargestStoredFile = 0xFFFFFFFFull;
 
 }  // namespace
@@ -45,9 +44,11 @@ std::string FailureCause::ofError(int error) {
 }
 
 std::optional<std::string> FailureCause::ofItem(const std::string& hostPath,
-                                                std::size_t entryNameBytes) {
-  if (entryNameBytes > kMaxEntryNameBytes) {
-    return "son nom dans le backup fait " + std::to_string(entryNameBytes) + " octets, 79 au plus";
+                                                std::size_t entryNameBytes,
+                                                std::size_t maxNameBytes) {
+  if (entryNameBytes > maxNameBytes) {
+    return "son nom dans le backup fait " + std::to_string(entryNameBytes) + " octets, " +
+           std::to_string(maxNameBytes) + " au plus";
   }
   struct stat st {};
   if (::stat(hostPath.c_str(), &st) != 0) return ofError(errno);

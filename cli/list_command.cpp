@@ -23,14 +23,17 @@ int ListCommand(Arguments arguments) {
   int status = set.open(code);
   if (status == kRefusedStatus) return status;
   // name, st_size, StoredLength, Method, Volume, Offset; --long adds the checksum ("-" for
-  // an entry without one)
+  // an entry without one) and the name field as stored
   const bool long_ = options.has("--long");
-  for (const auto& e : set.entries()) {
-    // A name from the disk must not break the one-line-per-entry form.
-    std::string name = e.name;
+  // A name from the disk must not break the one-line-per-entry form.
+  auto printable = [](std::string name) {
     for (char& c : name) {
       if (c == '\t' || c == '\n' || c == '\r') c = '?';
     }
+    return name;
+  };
+  for (const auto& e : set.entries()) {
+    const std::string name = printable(e.name);
     std::printf("%s\t%d\t%u\t%u\t%u\t%u", name.c_str(), e.status.st_size, e.locator.storedLength,
                 e.locator.method, e.locator.volume, e.locator.offset);
     if (long_) {
@@ -40,6 +43,7 @@ int ListCommand(Arguments arguments) {
       } else {
         std::fputs("\t-", stdout);
       }
+      std::printf("\t%s", printable(e.storedName).c_str());
     }
     std::fputc('\n', stdout);
     if (std::ferror(stdout) != 0) break;

@@ -17,6 +17,7 @@
 #include "file_services.h"
 #include "file_status.h"
 #include "huffman_codec.h"
+#include "long_name.h"
 #include "volume_name.h"
 
 namespace pavek {
@@ -169,6 +170,7 @@ bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
   if (!catalogue_) return false;
   ExtraFields extra;
   if (checksums_ && crc) extra.setCrc32(*crc);
+  if (longNameField_) extra.set(LongName::kNameKey, *longNameField_);
   const auto record = packEntry(name, locator, status, extra.text());
   if (catalogue_.write(record.data(), record.size()) == record.size() && catalogue_.flush()) {
     ++entryCount_;
@@ -533,14 +535,28 @@ AddFileResult Archive::AddFile(std::string_view path) {
   const auto s1 = fileStatus(path);
   if (!s1) return AddFileResult::Stop;
   Locator locator{volumeNumber_, position(), 0, compress_};
-  const std::string_view name =
+  std::string_view name =
       tree_ != 0 ? path.substr(std::min<std::size_t>(3, path.size())) : DosPath::fileName(path);
+  longNameField_.reset();
 
   const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
   const bool directory = (s1->st_mode & FileStatus::kDirectory) != 0;
   if (!emptyDirectoryItem && !directory) {
     // What the format cannot hold faithfully is refused like an unreadable file.
-    if (name.size() > kMaxEntryName) return AddFileResult::NotAccessible;
+    std::string shortName;
+    if (name.size() > kMaxEntryName) {
+      // A long name rides in the extra string, so it needs one.
+      if (!checksums_) return AddFileResult::NotAccessible;
+      ExtraFields beside;
+      beside.setCrc32(0);
+      auto stored = shortNames_.shorten(name, beside);
+      if (!stored) return AddFileResult::NotAccessible;
+      shortName = std::move(stored->shortName);
+      longNameField_ = std::move(stored->fieldValue);
+      name = shortName;
+    } else {
+      shortNames_.note(name);
+    }
     const auto size = fileSize(path);
     if (size && *size > kUint32Max) return AddFileResult::NotAccessible;
 

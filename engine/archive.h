@@ -12,6 +12,7 @@
 #include "archive_options.h"
 #include "crc32.h"
 #include "file_handle.h"
+#include "long_name.h"
 #include "progress_window.h"
 #include "scrambler.h"
 #include "set_format.h"
@@ -138,6 +139,10 @@ class Archive {
 
   std::uint64_t catalogueBytes_ = 0;
   bool checksums_ = true;
+  // Short forms given to long names, and every name stored.
+  LongName::Allocator shortNames_;
+  // The NAME field of the entry being added, when its name was shortened.
+  std::optional<std::string> longNameField_;
   bool compressEach_ = false;
   // Over the entry records appended so far.
   Crc32 catalogueCrc_;

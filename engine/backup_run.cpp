@@ -9,6 +9,31 @@
 
 namespace pavek {
 
+namespace {
+
+// A path short enough for one line of the box: the drive, "...", and its last bytes, cut at
+// a character's start.
+std::string shortened(const std::string& path) {
+  constexpr std::size_t kLine = 64;
+  constexpr std::size_t kDrive = 3;
+  if (path.size() <= kLine) return path;
+  std::size_t from = path.size() - (kLine - kDrive - 3);
+  while (from < path.size() && (static_cast<unsigned char>(path[from]) & 0xC0) == 0x80) ++from;
+  return path.substr(0, kDrive) + "..." + path.substr(from);
+}
+
+}  // namespace
+
+std::string BackupRun::skippedList(const std::vector<std::string>& paths) {
+  std::string text = paths.size() == 1
+                         ? std::string("Ce fichier n'a pas été sauvegardé :")
+                         : std::to_string(paths.size()) + " fichiers n'ont pas été sauvegardés :";
+  const std::size_t shown = paths.size() > kListedSkips + 1 ? kListedSkips : paths.size();
+  for (std::size_t i = 0; i < shown; ++i) text += "\n" + shortened(paths[i]);
+  if (shown < paths.size()) text += "\n... et " + std::to_string(paths.size() - shown) + " autres.";
+  return text;
+}
+
 BackupRun::BackupRun(UiServices& ui, ArchiveOptions options)
     : ui_(ui), options_(std::move(options)) {}
 
@@ -18,6 +43,7 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   options.fileCount = static_cast<std::uint16_t>(
       std::min<std::size_t>(items.size(), std::numeric_limits<std::uint16_t>::max()));
   Archive archive(ui_, std::move(options));
+  bool skipAll = false;  // "Oui à tout": pass over every further file that cannot be stored
   for (const std::string& path : items) {
     if (repaint_) repaint_();
     const AddFileResult result = archive.AddFile(path);
@@ -29,18 +55,26 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
       break;
     }
     outcome.notAccessible.push_back(path);
+    if (skipAll) continue;
     const Answer answer =
         ui_.messageBox("Impossible d'accèder au fichier:\n" + std::string(DosPath::fileName(path)) +
                            "\n\nVoulez-vous passer au fichier suivant ?",
-                       "Erreur !!!", Buttons::YesNo, Icon::Warning);
+                       "Erreur !!!", Buttons::YesAllNo, Icon::Warning);
     ui_.setWaitCursor(true);
-    if (answer != Answer::Yes) {
+    if (answer == Answer::All) {
+      skipAll = true;
+    } else if (answer != Answer::Yes) {
       outcome.end = BackupEnd::Declined;
       break;
     }
   }
   if (repaint_) repaint_();
   outcome.finished = archive.Finish();
+  // Files passed over without a question are named once the set is written.
+  if (skipAll) {
+    ui_.messageBox(skippedList(outcome.notAccessible), "Backup", Buttons::Ok, Icon::Warning);
+    ui_.setWaitCursor(true);
+  }
   return outcome;
 }
 

@@ -36,7 +36,15 @@ class BackupRun {
 
   // items are DOS paths of selection items (files, and empty-directory items ending with a
   // backslash). The file gauge counts them: options.fileCount is taken from their number.
+  // An item that cannot be stored asks whether to go on: "Oui" passes over it, "Oui à tout"
+  // over it and every later one without asking (they are listed once the set is finished),
+  // "Non" ends the backup.
   BackupOutcome run(const std::vector<std::string>& items);
+
+  // The closing list of skipped items: at most kListedSkips paths (a long one cut to its
+  // drive and last bytes), then how many more.
+  static constexpr std::size_t kListedSkips = 20;
+  static std::string skippedList(const std::vector<std::string>& paths);
 
  private:
   UiServices& ui_;

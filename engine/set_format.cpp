@@ -1,5 +1,7 @@
 #include "set_format.h"
 
+#include "long_name.h"
+
 #include <array>
 #include <cstring>
 
@@ -122,9 +124,10 @@ std::vector<std::uint8_t> packEntry(std::string_view name, const Locator& locato
 bool readEntry(std::FILE* catalogue, char origin, const FileStatus& workFileStatus,
                CatalogueEntry& out) {
   std::string extra;
-  if (!readZeroString(catalogue, kEntryStringLimit, out.name)) return false;
+  if (!readZeroString(catalogue, kEntryStringLimit, out.storedName)) return false;
   if (!readZeroString(catalogue, kEntryStringLimit, extra)) return false;
   out.extra = ExtraFields::parse(extra);
+  out.name = LongName::fullName(out.storedName, out.extra);
   std::array<std::uint8_t, kStatusSize> bytes{};
   if (!readExactly(catalogue, bytes.data(), kLocatorSize)) return false;
   out.locator = unpackLocator(bytes.data());

@@ -62,7 +62,10 @@ std::vector<std::uint8_t> packEntry(std::string_view name, const Locator& locato
                                     const FileStatus& status, std::string_view extra = {});
 
 struct CatalogueEntry {
+  // The full name: the name field, or the long name its extra string rebuilds.
   std::string name;
+  // The name field as stored.
+  std::string storedName;
   Locator locator;
   FileStatus status;
   // The fields of the entry's extra string (none for sets of other writers).

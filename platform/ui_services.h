@@ -10,9 +10,10 @@
 
 namespace pavek {
 
-enum class Buttons { Ok, OkCancel, YesNo };
+// YesAllNo adds "Oui à tout" between Yes and No; it answers All.
+enum class Buttons { Ok, OkCancel, YesNo, YesAllNo };
 enum class Icon { None, Warning, Question, Stop };  // Warning is the exclamation mark
-enum class Answer { Ok, Cancel, Yes, No };
+enum class Answer { Ok, Cancel, Yes, No, All };
 
 // Everything the engine and the dialog ask of a person goes through here, so the same code
 // runs in the window, in the command-line tool and under test.

@@ -49,6 +49,10 @@ Answer runBox(const QString& text, const QString& caption, Buttons buttons,
     set = QMessageBox::Yes | QMessageBox::No;
     first = QMessageBox::Yes;
     escape = Answer::No;
+  } else if (buttons == Buttons::YesAllNo) {
+    set = QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No;
+    first = QMessageBox::Yes;
+    escape = Answer::No;
   }
   QMessageBox box(icon, caption, text, set, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
@@ -64,6 +68,8 @@ Answer runBox(const QString& text, const QString& caption, Buttons buttons,
       return Answer::Yes;
     case QMessageBox::No:
       return Answer::No;
+    case QMessageBox::YesToAll:
+      return Answer::All;
     default:
       return escape;
   }

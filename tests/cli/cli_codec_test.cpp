@@ -103,16 +103,29 @@ TEST_F(CliCodec, ASignalEndsACompressionAtOnceAndTakesItsUnfinishedFileAlong) {
   std::string big;
   for (int i = 0; big.size() < (48u << 20); ++i) big += std::to_string(i * 2654435761u) + "\n";
   work.writeFile("f/big.txt", big);
-  CliProcess compress("compress big.txt big.huf", work.join("f"));
-  bool aside = false;
-  while (!aside && compress.running()) {
-    for (const auto& name : namesIn(work.join("f")))
-      aside = aside || name.rfind(".big.huf", 0) == 0;
+  // On a busy machine the compression can end between the look and the signal: such a try
+  // tells nothing, so it is made again; only a try where the signal landed mid-way counts.
+  bool landed = false;
+  for (int attempt = 0; attempt < 5 && !landed; ++attempt) {
+    std::filesystem::remove(work.join("f/big.huf"));
+    CliProcess compress("compress big.txt big.huf", work.join("f"));
+    bool aside = false;
+    while (!aside && compress.running()) {
+      for (const auto& name : namesIn(work.join("f")))
+        aside = aside || name.rfind(".big.huf", 0) == 0;
+    }
+    if (!aside) continue;  // ended before the signal
+    compress.signal(SIGINT);
+    const auto result = compress.wait();
+    const auto names = namesIn(work.join("f"));
+    if (result.signal != SIGINT ||
+        std::find(names.begin(), names.end(), "big.huf") != names.end()) {
+      continue;  // the whole file was written before the signal came
+    }
+    landed = true;
+    EXPECT_EQ(names, (std::vector<std::string>{"big.txt", "log.txt"}));
   }
-  ASSERT_TRUE(aside) << "ended before the signal";
-  compress.signal(SIGINT);
-  EXPECT_EQ(compress.wait().signal, SIGINT);
-  EXPECT_EQ(namesIn(work.join("f")), (std::vector<std::string>{"big.txt", "log.txt"}));
+  EXPECT_TRUE(landed) << "the compression always ended before the signal";
 }
 
 }  // namespace

@@ -239,7 +239,8 @@ TEST_F(CliOptions, ListLongShowsEachEntrysChecksumAndNoChecksumsWritesThePlainFo
       }
       ASSERT_EQ(rows.count(entry), 1u) << entry;
       const auto& cells = rows.at(entry);
-      ASSERT_EQ(cells.size(), 7u);
+      ASSERT_EQ(cells.size(), 8u);
+      EXPECT_EQ(cells[7], entry);  // a short name is stored as it is
       char field[16];
       std::snprintf(field, sizeof field, "CRC32=%08x", static_cast<unsigned>(crcByHand(bytes)));
       EXPECT_EQ(cells[6], checksums ? std::string(field) : "-") << entry;

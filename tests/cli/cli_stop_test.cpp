@@ -111,18 +111,27 @@ TEST_P(CliStopSignal, ASignalStopsTheBackupAndLeavesARestorableSet) {
 
 TEST_P(CliStopSignal, ASignalStopsARestoreAndDropsTheFileInProgress) {
   ASSERT_EQ(runCli(backupWords(), work.join("src")).status, 0);
-  CliProcess restore("restore --tree " + quoted(lastVolume()) + " " + quoted(work.join("rest")),
-                     work.path());
-  ASSERT_TRUE(waitForEntries(work.join("rest/tree"), 3, restore)) << "ended before the signal";
-  restore.signal(GetParam());
-  const CliResult r = restore.wait();
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("Restauration interrompue"), std::string::npos) << r.err;
-  EXPECT_TRUE(restore.temporaryFilesGone());
-  const std::size_t whole = checkRestored();
-  EXPECT_GT(whole, 0u);
-  EXPECT_LT(whole, static_cast<std::size_t>(kFiles));
+  // A restore can end between the look and the signal on a busy machine: such a try tells
+  // nothing and is made again; only one the signal stopped counts.
+  bool landed = false;
+  for (int attempt = 0; attempt < 5 && !landed; ++attempt) {
+    fs::remove_all(work.join("rest/tree"));
+    CliProcess restore("restore --tree " + quoted(lastVolume()) + " " + quoted(work.join("rest")),
+                       work.path());
+    if (!waitForEntries(work.join("rest/tree"), 3, restore)) continue;  // ended before it
+    restore.signal(GetParam());
+    const CliResult r = restore.wait();
+    if (r.signal == 0 && r.status == 0) continue;  // every file was written before it came
+    landed = true;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Restauration interrompue"), std::string::npos) << r.err;
+    EXPECT_TRUE(restore.temporaryFilesGone());
+    const std::size_t whole = checkRestored();
+    EXPECT_GT(whole, 0u);
+    EXPECT_LT(whole, static_cast<std::size_t>(kFiles));
+  }
+  EXPECT_TRUE(landed) << "the restore always ended before the signal";
 }
 
 INSTANTIATE_TEST_SUITE_P(

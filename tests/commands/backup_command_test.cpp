@@ -180,10 +180,10 @@ TEST_F(BackupCommandTest, QuickClearAsksOnlyForDrivesAfterB) {
 }
 
 TEST_F(BackupCommandTest, AnItemThatCannotBeReadAsksWhetherToGoOnAndTheSetIsFinishedEitherWay) {
-  // What the set cannot hold is refused like an unreadable file: a name over 79 bytes with
+  // What the set cannot hold is refused like an unreadable file: a name over 130 bytes with
   // the tree, and a file of 4 GiB (sparse here, so nothing of it is read).
   const std::string deep(40, 'd');
-  const std::string longName = deep + "/" + deep + "/long.txt";
+  const std::string longName = deep + "/" + deep + "/" + deep + "/long.txt";
   file(longName, 10, 1);
   file("huge.bin", 10);
   std::filesystem::resize_file(source.join("huge.bin"), std::uint64_t{4} << 30);
@@ -217,6 +217,41 @@ TEST_F(BackupCommandTest, AnItemThatCannotBeReadAsksWhetherToGoOnAndTheSetIsFini
       EXPECT_TRUE(outcome->finished);
     }
   }
+}
+
+TEST_F(BackupCommandTest, YesToAllPassesOverEveryFurtherFileAndListsThemAtTheEnd) {
+  const std::string deep(40, 'd');
+  const std::string tooLong = deep + "/" + deep + "/" + deep + "/long.txt";  // 131 bytes
+  const std::string longName = deep + "/" + deep + "/kept.txt";              // 90 bytes
+  file(tooLong, 10, 1);
+  file(longName, 10, 4);
+  file("huge.bin", 10);
+  std::filesystem::resize_file(source.join("huge.bin"), std::uint64_t{4} << 30);
+  file("a.txt", 10, 2);
+  file("z.txt", 10, 3);
+  useDisks(16 * 1024);
+  add("c:\\", {"a.txt", "huge.bin", "z.txt"});
+  list().insertSorted(dos("c:\\", tooLong));
+  list().insertSorted(dos("c:\\", longName));
+  view.optionStates.tree = true;
+  ui.expectDisk(kFirstDisk);
+  // The first one asks; the second is passed over without a question.
+  ui.expectMessage(
+      "Impossible d'accèder au fichier:\nlong.txt\n\nVoulez-vous passer au fichier suivant ?",
+      Answer::All);
+  ui.expectMessage("2 fichiers n'ont pas été sauvegardés :\nc:\\..." +
+                   dos("", tooLong.substr(tooLong.size() - 58)) + "\nc:\\huge.bin");
+  backup();
+  EXPECT_TRUE(ui.allExpectationsMet());
+  const ReadBack set = readBack();
+  EXPECT_TRUE(set.opened);
+  // The 90-byte name is stored and read back whole.
+  EXPECT_EQ(names(set), (Texts{"a.txt", dos("", longName), "z.txt"}));
+  EXPECT_EQ(set.files.at(dos("", longName)), sourceBytes(longName));
+  const auto& outcome = commands->backup().lastOutcome();
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_EQ(outcome->end, BackupEnd::Completed);
+  EXPECT_EQ(outcome->notAccessible.size(), 2u);
 }
 
 TEST_F(BackupCommandTest, AFileThatVanishedStopsTheBackupWhichKeepsWhatCameBefore) {

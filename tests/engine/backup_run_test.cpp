@@ -74,10 +74,50 @@ TEST_F(BackupRunTest, AnUnreadableItemAsksWhetherToGoOn) {
     ASSERT_FALSE(ui.prompts().empty());
     const Prompt& question = ui.prompts().back();
     EXPECT_EQ(question.caption, "Erreur !!!");
-    EXPECT_EQ(question.buttons, Buttons::YesNo);
+    EXPECT_EQ(question.buttons, Buttons::YesAllNo);
     EXPECT_EQ(question.icon, Icon::Warning);
     EXPECT_TRUE(ui.allExpectationsMet());
   }
+}
+
+TEST_F(BackupRunTest, YesToAllPassesOverLaterItemsWithoutAskingAndListsThemAtTheEnd) {
+  ASSERT_EQ(::mkfifo(source.join("pipe2").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(source.join("pipe3").c_str(), 0644), 0);
+  ui.expectMessage(kSkipQuestion, Answer::All);
+  ui.expectMessage("3 fichiers n'ont pas été sauvegardés :\nc:\\pipe\nc:\\pipe2\nc:\\pipe3");
+  const auto outcome = run({pa, "c:\\pipe", "c:\\pipe2", pb, "c:\\pipe3"});
+  EXPECT_EQ(outcome.end, BackupEnd::Completed);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.notAccessible,
+            (std::vector<std::string>{"c:\\pipe", "c:\\pipe2", "c:\\pipe3"}));
+  EXPECT_EQ(entryCount(), 2u);
+  EXPECT_TRUE(stored("b.bin"));
+  EXPECT_EQ(ui.prompts().size(), 2u);  // one question, one list
+  EXPECT_EQ(ui.prompts().back().caption, "Backup");
+  EXPECT_TRUE(ui.allExpectationsMet());
+}
+
+TEST(BackupRunSkippedList, NamesOneOrManyAndCutsALongList) {
+  EXPECT_EQ(BackupRun::skippedList({"c:\\a"}), "Ce fichier n'a pas été sauvegardé :\nc:\\a");
+  std::vector<std::string> many;
+  for (int i = 0; i < 25; ++i) many.push_back("c:\\f" + std::to_string(i));
+  const std::string text = BackupRun::skippedList(many);
+  EXPECT_EQ(text.rfind("25 fichiers n'ont pas été sauvegardés :\nc:\\f0\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nc:\\f19\n... et 5 autres."), std::string::npos) << text;
+  EXPECT_EQ(text.find("f20"), std::string::npos) << text;
+  // A long path keeps its drive and its end, whole characters only.
+  const std::string deep = "c:\\" + std::string(70, 'd') + "\\\xc3\xa9t\xc3\xa9.txt";
+  EXPECT_EQ(BackupRun::skippedList({deep}), "Ce fichier n'a pas été sauvegardé :\nc:\\..." +
+                                                std::string(48, 'd') + "\\\xc3\xa9t\xc3\xa9.txt");
+  std::string accents = "c:\\";
+  for (int i = 0; i < 40; ++i) accents += "\xc3\xa9";
+  std::string kept;
+  for (int i = 0; i < 28; ++i) kept += "\xc3\xa9";
+  EXPECT_EQ(BackupRun::skippedList({accents + "x"}),
+            "Ce fichier n'a pas été sauvegardé :\nc:\\..." + kept + "x");
+  // Exactly one more than the list holds is shown whole rather than as "... et 1 autres."
+  many.resize(BackupRun::kListedSkips + 1);
+  EXPECT_NE(BackupRun::skippedList(many).find("\nc:\\f20"), std::string::npos);
 }
 
 TEST_F(BackupRunTest, AStopEndsTheLoopAndTheSetKeepsWhatWasWritten) {

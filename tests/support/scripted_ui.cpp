@@ -156,9 +156,8 @@ Answer ScriptedUi::messageBox(std::string_view text, std::string_view caption, B
     return e->answer;
   }
   unexpected(p);
-  return buttons == Buttons::Ok      ? Answer::Ok
-         : buttons == Buttons::YesNo ? Answer::No
-                                     : Answer::Cancel;
+  if (buttons == Buttons::Ok) return Answer::Ok;
+  return buttons == Buttons::YesNo || buttons == Buttons::YesAllNo ? Answer::No : Answer::Cancel;
 }
 
 std::optional<std::string> ScriptedUi::inputBox(std::string_view title, std::string_view prompt,

@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 const fs::path& scratch() {
   static const fs::path root = [] {
-    std::string pattern = (fs::temp_directory_path() / "pavek-fuzz-sel-XXXXXX").string();
+    // In the current directory: libFuzzer ends without running exit handlers, and the runner
+    // removes the folder it starts the target in.
+    std::string pattern = (fs::current_path() / "pavek-fuzz-sel-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     const fs::path r(pattern);
     fs::create_directories(r / "c" / "dir" / "sub");

@@ -75,7 +75,9 @@ struct Scratch {
 
 const Scratch& scratch() {
   static const Scratch folders = [] {
-    std::string pattern = (fs::temp_directory_path() / "pavek-fuzz-XXXXXX").string();
+    // In the current directory: libFuzzer ends without running exit handlers, and the runner
+    // removes the folder it starts the target in.
+    std::string pattern = (fs::current_path() / "pavek-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     Scratch s{pattern, fs::path(pattern) / "set", fs::path(pattern) / "out"};
     fs::create_directories(s.set);

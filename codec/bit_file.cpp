@@ -42,6 +42,15 @@ BitFile::BitFile(std::vector<std::uint8_t>& memory, CodecHooks hooks)
 BitFile::BitFile(std::span<const std::uint8_t> memory, CodecHooks hooks)
     : direction_(Direction::Reading), hooks_(std::move(hooks)), memoryIn_(memory), open_(true) {}
 
+BitFile::BitFile(ByteSource source, CodecHooks hooks)
+    : direction_(Direction::Reading),
+      hooks_(std::move(hooks)),
+      block_(new std::uint8_t[kBlockSize + kSlack]),
+      source_(std::move(source)),
+      open_(true) {
+  in_ = block_.get();
+}
+
 BitFile::~BitFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
@@ -157,6 +166,8 @@ bool BitFile::refillBlock() {
     memoryIn_ = {};
   } else if (file_ != nullptr) {
     blockLength_ = std::fread(block_.get(), 1, kBlockSize, file_);
+  } else if (source_) {
+    blockLength_ = std::min(source_(block_.get(), kBlockSize), kBlockSize);
   } else {
     blockLength_ = 0;
   }

@@ -31,6 +31,8 @@ class BitFile {
   // the BitFile.
   BitFile(std::vector<std::uint8_t>& memory, CodecHooks hooks = {});
   BitFile(std::span<const std::uint8_t> memory, CodecHooks hooks = {});
+  // Reading, with the bytes asked of source a block at a time.
+  BitFile(ByteSource source, CodecHooks hooks = {});
   ~BitFile();
   BitFile(const BitFile&) = delete;
   BitFile& operator=(const BitFile&) = delete;
@@ -77,6 +79,7 @@ class BitFile {
   const std::uint8_t* in_ = nullptr;       // reading: block_, or the memory read in place
   std::vector<std::uint8_t>* memoryOut_ = nullptr;
   std::span<const std::uint8_t> memoryIn_;  // until it is taken as the one block
+  ByteSource source_;                       // reading: where blocks come from, if given
   bool open_ = false;                       // a memory stream not yet closed
   std::size_t position_ = 0;                // next byte of block_ to write or read
   std::size_t blockLength_ = 0;             // reading: valid bytes in block_

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -23,5 +24,9 @@ struct CodecHooks {
   // passes); expanding, each block of output as it is made.
   std::function<void(std::span<const std::uint8_t>)> bytes = {};
 };
+
+// Fills up to capacity bytes at into with the next bytes of a stream and answers how many;
+// 0 is the end of the stream.
+using ByteSource = std::function<std::size_t(std::uint8_t* into, std::size_t capacity)>;
 
 }  // namespace pavek

@@ -183,4 +183,22 @@ CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, std::FILE
   });
 }
 
+CodecResult ExpandFileToStream(std::string_view sourcePath, std::FILE* target,
+                               const CodecHooks& hooks) {
+  return run([&] {
+    std::unique_ptr<BitFile> source = OpenBitFileForReading(sourcePath, hooks);
+    TargetWriter writer(target, hooks);
+    expandFrom(std::move(source), fileSize(sourcePath).value_or(0), writer, hooks);
+  });
+}
+
+CodecResult ExpandSourceToStream(const ByteSource& source, std::uint64_t streamSize,
+                                 std::FILE* target, const CodecHooks& hooks) {
+  return run([&] {
+    auto bits = allocate<BitFile>("Error allocating bit file buffer\n", source, hooks);
+    TargetWriter writer(target, hooks);
+    expandFrom(std::move(bits), streamSize, writer, hooks);
+  });
+}
+
 }  // namespace pavek

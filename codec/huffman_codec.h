@@ -38,5 +38,12 @@ CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string
 // it. A file just made for the purpose is then not opened and truncated a second time.
 CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, std::FILE* target,
                                  const CodecHooks& hooks = {});
+// The same from a compressed stream in sourcePath.
+CodecResult ExpandFileToStream(std::string_view sourcePath, std::FILE* target,
+                               const CodecHooks& hooks = {});
+// The same with the compressed stream asked of source as it is decoded; streamSize is its
+// length, or an estimate.
+CodecResult ExpandSourceToStream(const ByteSource& source, std::uint64_t streamSize,
+                                 std::FILE* target, const CodecHooks& hooks = {});
 
 }  // namespace pavek

@@ -4,7 +4,9 @@
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "codec_error.h"
@@ -471,15 +473,16 @@ void Desarchive::updateGauges() {
   window_->repaintNow();
 }
 
-Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output,
-                                            std::vector<std::uint8_t>* memory, Crc32* crc) {
-  std::array<std::uint8_t, kBlockSize> piece{};
-  std::uint32_t remaining = locator.storedLength;
+Desarchive::Copy Desarchive::readPieces(std::uint32_t& remaining, std::uint8_t* into,
+                                        std::size_t capacity, std::size_t& filled, bool keep) {
+  filled = 0;
   while (remaining > 0) {
     const std::size_t want = std::min<std::size_t>(remaining, kBlockSize);
+    if (capacity - filled < want) break;
     if (abortSet()) return Copy::Stopped;
     ui_.pumpMessages();
-    std::size_t got = volume_.read(piece.data(), want);
+    std::uint8_t* const piece = into + filled;
+    std::size_t got = volume_.read(piece, want);
     if (readAt_) *readAt_ += got;
     if (got < want) readAt_.reset();  // wherever a short read leaves the stream
     while (got < want) {
@@ -490,7 +493,7 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* 
       if (!volumeExists(next)) return Copy::Damaged;
       if (!insertVolume(static_cast<std::uint16_t>(next), true)) return Copy::Stopped;
       const std::size_t asked = want - got;
-      const std::size_t more = volume_.read(piece.data() + got, asked);
+      const std::size_t more = volume_.read(piece + got, asked);
       got += more;
       if (more == asked) {
         readAt_ = kSetIdentifierSize + more;
@@ -500,15 +503,34 @@ Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* 
     }
     position_ += want;
     restored_ += want;
-    if (output != nullptr || memory != nullptr || crc != nullptr) {
-      if (!scrambler_.empty()) scrambler_.unscramble(piece.data(), want);
-      if (crc != nullptr) crc->update(piece.data(), want);
-      errno = 0;
-      if (output != nullptr && output->write(piece.data(), want) != want) return Copy::WriteFailed;
-      if (memory != nullptr) memory->insert(memory->end(), piece.data(), piece.data() + want);
-    }
+    if (keep && !scrambler_.empty()) scrambler_.unscramble(piece, want);
+    filled += want;
     remaining -= static_cast<std::uint32_t>(want);
     updateGauges();
+  }
+  return Copy::Done;
+}
+
+Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output,
+                                            std::uint8_t* memory, Crc32* crc) {
+  std::uint32_t remaining = locator.storedLength;
+  std::size_t filled = 0;
+  // Into memory, each piece is read in its place.
+  if (memory != nullptr && crc == nullptr) {
+    return readPieces(remaining, memory, remaining, filled, true);
+  }
+  std::array<std::uint8_t, kBlockSize> buffer{};
+  while (remaining > 0) {
+    std::uint8_t* const piece =
+        memory != nullptr ? memory + (locator.storedLength - remaining) : buffer.data();
+    const Copy copy = readPieces(remaining, piece, buffer.size(), filled,
+                                 output != nullptr || memory != nullptr || crc != nullptr);
+    if (copy != Copy::Done) return copy;
+    if (crc != nullptr) crc->update(piece, filled);
+    errno = 0;
+    if (output != nullptr && output->write(piece, filled) != filled) {
+      return Copy::WriteFailed;
+    }
   }
   return Copy::Done;
 }
@@ -574,7 +596,8 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   };
   auto createFinal = [&]() -> FileHandle {
     if (target.catalogue) return FileHandle::open(target.file, "wb");
-    FileHandle handle = FileHandle::createBeside(target.file, permissions, existing.has_value());
+    FileHandle handle =
+        FileHandle::createUnnamedBeside(target.file, permissions, existing.has_value());
     if (handle && existing) handle.setOwner(existing->owner, existing->group);
     return handle;
   };
@@ -582,82 +605,48 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   window_->setLine(1, 14, 28, "Restoration  ...");
   window_->repaintNow();
 
-  // Raw: the stored form is the file. Compressed: it goes to a temporary file first (into
-  // memory when it is small), and the file beside the destination is made at once, so that a
-  // destination that cannot be created is told before anything is read.
+  // Raw: the stored form is the file. Compressed: a small form is read into memory and
+  // expanded from there, a larger one is expanded as it is read. The file beside the
+  // destination is made at once, so that a destination that cannot be created is told before
+  // anything is read, and it is written through its handle to the end.
   bool inMemory = compressed && locator.storedLength <= kExpandInMemoryUpTo;
-  std::vector<std::uint8_t> stream;
+  // Left uninitialised: every byte is read into it.
+  std::unique_ptr<std::uint8_t[]> stream;
   if (inMemory) {
-    try {
-      stream.reserve(locator.storedLength);
-    } catch (const std::bad_alloc&) {
-      inMemory = false;
-    }
+    stream.reset(new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(locator.storedLength, 1)]);
+    inMemory = stream != nullptr;
   }
-  FileHandle out;
-  std::string stored;
-  std::string expandInto;
-  FileHandle beside;  // kept open for an expansion from memory, which writes through it
-  if (compressed && writesFile) {
-    const unsigned finalPermissions = permissions;
-    permissions |= 0200;  // written by path once expanded
-    beside = createFinal();
-    permissions = finalPermissions;
-    if (!beside && target.directories > 0) {
+  const std::span<const std::uint8_t> inMemoryStream(stream.get(),
+                                                     inMemory ? locator.storedLength : 0);
+  FileHandle final;  // what takes the destination's place, or the catalogue work file
+  if (writesFile) {
+    final = createFinal();
+    if (!final && target.directories > 0) {
       knownDirectories_.clear();  // a directory made earlier may have been removed since
       makeDirectories(target.root, target.parts, target.directories);
-      permissions |= 0200;
-      beside = createFinal();
-      permissions = finalPermissions;
+      final = createFinal();
     }
-    if (!beside) {
+    if (!final) {
       notCreatable();
       return ExtractResult::NotCreatable;
     }
-    expandInto = beside.path();
-    if (!inMemory) beside.close();
   }
-  if (compressed && !inMemory) {
-    stored = temporaryName("PAVEK");
-    if (stored.empty()) {
+  // A test expands aside, in the temporary directory, one entry at a time.
+  std::string aside;
+  FileHandle asideFile;
+  if (compressed && !writesFile) {
+    aside = temporaryName("PAVEK");
+    if (!aside.empty()) asideFile = FileHandle::open(aside, "wb");
+    if (!asideFile) {
+      discard(aside);
       temporaryFull();
       return ExtractResult::NotCreatable;
     }
-    out = FileHandle::open(stored, "wb");
-    if (!out) discard(expandInto);
-  } else if (!compressed && writesFile) {
-    out = createFinal();
-    if (!out && target.directories > 0) {
-      knownDirectories_.clear();  // a directory made earlier may have been removed since
-      makeDirectories(target.root, target.parts, target.directories);
-      out = createFinal();
-    }
   }
-  if (((compressed && !inMemory) || (!compressed && writesFile)) && !out) {
-    if (!stored.empty()) deleteFile(stored);
-    if (compressed) {
-      temporaryFull();
-    } else {
-      notCreatable();
-    }
-    return ExtractResult::NotCreatable;
-  }
-  if (out) out.setBuffer(kStreamBuffer);
-  const std::string outPath = out ? out.path() : std::string();
-  // A raw form's checksum is taken as it is copied, a compressed one's as it is expanded.
-  Crc32 crcOfCopy;
-  const bool checkCopy = raw && target.crc.has_value();
-  Copy copy = copyStoredForm(locator, out ? &out : nullptr, inMemory ? &stream : nullptr,
-                             checkCopy ? &crcOfCopy : nullptr);
-  if (out && !out.close() && copy == Copy::Done) copy = Copy::WriteFailed;
-  const int writeError = errno;
-  if (copy == Copy::Done && checkCopy && crcOfCopy.value() != *target.crc) copy = Copy::Damaged;
-  window_->blankLine(1);
-  window_->repaintNow();
-
-  if (copy != Copy::Done) {
-    discard(outPath);
-    if (!target.catalogue) discard(expandInto);
+  auto copyFailed = [&](Copy copy) {
+    final.discard();
+    asideFile.close();
+    discard(aside);
     switch (copy) {
       case Copy::Stopped:
         return stopped();
@@ -665,64 +654,83 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
         damaged(target.shownName, target.catalogue);
         break;
       case Copy::WriteFailed:
-        if (compressed && noRoomLeft(writeError)) {
-          temporaryFull();
-        } else {
-          writeFailed(target.shownName);
-        }
+        writeFailed(target.shownName);
         break;
       case Copy::Done:
         break;
     }
     return ExtractResult::NotCreatable;
-  }
+  };
 
-  std::string final = raw ? outPath : std::string();
   std::uint64_t length = locator.storedLength;
+  if (!compressed || inMemory) {
+    if (raw && final) final.setBuffer(kStreamBuffer);
+    // A raw form's checksum is taken as it is copied, a compressed one's as it is expanded.
+    Crc32 crcOfCopy;
+    const bool checkCopy = raw && target.crc.has_value();
+    Copy copy = copyStoredForm(locator, raw && final ? &final : nullptr,
+                               inMemory ? stream.get() : nullptr, checkCopy ? &crcOfCopy : nullptr);
+    if (raw && final && !final.flush() && copy == Copy::Done) copy = Copy::WriteFailed;
+    if (copy == Copy::Done && checkCopy && crcOfCopy.value() != *target.crc) copy = Copy::Damaged;
+    window_->blankLine(1);
+    window_->repaintNow();
+    if (copy != Copy::Done) return copyFailed(copy);
+  }
   if (compressed) {
     window_->setLine(1, 14, 28, "Décompression  ...");
     window_->repaintNow();
     enum class Expansion { Done, Damaged, WriteFailed, TemporaryFull } expansion = Expansion::Done;
-    // A test expands aside, one entry at a time.
-    final = writesFile ? expandInto : temporaryName("PAVEK");
-    if (final.empty()) {
-      expansion = writesFile ? Expansion::WriteFailed : Expansion::TemporaryFull;
-    } else {
-      try {
-        errno = 0;
-        // Expansion runs to its end: a stop takes effect after the entry.
-        CodecHooks hooks{.pump = [this] { ui_.pumpMessages(); }};
-        Crc32 crcOfExpansion;
-        if (target.crc) {
-          hooks.bytes = [&crcOfExpansion](std::span<const std::uint8_t> bytes) {
-            crcOfExpansion.update(bytes);
-          };
-        }
-        if (beside) {
-          ExpandMemoryToStream(stream, beside.get(), hooks);
-          if (!beside.close()) expansion = Expansion::WriteFailed;
-        } else if (inMemory) {
-          ExpandMemoryToFile(stream, final, hooks);
-        } else {
-          ExpandFile(stored, final, hooks);
-        }
-        if (target.crc && expansion == Expansion::Done && crcOfExpansion.value() != *target.crc) {
-          expansion = Expansion::Damaged;
-        }
-      } catch (const std::exception&) {
-        if (noRoomLeft(errno)) {
-          expansion = writesFile ? Expansion::WriteFailed : Expansion::TemporaryFull;
-        } else {
-          expansion = Expansion::Damaged;
+    Copy copy = Copy::Done;
+    Crc32 crcOfExpansion;
+    std::FILE* const into = writesFile ? final.get() : asideFile.get();
+    try {
+      errno = 0;
+      // The codec never stops of itself: a stop is seen between the pieces it is given, or
+      // for a form in memory after the entry.
+      CodecHooks hooks{.pump = [this] { ui_.pumpMessages(); }};
+      if (target.crc) {
+        hooks.bytes = [&crcOfExpansion](std::span<const std::uint8_t> bytes) {
+          crcOfExpansion.update(bytes);
+        };
+      }
+      if (inMemory) {
+        ExpandMemoryToStream(inMemoryStream, into, hooks);
+      } else {
+        std::uint32_t remaining = locator.storedLength;
+        const ByteSource source = [&](std::uint8_t* block, std::size_t capacity) {
+          std::size_t filled = 0;
+          if (copy == Copy::Done) copy = readPieces(remaining, block, capacity, filled, true);
+          return copy == Copy::Done ? filled : 0;
+        };
+        ExpandSourceToStream(source, locator.storedLength, into, hooks);
+        // What follows the end of the stream is read as well, as a copy would.
+        std::array<std::uint8_t, kBlockSize> rest{};
+        std::size_t filled = 0;
+        while (copy == Copy::Done && remaining > 0) {
+          copy = readPieces(remaining, rest.data(), rest.size(), filled, false);
         }
       }
+    } catch (const std::exception&) {
+      if (noRoomLeft(errno)) {
+        expansion = writesFile ? Expansion::WriteFailed : Expansion::TemporaryFull;
+      } else {
+        expansion = Expansion::Damaged;
+      }
     }
-    if (expansion == Expansion::Done) length = fileSize(final).value_or(0);
-    discard(stored);
+    // A form that could not be read is told as such, whatever the codec made of it.
+    if (copy != Copy::Done) return copyFailed(copy);
+    if (target.crc && expansion == Expansion::Done && crcOfExpansion.value() != *target.crc) {
+      expansion = Expansion::Damaged;
+    }
+    if (expansion == Expansion::Done) {
+      length = (writesFile ? final.length() : asideFile.length()).value_or(0);
+    }
+    asideFile.close();
+    discard(aside);
     window_->blankLine(1);
     window_->repaintNow();
     if (expansion != Expansion::Done) {
-      discard(final);
+      final.discard();
       if (expansion == Expansion::Damaged) {
         damaged(target.shownName, target.catalogue);
       } else if (expansion == Expansion::TemporaryFull) {
@@ -735,19 +743,13 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   }
 
   if (!lengthMatches(target, length)) {
-    if (!target.catalogue) discard(final);
+    final.discard();
     damaged(target.shownName, target.catalogue);
     return ExtractResult::NotCreatable;
   }
-  if (target.testOnly) {
-    if (compressed) discard(final);
-    return ExtractResult::Done;
-  }
-  if (compressed && !target.catalogue && (permissions & 0200) == 0) {
-    setPermissions(final, existing ? permissions : permissions & newFilePermissions());
-  }
-  if (!target.catalogue && !replaceFile(final, target.file)) {
-    discard(final);
+  if (target.testOnly) return ExtractResult::Done;
+  if (target.catalogue ? !final.close() : !final.placeAt(target.file)) {
+    if (target.catalogue) discard(target.file);
     writeFailed(target.shownName);
     return ExtractResult::NotCreatable;
   }

@@ -125,10 +125,15 @@ class Desarchive {
   bool OpenVolumeForReading();
 
   ExtractResult restore(const Locator& locator, const Target& target);
-  // Copies the entry's stored form, unscrambled, to output and to memory where given, and
-  // into crc; with none of them it is only read.
-  Copy copyStoredForm(const Locator& locator, FileHandle* output,
-                      std::vector<std::uint8_t>* memory = nullptr, Crc32* crc = nullptr);
+  // Copies the entry's stored form, unscrambled, to output or into memory (room for its
+  // whole length) where given, and into crc; with none of them it is only read.
+  // crc, when given, receives the bytes as they are copied.
+  Copy copyStoredForm(const Locator& locator, FileHandle* output, std::uint8_t* memory = nullptr,
+                      Crc32* crc = nullptr);
+  // Reads the next pieces of a stored form of which remaining bytes are left into `into`,
+  // as many as capacity takes, and counts them in filled; kept ones are unscrambled.
+  Copy readPieces(std::uint32_t& remaining, std::uint8_t* into, std::size_t capacity,
+                  std::size_t& filled, bool keep);
   bool lengthMatches(const Target& target, std::uint64_t length) const;
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.

@@ -53,6 +53,89 @@ FileHandle FileHandle::createBeside(std::string_view hostPath, unsigned permissi
   return handle;
 }
 
+FileHandle FileHandle::createUnnamedBeside(std::string_view hostPath, unsigned permissions,
+                                           bool exact) {
+  const std::size_t cut = hostPath.rfind('/');
+  if (cut == std::string_view::npos) return FileHandle();
+  const std::string directory(hostPath.substr(0, cut + 1));
+  const auto mode = static_cast<mode_t>(permissions);
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) return createBeside(hostPath, permissions, exact);
+  FileHandle handle;
+  if ((exact && ::fchmod(fd, mode) != 0) || (handle.file_ = ::fdopen(fd, "wb")) == nullptr) {
+    ::close(fd);
+    return handle;
+  }
+  handle.unnamed_ = true;
+  return handle;
+}
+
+namespace {
+
+// Gives the unnamed file open as fd the name path; answers 0 or the error.
+int linkUnnamed(int fd, const std::string& path) {
+  if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno == EEXIST) return errno;
+  // Without the right to link by descriptor, through the process's view of it.
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return ::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+bool FileHandle::placeAt(std::string_view hostPath) {
+  if (file_ == nullptr) return false;
+  const std::string target(hostPath);
+  if (!unnamed_) {
+    const std::string written = path_;
+    const bool placed = close() && ::rename(written.c_str(), target.c_str()) == 0;
+    if (!placed) ::unlink(written.c_str());
+    return placed;
+  }
+  // The file lives on in a second descriptor while the stream is closed, so that an error
+  // closing it still keeps it from its place.
+  const int fd = ::fcntl(::fileno(file_), F_DUPFD_CLOEXEC, 0);
+  const bool closed = close();
+  if (fd < 0) return false;
+  bool placed = false;
+  if (closed) {
+    const int error = linkUnnamed(fd, target);
+    if (error == 0) {
+      placed = true;
+    } else if (error == EEXIST) {
+      // A file is there: linked beside under a name of its own, then renamed over it.
+      static unsigned counter = 0;
+      static const auto process = static_cast<unsigned>(::getpid());
+      const std::string directory = target.substr(0, target.rfind('/') + 1);
+      for (int attempt = 0; attempt < 100 && !placed; ++attempt) {
+        char name[48];
+        std::snprintf(name, sizeof name, ".pavek-%x-u%x", process, counter++);
+        const std::string beside = directory + name;
+        const int linked = linkUnnamed(fd, beside);
+        if (linked == EEXIST) continue;
+        if (linked != 0) break;
+        placed = ::rename(beside.c_str(), target.c_str()) == 0;
+        if (!placed) ::unlink(beside.c_str());
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return placed;
+}
+
+void FileHandle::discard() {
+  const std::string written = path_;
+  const bool named = !unnamed_ && !written.empty();
+  close();
+  if (named) ::unlink(written.c_str());
+}
+
+bool FileHandle::setPermissions(unsigned permissions) {
+  return file_ != nullptr && ::fchmod(::fileno(file_), static_cast<mode_t>(permissions)) == 0;
+}
+
 bool FileHandle::setOwner(unsigned owner, unsigned group) {
   return file_ != nullptr &&
          ::fchown(::fileno(file_), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0;
@@ -65,7 +148,8 @@ FileHandle::~FileHandle() {
 FileHandle::FileHandle(FileHandle&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       buffer_(std::move(other.buffer_)),
-      path_(std::move(other.path_)) {}
+      path_(std::move(other.path_)),
+      unnamed_(std::exchange(other.unnamed_, false)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
@@ -73,6 +157,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     file_ = std::exchange(other.file_, nullptr);
     buffer_ = std::move(other.buffer_);
     path_ = std::move(other.path_);
+    unnamed_ = std::exchange(other.unnamed_, false);
   }
   return *this;
 }
@@ -136,6 +221,7 @@ bool FileHandle::close() {
   const bool ok = std::fclose(file_) == 0;
   file_ = nullptr;
   buffer_.reset();
+  unnamed_ = false;
   return ok;
 }
 

@@ -23,6 +23,11 @@ class FileHandle {
   // handle when it cannot be made. Written whole, it can replace the file at hostPath in one
   // step.
   static FileHandle createBeside(std::string_view hostPath, unsigned permissions, bool exact);
+  // The same as a file without a name while it is written, where the file system has such
+  // files (path() is then empty): nothing is left behind if the program ends before placeAt,
+  // and placing it costs one step less in the directory. Elsewhere as createBeside.
+  static FileHandle createUnnamedBeside(std::string_view hostPath, unsigned permissions,
+                                        bool exact);
 
   ~FileHandle();
   FileHandle(FileHandle&& other) noexcept;
@@ -61,11 +66,19 @@ class FileHandle {
 
   // Closes now; false when buffered bytes could not be written.
   bool close();
+  // For a file made beside: closes it and puts it at hostPath in one step, replacing what is
+  // there. False when it could not be written or placed; it is then gone.
+  bool placeAt(std::string_view hostPath);
+  // For a file made beside: closes it and removes it.
+  void discard();
+  // Sets the permission bits of the open file.
+  bool setPermissions(unsigned permissions);
 
  private:
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::string path_;
+  bool unnamed_ = false;
 };
 
 }  // namespace pavek

@@ -262,6 +262,31 @@ TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
   EXPECT_EQ(ExpandMemoryToStream(memory, opened), CodecResult::Done);
   EXPECT_TRUE(TestDirectory::readFile(dir.join("streamed")) == GetParam().source);
   EXPECT_EQ(std::fclose(opened), 0);
+
+  // From a file into an opened stream, the same way.
+  const std::string streamFile = dir.writeFile("stream.z", stream);
+  opened = std::fopen(dir.join("from-file").c_str(), "wb");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(ExpandFileToStream(streamFile, opened), CodecResult::Done);
+  EXPECT_TRUE(TestDirectory::readFile(dir.join("from-file")) == GetParam().source);
+  EXPECT_EQ(std::fclose(opened), 0);
+
+  // Asked of a source in pieces of odd sizes, some far smaller than the codec's block.
+  for (std::size_t most : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+    SCOPED_TRACE(most);
+    std::size_t given = 0;
+    const ByteSource source = [&](std::uint8_t* into, std::size_t capacity) {
+      const std::size_t n = std::min({most, capacity, stream.size() - given});
+      std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(given), n, into);
+      given += n;
+      return n;
+    };
+    opened = std::fopen(dir.join("from-source").c_str(), "wb");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(ExpandSourceToStream(source, stream.size(), opened), CodecResult::Done);
+    EXPECT_EQ(std::fclose(opened), 0);
+    EXPECT_TRUE(TestDirectory::readFile(dir.join("from-source")) == GetParam().source);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, RoundTrip, testing::ValuesIn(RoundTripCases()),

@@ -138,8 +138,9 @@ TEST_P(DesarchiveRoundTrip, EverythingWrittenComesBackByteForByte) {
   EXPECT_FALSE(fs::exists(restoredAs("again", 4)));
 }
 
-// Small compressed forms go through memory, large ones through temporary files, both ways;
-// either way the bytes come back, also over files that are already there.
+// Small compressed forms go through memory, large ones through a temporary file when written
+// and are expanded as they are read; either way the bytes come back, also over files that
+// are already there.
 TEST_F(DesarchiveFixture, SmallAndLargeCompressedFilesComeBack) {
   shelf = std::make_unique<DiskShelf>('a', 64 << 20, 512);
   DriveTable::setCurrent(DriveTable({Drive{'c', place.path()}, shelf->drive()}));
@@ -165,7 +166,7 @@ TEST_F(DesarchiveFixture, SmallAndLargeCompressedFilesComeBack) {
   ASSERT_EQ(reader.refused, 0);
   const auto entries = readAll(reader);
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_GT(entries[0].locator.storedLength, 4u << 20);  // a temporary file on both sides
+  EXPECT_GT(entries[0].locator.storedLength, 4u << 20);  // not through memory
   EXPECT_LT(entries[1].locator.storedLength, 4u << 20);
   for (const char* dir : {"dest", "dest"}) {
     fs::create_directories(place.join(dir));
@@ -180,6 +181,62 @@ TEST_F(DesarchiveFixture, SmallAndLargeCompressedFilesComeBack) {
           << name;
     }
   }
+}
+
+// A large compressed form on several disks is expanded as it is read, with the requests for
+// the next disks in the middle; a stop there leaves the former file and nothing beside it.
+TEST_F(DesarchiveFixture, ALargeCompressedFormAcrossDisksIsExpandedAsItIsRead) {
+  shelf = std::make_unique<DiskShelf>('a', 1457664, 512);
+  DriveTable::setCurrent(DriveTable({Drive{'c', place.path()}, shelf->drive()}));
+  const Bytes large = text(8 << 20, 11);
+  {
+    ScriptedUi writerUi;
+    shelf->attach(writerUi);
+    Archive archive(writerUi,
+                    {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .compress = true});
+    place.writeFile("large.txt", large);
+    ASSERT_EQ(archive.AddFile("c:\\large.txt"), AddFileResult::Done);
+  }
+  shelf->attach(ui);
+  Desarchive reader(ui, 'a');
+  ASSERT_EQ(reader.refused, 0);
+  const auto entries = readAll(reader);
+  ASSERT_EQ(entries.size(), 1u);
+  ASSERT_EQ(entries[0].locator.method, 1);
+  ASSERT_GT(entries[0].locator.storedLength, 4u << 20);
+  ASSERT_EQ(entries[0].locator.volume, 1);  // and it ends on a later disk
+
+  auto namesInDest = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(place.join("dest"))) {
+      names.push_back(e.path().filename());
+    }
+    return names;
+  };
+  fs::create_directories(place.join("dest"));
+  place.writeFile("dest/large.txt", "former");
+  reader.ShowProgress();
+  int pumps = 0;
+  ui.onPump([&] {
+    if (++pumps == 3000) ui.requestStop();
+  });
+  EXPECT_EQ(extract(reader, entries[0], 0), ExtractResult::Stopped);
+  EXPECT_EQ(TestDirectory::readFile(place.join("dest/large.txt")), bytesOf("former"));
+  EXPECT_EQ(namesInDest(), std::vector<std::string>{"large.txt"});
+  ui.onPump({});
+
+  Desarchive again(ui, 'a');
+  const auto listed = readAll(again);
+  ASSERT_EQ(listed.size(), 1u);
+  again.ShowProgress();
+  EXPECT_EQ(again.TestEntry(listed[0].locator, listed[0].name, &listed[0].status),
+            ExtractResult::Done);
+  EXPECT_EQ(extract(again, listed[0], 0), ExtractResult::Done);
+  EXPECT_TRUE(TestDirectory::readFile(place.join("dest/large.txt")) == large);
+  EXPECT_EQ(namesInDest(), std::vector<std::string>{"large.txt"});
+  EXPECT_GE(std::count_if(ui.prompts().begin(), ui.prompts().end(),
+                          [](const Prompt& p) { return p.text == "Veuillez insérer le disk 2."; }),
+            2);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOptions, DesarchiveRoundTrip,

@@ -89,7 +89,7 @@ TEST_F(DesarchiveSafety, AFailedRawEntryKeepsTheFileItWouldReplace) {
   set.entry("far.bin", Where{7, 2, 5, 0});      // no disk 7 in a set of two
   set.entry("fine.txt", set.place(2, bytesOf("fine")));
   set.finish(2);
-  set.volumes[0].resize(set.volumes[0].size() - 100);
+  set.volumes[0].erase(set.volumes[0].end() - 100, set.volumes[0].end());
   install(set);
   place.writeFile("dest/cut.bin", "old cut");
   place.writeFile("dest/far.bin", "old far");

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "drive_table.h"
 #include "file_services.h"
@@ -72,6 +75,75 @@ TEST_F(FileHandleTest, AFileMadeBesideReplacesItsNeighbourInOneStep) {
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_FALSE(fs::exists(written));
+}
+
+// The names in a directory, hidden ones included.
+std::vector<std::string> namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(directory)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FileHandleTest, AnUnnamedFileBesideTakesItsPlaceOnlyWhenPlaced) {
+  struct Case {
+    const char* name;
+    bool existing;
+  };
+  for (const Case& c : {Case{"a new file", false}, Case{"replacing a file", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir.join(c.existing ? "Docs/PAK.001" : "Docs/new.txt");
+    const std::vector<std::string> before = namesIn(dir.join("Docs"));
+    FileHandle beside = FileHandle::createUnnamedBeside(target, 0640, true);
+    ASSERT_TRUE(beside);
+    ASSERT_EQ(beside.write("whole", 5), 5u);
+    ASSERT_TRUE(beside.flush());
+    EXPECT_EQ(beside.length(), 5u);
+    EXPECT_EQ(namesIn(dir.join("Docs")), before);  // nothing to be seen while it is written
+    ASSERT_TRUE(beside.placeAt(target));
+    EXPECT_FALSE(beside);
+    EXPECT_EQ(test::TestDirectory::readFile(target),
+              (std::vector<std::uint8_t>{'w', 'h', 'o', 'l', 'e'}));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_nlink, 1u);
+    std::vector<std::string> after = before;
+    if (!c.existing) after.push_back("new.txt");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(namesIn(dir.join("Docs")), after);
+  }
+}
+
+TEST_F(FileHandleTest, AFileBesideThatIsDiscardedLeavesNothing) {
+  const std::string target = dir.join("Docs/PAK.001");
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    FileHandle beside = unnamed ? FileHandle::createUnnamedBeside(target, 0600, false)
+                                : FileHandle::createBeside(target, 0600, false);
+    ASSERT_TRUE(beside);
+    ASSERT_EQ(beside.write("partial", 7), 7u);
+    ASSERT_TRUE(beside.setPermissions(0400));
+    beside.discard();
+    EXPECT_FALSE(beside);
+    EXPECT_EQ(namesIn(dir.join("Docs")), std::vector<std::string>{"PAK.001"});
+    EXPECT_EQ(test::TestDirectory::readFile(target).size(), 9u);
+  }
+}
+
+TEST_F(FileHandleTest, ANamedFileBesideIsPlacedByRenaming) {
+  const std::string target = dir.join("Docs/PAK.001");
+  FileHandle beside = FileHandle::createBeside(target, 0644, true);
+  ASSERT_TRUE(beside);
+  ASSERT_EQ(beside.write("new", 3), 3u);
+  ASSERT_TRUE(beside.placeAt(target));
+  EXPECT_EQ(namesIn(dir.join("Docs")), std::vector<std::string>{"PAK.001"});
+  EXPECT_EQ(test::TestDirectory::readFile(target).size(), 3u);
+  // Nowhere to go: the file beside is gone and nothing else changes.
+  FileHandle again = FileHandle::createBeside(target, 0644, true);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again.placeAt(dir.join("Missing/PAK.001")));
+  EXPECT_EQ(namesIn(dir.join("Docs")), std::vector<std::string>{"PAK.001"});
 }
 
 TEST_F(FileHandleTest, MovingHandsTheFileOver) {

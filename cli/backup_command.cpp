@@ -10,6 +10,7 @@
 #include "clear_guard.h"
 #include "cli_ui.h"
 #include "command.h"
+#include "disk_estimate.h"
 #include "dos_path.h"
 #include "drive_table.h"
 #include "exit_status.h"
@@ -117,6 +118,26 @@ std::optional<std::string> quickClearRefusal(const std::string& target,
       return emptied + " : la racine du système n'est jamais vidée";
   }
   return std::nullopt;
+}
+
+// The number of disks the set will take at most, said on a terminal before the first disk is
+// asked for.
+void tellDiskEstimate(const SelectionList& list, bool tree, bool compress, std::uint32_t codeLength,
+                      const DiskGeometry& disk) {
+  BackupSize size{.codeLength = codeLength, .compress = compress};
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string& item = list.item(i).text;
+    if (item.empty() || item.back() == '\\') continue;
+    const auto length = fileSize(item);
+    if (!length) continue;
+    size.fileBytes += *length;
+    size.nameBytes +=
+        tree ? item.size() - std::min<std::size_t>(3, item.size()) : DosPath::fileName(item).size();
+    ++size.entries;
+  }
+  if (const auto estimate = estimateDisks(size, disk)) {
+    std::fprintf(stderr, "%s\n", diskEstimateText(*estimate, disk.capacity).c_str());
+  }
 }
 
 }  // namespace
@@ -227,6 +248,20 @@ int BackupCommand(Arguments arguments) {
   if (StopSignals::requested()) {  // nothing was written yet
     std::fputs("Erreur !!! : Backup interrompu\n", stderr);
     return kFailedStatus;
+  }
+
+  if (Terminal::present() && !options.has("--quiet")) {
+    DiskGeometry disk;
+    if (diskSize) {
+      disk = {diskSize->first, diskSize->second};
+    } else if (const auto free = diskFree(kTargetDrive - 'a' + 1)) {
+      disk = {free->bytes(), std::uint64_t{free->sectorsPerCluster} * free->bytesPerSector};
+    }
+    const std::uint32_t codeLength =
+        code ? static_cast<std::uint32_t>(code->size())
+             : (options.has("--protect") ? static_cast<std::uint32_t>(kMaxEntryName) : 0);
+    tellDiskEstimate(list, options.has("--tree"),
+                     options.has("--compress") || options.has("--compress-each"), codeLength, disk);
   }
 
   TerminalProgress progress(

@@ -26,5 +26,6 @@ int RestoreCommand(Arguments arguments);
 int TestCommand(Arguments arguments);
 int CompressCommand(Arguments arguments);
 int ExpandCommand(Arguments arguments);
+int RecoverCommand(Arguments arguments);
 
 }  // namespace pavek::cli

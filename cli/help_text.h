@@ -31,7 +31,8 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
                     moins, ou 360K, 720K, 1.2M, 1.44M, 2.88M) ; tous les volumes restent
                     dans DIR
       Sans --disk-size, DIR est un seul disk avec sa place libre réelle, et le disk suivant
-      est demandé sur le terminal.
+      est demandé sur le terminal. Sur un terminal, le nombre de disks qu'il faudra au plus
+      est dit avant le premier (avec --compress, il en faudra souvent moins).
 
   pavek-cli list [--long] [--code-file FILE] LASTVOL
       Une ligne par entrée du catalogue, dans son ordre : nom, taille, longueur stockée,
@@ -50,6 +51,13 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
   pavek-cli test [--code-file FILE] [--quiet|--verbose] LASTVOL
       Extrait chaque entrée dans un répertoire de travail et signale celles qui ne
       reviennent pas intactes. Rien n'est laissé derrière.
+
+  pavek-cli recover [--code-file FILE] DIR
+      Termine un backup dans DIR qui n'a pas pu finir (tué, coupure de courant, pas de disk
+      suivant) : écrit le catalogue de chaque fichier écrit en entier et l'enregistrement de
+      fin sur un nouveau dernier volume, dit combien de fichiers sont sauvés et lequel a été
+      coupé. Le catalogue en cours d'un backup est tenu dans $XDG_STATE_HOME/pavek/
+      (~/.local/state/pavek/ par défaut) et retiré quand le backup est terminé.
 
   pavek-cli compress SRC DST
   pavek-cli expand SRC DST

@@ -25,6 +25,7 @@ constexpr std::array kCommands = {
     Command{"restore", "[--tree] [--code-file FILE] [--quiet|--verbose] LASTVOL DEST [ENTRY...]",
             &pavek::cli::RestoreCommand},
     Command{"test", "[--code-file FILE] [--quiet|--verbose] LASTVOL", &pavek::cli::TestCommand},
+    Command{"recover", "[--code-file FILE] DIR", &pavek::cli::RecoverCommand},
     Command{"compress", "SRC DST", &pavek::cli::CompressCommand},
     Command{"expand", "SRC DST", &pavek::cli::ExpandCommand},
 };

@@ -10,6 +10,8 @@ MainCommands::MainCommands(MainView& view, UiServices& ui, HelpServices* help)
       backup_(selection_, selectionCommands_, restoreMode_, archiveName_, view, ui),
       fileCommands_(selection_, browsing_, restoreMode_, archiveName_, view, ui),
       help_(help),
-      quit_(view, ui) {}
+      quit_(view, ui),
+      diskEstimate_(selection_, view),
+      recovery_(ui) {}
 
 }  // namespace pavek

@@ -3,11 +3,13 @@
 #include "archive_name.h"
 #include "backup_controller.h"
 #include "browsing_controller.h"
+#include "disk_estimate_controller.h"
 #include "file_commands_controller.h"
 #include "help_controller.h"
 #include "help_services.h"
 #include "main_view.h"
 #include "quit_controller.h"
+#include "recovery_controller.h"
 #include "restore_mode_controller.h"
 #include "selection_controller.h"
 #include "selection_files_controller.h"
@@ -39,6 +41,8 @@ class MainCommands {
   const FileCommandsController& fileCommands() const { return fileCommands_; }
   HelpController& help() { return help_; }
   QuitController& quit() { return quit_; }
+  DiskEstimateController& diskEstimate() { return diskEstimate_; }
+  RecoveryController& recovery() { return recovery_; }
 
  private:
   SelectionList selection_;
@@ -51,6 +55,8 @@ class MainCommands {
   FileCommandsController fileCommands_;
   HelpController help_;
   QuitController quit_;
+  DiskEstimateController diskEstimate_;
+  RecoveryController recovery_;
 };
 
 }  // namespace pavek

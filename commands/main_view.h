@@ -42,6 +42,8 @@ class MainView {
   virtual std::string driveComboText() const = 0;
   // SizeBox (123).
   virtual void showTotal(std::string_view text) = 0;
+  // The frame's status bar: how many disks a backup of the list would take (blank for none).
+  virtual void showDiskEstimate(std::string_view text) = 0;
   // Selection mode or restore mode, for what the window shows of it.
   virtual void setMode(DialogMode mode) = 0;
   // The rows selected in Selected (108), ascending.

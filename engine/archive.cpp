@@ -92,6 +92,7 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
     }
   }
   scrambler_ = Scrambler(std::move(code));
+  journal_.begin(basePath_, setIdentifier_, Scrambler::codeCheck(scrambler_.code()));
 
   DriveTable::resolve(driveLetter_, {1, true, {}, true});  // the disk in the drive now
   OpenVolume();
@@ -150,6 +151,7 @@ bool Archive::OpenVolume() {
                    Buttons::Ok, Icon::Warning);
     return false;
   }
+  journal_.volumeCreated(volumeNumber_, DosPath::toHost(*path).value_or(*path));
   diskCapacity_ = FreeSpace();
   bytesOnDisk_ = 0;
   return true;
@@ -174,6 +176,7 @@ bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
     ++entryCount_;
     catalogueBytes_ += record.size();
     catalogueCrc_.update(record);
+    journal_.entryWritten(record);
     return true;
   }
   // Never leave half a record behind: the catalogue must stay a whole number of entries.
@@ -239,6 +242,7 @@ void Archive::closeVolume() {
     writeFailed_ = true;
     ui_.messageBox("Erreur d'écriture sur le disk.", "Erreur", Buttons::Ok, Icon::Warning);
   }
+  journal_.sync();
 }
 
 void Archive::writeFailure() {
@@ -556,6 +560,7 @@ AddFileResult Archive::AddFile(std::string_view path) {
     const auto size = fileSize(path);
     if (size && *size > kUint32Max) return AddFileResult::NotAccessible;
 
+    journal_.fileStarted(name);
     ItemEnd result;
     if (compress_ != 0) {
       result = compressAndStore(path, name, locator, *s1);
@@ -577,10 +582,13 @@ bool Archive::Finish() {
   if (!finished_) {
     finished_ = FinishSet();
     closeVolume();
+    // A set that could not be finished keeps its work file, so it can still be.
+    if (*finished_) journal_.finished();
     if (!*finished_ && finishRefused_) {
       ui_.messageBox(
           "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
-          "été refusé, et les disks déjà écrits ne pourront pas être restaurés.",
+          "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "
+          "ou par pavek-cli recover.",
           "Erreur !!!", Buttons::Ok, Icon::Warning);
     }
     // The work file goes whether or not the set could be finished.

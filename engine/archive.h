@@ -16,6 +16,7 @@
 #include "progress_window.h"
 #include "scrambler.h"
 #include "set_format.h"
+#include "set_journal.h"
 #include "ui_services.h"
 #include "volume_file.h"
 
@@ -50,6 +51,8 @@ class Archive {
   bool Finish();
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
+  // The catalogue work file in the state directory, empty when there is none.
+  const std::string& workFile() const { return journal_.path(); }
 
  private:
   struct StoredForm {
@@ -126,6 +129,7 @@ class Archive {
   std::uint16_t quickClear_ = 0;
   std::uint16_t setIdentifier_ = 0;
   Scrambler scrambler_;
+  SetJournal journal_;
 
   // Free space as last asked of the platform, and the volume length it saw then.
   bool estimateValid_ = false;

@@ -235,6 +235,12 @@ void pavekTDLGClient::WireCommands() {
   onClick(ControlId::ComputeTotal, &pavekTDLGClient::ComputeTotal);
   connect(selectionModel_.get(), &SelectionListModel::selectionFlagsChanged, this,
           &pavekTDLGClient::takeSelectionFlags);
+  // The disk count follows the options and the target drive as well as the list.
+  for (QCheckBox* box : {compressCheck_, protectCheck_, treeCheck_}) {
+    connect(box, &QCheckBox::toggled, this, [this] { commands_->diskEstimate().Update(); });
+  }
+  connect(driveCombo_, &QComboBox::currentIndexChanged, this,
+          [this] { commands_->diskEstimate().Update(); });
 }
 
 void pavekTDLGClient::SetupWindow() {
@@ -349,6 +355,13 @@ void pavekTDLGClient::showTotal(std::string_view text) {
     sizeBox_->repaint();
     totalPainted_.start();
   }
+}
+
+void pavekTDLGClient::showDiskEstimate(std::string_view text) {
+  const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (shown == diskEstimate_) return;
+  diskEstimate_ = shown;
+  emit diskEstimateShown(diskEstimate_);
 }
 
 void pavekTDLGClient::setMode(DialogMode mode) {

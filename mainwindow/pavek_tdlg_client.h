@@ -81,6 +81,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   void selectTargetDrive(std::string_view entry) override;
   std::string driveComboText() const override;
   void showTotal(std::string_view text) override;
+  void showDiskEstimate(std::string_view text) override;
   void setMode(DialogMode mode) override;
   std::vector<std::size_t> selectedRows() const override;
   OptionStates options() const override;
@@ -115,6 +116,11 @@ class pavekTDLGClient : public QDialog, public MainView {
   void ShowAttributes();     // menu 304
   // Greys or enables each entry of menu 300, asked each time the menu opens.
   void EnableMenu();
+  // What the status bar says of the disks a backup would take.
+  const QString& DiskEstimate() const { return diskEstimate_; }
+
+ signals:
+  void diskEstimateShown(const QString& text);
 
  protected:
   // Esc and the dialog's own close never end it: it lives as long as the frame.
@@ -131,6 +137,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   void takeSelectionFlags();
 
   UiServices& ui_;
+  QString diskEstimate_;
   DialogUnits units_;
   std::unique_ptr<MainCommands> commands_;
   std::unique_ptr<SelectionListModel> selectionModel_;

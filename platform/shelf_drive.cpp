@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kDiskPrefix = "disk-";
-constexpr std::string_view kStagingPrefix = ".pavek-disk-";
+constexpr std::string_view kStagingPrefix = kShelfStagingPrefix;
 constexpr const char* kInDriveFile = ".in-drive";
 
 // "disk-007" -> 7; 0 for any other name.

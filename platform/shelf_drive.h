@@ -1,11 +1,16 @@
 #pragma once
 
+#include <string_view>
+
 #include <string>
 #include <vector>
 
 #include "media_source.h"
 
 namespace pavek {
+
+// The disk folder of a one-folder shelf is DIR/.pavek-disk-XXXXXX.
+inline constexpr std::string_view kShelfStagingPrefix = ".pavek-disk-";
 
 // How the disks of a shelf are kept.
 enum class ShelfLayout {

@@ -5,12 +5,14 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPixmap>
+#include <QTimer>
 #include <exception>
 #include <vector>
 
 #include "about_dlg.h"
 #include "command_event.h"
 #include "dialog_button_order_style.h"
+#include "pavek_tdlg_client.h"
 #include "resources_init.h"
 #include "sdi_dec_frame.h"
 
@@ -54,6 +56,9 @@ int pavekApp::Run() {
     } else if (state != kHide) {
       frame_->show();
     }
+    // Once the window is up: a backup that did not end may be finished now.
+    QTimer::singleShot(0, frame_.get(),
+                       [this] { frame_->Client()->Commands().recovery().OfferRecovery(); });
     result = exec();
   } catch (const std::exception& error) {
     if (!escapedError_) escapedError_ = error.what();

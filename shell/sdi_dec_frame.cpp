@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 
 #include "mode_status_bar.h"
@@ -30,6 +31,12 @@ SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
   }
   menuBar()->addMenu(client_->Menu());
   setStatusBar(statusBar_);
+  // The disk count sits in the message area; a menu hint covers it while a menu is open.
+  auto* estimate = new QLabel(statusBar_);
+  estimate->setObjectName(QStringLiteral("diskEstimate"));
+  estimate->setText(client_->DiskEstimate());
+  statusBar_->addWidget(estimate, 1);
+  connect(client_, &pavekTDLGClient::diskEstimateShown, estimate, &QLabel::setText);
   SetupWindow();
 }
 

@@ -48,11 +48,22 @@ TEST_F(CliProgress, BackupShowsTheLineOnATerminalAndNotInAPipe) {
   EXPECT_NE(shown.screen.find(" %  "), std::string::npos);
   EXPECT_NE(shown.screen.find("Mo/s  reste "), std::string::npos);
   EXPECT_EQ(shown.out, "");
+  // Before the first disk: how many disks it takes at most, never fewer than it took.
+  const auto said = shown.screen.find("Backup : au plus ");
+  ASSERT_NE(said, std::string::npos) << shown.screen;
+  const int estimated = std::stoi(shown.screen.substr(said + 17));
+  EXPECT_NE(shown.screen.find(" disks de 360 Ko", said), std::string::npos) << shown.screen;
+  EXPECT_LT(said, shown.screen.find("\rdisk 1"));
+  int volumes = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(work.join("out"))) ++volumes;
+  EXPECT_GE(estimated, volumes);
+  EXPECT_GE(volumes, 2);
 
   const CliResult piped = runCli(backupWords("", "pipe-out"), work.join("src"));
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.err.find('\r'), std::string::npos) << piped.err;
   EXPECT_EQ(piped.err.find("Mo/s"), std::string::npos);
+  EXPECT_EQ(piped.err.find("au plus"), std::string::npos);
   EXPECT_EQ(piped.out, "");
 }
 

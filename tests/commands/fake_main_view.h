@@ -17,6 +17,7 @@ class FakeMainView : public MainView {
   void selectTargetDrive(std::string_view entry) override;
   std::string driveComboText() const override { return targetDrive; }
   void showTotal(std::string_view text) override { totals.emplace_back(text); }
+  void showDiskEstimate(std::string_view text) override { diskEstimate = text; }
   void setMode(DialogMode m) override { mode = m; }
   std::vector<std::size_t> selectedRows() const override { return rowsSelected; }
   OptionStates options() const override { return optionStates; }
@@ -28,6 +29,7 @@ class FakeMainView : public MainView {
   std::vector<std::string> drives;
   std::string targetDrive;  // DriveCombo's text
   std::vector<std::string> totals;
+  std::string diskEstimate;
   DialogMode mode = DialogMode::Selection;
   std::vector<bool> busyChanges;
   int programEnds = 0;

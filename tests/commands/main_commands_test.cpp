@@ -168,3 +168,126 @@ TEST(ArchiveName, KeepsAtMostEightCharactersAsTyped) {
 
 }  // namespace
 }  // namespace pavek
+
+namespace pavek {
+namespace {
+
+// The status bar's disk count follows the list, the options and the target drive.
+TEST(DiskEstimateCommand, FollowsTheListTheOptionsAndTheTargetDrive) {
+  const DriveTable saved = DriveTable::current();
+  test::TestDirectory dir;
+  dir.writeFile("c/big.bin", std::vector<std::uint8_t>(2'000'000, 7));
+  dir.writeFile("c/small.txt", "petit");
+  auto table = DriveTable::parse("c=" + dir.path() + "/c;a=" + dir.makeDirectory("a") + "@1.44M");
+  ASSERT_TRUE(table);
+  DriveTable::setCurrent(*table);
+  test::ScriptedUi ui;
+  test::FakeMainView view;
+  view.targetDrive = "[-a-]";
+  MainCommands commands{view, ui};
+
+  commands.selection().AddEntry("c:\\", "small.txt");
+  EXPECT_EQ(view.diskEstimate, "Backup : au plus 1 disk de 1,44 Mo");
+  commands.selection().AddEntry("c:\\", "big.bin");
+  EXPECT_EQ(view.diskEstimate, "Backup : au plus 2 disks de 1,44 Mo");
+  view.optionStates.compress = true;
+  commands.diskEstimate().Update();
+  EXPECT_EQ(view.diskEstimate, "Backup : au plus 2 disks de 1,44 Mo (moins avec la compression)");
+
+  view.targetDrive = "[-c-]";  // a folder: its free space is one disk
+  commands.diskEstimate().Update();
+  EXPECT_EQ(view.diskEstimate.rfind("Backup : au plus 1 disk de ", 0), 0u) << view.diskEstimate;
+
+  commands.selection().ClearSelection();
+  EXPECT_EQ(view.diskEstimate, "");
+  DriveTable::setCurrent(saved);
+}
+
+}  // namespace
+}  // namespace pavek
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "archive.h"
+
+namespace pavek {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A backup into folder a: killed after its first file, as the work file and the volume stood
+// then: both are copied aside at that moment and put back once the backup has ended.
+class RecoveryCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = DriveTable::current();
+    dir_.writeFile("c/one.txt", "un");
+    dir_.writeFile("c/two.txt", "deux");
+    auto table = DriveTable::parse("c=" + dir_.path() + "/c;a=" + dir_.makeDirectory("a"));
+    ASSERT_TRUE(table);
+    DriveTable::setCurrent(*table);
+    test::ScriptedUi writer;
+    std::string work;
+    {
+      Archive archive(writer, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
+      ASSERT_EQ(archive.AddFile("c:\\one.txt"), AddFileResult::Done);
+      work = archive.workFile();
+      fs::copy_file(work, dir_.join("work"));
+      fs::copy_file(dir_.join("a/pak.001"), dir_.join("pak.001"));
+      ASSERT_EQ(archive.AddFile("c:\\two.txt"), AddFileResult::Done);
+    }
+    fs::copy_file(dir_.join("work"), work);
+    fs::copy_file(dir_.join("pak.001"), dir_.join("a/pak.001"),
+                  fs::copy_options::overwrite_existing);
+    workFile_ = work;
+  }
+  void TearDown() override { DriveTable::setCurrent(saved_); }
+
+  test::TestDirectory dir_;
+  DriveTable saved_;
+  std::string workFile_;
+  test::ScriptedUi ui_;
+  test::FakeMainView view_;
+  MainCommands commands_{view_, ui_};
+};
+
+TEST_F(RecoveryCommand, AskedAtStartAndAnsweredYesWritesTheLastVolume) {
+  const std::string question =
+      "Le backup pak n'a pas été terminé (1 fichier écrit en entier). Voulez-vous le terminer "
+      "maintenant ?";
+  ui_.expectMessage(question, Answer::No);
+  commands_.recovery().OfferRecovery();
+  EXPECT_TRUE(fs::exists(workFile_)) << "No keeps it for the next start";
+  EXPECT_FALSE(fs::exists(dir_.join("a/pak.002")));
+
+  ui_.expectMessage(question, Answer::Yes);
+  ui_.expectMessage("1 fichier sauvé dans " + dir_.join("a/pak.002") + ".");
+  commands_.recovery().OfferRecovery();
+  EXPECT_FALSE(fs::exists(workFile_));
+  const auto last = test::TestDirectory::readFile(dir_.join("a/pak.002"));
+  ASSERT_GE(last.size(), 2u + 53);
+  EXPECT_EQ(std::string(last.end() - 4, last.end()), "PEnd");
+  EXPECT_EQ(last[last.size() - 10], 53 + 14);  // end-record length: no code, the CRC-32 field
+  EXPECT_EQ(last[last.size() - 8], 1);         // one entry
+  commands_.recovery().OfferRecovery();        // nothing left to offer
+}
+
+TEST_F(RecoveryCommand, ABackupWhoseDisksAreGoneMayBeForgotten) {
+  fs::remove_all(dir_.join("a"));
+  const std::string question =
+      "Le backup pak n'a pas été terminé (1 fichier écrit en entier). Voulez-vous le terminer "
+      "maintenant ?";
+  const std::string gone = "Le disk du dernier volume (" + dir_.join("a") +
+                           ") n'est plus là : le backup ne peut pas être terminé. Voulez-vous "
+                           "l'oublier ?";
+  ui_.expectMessage(question, Answer::Yes).expectMessage(gone, Answer::No);
+  commands_.recovery().OfferRecovery();
+  EXPECT_TRUE(fs::exists(workFile_));
+  ui_.expectMessage(question, Answer::Yes).expectMessage(gone, Answer::Yes);
+  commands_.recovery().OfferRecovery();
+  EXPECT_FALSE(fs::exists(workFile_));
+}
+
+}  // namespace
+}  // namespace pavek

@@ -9,8 +9,8 @@ namespace {
 
 const char kDisk2[] = "Veuillez insérer le disk 2.";
 const char kUnfinished[] =
-    "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a été refusé, et "
-    "les disks déjà écrits ne pourront pas être restaurés.";
+    "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a été refusé. Les "
+    "fichiers déjà écrits pourront être sauvés au prochain démarrage, ou par pavek-cli recover.";
 
 // The writer's next-disk request offers Cancel: a user without another disk can get out.
 class ArchiveDiskCancelTest : public ArchiveFixture {

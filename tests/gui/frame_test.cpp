@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "about_dlg.h"
+#include "drive_table.h"
 #include "frame_strings.h"
 #include "list_box.h"
 #include "mode_status_bar.h"
@@ -22,6 +23,7 @@
 #include "scripted_ui.h"
 #include "sdi_dec_frame.h"
 #include "selection_list_box.h"
+#include "test_directory.h"
 
 namespace pavek {
 namespace {
@@ -111,6 +113,30 @@ TEST(SDIDecFrame, DialogPlusThirtyPixelsShareTheClientArea) {
   EXPECT_EQ(frame.Client()->height() + frame.statusBar()->height(), dialog.height() + 30);
   // The status bar fits in the allowance, so no control of the dialog is cut off.
   EXPECT_GE(frame.Client()->height(), dialog.height());
+}
+
+TEST(SDIDecFrame, TheStatusBarTellsTheDisksABackupOfTheListTakes) {
+  const DriveTable saved = DriveTable::current();
+  test::TestDirectory dir;
+  dir.writeFile("c/notes.txt", std::string(3'000'000, 'n'));
+  auto table = DriveTable::parse("c=" + dir.path() + "/c;a=" + dir.makeDirectory("a") + "@1.44M");
+  ASSERT_TRUE(table);
+  DriveTable::setCurrent(*table);
+  {
+    test::ScriptedUi ui;
+    SDIDecFrame frame(ui, nullptr, QString::fromUtf8(pavekApp::kName));
+    auto* estimate = frame.StatusBar()->findChild<QLabel*>(QStringLiteral("diskEstimate"));
+    ASSERT_NE(estimate, nullptr);
+    EXPECT_EQ(estimate->text(), QString());
+    frame.Client()->Commands().selection().AddEntry("c:\\", "notes.txt");
+    EXPECT_EQ(estimate->text(), QStringLiteral("Backup : au plus 3 disks de 1,44 Mo"));
+    frame.Client()->CompressCheck()->setChecked(true);
+    EXPECT_EQ(estimate->text(),
+              QStringLiteral("Backup : au plus 3 disks de 1,44 Mo (moins avec la compression)"));
+    frame.Client()->Commands().selection().ClearSelection();
+    EXPECT_EQ(estimate->text(), QString());
+  }
+  DriveTable::setCurrent(saved);
 }
 
 TEST(SDIDecFrame, InsertWithoutCtrlOrShiftTogglesOvertype) {

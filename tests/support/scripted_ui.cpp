@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "test_directory.h"
+
 namespace pavek::test {
 
 namespace {
@@ -79,7 +81,9 @@ class RecordingProgressWindow : public ProgressWindow {
   std::vector<std::unique_ptr<RecordingGauge>> gauges_;
 };
 
-ScriptedUi::ScriptedUi() = default;
+ScriptedUi::ScriptedUi() {
+  ownStateHome();  // a backup under test keeps its work file in a state directory of its own
+}
 
 ScriptedUi::~ScriptedUi() {
   if (!expectations_.empty()) {

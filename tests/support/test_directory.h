@@ -6,6 +6,10 @@
 
 namespace pavek::test {
 
+// The state directory ($XDG_STATE_HOME) of this test process, made at its start and removed at
+// its end; every test executable that uses the support library gets one.
+const std::string& ownStateHome();
+
 // A scratch directory removed with everything in it when the object goes.
 class TestDirectory {
  public:

@@ -1,0 +1,126 @@
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "dos_path.h"
+#include "exit_status.h"
+#include "option_parser.h"
+#include "set_journal.h"
+#include "set_recovery.h"
+#include "shelf_drive.h"
+#include "terminal.h"
+
+namespace pavek::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "pavek-cli recover : %s\n", message.c_str());
+  std::fputs("usage: pavek-cli recover [--code-file FILE] DIR\n", stderr);
+  return kUsageStatus;
+}
+
+// The folder a volume was written in is DIR itself, or the drive folder of a backup with
+// --disk-size inside it.
+bool writtenInto(const std::string& volumePath, const fs::path& dir) {
+  std::error_code ec;
+  fs::path folder = fs::weakly_canonical(fs::path(volumePath).parent_path(), ec);
+  if (ec) return false;
+  if (folder == dir) return true;
+  return folder.parent_path() == dir &&
+         folder.filename().string().rfind(kShelfStagingPrefix, 0) == 0;
+}
+
+std::string entriesText(std::uint32_t n) {
+  return std::to_string(n) + (n > 1 ? " fichiers" : " fichier");
+}
+
+}  // namespace
+
+int RecoverCommand(Arguments arguments) {
+  OptionParser options({}, {"--code-file"});
+  if (!options.parse(arguments)) return usageError(options.error());
+  if (options.positional().size() != 1) return usageError("un seul DIR est attendu");
+  std::error_code ec;
+  const fs::path dir = fs::weakly_canonical(fs::absolute(options.positional()[0]), ec);
+  if (ec || !fs::is_directory(dir)) return usageError("le répertoire n'existe pas");
+
+  std::vector<UnfinishedSet> sets;
+  for (const auto& path : SetJournal::list()) {
+    auto set = SetJournal::read(path);
+    if (!set) continue;
+    bool here = false;
+    for (const auto& v : set->volumes) here = here || writtenInto(v.second, dir);
+    if (here) sets.push_back(std::move(*set));
+  }
+  if (sets.empty()) {
+    std::fprintf(stderr, "pavek-cli recover : aucun backup inachevé dans %s\n", dir.c_str());
+    return kRefusedStatus;
+  }
+
+  std::optional<std::string> code;
+  if (!readCodeOption(options, code)) return kRefusedStatus;
+  int status = 0;
+  for (const UnfinishedSet& set : sets) {
+    std::string typed = code.value_or("");
+    if (!set.codeCheck.empty() && !code) {
+      if (!Terminal::present()) {
+        std::fprintf(stderr, "pavek-cli recover : le backup %s est protégé : --code-file FICHIER\n",
+                     set.archiveName.c_str());
+        status = kRefusedStatus;
+        continue;
+      }
+      typed = Terminal::readHidden("Entrez votre code: ").value_or("");
+    }
+    const Recovery r = recoverSet(
+        set, [&](std::uint16_t n) { return findVolumeIn(set, dir.string(), n); }, dir.string(),
+        typed);
+    switch (r.result) {
+      case RecoveryResult::Recovered:
+        std::printf("%s : %s %s dans %s\n", set.archiveName.c_str(), entriesText(r.saved).c_str(),
+                    r.saved > 1 ? "sauvés" : "sauvé", r.lastVolume.c_str());
+        if (r.cutOff) {
+          std::printf("%s : le fichier %s a été coupé, il n'est pas sauvé\n",
+                      set.archiveName.c_str(), r.cutOff->c_str());
+        }
+        if (r.dropped > 0) {
+          std::printf("%s : %s manquent sur les volumes, ils ne sont pas sauvés\n",
+                      set.archiveName.c_str(), entriesText(r.dropped).c_str());
+        }
+        break;
+      case RecoveryResult::Finished:
+        std::printf("%s : déjà terminé, %s est son dernier volume\n", set.archiveName.c_str(),
+                    r.lastVolume.c_str());
+        break;
+      case RecoveryResult::CodeRefused:
+        std::fputs("Requete : Code invalide ... \n", stderr);
+        status = kRefusedStatus;
+        break;
+      case RecoveryResult::NoVolume:
+        std::fprintf(stderr, "Erreur : le backup %s n'a écrit aucun volume\n",
+                     set.archiveName.c_str());
+        status = kFailedStatus;
+        break;
+      case RecoveryResult::VolumeLimit:
+        std::fputs("Erreur : Le backup ne peut pas dépasser 999 disks.\n", stderr);
+        status = kFailedStatus;
+        break;
+      case RecoveryResult::TargetExists:
+        std::fprintf(stderr, "Erreur : %s existe déjà\n", r.lastVolume.c_str());
+        status = kFailedStatus;
+        break;
+      case RecoveryResult::WriteFailed:
+        std::fprintf(stderr, "Erreur : impossible d'écrire %s\n", r.lastVolume.c_str());
+        status = kFailedStatus;
+        break;
+    }
+  }
+  return status;
+}
+
+}  // namespace pavek::cli

@@ -1,0 +1,84 @@
+#include "recovery_controller.h"
+
+#include <filesystem>
+
+#include "engine_prompts.h"
+#include "file_services.h"
+#include "set_journal.h"
+#include "set_recovery.h"
+
+namespace pavek {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string files(std::uint32_t n) {
+  return std::to_string(n) + (n > 1 ? " fichiers" : " fichier");
+}
+
+}  // namespace
+
+void RecoveryController::OfferRecovery() {
+  for (const std::string& path : SetJournal::list()) {
+    const auto set = SetJournal::read(path);
+    if (!set || set->volumes.empty()) continue;
+    const std::string question = "Le backup " + set->archiveName + " n'a pas été terminé (" +
+                                 files(static_cast<std::uint32_t>(set->entries.size())) +
+                                 (set->entries.size() > 1 ? " écrits" : " écrit") +
+                                 " en entier). Voulez-vous le terminer maintenant ?";
+    if (ui_.messageBox(question, "Question ...", Buttons::YesNo, Icon::Question) != Answer::Yes) {
+      continue;
+    }
+    // The new last volume goes beside the last one written.
+    const fs::path folder = recoveryFolder(*set);
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) {
+      // Its disks are gone: the user may forget it rather than be asked at every start.
+      const Answer forget = ui_.messageBox(
+          "Le disk du dernier volume (" + folder.string() +
+              ") n'est plus là : le backup ne peut pas être terminé. Voulez-vous l'oublier ?",
+          "Question ...", Buttons::YesNo, Icon::Question);
+      if (forget == Answer::Yes) deleteFile(set->workFile);
+      continue;
+    }
+    std::string code;
+    if (!set->codeCheck.empty())
+      code = EnginePrompts::askCode(ui_, EnginePrompts::kWriterCodeChars);
+    const Recovery r = recoverSet(
+        *set, [&](std::uint16_t n) { return findVolumeIn(*set, folder.string(), n); },
+        folder.string(), code);
+    switch (r.result) {
+      case RecoveryResult::Recovered: {
+        std::string text =
+            files(r.saved) + (r.saved > 1 ? " sauvés" : " sauvé") + " dans " + r.lastVolume + ".";
+        if (r.cutOff) text += " Le fichier " + *r.cutOff + " a été coupé, il n'est pas sauvé.";
+        ui_.messageBox(text, "Backup", Buttons::Ok, Icon::None);
+        break;
+      }
+      case RecoveryResult::Finished:
+        ui_.messageBox("Le backup " + set->archiveName + " est déjà terminé : " + r.lastVolume +
+                           " est son dernier volume.",
+                       "Backup", Buttons::Ok, Icon::None);
+        break;
+      case RecoveryResult::CodeRefused:
+        ui_.messageBox("Code invalide ... ", "Requete", Buttons::Ok, Icon::None);
+        break;
+      case RecoveryResult::VolumeLimit:
+        ui_.messageBox("Le backup ne peut pas dépasser 999 disks.", "Erreur", Buttons::Ok,
+                       Icon::Warning);
+        break;
+      case RecoveryResult::TargetExists:
+        ui_.messageBox(r.lastVolume + " existe déjà : le backup n'est pas terminé.", "Erreur",
+                       Buttons::Ok, Icon::Warning);
+        break;
+      case RecoveryResult::NoVolume:
+      case RecoveryResult::WriteFailed:
+        ui_.messageBox("Impossible d'écrire " + r.lastVolume + " : le backup n'est pas terminé.",
+                       "Erreur", Buttons::Ok, Icon::Warning);
+        break;
+    }
+  }
+}
+
+}  // namespace pavek

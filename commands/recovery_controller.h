@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui_services.h"
+
+namespace pavek {
+
+// At the window's start: offers to finish every backup that did not end (its catalogue work
+// file is still in the state directory), writing a new last volume beside its last one.
+class RecoveryController {
+ public:
+  explicit RecoveryController(UiServices& ui) : ui_(ui) {}
+
+  // One question per unfinished backup; No leaves it for the next start.
+  void OfferRecovery();
+
+ private:
+  UiServices& ui_;
+};
+
+}  // namespace pavek

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_handle.h"
+#include "set_format.h"
+
+namespace pavek {
+
+// What the catalogue work file of a backup under way tells of its set.
+struct UnfinishedSet {
+  std::string workFile;     // host path of the work file
+  std::string archiveName;  // "pak"
+  std::string basePath;     // "a:\pak."
+  std::uint16_t setIdentifier = 0;
+  std::string codeCheck;  // the scrambled code, empty when unprotected
+  // Volumes in the order they were created: number and host path at creation.
+  std::vector<std::pair<std::uint16_t, std::string>> volumes;
+  // Entry records whose stored form was written whole, in catalogue order, as they are to
+  // be written in the catalogue, and their parsed form.
+  std::vector<std::vector<std::uint8_t>> records;
+  std::vector<CatalogueEntry> entries;
+  // The entry name of the last file whose writing began and never ended, if one.
+  std::optional<std::string> cutOff;
+};
+
+// The catalogue work file of a backup, kept in the user's state directory and named for the
+// set, so that a backup that did not end (killed, the power cut, no next disk) can still be
+// finished: it holds the set's identity, each volume as it is created and each entry record
+// once the entry's stored form has reached the volumes. Every record is handed to the file
+// system at once, and the file is flushed to the medium with each volume.
+class SetJournal {
+ public:
+  SetJournal() = default;
+  ~SetJournal();
+  SetJournal(const SetJournal&) = delete;
+  SetJournal& operator=(const SetJournal&) = delete;
+
+  // $XDG_STATE_HOME/pavek, or ~/.local/state/pavek.
+  static std::string folder();
+  // The work files of sets never finished, oldest name first.
+  static std::vector<std::string> list();
+  // Reads a work file; nullopt when it is none. A record cut short ends it.
+  static std::optional<UnfinishedSet> read(const std::string& path);
+
+  // Creates the work file; false when the state directory cannot take it (the backup goes on
+  // without).
+  bool begin(std::string_view basePath, std::uint16_t setIdentifier, std::string_view codeCheck);
+  bool isOpen() const { return file_.isOpen(); }
+  const std::string& path() const { return path_; }
+
+  void volumeCreated(std::uint16_t number, std::string_view hostPath);
+  void fileStarted(std::string_view name);
+  void entryWritten(const std::vector<std::uint8_t>& record);
+  // Flushes the work file to the medium (a volume was closed).
+  void sync();
+  // The set is finished: the work file goes.
+  void finished();
+
+ private:
+  void put(char type, const std::vector<std::uint8_t>& payload);
+
+  FileHandle file_;
+  std::string path_;
+};
+
+}  // namespace pavek

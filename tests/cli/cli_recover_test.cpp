@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "cli_process.h"
+#include "cli_runner.h"
+#include "test_directory.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 40;
+
+std::vector<std::uint8_t> noise(std::size_t n, std::uint32_t seed) {
+  std::vector<std::uint8_t> bytes(n);
+  for (auto& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 23);
+  }
+  return bytes;
+}
+
+// Noise the codec cannot shrink and text it can, so compressed sets hold both methods.
+std::vector<std::uint8_t> content(int i) {
+  if (i % 2 == 0) return noise(96 * 1024 + 37 * static_cast<std::size_t>(i), 7u + i);
+  std::string text;
+  while (text.size() < 80 * 1024) text += "ligne " + std::to_string(text.size() * i) + "\n";
+  return {text.begin(), text.end()};
+}
+
+std::string fileName(int i) {
+  return "f" + std::to_string(100 + i) + ".bin";
+}
+
+std::string stateFolder() {
+  return std::string(std::getenv("XDG_STATE_HOME")) + "/pavek";
+}
+
+// The size of the work files in the state directory, 0 when there is none.
+std::uintmax_t workFileBytes() {
+  std::error_code ec;
+  std::uintmax_t bytes = 0;
+  for (auto it = fs::directory_iterator(stateFolder(), ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    bytes += it->file_size(ec);
+  }
+  return bytes;
+}
+
+std::size_t workFiles() {
+  std::error_code ec;
+  std::size_t n = 0;
+  for (auto it = fs::directory_iterator(stateFolder(), ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    ++n;
+  }
+  return n;
+}
+
+class CliRecover : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < kFiles; ++i) work.writeFile("src/tree/" + fileName(i), content(i));
+    work.writeFile("code", "sésame\n");
+  }
+  std::string backupWords(const std::string& out, bool protect) const {
+    return "backup --recurse --tree --quiet --disk-size 65536" +
+           std::string(protect ? " --compress --protect --code-file " + quoted(work.join("code"))
+                               : "") +
+           " --to " + quoted(work.join(out)) + " tree";
+  }
+  // Every file restored into rest is whole, and they are the first ones of the list;
+  // answers how many there are.
+  int checkRestored(const std::string& rest) const {
+    int n = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string back = work.join(rest + "/tree/" + fileName(i));
+      if (!fs::exists(back)) break;
+      ++n;
+      EXPECT_EQ(TestDirectory::readFile(back),
+                TestDirectory::readFile(work.join("src/tree/" + fileName(i))))
+          << back;
+    }
+    for (int i = n; i < kFiles; ++i) {
+      EXPECT_FALSE(fs::exists(work.join(rest + "/tree/" + fileName(i)))) << i;
+    }
+    return n;
+  }
+
+  TestDirectory work;
+};
+
+// A backup killed at ten moments, from the work file's first bytes to the last volumes: each
+// time recover writes a last volume, says how many files it saved, and every one of them
+// restores whole.
+TEST_F(CliRecover, ABackupKilledAtTenMomentsRestoresEveryCompleteEntry) {
+  int killed = 0;
+  for (int moment = 0; moment < 10; ++moment) {
+    SCOPED_TRACE(moment);
+    const std::string out = "out" + std::to_string(moment);
+    const std::string rest = "rest" + std::to_string(moment);
+    work.makeDirectory(out);
+    const bool protect = moment % 2 == 1;
+    // Some four files more each moment (an entry record and the name of the file begun).
+    const std::uintmax_t threshold = 40 + static_cast<std::uintmax_t>(moment) * 4 * 74;
+    CliProcess backup(backupWords(out, protect), work.join("src"));
+    while (backup.running() && workFileBytes() < threshold) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    backup.signal(SIGKILL);
+    const CliResult ended = backup.wait();
+    if (ended.signal != SIGKILL) {
+      // It ended first: a finished set leaves no work file and nothing to recover.
+      EXPECT_EQ(ended.status, 0) << ended.err;
+      EXPECT_EQ(workFiles(), 0u);
+      continue;
+    }
+    ++killed;
+    const std::string code = protect ? " --code-file " + quoted(work.join("code")) : "";
+    const CliResult recovered =
+        runCli("recover" + code + " " + quoted(work.join(out)), work.path());
+    ASSERT_EQ(recovered.status, 0) << recovered.err;
+    EXPECT_EQ(workFiles(), 0u) << "the recovered set's work file is removed";
+    // Killed after its end record, the set was finished already and keeps every file.
+    const bool finished = recovered.out.find("déjà terminé") != std::string::npos;
+    const auto said = recovered.out.find(finished ? ", /" : " dans /");
+    const auto saved = finished ? 0 : recovered.out.find(" fichier");
+    ASSERT_NE(said, std::string::npos) << recovered.out;
+    const int count =
+        finished ? kFiles : std::atoi(recovered.out.c_str() + recovered.out.find(": ") + 2);
+    const auto path = recovered.out.find('/', said);
+    const std::string last =
+        recovered.out.substr(path, recovered.out.find(finished ? ' ' : '\n', path) - path);
+    EXPECT_LT(saved, said);
+    EXPECT_TRUE(fs::exists(last)) << last;
+    // Killed inside a file, it is named; killed between two, none is.
+    const auto cut = recovered.out.find("le fichier ");
+    if (cut != std::string::npos) {
+      EXPECT_NE(recovered.out.find("a été coupé", cut), std::string::npos) << recovered.out;
+    }
+
+    const CliResult restored =
+        runCli("restore --tree --quiet" + code + " " + quoted(last) + " " + quoted(work.join(rest)),
+               work.path());
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(checkRestored(rest), count);
+    if (cut != std::string::npos && count < kFiles) {
+      EXPECT_EQ(recovered.out.substr(cut + 11, 13), "tree\\" + fileName(count)) << recovered.out;
+    }
+    if (moment >= 2) {
+      EXPECT_GT(count, 0) << recovered.out;
+    }
+  }
+  EXPECT_GE(killed, 5) << "most moments must come before the backup's end";
+}
+
+TEST_F(CliRecover, NothingToRecoverAndAWrongCodeAreRefused) {
+  work.makeDirectory("out");
+  const CliResult none = runCli("recover " + quoted(work.join("out")), work.path());
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("aucun backup inachevé"), std::string::npos) << none.err;
+
+  CliProcess backup(backupWords("out", true), work.join("src"));
+  while (backup.running() && workFileBytes() < 600) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  backup.signal(SIGKILL);
+  ASSERT_EQ(backup.wait().signal, SIGKILL);
+  work.writeFile("wrong", "sesame\n");
+  const CliResult wrong =
+      runCli("recover --code-file " + quoted(work.join("wrong")) + " " + quoted(work.join("out")),
+             work.path());
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("Code invalide ... "), std::string::npos) << wrong.err;
+  EXPECT_EQ(workFiles(), 1u) << "a refused code keeps the work file";
+  const CliResult noCode = runCli("recover " + quoted(work.join("out")), work.path());
+  EXPECT_EQ(noCode.status, 2);
+  EXPECT_NE(noCode.err.find("--code-file"), std::string::npos) << noCode.err;
+}
+
+}  // namespace
+}  // namespace pavek::test

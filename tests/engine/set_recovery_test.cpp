@@ -1,0 +1,196 @@
+#include "set_recovery.h"
+
+#include <filesystem>
+
+#include "archive.h"
+#include "archive_fixture.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A backup on 4096-byte disks seen as a kill would leave it: after its third file, the work
+// file and the volumes written so far are copied aside, then the backup goes on and ends.
+// a.bin and b.bin lie on volume 1; c.bin's locator names the end of volume 1 and its data
+// fills volume 2 from offset 2; d.bin is written after the copy.
+class SetRecovery : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    useDisks(4096, 512);
+    const std::string paths[] = {file("a.bin", a), file("b.bin", b), file("c.bin", c),
+                                 file("d.bin", pattern(500, 4))};
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 4});
+    id = archive.setIdentifier();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(archive.AddFile(paths[i]), AddFileResult::Done);
+    statuses = {status(paths[0]), status(paths[1]), status(paths[2])};
+    ASSERT_FALSE(archive.workFile().empty());
+    fs::copy_file(archive.workFile(), kept.join("work.catalogue"));
+    for (int disk = 1; disk <= shelf->highest(); ++disk) {
+      for (const auto& name : shelf->fileNames(disk)) {
+        fs::copy_file(shelf->diskFolder(disk) + "/" + name, kept.join(name));
+      }
+    }
+    EXPECT_EQ(archive.AddFile(paths[3]), AddFileResult::Done);
+    ASSERT_TRUE(archive.Finish());
+    EXPECT_FALSE(fs::exists(archive.workFile())) << "a finished set leaves no work file";
+  }
+
+  std::optional<UnfinishedSet> unfinished() const {
+    return SetJournal::read(kept.join("work.catalogue"));
+  }
+  Recovery recover(const UnfinishedSet& set, std::string_view code = {}) const {
+    return recoverSet(
+        set,
+        [this](std::uint16_t n) -> std::optional<std::string> {
+          char name[16];
+          std::snprintf(name, sizeof name, "pak.%03u", static_cast<unsigned>(n));
+          if (!fs::exists(kept.join(name))) return std::nullopt;
+          return kept.join(name);
+        },
+        kept.path(), code);
+  }
+
+  Bytes a = pattern(1000, 1), b = pattern(2500, 2), c = pattern(3500, 3);
+  std::vector<FileStatus> statuses;
+  std::uint16_t id = 0;
+  TestDirectory kept;
+};
+
+TEST_F(SetRecovery, TheWorkFileTellsTheSetAndItsEntriesWrittenWhole) {
+  const auto set = unfinished();
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->archiveName, "pak");
+  EXPECT_EQ(set->setIdentifier, id);
+  EXPECT_EQ(set->codeCheck, "");
+  ASSERT_EQ(set->volumes.size(), 2u);
+  EXPECT_EQ(set->volumes[1].first, 2);
+  ASSERT_EQ(set->entries.size(), 3u);
+  EXPECT_EQ(set->entries[2].name, "c.bin");
+  EXPECT_EQ(set->entries[2].locator, (Locator{1, 3502, 3500, 0}));
+  EXPECT_FALSE(set->cutOff) << "the copy was taken between two files";
+}
+
+TEST_F(SetRecovery, ANewLastVolumeHoldsTheCatalogueOfTheEntriesAndTheEndRecord) {
+  const auto set = unfinished();
+  ASSERT_TRUE(set);
+  const Recovery r = recover(*set);
+  ASSERT_EQ(r.result, RecoveryResult::Recovered);
+  EXPECT_EQ(r.saved, 3u);
+  EXPECT_EQ(r.dropped, 0u);
+  EXPECT_EQ(r.lastVolume, kept.join("pak.003"));
+  EXPECT_FALSE(fs::exists(kept.join("work.catalogue")));
+
+  // Each entry as the writer made it, with the CRC-32 of its file in its extra string; the end
+  // record carries that of the catalogue.
+  Bytes catalogue = entryBytes("a.bin", {1, 2, 1000, 0}, statuses[0], crcField(a));
+  for (const Bytes& e : {entryBytes("b.bin", {1, 1002, 2500, 0}, statuses[1], crcField(b)),
+                         entryBytes("c.bin", {1, 3502, 3500, 0}, statuses[2], crcField(c))}) {
+    catalogue.insert(catalogue.end(), e.begin(), e.end());
+  }
+  const std::string catalogueCrc = crcField(catalogue);
+  Bytes expected;
+  put16(expected, id);
+  expected.insert(expected.end(), catalogue.begin(), catalogue.end());
+  expected.push_back(0);  // no code
+  expected.insert(expected.end(), catalogueCrc.begin(), catalogueCrc.end());
+  expected.push_back(0);
+  const Bytes where = locatorBytes({3, 2, static_cast<std::uint32_t>(catalogue.size()), 0});
+  expected.insert(expected.end(), where.begin(), where.end());
+  const Bytes st = statusBytes(FileStatus{});
+  expected.insert(expected.end(), st.begin(), st.end());
+  put16(expected, static_cast<std::uint16_t>(53 + catalogueCrc.size()));
+  put32(expected, 3);
+  expected.insert(expected.end(), {'P', 'E', 'n', 'd'});
+  EXPECT_TRUE(TestDirectory::readFile(r.lastVolume) == expected);
+}
+
+TEST_F(SetRecovery, EntriesWhoseDataIsNotAllThereAreLeftOut) {
+  struct Case {
+    const char* what;
+    std::function<void(const TestDirectory&)> damage;
+    std::uint32_t saved;
+  };
+  const Case cases[] = {
+      {"volume 2 cut short",
+       [](const TestDirectory& d) { fs::resize_file(d.join("pak.002"), 3000); }, 2},
+      {"volume 2 of another set",
+       [](const TestDirectory& d) {
+         auto bytes = TestDirectory::readFile(d.join("pak.002"));
+         bytes[0] ^= 0xff;
+         d.writeFile("pak.002", bytes);
+       },
+       2},
+      // c.bin's locator names the end of volume 1, which a reader must find first.
+      {"volume 1 gone", [](const TestDirectory& d) { fs::remove(d.join("pak.001")); }, 0},
+  };
+  const Bytes work = TestDirectory::readFile(kept.join("work.catalogue"));
+  const Bytes one = TestDirectory::readFile(kept.join("pak.001"));
+  const Bytes two = TestDirectory::readFile(kept.join("pak.002"));
+  for (const Case& k : cases) {
+    kept.writeFile("work.catalogue", work);
+    kept.writeFile("pak.001", one);
+    kept.writeFile("pak.002", two);
+    fs::remove(kept.join("pak.003"));
+    k.damage(kept);
+    const auto set = unfinished();
+    ASSERT_TRUE(set) << k.what;
+    const Recovery r = recover(*set);
+    EXPECT_EQ(r.result, RecoveryResult::Recovered) << k.what;
+    EXPECT_EQ(r.saved, k.saved) << k.what;
+    EXPECT_EQ(r.dropped, 3 - k.saved) << k.what;
+  }
+}
+
+TEST_F(SetRecovery, ARecordCutShortEndsTheWorkFile) {
+  auto work = TestDirectory::readFile(kept.join("work.catalogue"));
+  work.resize(work.size() - 3);  // into c.bin's entry record
+  kept.writeFile("work.catalogue", work);
+  const auto set = unfinished();
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->entries.size(), 2u);
+  EXPECT_EQ(set->cutOff, "c.bin") << "its writing began";
+  kept.writeFile("work.catalogue", Bytes{'P', 'A', 'V', 'E', 'K'});
+  EXPECT_FALSE(unfinished());
+}
+
+TEST_F(SetRecovery, ASetFinishedBeforeItsWorkFileWentNeedsNothing) {
+  // The set as it was finished, and its work file as it stood just before it went: one more
+  // record, volume 3 created ('V', length, number, host path).
+  ASSERT_EQ(shelf->highest(), 3);
+  for (int disk = 1; disk <= 3; ++disk) {
+    const std::string name = "pak.00" + std::to_string(disk);
+    fs::copy_file(shelf->diskFolder(disk) + "/" + name, kept.join(name),
+                  fs::copy_options::overwrite_existing);
+  }
+  Bytes work = TestDirectory::readFile(kept.join("work.catalogue"));
+  const std::string path = kept.join("pak.003");
+  work.push_back('V');
+  put16(work, static_cast<std::uint16_t>(2 + path.size()));
+  put16(work, 3);
+  work.insert(work.end(), path.begin(), path.end());
+  kept.writeFile("work.catalogue", work);
+  const auto set = unfinished();
+  ASSERT_TRUE(set);
+  const Bytes last = TestDirectory::readFile(path);
+  const Recovery r = recover(*set);
+  EXPECT_EQ(r.result, RecoveryResult::Finished);
+  EXPECT_FALSE(fs::exists(kept.join("pak.004")));
+  EXPECT_TRUE(TestDirectory::readFile(path) == last);
+  EXPECT_FALSE(fs::exists(kept.join("work.catalogue")));
+}
+
+TEST_F(SetRecovery, NeverWritesOverAFileOrWithAnotherCode) {
+  const auto set = unfinished();
+  ASSERT_TRUE(set);
+  EXPECT_EQ(recover(*set, "code").result, RecoveryResult::CodeRefused);
+  kept.writeFile("pak.003", "à moi");
+  const Recovery r = recover(*set);
+  EXPECT_EQ(r.result, RecoveryResult::TargetExists);
+  EXPECT_EQ(TestDirectory::readFile(kept.join("pak.003")),
+            Bytes({0xc3, 0xa0, 0x20, 0x6d, 0x6f, 0x69}));
+  EXPECT_TRUE(fs::exists(kept.join("work.catalogue")));
+}
+
+}  // namespace
+}  // namespace pavek::test

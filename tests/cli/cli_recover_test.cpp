@@ -8,6 +8,7 @@
 
 #include "cli_process.h"
 #include "cli_runner.h"
+#include "cli_test_data.h"
 #include "test_directory.h"
 
 namespace pavek::test {
@@ -16,15 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFiles = 40;
-
-std::vector<std::uint8_t> noise(std::size_t n, std::uint32_t seed) {
-  std::vector<std::uint8_t> bytes(n);
-  for (auto& b : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    b = static_cast<std::uint8_t>(seed >> 23);
-  }
-  return bytes;
-}
 
 // Noise the codec cannot shrink and text it can, so compressed sets hold both methods.
 std::vector<std::uint8_t> content(int i) {

@@ -55,6 +55,7 @@ CodecTarget::CodecTarget(std::string_view command, const std::string& source,
   const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   std::string name = (folder == "." ? std::string() : folder) + "." + base + ".pavek-XXXXXX";
+  const StopSignals::Held held;  // a signal comes once the file is named for removal
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
     std::fprintf(stderr, "pavek-cli %s : impossible d'écrire %s : %s\n", command_.c_str(),
@@ -73,8 +74,8 @@ CodecTarget::CodecTarget(std::string_view command, const std::string& source,
 
 CodecTarget::~CodecTarget() {
   if (!aside_) return;
-  StopSignals::removeOnAbruptEnd({});
   ::unlink(writing_.c_str());
+  StopSignals::removeOnAbruptEnd({});
 }
 
 bool CodecTarget::commit() {

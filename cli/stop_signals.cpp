@@ -90,6 +90,17 @@ void StopSignals::removeOnAbruptEnd(const std::string& path) {
   g_hasRemovePath = 1;
 }
 
+StopSignals::Held::Held() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+  ::sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+StopSignals::Held::~Held() {
+  ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 void StopSignals::restoreOnAbruptEnd(const termios* settings) {
   g_hasTerminal = 0;
   if (settings == nullptr) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -29,6 +30,19 @@ class StopSignals {
   static void removeOnAbruptEnd(const std::string& path);
   // Terminal settings put back when a signal ends the process at once (nullptr: none).
   static void restoreOnAbruptEnd(const termios* settings);
+
+  // Holds the three signals back for its lifetime, so that a file can be made and named for
+  // removal with no moment in between where a signal would end the process and leave it.
+  class Held {
+   public:
+    Held();
+    ~Held();
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    sigset_t previous_{};
+  };
 };
 
 }  // namespace pavek::cli

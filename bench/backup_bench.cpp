@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "drive_table.h"
+#include "engine/archive.h"
+#include "platform/drive_table.h"
 #include "silent_ui.h"
 
 namespace {

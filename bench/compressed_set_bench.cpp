@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "desarchive.h"
-#include "drive_table.h"
-#include "huffman_codec.h"
+#include "codec/huffman_codec.h"
+#include "engine/archive.h"
+#include "engine/desarchive.h"
+#include "platform/drive_table.h"
 #include "silent_ui.h"
 
 namespace {

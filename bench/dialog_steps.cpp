@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "drive_browser.h"
-#include "drive_table.h"
-#include "list_box.h"
-#include "pavek_tdlg_client.h"
-#include "qt_ui_services.h"
-#include "selection_list.h"
-#include "selection_list_box.h"
-#include "selection_list_model.h"
+#include "mainwindow/list_box.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "mainwindow/selection_list_box.h"
+#include "mainwindow/selection_list_model.h"
+#include "platform/drive_table.h"
+#include "qtui/qt_ui_services.h"
+#include "selection/drive_browser.h"
+#include "selection/selection_list.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "drive_table.h"
-#include "pinned_entry.h"
+#include "platform/drive_table.h"
+#include "platform/pinned_entry.h"
 
 namespace {
 

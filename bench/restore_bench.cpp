@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "desarchive.h"
-#include "drive_table.h"
-#include "file_status.h"
-#include "huffman_codec.h"
-#include "set_format.h"
-#include "silent_progress_window.h"
-#include "ui_services.h"
+#include "codec/huffman_codec.h"
+#include "engine/desarchive.h"
+#include "engine/set_format.h"
+#include "platform/drive_table.h"
+#include "platform/file_status.h"
+#include "platform/silent_progress_window.h"
+#include "platform/ui_services.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "drive_table.h"
-#include "selection_list.h"
+#include "platform/drive_table.h"
+#include "selection/selection_list.h"
 
 namespace {
 

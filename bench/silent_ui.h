@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "silent_progress_window.h"
-#include "ui_services.h"
+#include "platform/silent_progress_window.h"
+#include "platform/ui_services.h"
 
 class SilentUi : public pavek::UiServices {
  public:

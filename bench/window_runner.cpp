@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <string>
 
-#include "control_id.h"
-#include "drive_table.h"
-#include "list_box.h"
-#include "main_commands.h"
-#include "pavek_tdlg_client.h"
-#include "qt_ui_services.h"
+#include "commands/main_commands.h"
+#include "mainwindow/control_id.h"
+#include "mainwindow/list_box.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "platform/drive_table.h"
+#include "qtui/qt_ui_services.h"
 
 namespace {
 

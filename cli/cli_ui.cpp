@@ -1,16 +1,16 @@
-#include "cli_ui.h"
+#include "cli/cli_ui.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "command.h"
-#include "exit_status.h"
-#include "host_text.h"
-#include "silent_progress_window.h"
-#include "stop_signals.h"
-#include "stoppable_window.h"
-#include "terminal.h"
+#include "cli/command.h"
+#include "cli/exit_status.h"
+#include "cli/host_text.h"
+#include "cli/stop_signals.h"
+#include "cli/stoppable_window.h"
+#include "cli/terminal.h"
+#include "platform/silent_progress_window.h"
 
 namespace pavek::cli {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "terminal_progress.h"
-#include "ui_services.h"
+#include "cli/terminal_progress.h"
+#include "platform/ui_services.h"
 
 namespace pavek::cli {
 

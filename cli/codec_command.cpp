@@ -1,11 +1,11 @@
-#include "codec_command.h"
+#include "cli/codec_command.h"
 
 #include <cstdio>
 #include <string>
 
-#include "codec_error.h"
-#include "codec_target.h"
-#include "path_argument.h"
+#include "cli/codec_target.h"
+#include "cli/path_argument.h"
+#include "codec/codec_error.h"
 
 namespace pavek::cli {
 

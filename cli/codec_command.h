@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "command.h"
-#include "huffman_codec.h"
+#include "cli/command.h"
+#include "codec/huffman_codec.h"
 
 namespace pavek::cli {
 

@@ -1,4 +1,4 @@
-#include "codec_target.h"
+#include "cli/codec_target.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "command.h"
-#include "dos_path.h"
-#include "failure_cause.h"
-#include "stop_signals.h"
+#include "cli/command.h"
+#include "cli/failure_cause.h"
+#include "cli/stop_signals.h"
+#include "platform/dos_path.h"
 
 namespace pavek::cli {
 

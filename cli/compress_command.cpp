@@ -1,4 +1,4 @@
-#include "codec_command.h"
+#include "cli/codec_command.h"
 
 namespace pavek::cli {
 

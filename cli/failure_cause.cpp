@@ -1,4 +1,4 @@
-#include "failure_cause.h"
+#include "cli/failure_cause.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "host_text.h"
+#include "cli/host_text.h"
 
-#include "drive_table.h"
+#include "platform/drive_table.h"
 
 namespace pavek::cli {
 

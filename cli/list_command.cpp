@@ -1,10 +1,10 @@
 #include <cstdio>
 
-#include "command.h"
-#include "exit_status.h"
-#include "option_parser.h"
-#include "set_opening.h"
-#include "stop_signals.h"
+#include "cli/command.h"
+#include "cli/exit_status.h"
+#include "cli/option_parser.h"
+#include "cli/set_opening.h"
+#include "cli/stop_signals.h"
 
 namespace pavek::cli {
 

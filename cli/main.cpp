@@ -3,12 +3,12 @@
 #include <string_view>
 #include <vector>
 
-#include "command.h"
-#include "file_services.h"
-#include "help_text.h"
+#include "cli/command.h"
+#include "cli/help_text.h"
+#include "cli/private_temporary_directory.h"
+#include "cli/stop_signals.h"
 #include "pavek_version.h"
-#include "private_temporary_directory.h"
-#include "stop_signals.h"
+#include "platform/file_services.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command.h"
+#include "cli/command.h"
 
 namespace pavek::cli {
 

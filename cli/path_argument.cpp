@@ -1,8 +1,8 @@
-#include "path_argument.h"
+#include "cli/path_argument.h"
 
 #include <filesystem>
 
-#include "dos_path.h"
+#include "platform/dos_path.h"
 
 namespace pavek::cli {
 

@@ -1,4 +1,4 @@
-#include "private_temporary_directory.h"
+#include "cli/private_temporary_directory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

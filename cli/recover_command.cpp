@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
-#include "dos_path.h"
-#include "exit_status.h"
-#include "option_parser.h"
-#include "set_journal.h"
-#include "set_recovery.h"
-#include "shelf_drive.h"
-#include "terminal.h"
+#include "cli/command.h"
+#include "cli/exit_status.h"
+#include "cli/option_parser.h"
+#include "cli/terminal.h"
+#include "engine/set_journal.h"
+#include "engine/set_recovery.h"
+#include "platform/dos_path.h"
+#include "platform/shelf_drive.h"
 
 namespace pavek::cli {
 

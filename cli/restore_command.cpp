@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
-#include "dos_path.h"
-#include "exit_status.h"
-#include "extraction_order.h"
-#include "failure_cause.h"
-#include "option_parser.h"
-#include "set_opening.h"
-#include "stop_signals.h"
-#include "terminal_progress.h"
+#include "cli/command.h"
+#include "cli/exit_status.h"
+#include "cli/failure_cause.h"
+#include "cli/option_parser.h"
+#include "cli/set_opening.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal_progress.h"
+#include "engine/extraction_order.h"
+#include "platform/dos_path.h"
 
 namespace pavek::cli {
 

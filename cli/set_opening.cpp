@@ -1,15 +1,15 @@
-#include "set_opening.h"
+#include "cli/set_opening.h"
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 
-#include "drive_table.h"
-#include "exit_status.h"
-#include "failure_cause.h"
-#include "private_temporary_directory.h"
-#include "stop_signals.h"
-#include "volume_name.h"
+#include "cli/exit_status.h"
+#include "cli/failure_cause.h"
+#include "cli/private_temporary_directory.h"
+#include "cli/stop_signals.h"
+#include "engine/volume_name.h"
+#include "platform/drive_table.h"
 
 namespace pavek::cli {
 

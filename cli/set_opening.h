@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_ui.h"
-#include "opened_set.h"
-#include "set_format.h"
+#include "cli/cli_ui.h"
+#include "engine/opened_set.h"
+#include "engine/set_format.h"
 
 namespace pavek::cli {
 

@@ -1,6 +1,6 @@
-#include "stoppable_window.h"
+#include "cli/stoppable_window.h"
 
-#include "stop_signals.h"
+#include "cli/stop_signals.h"
 
 namespace pavek::cli {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "progress_window.h"
+#include "platform/progress_window.h"
 
 namespace pavek::cli {
 

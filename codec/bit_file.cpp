@@ -1,17 +1,17 @@
-#include "bit_file.h"
+#include "codec/bit_file.h"
 
 #include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
 
-#include "caller_poll.h"
-#include "code_table.h"
-#include "codec_error.h"
-#include "coding_loops.h"
-#include "decode_table.h"
-#include "file_services.h"
-#include "huffman_tree.h"
+#include "codec/caller_poll.h"
+#include "codec/code_table.h"
+#include "codec/codec_error.h"
+#include "codec/coding_loops.h"
+#include "codec/decode_table.h"
+#include "codec/huffman_tree.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codec_hooks.h"
+#include "codec/codec_hooks.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "caller_poll.h"
+#include "codec/caller_poll.h"
 
 namespace pavek {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "codec_hooks.h"
+#include "codec/codec_hooks.h"
 
 namespace pavek {
 

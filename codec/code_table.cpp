@@ -1,6 +1,6 @@
-#include "code_table.h"
+#include "codec/code_table.h"
 
-#include "huffman_tree.h"
+#include "codec/huffman_tree.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "codec_error.h"
+#include "codec/codec_error.h"
 
 #include <string>
 

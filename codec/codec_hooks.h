@@ -5,7 +5,7 @@
 #include <functional>
 #include <span>
 
-#include "codec_report.h"
+#include "codec/codec_report.h"
 
 namespace pavek {
 

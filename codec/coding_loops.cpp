@@ -1,11 +1,11 @@
-#include "coding_loops.h"
+#include "codec/coding_loops.h"
 
 #include <bit>
 #include <cstring>
 
-#include "code_table.h"
-#include "decode_table.h"
-#include "huffman_tree.h"
+#include "codec/code_table.h"
+#include "codec/decode_table.h"
+#include "codec/huffman_tree.h"
 
 namespace pavek {
 

@@ -1,9 +1,9 @@
-#include "count_table.h"
+#include "codec/count_table.h"
 
 #include <algorithm>
 
-#include "bit_file.h"
-#include "codec_error.h"
+#include "codec/bit_file.h"
+#include "codec/codec_error.h"
 
 namespace pavek {
 

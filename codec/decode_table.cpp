@@ -1,8 +1,8 @@
-#include "decode_table.h"
+#include "codec/decode_table.h"
 
 #include <algorithm>
 
-#include "huffman_tree.h"
+#include "codec/huffman_tree.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "huffman_codec.h"
+#include "codec/huffman_codec.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,16 +6,16 @@
 #include <new>
 #include <utility>
 
-#include "bit_file.h"
-#include "caller_poll.h"
-#include "code_table.h"
-#include "count_table.h"
-#include "decode_table.h"
-#include "file_services.h"
-#include "huffman_tree.h"
-#include "ratio_report.h"
-#include "source_reader.h"
-#include "target_writer.h"
+#include "codec/bit_file.h"
+#include "codec/caller_poll.h"
+#include "codec/code_table.h"
+#include "codec/count_table.h"
+#include "codec/decode_table.h"
+#include "codec/huffman_tree.h"
+#include "codec/ratio_report.h"
+#include "codec/source_reader.h"
+#include "codec/target_writer.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "codec_error.h"
-#include "codec_hooks.h"
+#include "codec/codec_error.h"
+#include "codec/codec_hooks.h"
 
 namespace pavek {
 

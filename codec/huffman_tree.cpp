@@ -1,4 +1,4 @@
-#include "huffman_tree.h"
+#include "codec/huffman_tree.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "ratio_report.h"
+#include "codec/ratio_report.h"
 
 #include <cstdint>
 #include <cstdio>

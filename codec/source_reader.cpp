@@ -1,10 +1,10 @@
-#include "source_reader.h"
+#include "codec/source_reader.h"
 
 #include <new>
 
-#include "caller_poll.h"
-#include "codec_error.h"
-#include "file_services.h"
+#include "codec/caller_poll.h"
+#include "codec/codec_error.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

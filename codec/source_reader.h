@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "codec_hooks.h"
+#include "codec/codec_hooks.h"
 
 namespace pavek {
 

@@ -1,10 +1,10 @@
-#include "target_writer.h"
+#include "codec/target_writer.h"
 
 #include <new>
 
-#include "caller_poll.h"
-#include "codec_error.h"
-#include "file_services.h"
+#include "codec/caller_poll.h"
+#include "codec/codec_error.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "codec_hooks.h"
+#include "codec/codec_hooks.h"
 
 namespace pavek {
 

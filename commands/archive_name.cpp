@@ -1,4 +1,4 @@
-#include "archive_name.h"
+#include "commands/archive_name.h"
 
 namespace pavek {
 

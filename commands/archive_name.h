@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "archive_name_rule.h"
+#include "engine/archive_name_rule.h"
 
 namespace pavek {
 

@@ -1,8 +1,8 @@
-#include "backup_controller.h"
+#include "commands/backup_controller.h"
 
-#include "busy_scope.h"
-#include "clear_guard.h"
-#include "dos_path.h"
+#include "commands/busy_scope.h"
+#include "engine/clear_guard.h"
+#include "platform/dos_path.h"
 
 namespace pavek {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "archive_name.h"
-#include "backup_run.h"
-#include "main_view.h"
-#include "restore_mode_controller.h"
-#include "selection_controller.h"
-#include "selection_list.h"
-#include "ui_services.h"
+#include "commands/archive_name.h"
+#include "commands/main_view.h"
+#include "commands/restore_mode_controller.h"
+#include "commands/selection_controller.h"
+#include "engine/backup_run.h"
+#include "platform/ui_services.h"
+#include "selection/selection_list.h"
 
 namespace pavek {
 

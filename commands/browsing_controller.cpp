@@ -1,4 +1,4 @@
-#include "browsing_controller.h"
+#include "commands/browsing_controller.h"
 
 namespace pavek {
 

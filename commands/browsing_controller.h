@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drive_browser.h"
-#include "main_view.h"
-#include "selection_list.h"
+#include "commands/main_view.h"
+#include "selection/drive_browser.h"
+#include "selection/selection_list.h"
 
 namespace pavek {
 

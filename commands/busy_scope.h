@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_view.h"
+#include "commands/main_view.h"
 
 namespace pavek {
 

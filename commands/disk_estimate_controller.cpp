@@ -1,10 +1,10 @@
-#include "disk_estimate_controller.h"
+#include "commands/disk_estimate_controller.h"
 
-#include "disk_estimate.h"
-#include "dos_path.h"
-#include "drive_table.h"
-#include "file_services.h"
-#include "set_format.h"
+#include "engine/disk_estimate.h"
+#include "engine/set_format.h"
+#include "platform/dos_path.h"
+#include "platform/drive_table.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

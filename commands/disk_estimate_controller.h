@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_view.h"
-#include "selection_list.h"
+#include "commands/main_view.h"
+#include "selection/selection_list.h"
 
 namespace pavek {
 

@@ -1,13 +1,13 @@
-#include "file_commands_controller.h"
+#include "commands/file_commands_controller.h"
 
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "archive_name_rule.h"
-#include "pinned_entry.h"
-#include "selection_item.h"
+#include "engine/archive_name_rule.h"
+#include "platform/pinned_entry.h"
+#include "selection/selection_item.h"
 
 namespace pavek {
 

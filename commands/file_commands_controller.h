@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "archive_name.h"
-#include "browsing_controller.h"
-#include "main_view.h"
-#include "restore_mode_controller.h"
-#include "selection_list.h"
-#include "ui_services.h"
+#include "commands/archive_name.h"
+#include "commands/browsing_controller.h"
+#include "commands/main_view.h"
+#include "commands/restore_mode_controller.h"
+#include "platform/ui_services.h"
+#include "selection/selection_list.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "help_controller.h"
+#include "commands/help_controller.h"
 
 namespace pavek {
 

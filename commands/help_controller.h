@@ -1,6 +1,6 @@
 #pragma once
 
-#include "help_services.h"
+#include "commands/help_services.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "main_commands.h"
+#include "commands/main_commands.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "quit_controller.h"
+#include "commands/quit_controller.h"
 
 namespace pavek {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_view.h"
-#include "ui_services.h"
+#include "commands/main_view.h"
+#include "platform/ui_services.h"
 
 namespace pavek {
 

@@ -1,11 +1,11 @@
-#include "recovery_controller.h"
+#include "commands/recovery_controller.h"
 
 #include <filesystem>
 
-#include "engine_prompts.h"
-#include "file_services.h"
-#include "set_journal.h"
-#include "set_recovery.h"
+#include "engine/engine_prompts.h"
+#include "engine/set_journal.h"
+#include "engine/set_recovery.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

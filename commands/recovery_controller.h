@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_services.h"
+#include "platform/ui_services.h"
 
 namespace pavek {
 

@@ -1,7 +1,7 @@
-#include "restore_mode_controller.h"
+#include "commands/restore_mode_controller.h"
 
-#include "busy_scope.h"
-#include "extraction_order.h"
+#include "commands/busy_scope.h"
+#include "engine/extraction_order.h"
 
 namespace pavek {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "browsing_controller.h"
-#include "main_view.h"
-#include "opened_set.h"
-#include "selection_controller.h"
-#include "selection_list.h"
-#include "set_format.h"
-#include "ui_services.h"
+#include "commands/browsing_controller.h"
+#include "commands/main_view.h"
+#include "commands/selection_controller.h"
+#include "engine/opened_set.h"
+#include "engine/set_format.h"
+#include "platform/ui_services.h"
+#include "selection/selection_list.h"
 
 namespace pavek {
 

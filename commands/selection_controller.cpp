@@ -1,4 +1,4 @@
-#include "selection_controller.h"
+#include "commands/selection_controller.h"
 
 namespace pavek {
 

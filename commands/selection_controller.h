@@ -1,8 +1,8 @@
 #pragma once
 
-#include "main_view.h"
-#include "selection_list.h"
-#include "ui_services.h"
+#include "commands/main_view.h"
+#include "platform/ui_services.h"
+#include "selection/selection_list.h"
 
 namespace pavek {
 

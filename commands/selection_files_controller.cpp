@@ -1,7 +1,7 @@
-#include "selection_files_controller.h"
+#include "commands/selection_files_controller.h"
 
-#include "restore_name.h"
-#include "selection_file.h"
+#include "engine/restore_name.h"
+#include "selection/selection_file.h"
 
 namespace pavek {
 

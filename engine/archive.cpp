@@ -1,4 +1,4 @@
-#include "archive.h"
+#include "engine/archive.h"
 
 #include <algorithm>
 #include <array>
@@ -7,18 +7,18 @@
 #include <limits>
 #include <vector>
 
-#include "clock_random.h"
-#include "codec_error.h"
-#include "disk_clearing.h"
-#include "dos_path.h"
-#include "drive_table.h"
-#include "engine_prompts.h"
-#include "extra_fields.h"
-#include "file_services.h"
-#include "file_status.h"
-#include "huffman_codec.h"
-#include "long_name.h"
-#include "volume_name.h"
+#include "codec/codec_error.h"
+#include "codec/huffman_codec.h"
+#include "engine/disk_clearing.h"
+#include "engine/engine_prompts.h"
+#include "engine/extra_fields.h"
+#include "engine/long_name.h"
+#include "engine/volume_name.h"
+#include "platform/clock_random.h"
+#include "platform/dos_path.h"
+#include "platform/drive_table.h"
+#include "platform/file_services.h"
+#include "platform/file_status.h"
 
 namespace pavek {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <string_view>
 
-#include "archive_options.h"
-#include "crc32.h"
-#include "file_handle.h"
-#include "long_name.h"
-#include "progress_window.h"
-#include "scrambler.h"
-#include "set_format.h"
-#include "set_journal.h"
-#include "ui_services.h"
-#include "volume_file.h"
+#include "engine/archive_options.h"
+#include "engine/crc32.h"
+#include "engine/long_name.h"
+#include "engine/scrambler.h"
+#include "engine/set_format.h"
+#include "engine/set_journal.h"
+#include "engine/volume_file.h"
+#include "platform/file_handle.h"
+#include "platform/progress_window.h"
+#include "platform/ui_services.h"
 
 namespace pavek {
 

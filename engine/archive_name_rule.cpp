@@ -1,4 +1,4 @@
-#include "archive_name_rule.h"
+#include "engine/archive_name_rule.h"
 
 namespace pavek {
 

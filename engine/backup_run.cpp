@@ -1,11 +1,11 @@
-#include "backup_run.h"
+#include "engine/backup_run.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-#include "archive.h"
-#include "dos_path.h"
+#include "engine/archive.h"
+#include "platform/dos_path.h"
 
 namespace pavek {
 

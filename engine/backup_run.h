@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "archive_options.h"
-#include "ui_services.h"
+#include "engine/archive_options.h"
+#include "platform/ui_services.h"
 
 namespace pavek {
 

@@ -1,7 +1,7 @@
-#include "clear_guard.h"
+#include "engine/clear_guard.h"
 
-#include "home_directories.h"
-#include "path_within.h"
+#include "platform/home_directories.h"
+#include "platform/path_within.h"
 
 #include <cstdlib>
 #include <filesystem>

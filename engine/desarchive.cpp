@@ -1,4 +1,4 @@
-#include "desarchive.h"
+#include "engine/desarchive.h"
 
 #include <algorithm>
 #include <array>
@@ -9,14 +9,14 @@
 #include <span>
 #include <vector>
 
-#include "codec_error.h"
-#include "dos_path.h"
-#include "drive_table.h"
-#include "engine_prompts.h"
-#include "file_services.h"
-#include "huffman_codec.h"
-#include "restore_name.h"
-#include "volume_name.h"
+#include "codec/codec_error.h"
+#include "codec/huffman_codec.h"
+#include "engine/engine_prompts.h"
+#include "engine/restore_name.h"
+#include "engine/volume_name.h"
+#include "platform/dos_path.h"
+#include "platform/drive_table.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

@@ -8,14 +8,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "crc32.h"
-#include "extra_fields.h"
-#include "file_handle.h"
-#include "file_status.h"
-#include "progress_window.h"
-#include "scrambler.h"
-#include "set_format.h"
-#include "ui_services.h"
+#include "engine/crc32.h"
+#include "engine/extra_fields.h"
+#include "engine/scrambler.h"
+#include "engine/set_format.h"
+#include "platform/file_handle.h"
+#include "platform/file_status.h"
+#include "platform/progress_window.h"
+#include "platform/ui_services.h"
 
 namespace pavek {
 

@@ -1,8 +1,8 @@
-#include "disk_clearing.h"
+#include "engine/disk_clearing.h"
 
 #include <vector>
 
-#include "file_services.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui_services.h"
+#include "platform/ui_services.h"
 
 namespace pavek {
 

@@ -1,11 +1,11 @@
-#include "disk_estimate.h"
+#include "engine/disk_estimate.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
 
-#include "set_format.h"
+#include "engine/set_format.h"
 
 namespace pavek {
 

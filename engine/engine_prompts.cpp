@@ -1,4 +1,4 @@
-#include "engine_prompts.h"
+#include "engine/engine_prompts.h"
 
 namespace pavek {
 

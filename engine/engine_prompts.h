@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui_services.h"
+#include "platform/ui_services.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "extra_fields.h"
+#include "engine/extra_fields.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "set_format.h"
+#include "engine/set_format.h"
 
 namespace pavek {
 

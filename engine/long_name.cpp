@@ -1,8 +1,8 @@
-#include "long_name.h"
+#include "engine/long_name.h"
 
 #include <algorithm>
 
-#include "set_format.h"
+#include "engine/set_format.h"
 
 namespace pavek {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "extra_fields.h"
+#include "engine/extra_fields.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "opened_set.h"
+#include "engine/opened_set.h"
 
 #include <algorithm>
 #include <limits>

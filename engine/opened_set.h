@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "desarchive.h"
-#include "set_format.h"
-#include "ui_services.h"
+#include "engine/desarchive.h"
+#include "engine/set_format.h"
+#include "platform/ui_services.h"
 
 namespace pavek {
 

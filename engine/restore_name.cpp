@@ -1,4 +1,4 @@
-#include "restore_name.h"
+#include "engine/restore_name.h"
 
 #include <cstdint>
 

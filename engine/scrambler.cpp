@@ -1,4 +1,4 @@
-#include "scrambler.h"
+#include "engine/scrambler.h"
 
 namespace pavek {
 

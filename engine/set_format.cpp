@@ -1,6 +1,6 @@
-#include "set_format.h"
+#include "engine/set_format.h"
 
-#include "long_name.h"
+#include "engine/long_name.h"
 
 #include <array>
 #include <cstring>

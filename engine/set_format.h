@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "extra_fields.h"
-#include "file_status.h"
+#include "engine/extra_fields.h"
+#include "platform/file_status.h"
 
 namespace pavek {
 

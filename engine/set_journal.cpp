@@ -1,4 +1,4 @@
-#include "set_journal.h"
+#include "engine/set_journal.h"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "dos_path.h"
-#include "file_services.h"
+#include "platform/dos_path.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

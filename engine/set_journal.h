@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file_handle.h"
-#include "set_format.h"
+#include "engine/set_format.h"
+#include "platform/file_handle.h"
 
 namespace pavek {
 

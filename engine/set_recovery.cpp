@@ -1,18 +1,18 @@
-#include "set_recovery.h"
+#include "engine/set_recovery.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 
-#include "crc32.h"
-#include "dos_path.h"
-#include "extra_fields.h"
-#include "file_handle.h"
-#include "file_services.h"
-#include "scrambler.h"
-#include "shelf_drive.h"
-#include "volume_name.h"
+#include "engine/crc32.h"
+#include "engine/extra_fields.h"
+#include "engine/scrambler.h"
+#include "engine/volume_name.h"
+#include "platform/dos_path.h"
+#include "platform/file_handle.h"
+#include "platform/file_services.h"
+#include "platform/shelf_drive.h"
 
 namespace pavek {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "set_journal.h"
+#include "engine/set_journal.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "volume_file.h"
+#include "engine/volume_file.h"
 
 #include <algorithm>
 

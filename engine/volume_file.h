@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "file_handle.h"
+#include "platform/file_handle.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "volume_name.h"
+#include "engine/volume_name.h"
 
 namespace pavek {
 

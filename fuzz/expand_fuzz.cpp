@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "huffman_codec.h"
+#include "codec/huffman_codec.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "drive_table.h"
-#include "selection_file.h"
-#include "selection_list.h"
+#include "platform/drive_table.h"
+#include "selection/selection_file.h"
+#include "selection/selection_list.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "set_format.h"
+#include "engine/set_format.h"
 
 namespace {
 

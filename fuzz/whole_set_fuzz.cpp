@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "drive_table.h"
-#include "opened_set.h"
-#include "silent_progress_window.h"
-#include "ui_services.h"
+#include "engine/opened_set.h"
+#include "platform/drive_table.h"
+#include "platform/silent_progress_window.h"
+#include "platform/ui_services.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "command_event.h"
+#include "mainwindow/command_event.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "dialog_units.h"
+#include "mainwindow/dialog_units.h"
 
 #include <QFontMetrics>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "display_text.h"
+#include "mainwindow/display_text.h"
 
 #include <string>
 
-#include "restore_name.h"
+#include "engine/restore_name.h"
 
 namespace pavek {
 

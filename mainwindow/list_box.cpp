@@ -1,4 +1,4 @@
-#include "list_box.h"
+#include "mainwindow/list_box.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "selection_item.h"
+#include "selection/selection_item.h"
 
 namespace pavek {
 

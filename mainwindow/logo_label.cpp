@@ -1,4 +1,4 @@
-#include "logo_label.h"
+#include "mainwindow/logo_label.h"
 
 #include <QPainter>
 

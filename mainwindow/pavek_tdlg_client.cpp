@@ -1,4 +1,4 @@
-#include "pavek_tdlg_client.h"
+#include "mainwindow/pavek_tdlg_client.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <array>
 
-#include "command_event.h"
-#include "display_text.h"
-#include "list_box.h"
-#include "logo_label.h"
-#include "resources_init.h"
-#include "selection_list_box.h"
-#include "selection_list_model.h"
+#include "mainwindow/command_event.h"
+#include "mainwindow/display_text.h"
+#include "mainwindow/list_box.h"
+#include "mainwindow/logo_label.h"
+#include "mainwindow/resources_init.h"
+#include "mainwindow/selection_list_box.h"
+#include "mainwindow/selection_list_model.h"
 
 namespace pavek {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "control_id.h"
-#include "dialog_units.h"
-#include "main_commands.h"
-#include "main_view.h"
-#include "ui_services.h"
+#include "commands/main_commands.h"
+#include "commands/main_view.h"
+#include "mainwindow/control_id.h"
+#include "mainwindow/dialog_units.h"
+#include "platform/ui_services.h"
 
 class QAction;
 class QCheckBox;

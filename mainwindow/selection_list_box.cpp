@@ -1,4 +1,4 @@
-#include "selection_list_box.h"
+#include "mainwindow/selection_list_box.h"
 
 #include <QScrollBar>
 #include <QStyledItemDelegate>

@@ -1,6 +1,6 @@
-#include "selection_list_model.h"
+#include "mainwindow/selection_list_model.h"
 
-#include "display_text.h"
+#include "mainwindow/display_text.h"
 
 namespace pavek {
 

@@ -2,8 +2,8 @@
 
 #include <QAbstractListModel>
 
-#include "selection_list.h"
-#include "selection_observer.h"
+#include "selection/selection_list.h"
+#include "selection/selection_observer.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "block_devices.h"
+#include "platform/block_devices.h"
 
 #include <sys/sysmacros.h>
 

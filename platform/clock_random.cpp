@@ -1,4 +1,4 @@
-#include "clock_random.h"
+#include "platform/clock_random.h"
 
 #include <ctime>
 

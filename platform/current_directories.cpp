@@ -1,11 +1,11 @@
-#include "current_directories.h"
+#include "platform/current_directories.h"
 
 #include <cctype>
 #include <vector>
 
-#include "dos_path.h"
-#include "drive_table.h"
-#include "file_services.h"
+#include "platform/dos_path.h"
+#include "platform/drive_table.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

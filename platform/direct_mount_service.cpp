@@ -1,4 +1,4 @@
-#include "direct_mount_service.h"
+#include "platform/direct_mount_service.h"
 
 #include <libmount.h>
 #include <sys/stat.h>

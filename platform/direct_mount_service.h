@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mount_service.h"
+#include "platform/mount_service.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "dos_path.h"
+#include "platform/dos_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cctype>
 #include <vector>
 
-#include "drive_table.h"
+#include "platform/drive_table.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "drive_table.h"
+#include "platform/drive_table.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <mutex>
 
-#include "mount_service.h"
-#include "removable_drive.h"
-#include "shelf_drive.h"
+#include "platform/mount_service.h"
+#include "platform/removable_drive.h"
+#include "platform/shelf_drive.h"
 
 namespace pavek {
 

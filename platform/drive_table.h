@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "media_source.h"
+#include "platform/media_source.h"
 
 namespace pavek {
 

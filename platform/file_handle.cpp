@@ -1,4 +1,4 @@
-#include "file_handle.h"
+#include "platform/file_handle.h"
 
 #include <fcntl.h>
 #include <stdio_ext.h>
@@ -9,8 +9,8 @@
 
 #include <utility>
 
-#include "dos_path.h"
-#include "file_services.h"
+#include "platform/dos_path.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

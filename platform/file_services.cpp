@@ -1,4 +1,4 @@
-#include "file_services.h"
+#include "platform/file_services.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos_path.h"
-#include "drive_table.h"
+#include "platform/dos_path.h"
+#include "platform/drive_table.h"
 
 namespace pavek {
 

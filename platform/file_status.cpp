@@ -1,8 +1,8 @@
-#include "file_status.h"
+#include "platform/file_status.h"
 
 #include <sys/stat.h>
 
-#include "dos_path.h"
+#include "platform/dos_path.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "home_directories.h"
+#include "platform/home_directories.h"
 
 #include <pwd.h>
 #include <unistd.h>

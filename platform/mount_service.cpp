@@ -1,11 +1,11 @@
-#include "mount_service.h"
+#include "platform/mount_service.h"
 
 #include <unistd.h>
 
 #include <mutex>
 
-#include "direct_mount_service.h"
-#include "udisks_mount_service.h"
+#include "platform/direct_mount_service.h"
+#include "platform/udisks_mount_service.h"
 
 namespace pavek {
 

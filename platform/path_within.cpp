@@ -1,4 +1,4 @@
-#include "path_within.h"
+#include "platform/path_within.h"
 
 namespace pavek {
 

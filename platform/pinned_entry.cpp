@@ -1,4 +1,4 @@
-#include "pinned_entry.h"
+#include "platform/pinned_entry.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "dos_path.h"
-#include "drive_table.h"
+#include "platform/dos_path.h"
+#include "platform/drive_table.h"
 
 namespace pavek {
 

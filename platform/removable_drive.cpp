@@ -1,4 +1,4 @@
-#include "removable_drive.h"
+#include "platform/removable_drive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "mount_table.h"
+#include "platform/mount_table.h"
 
 namespace pavek {
 

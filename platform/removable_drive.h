@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "block_devices.h"
-#include "media_source.h"
-#include "mount_service.h"
+#include "platform/block_devices.h"
+#include "platform/media_source.h"
+#include "platform/mount_service.h"
 
 namespace pavek {
 

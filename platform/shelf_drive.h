@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "media_source.h"
+#include "platform/media_source.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "silent_progress_window.h"
+#include "platform/silent_progress_window.h"
 
 namespace pavek {
 

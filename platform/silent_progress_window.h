@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "progress_window.h"
+#include "platform/progress_window.h"
 
 namespace pavek {
 

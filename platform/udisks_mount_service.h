@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "mount_service.h"
+#include "platform/mount_service.h"
 
 typedef struct _UDisksClient UDisksClient;
 

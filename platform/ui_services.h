@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "progress_window.h"
+#include "platform/progress_window.h"
 
 namespace pavek {
 

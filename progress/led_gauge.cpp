@@ -1,4 +1,4 @@
-#include "led_gauge.h"
+#include "progress/led_gauge.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "progress_window.h"
+#include "platform/progress_window.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "t_install_window.h"
+#include "progress/t_install_window.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "led_gauge.h"
+#include "progress/led_gauge.h"
 
 namespace pavek {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "progress_window.h"
+#include "platform/progress_window.h"
 
 namespace pavek {
 

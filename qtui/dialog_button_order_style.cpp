@@ -1,4 +1,4 @@
-#include "dialog_button_order_style.h"
+#include "qtui/dialog_button_order_style.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "file_filter.h"
+#include "qtui/file_filter.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "input_box.h"
+#include "qtui/input_box.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "qt_ui_services.h"
+#include "qtui/qt_ui_services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,12 +6,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "current_directories.h"
-#include "dos_path.h"
-#include "file_filter.h"
-#include "input_box.h"
-#include "t_install_window.h"
-#include "throttled_pump.h"
+#include "platform/current_directories.h"
+#include "platform/dos_path.h"
+#include "progress/t_install_window.h"
+#include "qtui/file_filter.h"
+#include "qtui/input_box.h"
+#include "qtui/throttled_pump.h"
 
 namespace pavek {
 

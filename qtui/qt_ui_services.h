@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "ui_services.h"
+#include "platform/ui_services.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "throttled_pump.h"
+#include "qtui/throttled_pump.h"
 
 #include <time.h>
 

@@ -1,4 +1,4 @@
-#include "directory_scan.h"
+#include "selection/directory_scan.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

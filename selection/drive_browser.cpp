@@ -1,12 +1,12 @@
-#include "drive_browser.h"
+#include "selection/drive_browser.h"
 
 #include <algorithm>
 
-#include "current_directories.h"
-#include "dos_path.h"
-#include "drive_table.h"
-#include "file_services.h"
-#include "selection_item.h"
+#include "platform/current_directories.h"
+#include "platform/dos_path.h"
+#include "platform/drive_table.h"
+#include "platform/file_services.h"
+#include "selection/selection_item.h"
 
 namespace pavek {
 

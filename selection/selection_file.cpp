@@ -1,4 +1,4 @@
-#include "selection_file.h"
+#include "selection/selection_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "dos_path.h"
-#include "file_handle.h"
-#include "file_services.h"
+#include "platform/dos_path.h"
+#include "platform/file_handle.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 

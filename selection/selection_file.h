@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "selection_list.h"
+#include "selection/selection_list.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "selection_item.h"
+#include "selection/selection_item.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "selection_list.h"
+#include "selection/selection_list.h"
 
 #include <sys/stat.h>
 
@@ -8,11 +8,11 @@
 #include <iterator>
 #include <utility>
 
-#include "directory_scan.h"
-#include "dos_path.h"
-#include "file_services.h"
-#include "total_text.h"
-#include "tree_walk.h"
+#include "platform/dos_path.h"
+#include "platform/file_services.h"
+#include "selection/directory_scan.h"
+#include "selection/total_text.h"
+#include "selection/tree_walk.h"
 
 namespace pavek {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "selection_item.h"
-#include "selection_observer.h"
+#include "selection/selection_item.h"
+#include "selection/selection_observer.h"
 
 namespace pavek {
 

@@ -1,4 +1,4 @@
-#include "total_text.h"
+#include "selection/total_text.h"
 
 namespace pavek {
 

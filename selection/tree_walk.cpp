@@ -1,4 +1,4 @@
-#include "tree_walk.h"
+#include "selection/tree_walk.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "directory_scan.h"
+#include "selection/directory_scan.h"
 
 namespace pavek {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "selection_item.h"
+#include "selection/selection_item.h"
 
 namespace pavek {
 

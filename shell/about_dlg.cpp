@@ -1,4 +1,4 @@
-#include "about_dlg.h"
+#include "shell/about_dlg.h"
 
 #include <QApplication>
 #include <QEventLoop>

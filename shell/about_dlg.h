@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "dialog_units.h"
+#include "mainwindow/dialog_units.h"
 
 class QKeyEvent;
 class QLabel;

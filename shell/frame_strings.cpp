@@ -1,9 +1,9 @@
-#include "frame_strings.h"
+#include "shell/frame_strings.h"
 
 #include <QFile>
 #include <QHash>
 
-#include "resources_init.h"
+#include "mainwindow/resources_init.h"
 
 namespace pavek {
 

@@ -1,8 +1,8 @@
-#include "help_browser.h"
+#include "shell/help_browser.h"
 
 #include <QTextDocument>
 
-#include "help_topics.h"
+#include "shell/help_topics.h"
 
 namespace pavek {
 

@@ -1,12 +1,12 @@
-#include "help_viewer.h"
+#include "shell/help_viewer.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "help_browser.h"
-#include "help_topics.h"
+#include "shell/help_browser.h"
+#include "shell/help_topics.h"
 
 namespace pavek {
 

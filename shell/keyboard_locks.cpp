@@ -1,4 +1,4 @@
-#include "keyboard_locks.h"
+#include "shell/keyboard_locks.h"
 
 #include <dlfcn.h>
 

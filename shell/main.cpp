@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "drive_table.h"
-#include "pavek_app.h"
 #include "pavek_version.h"
+#include "platform/drive_table.h"
+#include "shell/pavek_app.h"
 
 int main(int argc, char** argv) {
   // Answered before Qt starts, so it works without a display.

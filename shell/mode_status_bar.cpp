@@ -1,4 +1,4 @@
-#include "mode_status_bar.h"
+#include "shell/mode_status_bar.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -6,9 +6,9 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "dialog_units.h"
-#include "frame_strings.h"
-#include "keyboard_locks.h"
+#include "mainwindow/dialog_units.h"
+#include "shell/frame_strings.h"
+#include "shell/keyboard_locks.h"
 
 namespace pavek {
 

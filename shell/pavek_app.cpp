@@ -1,4 +1,4 @@
-#include "pavek_app.h"
+#include "shell/pavek_app.h"
 
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -9,12 +9,12 @@
 #include <exception>
 #include <vector>
 
-#include "about_dlg.h"
-#include "command_event.h"
-#include "dialog_button_order_style.h"
-#include "pavek_tdlg_client.h"
-#include "resources_init.h"
-#include "sdi_dec_frame.h"
+#include "mainwindow/command_event.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "mainwindow/resources_init.h"
+#include "qtui/dialog_button_order_style.h"
+#include "shell/about_dlg.h"
+#include "shell/sdi_dec_frame.h"
 
 namespace pavek {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "qt_ui_services.h"
-#include "shell_help.h"
+#include "qtui/qt_ui_services.h"
+#include "shell/shell_help.h"
 
 class QMenu;
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "drive_table.h"
-#include "led_gauge.h"
-#include "pavek_app.h"
-#include "sdi_dec_frame.h"
-#include "t_install_window.h"
+#include "platform/drive_table.h"
+#include "progress/led_gauge.h"
+#include "progress/t_install_window.h"
+#include "shell/pavek_app.h"
+#include "shell/sdi_dec_frame.h"
 
 namespace {
 

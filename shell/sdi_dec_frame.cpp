@@ -1,14 +1,14 @@
-#include "sdi_dec_frame.h"
+#include "shell/sdi_dec_frame.h"
 
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 
-#include "mode_status_bar.h"
-#include "pavek_app.h"
-#include "pavek_tdlg_client.h"
-#include "resources_init.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "mainwindow/resources_init.h"
+#include "shell/mode_status_bar.h"
+#include "shell/pavek_app.h"
 
 namespace pavek {
 

@@ -2,7 +2,7 @@
 
 #include <QMainWindow>
 
-#include "ui_services.h"
+#include "platform/ui_services.h"
 
 namespace pavek {
 

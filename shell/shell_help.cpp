@@ -1,7 +1,7 @@
-#include "shell_help.h"
+#include "shell/shell_help.h"
 
-#include "about_dlg.h"
-#include "help_viewer.h"
+#include "shell/about_dlg.h"
+#include "shell/help_viewer.h"
 
 namespace pavek {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "help_services.h"
+#include "commands/help_services.h"
 
 namespace pavek {
 

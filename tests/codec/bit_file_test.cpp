@@ -1,4 +1,4 @@
-#include "bit_file.h"
+#include "codec/bit_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "decode_table.h"
+#include "codec/decode_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 #include <random>
 #include <string>
 
-#include "bit_file.h"
-#include "code_table.h"
+#include "codec/bit_file.h"
+#include "codec/code_table.h"
+#include "codec/coding_loops.h"
+#include "codec/count_table.h"
+#include "codec/huffman_codec.h"
+#include "codec/huffman_tree.h"
 #include "codec_test_support.h"
-#include "coding_loops.h"
-#include "count_table.h"
-#include "huffman_codec.h"
-#include "huffman_tree.h"
 #include "test_directory.h"
 
 namespace pavek::test {

@@ -1,4 +1,4 @@
-#include "huffman_codec.h"
+#include "codec/huffman_codec.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -7,14 +7,14 @@
 #include <csignal>
 #include <string>
 
-#include "bit_file.h"
-#include "code_table.h"
+#include "codec/bit_file.h"
+#include "codec/code_table.h"
+#include "codec/coding_loops.h"
+#include "codec/count_table.h"
+#include "codec/huffman_tree.h"
+#include "codec/ratio_report.h"
 #include "codec_test_support.h"
-#include "coding_loops.h"
-#include "count_table.h"
-#include "file_services.h"
-#include "huffman_tree.h"
-#include "ratio_report.h"
+#include "platform/file_services.h"
 #include "test_directory.h"
 
 namespace pavek::test {

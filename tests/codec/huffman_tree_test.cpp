@@ -1,11 +1,11 @@
-#include "huffman_tree.h"
+#include "codec/huffman_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "code_table.h"
-#include "count_table.h"
+#include "codec/code_table.h"
+#include "codec/count_table.h"
 
 namespace pavek {
 namespace {

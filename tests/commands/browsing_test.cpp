@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "current_directories.h"
 #include "dialog_fixture.h"
-#include "drive_table.h"
-#include "media_source.h"
+#include "platform/current_directories.h"
+#include "platform/drive_table.h"
+#include "platform/media_source.h"
 #include "test_directory.h"
 
 namespace pavek {

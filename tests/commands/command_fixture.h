@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/main_commands.h"
 #include "disk_shelf.h"
-#include "drive_table.h"
+#include "engine/opened_set.h"
 #include "fake_main_view.h"
-#include "main_commands.h"
-#include "opened_set.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
 #include "test_directory.h"
 

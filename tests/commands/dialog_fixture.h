@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "current_directories.h"
-#include "drive_table.h"
+#include "commands/main_commands.h"
 #include "fake_main_view.h"
-#include "main_commands.h"
+#include "platform/current_directories.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
 #include "test_directory.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "main_view.h"
+#include "commands/main_view.h"
 
 namespace pavek::test {
 

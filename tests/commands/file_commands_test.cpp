@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "drive_table.h"
+#include "commands/main_commands.h"
 #include "fake_main_view.h"
-#include "main_commands.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
 #include "test_directory.h"
 

@@ -1,4 +1,4 @@
-#include "main_commands.h"
+#include "commands/main_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "busy_scope.h"
-#include "drive_table.h"
+#include "commands/busy_scope.h"
 #include "fake_main_view.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
 #include "test_directory.h"
 
@@ -209,7 +209,7 @@ TEST(DiskEstimateCommand, FollowsTheListTheOptionsAndTheTargetDrive) {
 #include <cstdlib>
 #include <filesystem>
 
-#include "archive.h"
+#include "engine/archive.h"
 
 namespace pavek {
 namespace {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "archive.h"
 #include "archive_fixture.h"
-#include "huffman_codec.h"
+#include "codec/huffman_codec.h"
+#include "engine/archive.h"
 
 namespace pavek::test {
 namespace {

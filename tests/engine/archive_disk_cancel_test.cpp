@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "archive_fixture.h"
-#include "backup_run.h"
-#include "opened_set.h"
+#include "engine/backup_run.h"
+#include "engine/opened_set.h"
 
 namespace pavek::test {
 namespace {

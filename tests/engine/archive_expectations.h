@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "disk_shelf.h"
-#include "file_status.h"
+#include "platform/file_status.h"
 
 namespace pavek::test {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "archive.h"
 #include "archive_fixture.h"
+#include "engine/archive.h"
 #include "file_size_limit.h"
 
 namespace pavek::test {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
 #include "archive_expectations.h"
+#include "codec/huffman_codec.h"
 #include "disk_shelf.h"
-#include "drive_table.h"
-#include "file_status.h"
-#include "huffman_codec.h"
+#include "engine/archive.h"
+#include "platform/drive_table.h"
+#include "platform/file_status.h"
 #include "scripted_ui.h"
 #include "test_directory.h"
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "archive.h"
 #include "archive_fixture.h"
+#include "engine/archive.h"
 
 namespace pavek::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "archive_fixture.h"
-#include "backup_run.h"
+#include "engine/backup_run.h"
 
 namespace pavek::test {
 namespace {

@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <string>
 
-#include "archive.h"
 #include "archive_fixture.h"
-#include "crc32.h"
-#include "desarchive.h"
+#include "codec/huffman_codec.h"
 #include "desarchive_fixture.h"
-#include "extra_fields.h"
-#include "huffman_codec.h"
-#include "opened_set.h"
+#include "engine/archive.h"
+#include "engine/crc32.h"
+#include "engine/desarchive.h"
+#include "engine/extra_fields.h"
+#include "engine/opened_set.h"
 
 namespace pavek::test {
 namespace {

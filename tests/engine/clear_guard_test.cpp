@@ -1,4 +1,4 @@
-#include "clear_guard.h"
+#include "engine/clear_guard.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

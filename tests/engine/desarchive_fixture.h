@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "archive_expectations.h"
-#include "desarchive.h"
 #include "disk_shelf.h"
-#include "drive_table.h"
-#include "file_status.h"
+#include "engine/desarchive.h"
+#include "platform/drive_table.h"
+#include "platform/file_status.h"
 #include "scripted_ui.h"
 #include "test_directory.h"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "codec/huffman_codec.h"
 #include "desarchive_fixture.h"
-#include "huffman_codec.h"
 
 namespace pavek::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "archive.h"
 #include "desarchive_fixture.h"
+#include "engine/archive.h"
 
 namespace pavek::test {
 namespace {

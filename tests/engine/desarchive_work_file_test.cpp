@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "codec/huffman_codec.h"
 #include "desarchive_fixture.h"
-#include "huffman_codec.h"
 
 namespace pavek::test {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "disk_clearing.h"
-#include "drive_table.h"
+#include "engine/disk_clearing.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
 #include "test_directory.h"
 

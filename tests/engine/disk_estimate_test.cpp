@@ -1,9 +1,9 @@
-#include "disk_estimate.h"
+#include "engine/disk_estimate.h"
 
 #include <gtest/gtest.h>
 
-#include "archive.h"
 #include "archive_fixture.h"
+#include "engine/archive.h"
 
 namespace pavek::test {
 namespace {

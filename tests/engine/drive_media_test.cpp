@@ -3,7 +3,7 @@
 
 #include "fake_media.h"
 #include "media_round_trip.h"
-#include "shelf_drive.h"
+#include "platform/shelf_drive.h"
 
 namespace pavek::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "extraction_order.h"
+#include "engine/extraction_order.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "set_format.h"
+#include "engine/set_format.h"
 
 namespace pavek {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "set_format.h"
-#include "volume_name.h"
+#include "engine/set_format.h"
+#include "engine/volume_name.h"
 
 namespace pavek {
 namespace {

@@ -1,4 +1,4 @@
-#include "long_name.h"
+#include "engine/long_name.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "archive.h"
 #include "archive_expectations.h"
-#include "desarchive.h"
-#include "drive_table.h"
+#include "engine/archive.h"
+#include "engine/desarchive.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
 #include "test_directory.h"
 

@@ -1,4 +1,4 @@
-#include "opened_set.h"
+#include "engine/opened_set.h"
 #include "desarchive_fixture.h"
 
 namespace pavek::test {

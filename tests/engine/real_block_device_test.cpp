@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "direct_mount_service.h"
 #include "media_round_trip.h"
-#include "mount_table.h"
-#include "removable_drive.h"
+#include "platform/direct_mount_service.h"
+#include "platform/mount_table.h"
+#include "platform/removable_drive.h"
 
 namespace pavek::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scrambler.h"
+#include "engine/scrambler.h"
 
 namespace pavek {
 namespace {

@@ -1,9 +1,9 @@
-#include "set_recovery.h"
+#include "engine/set_recovery.h"
 
 #include <filesystem>
 
-#include "archive.h"
 #include "archive_fixture.h"
+#include "engine/archive.h"
 
 namespace pavek::test {
 namespace {

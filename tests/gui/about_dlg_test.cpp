@@ -9,12 +9,12 @@
 #include <QTimer>
 #include <functional>
 
-#include "about_dlg.h"
-#include "list_box.h"
-#include "pavek_app.h"
-#include "pavek_tdlg_client.h"
+#include "mainwindow/list_box.h"
+#include "mainwindow/pavek_tdlg_client.h"
 #include "scripted_ui.h"
-#include "sdi_dec_frame.h"
+#include "shell/about_dlg.h"
+#include "shell/pavek_app.h"
+#include "shell/sdi_dec_frame.h"
 
 namespace pavek {
 namespace {

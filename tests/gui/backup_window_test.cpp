@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "disk_shelf.h"
-#include "drive_table.h"
-#include "opened_set.h"
-#include "pavek_app.h"
-#include "pavek_tdlg_client.h"
+#include "engine/opened_set.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
-#include "sdi_dec_frame.h"
+#include "shell/pavek_app.h"
+#include "shell/sdi_dec_frame.h"
 #include "test_directory.h"
 
 namespace pavek {

@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "command_event.h"
-#include "drive_table.h"
-#include "help_browser.h"
-#include "help_topics.h"
-#include "help_viewer.h"
-#include "list_box.h"
+#include "mainwindow/command_event.h"
+#include "mainwindow/list_box.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "mainwindow/selection_list_box.h"
 #include "modal_driver.h"
-#include "pavek_app.h"
-#include "pavek_tdlg_client.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
-#include "sdi_dec_frame.h"
-#include "selection_list_box.h"
+#include "shell/help_browser.h"
+#include "shell/help_topics.h"
+#include "shell/help_viewer.h"
+#include "shell/pavek_app.h"
+#include "shell/sdi_dec_frame.h"
 #include "test_directory.h"
 
 namespace pavek {

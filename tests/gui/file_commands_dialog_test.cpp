@@ -10,14 +10,14 @@
 #include <QTest>
 #include <filesystem>
 
-#include "drive_table.h"
-#include "input_box.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "mainwindow/selection_list_box.h"
+#include "mainwindow/selection_list_model.h"
 #include "modal_driver.h"
-#include "pavek_tdlg_client.h"
-#include "qt_ui_services.h"
+#include "platform/drive_table.h"
+#include "qtui/input_box.h"
+#include "qtui/qt_ui_services.h"
 #include "scripted_ui.h"
-#include "selection_list_box.h"
-#include "selection_list_model.h"
 #include "test_directory.h"
 
 namespace pavek {

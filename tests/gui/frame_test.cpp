@@ -13,16 +13,16 @@
 #include <QWindow>
 #include <stdexcept>
 
-#include "about_dlg.h"
-#include "drive_table.h"
-#include "frame_strings.h"
-#include "list_box.h"
-#include "mode_status_bar.h"
-#include "pavek_app.h"
-#include "pavek_tdlg_client.h"
+#include "mainwindow/list_box.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "mainwindow/selection_list_box.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
-#include "sdi_dec_frame.h"
-#include "selection_list_box.h"
+#include "shell/about_dlg.h"
+#include "shell/frame_strings.h"
+#include "shell/mode_status_bar.h"
+#include "shell/pavek_app.h"
+#include "shell/sdi_dec_frame.h"
 #include "test_directory.h"
 
 namespace pavek {

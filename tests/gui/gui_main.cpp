@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 
-#include "drive_table.h"
-#include "pavek_app.h"
+#include "platform/drive_table.h"
+#include "shell/pavek_app.h"
 
 int main(int argc, char** argv) {
   // Test discovery runs this binary without the test environment, so the platform is set here.

@@ -6,9 +6,9 @@
 #include <QSet>
 #include <QTest>
 
-#include "help_browser.h"
-#include "help_topics.h"
-#include "help_viewer.h"
+#include "shell/help_browser.h"
+#include "shell/help_topics.h"
+#include "shell/help_viewer.h"
 
 namespace pavek {
 namespace {

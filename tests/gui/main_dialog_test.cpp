@@ -16,13 +16,13 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "drive_table.h"
-#include "list_box.h"
-#include "logo_label.h"
-#include "pavek_tdlg_client.h"
+#include "mainwindow/list_box.h"
+#include "mainwindow/logo_label.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "mainwindow/selection_list_box.h"
+#include "mainwindow/selection_list_model.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
-#include "selection_list_box.h"
-#include "selection_list_model.h"
 #include "test_directory.h"
 
 namespace pavek {

@@ -8,9 +8,9 @@
 #include <QScreen>
 #include <deque>
 
-#include "led_gauge.h"
 #include "modal_driver.h"
-#include "t_install_window.h"
+#include "progress/led_gauge.h"
+#include "progress/t_install_window.h"
 
 namespace pavek {
 namespace {

@@ -12,16 +12,16 @@
 #include <QTest>
 #include <QTimer>
 
-#include "current_directories.h"
-#include "dialog_button_order_style.h"
-#include "drive_table.h"
-#include "file_filter.h"
-#include "input_box.h"
 #include "modal_driver.h"
-#include "qt_ui_services.h"
-#include "t_install_window.h"
+#include "platform/current_directories.h"
+#include "platform/drive_table.h"
+#include "progress/t_install_window.h"
+#include "qtui/dialog_button_order_style.h"
+#include "qtui/file_filter.h"
+#include "qtui/input_box.h"
+#include "qtui/qt_ui_services.h"
+#include "qtui/throttled_pump.h"
 #include "test_directory.h"
-#include "throttled_pump.h"
 
 namespace pavek {
 namespace {

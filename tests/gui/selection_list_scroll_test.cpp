@@ -5,9 +5,9 @@
 #include <QScrollBar>
 #include <QStringListModel>
 
-#include "pavek_tdlg_client.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "mainwindow/selection_list_box.h"
 #include "scripted_ui.h"
-#include "selection_list_box.h"
 
 namespace pavek {
 namespace {

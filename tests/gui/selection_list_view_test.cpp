@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "drive_table.h"
-#include "help_services.h"
-#include "pavek_tdlg_client.h"
+#include "commands/help_services.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "mainwindow/selection_list_box.h"
+#include "mainwindow/selection_list_model.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
-#include "selection_list_box.h"
-#include "selection_list_model.h"
 #include "test_directory.h"
 
 namespace pavek {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "current_directories.h"
-#include "drive_table.h"
-#include "list_box.h"
-#include "pavek_tdlg_client.h"
+#include "mainwindow/list_box.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "mainwindow/selection_list_box.h"
+#include "mainwindow/selection_list_model.h"
+#include "platform/current_directories.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
-#include "selection_list_box.h"
-#include "selection_list_model.h"
 #include "test_directory.h"
 
 namespace pavek {

@@ -1,8 +1,8 @@
-#include "dos_path.h"
+#include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
 
-#include "drive_table.h"
+#include "platform/drive_table.h"
 #include "test_directory.h"
 
 namespace pavek {

@@ -1,4 +1,4 @@
-#include "drive_table.h"
+#include "platform/drive_table.h"
 
 #include <gtest/gtest.h>
 

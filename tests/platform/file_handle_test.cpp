@@ -1,4 +1,4 @@
-#include "file_handle.h"
+#include "platform/file_handle.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "drive_table.h"
-#include "file_services.h"
+#include "platform/drive_table.h"
+#include "platform/file_services.h"
 #include "test_directory.h"
 
 namespace pavek {

@@ -1,4 +1,4 @@
-#include "file_services.h"
+#include "platform/file_services.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <set>
 
-#include "current_directories.h"
-#include "drive_table.h"
-#include "file_status.h"
+#include "platform/current_directories.h"
+#include "platform/drive_table.h"
+#include "platform/file_status.h"
 #include "test_directory.h"
 
 namespace pavek {

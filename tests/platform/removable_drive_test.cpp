@@ -1,4 +1,4 @@
-#include "removable_drive.h"
+#include "platform/removable_drive.h"
 
 #include <gtest/gtest.h>
 #include <sys/sysmacros.h>
@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "block_devices.h"
-#include "dos_path.h"
-#include "drive_table.h"
 #include "fake_media.h"
-#include "mount_table.h"
+#include "platform/block_devices.h"
+#include "platform/dos_path.h"
+#include "platform/drive_table.h"
+#include "platform/mount_table.h"
 #include "test_directory.h"
 
 namespace pavek {

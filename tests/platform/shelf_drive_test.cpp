@@ -1,4 +1,4 @@
-#include "shelf_drive.h"
+#include "platform/shelf_drive.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

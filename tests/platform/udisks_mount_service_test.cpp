@@ -1,4 +1,4 @@
-#include "udisks_mount_service.h"
+#include "platform/udisks_mount_service.h"
 
 #include <gtest/gtest.h>
 #include <sys/sysmacros.h>

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "drive_table.h"
 #include "fixture_tree.h"
+#include "platform/drive_table.h"
 #include "reference_expansion.h"
-#include "selection_list.h"
+#include "selection/selection_list.h"
 
 namespace pavek {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "drive_table.h"
+#include "platform/drive_table.h"
 
 namespace pavek::test {
 

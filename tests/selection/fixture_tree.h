@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "selection_list.h"
+#include "selection/selection_list.h"
 #include "test_directory.h"
 
 namespace pavek::test {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "file_services.h"
+#include "platform/file_services.h"
 
 namespace pavek::test {
 

@@ -1,4 +1,4 @@
-#include "selection_file.h"
+#include "selection/selection_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "drive_table.h"
+#include "platform/drive_table.h"
 #include "test_directory.h"
 
 namespace pavek {

@@ -1,8 +1,8 @@
-#include "selection_item.h"
+#include "selection/selection_item.h"
 
 #include <gtest/gtest.h>
 
-#include "total_text.h"
+#include "selection/total_text.h"
 
 namespace pavek {
 namespace {

@@ -1,4 +1,4 @@
-#include "selection_list.h"
+#include "selection/selection_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "drive_table.h"
+#include "platform/drive_table.h"
 #include "scripted_ui.h"
 
 namespace pavek::test {

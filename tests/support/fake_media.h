@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "mount_service.h"
-#include "removable_drive.h"
+#include "platform/mount_service.h"
+#include "platform/removable_drive.h"
 #include "test_directory.h"
 
 namespace pavek::test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui_services.h"
+#include "platform/ui_services.h"
 
 namespace pavek::test {
 

@@ -4,6 +4,7 @@
 #include "cli/exit_status.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
+#include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 
 namespace pavek::cli {
@@ -26,12 +27,7 @@ int ListCommand(Arguments arguments) {
   // an entry without one) and the name field as stored
   const bool long_ = options.has("--long");
   // A name from the disk must not break the one-line-per-entry form.
-  auto printable = [](std::string name) {
-    for (char& c : name) {
-      if (c == '\t' || c == '\n' || c == '\r') c = '?';
-    }
-    return name;
-  };
+  auto printable = [](const std::string& name) { return ShownName(name); };
   for (const auto& e : set.entries()) {
     const std::string name = printable(e.name);
     std::printf("%s\t%d\t%u\t%u\t%u\t%u", name.c_str(), e.status.st_size, e.locator.storedLength,

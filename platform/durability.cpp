@@ -61,7 +61,8 @@ bool syncFileData(int fd, std::string_view path) {
 
 bool syncDirectory(std::string_view hostDirectory) {
   const std::string dir(hostDirectory.empty() ? "." : hostDirectory);
-  return makeSync(SyncKind::Directory, dir, [&dir] { return syncOpened(dir, O_DIRECTORY, ::fsync); });
+  return makeSync(SyncKind::Directory, dir,
+                  [&dir] { return syncOpened(dir, O_DIRECTORY, ::fsync); });
 }
 
 bool syncDirectoryOf(std::string_view hostPath) {

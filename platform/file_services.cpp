@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "platform/dos_path.h"
-#include "platform/durability.h"
 #include "platform/drive_table.h"
+#include "platform/durability.h"
 
 namespace pavek {
 

@@ -183,7 +183,8 @@ bool SetJournal::begin(std::string_view basePath, std::uint16_t setIdentifier,
     path_.clear();
     return false;
   }
-  sync();
+  // The name as well as the header, once: later flushes need only the data.
+  if (file_) file_.sync();
   return true;
 }
 
@@ -204,8 +205,8 @@ void SetJournal::volumeCreated(std::uint16_t number, std::string_view hostPath) 
   std::vector<std::uint8_t> payload(2);
   packU16(number, payload.data());
   payload.insert(payload.end(), hostPath.begin(), hostPath.end());
+  // Flushed with the volume's end: until then nothing on the volume counts for a recovery.
   put(kVolume, payload);
-  sync();
 }
 
 void SetJournal::volumeClosed(std::uint16_t number, std::uint64_t length, std::uint32_t crc) {
@@ -227,7 +228,7 @@ void SetJournal::entryWritten(const std::vector<std::uint8_t>& record) {
 
 bool SetJournal::sync() {
   if (!file_) return true;
-  if (file_.sync()) return true;
+  if (file_.syncData()) return true;
   syncFailed_ = true;
   return false;
 }

@@ -176,7 +176,8 @@ bool SetJournal::begin(std::string_view basePath, std::uint16_t setIdentifier,
     path_.clear();
     return false;
   }
-  sync();
+  // The name as well as the header, once: later flushes need only the data.
+  if (file_) file_.sync();
   return true;
 }
 
@@ -197,8 +198,8 @@ void SetJournal::volumeCreated(std::uint16_t number, std::string_view hostPath) 
   std::vector<std::uint8_t> payload(2);
   packU16(number, payload.data());
   payload.insert(payload.end(), hostPath.begin(), hostPath.end());
+  // Flushed with the volume's end: until then nothing on the volume counts for a recovery.
   put(kVolume, payload);
-  sync();
 }
 
 void SetJournal::fileStarted(std::string_view name) {
@@ -210,7 +211,7 @@ void SetJournal::entryWritten(const std::vector<std::uint8_t>& record) {
 }
 
 void SetJournal::sync() {
-  if (file_) file_.sync();
+  if (file_) file_.syncData();
 }
 
 void SetJournal::finished() {

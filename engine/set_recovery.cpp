@@ -70,7 +70,7 @@ std::map<std::uint16_t, std::uint64_t> volumeLengths(const UnfinishedSet& set,
 // end record), nullopt when path is no such volume.
 std::optional<std::uint32_t> writtenByRecovery(const UnfinishedSet& set, const std::string& path) {
   FileHandle file = FileHandle::open(path, "rb");
-  const auto end = file ? findCatalogue(file.get()) : std::nullopt;
+  const auto end = file ? findCatalogue(file) : std::nullopt;
   if (!end || end->setIdentifier != set.setIdentifier) return std::nullopt;
   return end->entryCount;
 }

@@ -91,6 +91,8 @@ TEST_F(CliRefusal, OptionsThatCannotWorkSayWhy) {
   const std::string to = " --to " + quoted(work.join("disk"));
   work.makeDirectory("disk");
   work.writeFile("code", "secret\n");
+  // Cut to 79, the same code file would open nothing at restore.
+  work.writeFile("long-code", std::string(80, 'k') + "\n");
   struct Case {
     std::string words;
     std::string says;
@@ -100,6 +102,8 @@ TEST_F(CliRefusal, OptionsThatCannotWorkSayWhy) {
        "--code-file ne sert qu'avec --protect"},
       {"backup --disk-size 4095" + to + " notes.txt", "(au moins 4096 octets)"},
       {"backup --disk-size 1K" + to + " notes.txt", "taille de disk invalide: 1K"},
+      {"backup --protect --code-file " + quoted(work.join("long-code")) + to + " notes.txt",
+       "le code a 80 caractères : il ne peut pas dépasser 79"},
   };
   for (const Case& c : cases) {
     const CliResult r = runCli(c.words, work.join("q"));

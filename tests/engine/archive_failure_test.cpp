@@ -6,6 +6,7 @@
 #include "archive_fixture.h"
 #include "engine/archive.h"
 #include "file_size_limit.h"
+#include "platform/durability.h"
 
 namespace pavek::test {
 namespace {
@@ -145,6 +146,31 @@ TEST_F(ArchiveFailure, NoThousandthVolumeAndTheSetIsStillFinished) {
   std::vector<Bytes> actual{shelf->readFile(999, "pak.999")};
   adoptEndStatus(expected, actual, 0);
   expectVolumes(actual, expected);
+}
+
+// The work file that lets a cut backup be finished could not be flushed: the person is told
+// once, and the set itself is written whole.
+TEST_F(ArchiveFailure, AFailedSyncOfTheWorkFileIsTold) {
+  useDisks(4096, 512);
+  const auto pa = file("a.bin", pattern(3000, 1)), pb = file("b.bin", pattern(3000, 2));
+  std::string work;
+  {
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .checksums = false});
+    work = archive.workFile();
+    ASSERT_FALSE(work.empty());
+    failSyncs([](SyncKind kind, const std::string& path) {
+      return kind == SyncKind::FileData && path.ends_with(".catalogue");
+    });
+    ui.expectMessage("Erreur d'écriture du journal " + work +
+                     " : si ce backup est interrompu, il ne pourra pas être terminé.");
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
+    EXPECT_TRUE(archive.Finish());
+  }
+  failSyncs({});
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_GE(volumes().size(), 2u);
 }
 
 TEST_F(ArchiveFailure, FinishAnswersWhetherTheSetCanBeRead) {

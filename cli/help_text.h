@@ -9,8 +9,10 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
 
   pavek-cli backup [--compress|--compress-each] [--protect] [--code-file FILE] [--tree]
                    [--recurse] [--quick-clear] [--no-checksums] [--name NAME]
-                   [--disk-size SIZE] [--quiet|--verbose]
-                   (--to DIR | --to-images DIR) PATH...
+                   [--disk-size SIZE] [--quiet|--verbose] [--exclude MOTIF]...
+                   [--exclude-from FILE] [--anchored] [--exclude-caches]
+                   [--files-from FILE [--null]] [--selection FILE.SEL]
+                   (--to DIR | --to-images DIR) [PATH...]
       Ecrit un backup des PATH (relatifs au répertoire courant, qui est la racine du lecteur
       source) dans DIR : volumes NAME.001, NAME.002, ... (NAME : 1 à 8 caractères, "pak"
       par défaut). Un DIR qui contient déjà des volumes NAME.NNN est refusé. Un nom d'entrée
@@ -36,6 +38,20 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
                     ne contient aucun volume (ses fichiers restent, sauf --quick-clear), sinon
                     une image neuve disk-001.img, disk-002.img, ... ; rien n'est demandé.
                     Demande mtools (paquet mtools).
+      --exclude MOTIF  laisse de côté, sans les lire, les chemins que le motif désigne
+                    (répétable) : * toute suite de caractères (/ compris), ? un caractère,
+                    [a-z] [!a-z] un ensemble ; comparé au chemin sous la racine et à chacune
+                    de ses fins, comme tar (--exclude '*.o' écarte x.o et src/x.o) ; un
+                    répertoire désigné est écarté avec son contenu ; /MOTIF ne compare qu'à
+                    partir de la racine, MOTIF/ ne désigne que des répertoires
+      --exclude-from FILE  les motifs de FILE, un par ligne
+      --anchored    chaque motif n'est comparé qu'à partir de la racine
+      --exclude-caches  d'un répertoire marqué par un CACHEDIR.TAG (avec sa signature),
+                    ne garde que ce fichier
+      --files-from FILE  sauvegarde aussi les chemins de FILE, un par ligne (- : l'entrée
+                    standard) ; avec --null, séparés par un octet nul (find -print0)
+      --selection FILE.SEL  sauvegarde les éléments d'un fichier de sélection de la
+                    fenêtre (c: est le répertoire courant)
       Sans --disk-size, DIR est un seul disk avec sa place libre réelle, et le disk suivant
       est demandé sur le terminal. Sur un terminal, le nombre de disks qu'il faudra au plus
       est dit avant le premier (avec --compress, il en faudra souvent moins).

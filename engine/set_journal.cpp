@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 
 #include "platform/dos_path.h"
 #include "platform/file_services.h"
@@ -55,13 +56,9 @@ class Cursor {
 };
 
 std::optional<CatalogueEntry> parseEntry(const std::vector<std::uint8_t>& record) {
-  std::FILE* f = fmemopen(const_cast<std::uint8_t*>(record.data()), record.size(), "rb");
-  if (f == nullptr) return std::nullopt;
+  std::span<const std::uint8_t> bytes(record);
   CatalogueEntry entry;
-  const bool ok = readEntry(f, 'P', FileStatus{}, entry);
-  const long used = std::ftell(f);
-  std::fclose(f);
-  if (!ok || used != static_cast<long>(record.size())) return std::nullopt;
+  if (!readEntry(bytes, 'P', FileStatus{}, entry) || !bytes.empty()) return std::nullopt;
   return entry;
 }
 
@@ -179,7 +176,8 @@ bool SetJournal::begin(std::string_view basePath, std::uint16_t setIdentifier,
     path_.clear();
     return false;
   }
-  sync();
+  // The name as well as the header, once: later flushes need only the data.
+  if (file_) file_.sync();
   return true;
 }
 
@@ -200,8 +198,8 @@ void SetJournal::volumeCreated(std::uint16_t number, std::string_view hostPath) 
   std::vector<std::uint8_t> payload(2);
   packU16(number, payload.data());
   payload.insert(payload.end(), hostPath.begin(), hostPath.end());
+  // Flushed with the volume's end: until then nothing on the volume counts for a recovery.
   put(kVolume, payload);
-  sync();
 }
 
 void SetJournal::fileStarted(std::string_view name) {
@@ -213,7 +211,7 @@ void SetJournal::entryWritten(const std::vector<std::uint8_t>& record) {
 }
 
 void SetJournal::sync() {
-  if (file_) file_.sync();
+  if (file_) file_.syncData();
 }
 
 void SetJournal::finished() {

@@ -14,6 +14,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
+#include "platform/durability.h"
 
 namespace pavek {
 
@@ -311,16 +312,9 @@ void ignoreFileSizeSignal() {
 }
 
 bool syncFile(std::FILE* file, std::string_view path) {
-  if (file == nullptr || std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) return false;
+  if (file == nullptr || std::fflush(file) != 0) return false;
   auto p = host(path);
-  if (!p) return false;
-  const std::size_t cut = p->rfind('/');
-  const std::string dir = cut == 0 ? "/" : p->substr(0, cut);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+  return p && syncFileData(::fileno(file), *p) && syncDirectoryOf(*p);
 }
 
 }  // namespace pavek

@@ -244,6 +244,13 @@ int BackupCommand(Arguments arguments) {
   std::optional<std::string> code;
   if (options.has("--protect")) {
     if (!readCodeOption(options, code)) return kRefusedStatus;
+    if (code && code->size() > static_cast<std::size_t>(kMaxEntryName)) {
+      // Cut, the same code file would open nothing at restore.
+      std::fprintf(stderr,
+                   "pavek-cli backup : le code a %zu caractères : il ne peut pas dépasser %zu\n",
+                   code->size(), kMaxEntryName);
+      return kRefusedStatus;
+    }
     if (!code && !Terminal::present()) {
       return usageError("--protect demande --code-file FICHIER, faute de terminal");
     }

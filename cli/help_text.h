@@ -56,17 +56,25 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
       est demandé sur le terminal. Sur un terminal, le nombre de disks qu'il faudra au plus
       est dit avant le premier (avec --compress, il en faudra souvent moins).
 
-  pavek-cli list [--long] [--code-file FILE] LASTVOL
+  pavek-cli list [--long] [--code-file FILE] [--exclude MOTIF]... [--ignore-case]
+                 LASTVOL [ENTRY...]
       Une ligne par entrée du catalogue, dans son ordre : nom, taille, longueur stockée,
       méthode, volume, position, séparés par des tabulations. --long ajoute la somme de
-      contrôle de l'entrée (CRC32=xxxxxxxx), ou - quand elle n'en a pas.
+      contrôle de l'entrée (CRC32=xxxxxxxx), ou - quand elle n'en a pas. Des ENTRY : les
+      seules entrées qu'elles désignent, comme pour restore.
 
   pavek-cli restore [--tree] [--times] [--keep-existing] [--code-file FILE]
-                    [--quiet|--verbose] LASTVOL DEST [ENTRY...]
-      Restaure toutes les entrées, ou celles nommées, dans DEST, créé au besoin (--tree :
-      avec leurs répertoires). ENTRY s'écrit avec \ ou / ; hors du nom exact, la casse
-      est ignorée quand une seule entrée correspond ainsi. Un fichier dont la somme de
-      contrôle ne correspond pas est endommagé et n'est pas restauré.
+                    [--quiet|--verbose] [--exclude MOTIF]... [--ignore-case]
+                    LASTVOL DEST [ENTRY...]
+      Restaure toutes les entrées, ou celles désignées, dans DEST, créé au besoin (--tree :
+      avec leurs répertoires). ENTRY s'écrit avec \ ou / et désigne une entrée par son nom
+      exact, un répertoire (tout son contenu) ou, avec * ? [...], un motif sur le nom
+      entier ('*.tex' : tous les .tex, à toute profondeur). Hors du nom exact, la casse
+      (Unicode) est ignorée quand une seule entrée ou un seul répertoire correspond ainsi.
+      Un fichier dont la somme de contrôle ne correspond pas est endommagé et n'est pas
+      restauré.
+      --exclude MOTIF  laisse de côté les entrées que le motif désigne, comme pour backup
+      --ignore-case  ignore la casse partout, motifs compris
       --times       donne à chaque fichier restauré la date de modification sauvegardée
       --keep-existing  laisse tel quel un fichier qui existe déjà (et le signale)
 

@@ -399,7 +399,7 @@ int BackupCommand(Arguments arguments) {
     const BackupOutcome outcome = backup.run(items);
     progress.clear();
     if (outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
-        !outcome.finished) {
+        !outcome.finished || !outcome.changed.empty()) {
       status = kFailedStatus;
     }
     if (!outcome.notAccessible.empty()) {

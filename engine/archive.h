@@ -16,6 +16,7 @@
 #include "engine/scrambler.h"
 #include "engine/set_format.h"
 #include "engine/set_journal.h"
+#include "engine/source_snapshot.h"
 #include "engine/volume_file.h"
 #include "platform/file_handle.h"
 #include "platform/progress_window.h"
@@ -52,6 +53,8 @@ class Archive {
   bool Finish();
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
+  // Files that changed while they were read, twice: stored as the second reading found them.
+  const std::vector<std::string>& changedWhileRead() const { return changed_; }
   // The first disk was refused (replaceOlderSet): nothing was written, nothing will be.
   bool declined() const { return declined_; }
   // The catalogue work file in the state directory, empty when there is none.
@@ -66,7 +69,8 @@ class Archive {
   enum class Writing { FileData, Catalogue, EndRecord };
   // The end of one item inside AddFile; a stored form cut short by the stop request still ends
   // the item as usual, then stops.
-  enum class ItemEnd { Done, Stop, NotAccessible, StoppedInForm };
+  // Changed: the source changed while it was read; nothing of it is in the catalogue.
+  enum class ItemEnd { Done, Stop, NotAccessible, StoppedInForm, Changed };
 
   bool OpenVolume();
   void OpenCatalogue();
@@ -116,6 +120,9 @@ class Archive {
   ItemEnd storeRaw(std::string_view path, std::string_view name, Locator locator,
                    const FileStatus& s1);
   ItemEnd cutShort();
+  // Whether the source changed since readFrom_ was taken; on the last reading a change is
+  // told and noted instead.
+  bool sourceChanged(std::string_view path);
 
   UiServices& ui_;
   std::uint16_t abort_ = 0;
@@ -158,6 +165,9 @@ class Archive {
   bool writeFailed_ = false;
   bool limitReached_ = false;
   bool journalFailureTold_ = false;
+  std::optional<SourceSnapshot> readFrom_;  // the source as its reading began
+  bool lastReading_ = false;
+  std::vector<std::string> changed_;
   // A disk request for the catalogue or the end record was cancelled.
   bool finishRefused_ = false;
   std::optional<bool> finished_;

@@ -23,6 +23,8 @@ struct BackupOutcome {
   std::vector<std::string> notAccessible;
   // Whether the catalogue and the end record were written, so that the set can be read.
   bool finished = false;
+  // Files that changed while they were read, again when read once more: stored as last read.
+  std::vector<std::string> changed;
 };
 
 // One Backup command's writing: constructs the writer, hands it every item in order, tells the

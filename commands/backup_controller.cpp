@@ -4,6 +4,7 @@
 #include "commands/older_set_question.h"
 #include "engine/clear_guard.h"
 #include "platform/dos_path.h"
+#include "platform/media_source.h"
 
 namespace pavek {
 
@@ -89,6 +90,9 @@ void BackupController::write(char driveLetter) {
 
   BackupRun run(ui_, std::move(options));
   lastOutcome_ = run.run(items);
+  if (lastOutcome_->mediumOut) {
+    ui_.messageBox(kMediumOutText, "Backup", Buttons::Ok, Icon::None);
+  }
 }
 
 std::vector<std::string> BackupController::itemsToWrite(bool selectedWay) const {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "codec/codec_error.h"
@@ -238,11 +239,15 @@ std::string Archive::endExtra() const {
 void Archive::closeVolume() {
   if (!volume_.isOpen()) return;
   estimateValid_ = false;
-  if (!volume_.close()) {
+  // The work file is flushed beside the volume, so that the file system can commit both at
+  // once; both are on the medium before the next disk is asked for.
+  std::thread journalFlush([this] { journal_.sync(); });
+  const bool closed = volume_.close();
+  journalFlush.join();
+  if (!closed) {
     writeFailed_ = true;
     ui_.messageBox("Erreur d'écriture sur le disk.", "Erreur", Buttons::Ok, Icon::Warning);
   }
-  journal_.sync();
 }
 
 void Archive::writeFailure() {

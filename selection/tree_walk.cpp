@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "selection/directory_scan.h"
+#include "selection/exclude_rules.h"
+#include "selection/scan_filter.h"
 
 namespace pavek {
 namespace {
@@ -53,28 +55,37 @@ struct Part {
 };
 
 void readOne(const TreeWalk::Directory& dir, std::vector<TreeWalk::Directory>& found,
-             TreeWalk::Result& out) {
+             TreeWalk::Result& out, const ExcludeRules* rules) {
   DirectoryScan scan(dir.host);
+  if (!scan.ok()) {
+    out.unreadable.push_back({dir.dos.substr(0, dir.dos.size() - 1), scan.error(), true});
+    return;
+  }
+  const ScanFilter filter(rules, dir.dos, dir.host);
   DirectoryScan::Entry e;
+  int error = 0;
   while (scan.next(e)) {
+    if (!filter.keeps(e.name, e.directory)) continue;
     if (e.directory) {
       // An empty subdirectory brings nothing, so it need not be told apart here.
       found.push_back({dir.dos + e.name + "\\", joinHost(dir.host, e.name)});
-    } else if (const auto length = scan.readableLength(e.name)) {
+    } else if (const auto length = scan.readableLength(e.name, &error)) {
       out.files.push_back({dir.dos + e.name, false, {}});
       out.total += static_cast<std::uint32_t>(*length);
+    } else if (error != 0) {
+      out.unreadable.push_back({dir.dos + e.name, error, false});
     }
   }
 }
 
-void walk(WorkPool& pool, Part& part) {
+void walk(WorkPool& pool, Part& part, const ExcludeRules* rules) {
   TreeWalk::Directory dir;
   std::vector<TreeWalk::Directory> found;
   while (pool.take(dir)) {
     // A failure (no memory) is handed to the caller once every walker has stopped; the
     // directory still counts as done so that the others do not wait for it.
     try {
-      if (!part.error) readOne(dir, found, part.result);
+      if (!part.error) readOne(dir, found, part.result, rules);
     } catch (...) {
       part.error = std::current_exception();
       found.clear();
@@ -85,19 +96,19 @@ void walk(WorkPool& pool, Part& part) {
 
 }  // namespace
 
-TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots) {
+TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots, const ExcludeRules* rules) {
   WorkPool pool(std::move(roots));
   const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
   std::vector<Part> parts(helpers + 1);
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < helpers; ++i) {
     try {
-      threads.emplace_back(walk, std::ref(pool), std::ref(parts[i + 1]));
+      threads.emplace_back(walk, std::ref(pool), std::ref(parts[i + 1]), rules);
     } catch (const std::system_error&) {
       break;  // fewer helpers; the calling thread walks in any case
     }
   }
-  walk(pool, parts[0]);
+  walk(pool, parts[0], rules);
   for (auto& t : threads) t.join();
 
   for (const auto& p : parts) {
@@ -109,6 +120,9 @@ TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots) {
     result.total += parts[i].result.total;
     result.files.insert(result.files.end(), std::make_move_iterator(files.begin()),
                         std::make_move_iterator(files.end()));
+    auto& unreadable = parts[i].result.unreadable;
+    result.unreadable.insert(result.unreadable.end(), std::make_move_iterator(unreadable.begin()),
+                             std::make_move_iterator(unreadable.end()));
   }
   return result;
 }

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "selection/selection_item.h"
+#include "selection/unreadable_entry.h"
+
+namespace pavek {
+class ExcludeRules;
+}
 
 namespace pavek {
 
@@ -21,9 +26,12 @@ class TreeWalk {
   struct Result {
     std::vector<SelectionItem> files;
     std::uint32_t total = 0;  // wraps
+    // Files that did not open and directories that could not be listed, in no order.
+    std::vector<UnreadableEntry> unreadable;
   };
 
-  static Result readableFiles(std::vector<Directory> roots);
+  // rules, when given, leave out what they exclude before it is read.
+  static Result readableFiles(std::vector<Directory> roots, const ExcludeRules* rules = nullptr);
 };
 
 }  // namespace pavek

@@ -16,7 +16,7 @@ namespace pavek {
 // one is filled.
 class TargetWriter {
  public:
-  static constexpr std::size_t kBlockSize = 128 * 1024;
+  static constexpr std::size_t kBlockSize = 64 * 1024;
 
   // "Cannot open output file\n" when the path does not open for writing. hooks must outlive
   // the writer: its pump runs at every block.

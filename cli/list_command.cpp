@@ -2,20 +2,15 @@
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
+#include "cli/help_text.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
 #include "cli/stop_signals.h"
 
 namespace pavek::cli {
 
-int ListCommand(Arguments arguments) {
-  OptionParser options({"--long"}, {"--code-file"});
-  if (!options.parse(arguments) || options.positional().size() != 1) {
-    if (!options.error().empty())
-      std::fprintf(stderr, "pavek-cli list : %s\n", options.error().c_str());
-    std::fputs("usage: pavek-cli list [--long] [--code-file FILE] LASTVOL\n", stderr);
-    return kUsageStatus;
-  }
+int ListCommand(const OptionParser& options) {
+  if (options.positional().size() != 1) return HelpText::usageError("list");
   StopSignals::takeStops(true);
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;

@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
+#include "cli/help_text.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
 #include "cli/stop_signals.h"
@@ -46,19 +47,9 @@ std::optional<std::string> catalogueName(const std::set<std::string>& names,
 
 }  // namespace
 
-int RestoreCommand(Arguments arguments) {
-  OptionParser options({"--tree", "--times", "--keep-existing", "--quiet", "--verbose"},
-                       {"--code-file"});
-  if (!options.parse(arguments) || options.positional().size() < 2 ||
-      (options.has("--quiet") && options.has("--verbose"))) {
-    if (!options.error().empty()) {
-      std::fprintf(stderr, "pavek-cli restore : %s\n", options.error().c_str());
-    }
-    std::fputs(
-        "usage: pavek-cli restore [--tree] [--times] [--keep-existing] [--code-file FILE]\n"
-        "       [--quiet|--verbose] LASTVOL DEST [ENTRY...]\n",
-        stderr);
-    return kUsageStatus;
+int RestoreCommand(const OptionParser& options) {
+  if (options.positional().size() < 2 || (options.has("--quiet") && options.has("--verbose"))) {
+    return HelpText::usageError("restore");
   }
   StopSignals::takeStops(true);
   const auto& words = options.positional();

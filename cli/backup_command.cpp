@@ -24,7 +24,9 @@
 #include "engine/volume_name.h"
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
+#include "platform/fat_image.h"
 #include "platform/file_services.h"
+#include "platform/image_drive.h"
 #include "platform/path_within.h"
 #include "platform/shelf_drive.h"
 #include "selection/selection_list.h"
@@ -150,7 +152,9 @@ int BackupCommand(const OptionParser& options) {
   if (options.has("--quiet") && options.has("--verbose")) {
     return usageError("--quiet et --verbose s'excluent");
   }
-  if (!options.value("--to")) return usageError("--to DIR manque");
+  const bool images = options.value("--to-images").has_value();
+  if (images && options.value("--to")) return usageError("--to et --to-images s'excluent");
+  if (!options.value("--to") && !images) return usageError("--to DIR manque");
   if (options.has("--null") && !options.value("--files-from")) {
     return usageError("--null ne sert qu'avec --files-from");
   }
@@ -165,7 +169,7 @@ int BackupCommand(const OptionParser& options) {
   const auto excludes = BackupSources::excludeRules(options);
   if (!excludes) return kUsageStatus;
   const ExcludeRules* rules = excludes->get();
-  if (options.has("--quick-clear") && options.has("--disk-size")) {
+  if (options.has("--quick-clear") && options.has("--disk-size") && !images) {
     return usageError("--quick-clear ne se combine pas avec --disk-size");
   }
   const std::string name = options.value("--name").value_or("pak");
@@ -184,10 +188,20 @@ int BackupCommand(const OptionParser& options) {
                         std::to_string(kSmallestDisk) + " octets)");
     }
   }
+  if (images) {
+    if (!diskSize) diskSize = DriveTable::parseSize("1.44M");
+    if (FatImage::kilobytesOf(diskSize->first) == 0) {
+      return usageError("une image a la taille d'une disquette : 360K, 720K, 1.2M, 1.44M ou 2.88M");
+    }
+    if (!FatImage::toolsPresent()) {
+      return refuse("les images de disquette demandent mtools (paquet mtools), introuvable");
+    }
+  }
 
   std::error_code ec;
   const fs::path root = fs::current_path(ec);
-  const fs::path target = fs::weakly_canonical(fs::absolute(*options.value("--to")), ec);
+  const fs::path target =
+      fs::weakly_canonical(fs::absolute(*options.value(images ? "--to-images" : "--to")), ec);
   if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
   std::vector<fs::path> sources;
   for (const auto& p : words) {
@@ -196,7 +210,9 @@ int BackupCommand(const OptionParser& options) {
     if (!fs::exists(fs::symlink_status(absolute))) return usageError("chemin introuvable: " + p);
     sources.push_back(absolute);
   }
-  if (options.has("--quick-clear")) {
+  if (images) {
+    // Images that hold a volume are never written over, so an older set there is safe.
+  } else if (options.has("--quick-clear")) {
     std::vector<std::string> given(sources.begin(), sources.end());
     if (auto refusal = quickClearRefusal(target.string(), given)) return refuse(*refusal);
   } else if (auto older = volumeOfSet(target, name)) {
@@ -214,6 +230,13 @@ int BackupCommand(const OptionParser& options) {
   std::optional<std::string> code;
   if (options.has("--protect")) {
     if (!readCodeOption(options, code)) return kRefusedStatus;
+    if (code && code->size() > static_cast<std::size_t>(kMaxEntryName)) {
+      // Cut, the same code file would open nothing at restore.
+      std::fprintf(stderr,
+                   "pavek-cli backup : le code a %zu caractères : il ne peut pas dépasser %zu\n",
+                   code->size(), kMaxEntryName);
+      return kRefusedStatus;
+    }
     if (!code && !Terminal::present()) {
       return usageError("--protect demande --code-file FICHIER, faute de terminal");
     }
@@ -242,7 +265,18 @@ int BackupCommand(const OptionParser& options) {
   // With --disk-size the target is a shelf: every volume is written on a fresh simulated disk,
   // and a disk taken out is emptied into DIR, so all volumes end up side by side there.
   std::shared_ptr<ShelfDrive> shelf;
-  if (diskSize) {
+  std::shared_ptr<ImageDrive> imageDrive;
+  if (images) {
+    imageDrive =
+        std::make_shared<ImageDrive>(target.string(), FatImage::kilobytesOf(diskSize->first));
+    if (!imageDrive->ok()) {
+      std::fputs("Erreur : impossible de préparer le disk dans le répertoire temporaire\n", stderr);
+      return kFailedStatus;
+    }
+    DriveTable::setCurrent(
+        DriveTable({Drive(kSourceDrive, root.string()),
+                    Drive(kTargetDrive, imageDrive, diskSize->first, diskSize->second)}));
+  } else if (diskSize) {
     shelf = std::make_shared<ShelfDrive>(target.string(), ShelfLayout::OneFolder);
     if (!shelf->ok()) {
       std::fputs("Erreur : impossible de préparer le disk dans le répertoire cible\n", stderr);
@@ -258,7 +292,7 @@ int BackupCommand(const OptionParser& options) {
 
   CliUi ui(code);
   ui.setDiskRefusal("disk introuvable et aucun terminal pour le demander ; backup interrompu.");
-  if (!shelf) {
+  if (!shelf && !imageDrive) {
     ui.setDiskReady([&target](int) {
       // The disk in the drive could not take the set on: say why before asking for another.
       if (auto cause = FailureCause::ofFolder(target.string(), kDiskRoom)) {
@@ -304,7 +338,10 @@ int BackupCommand(const OptionParser& options) {
     const bool tree = options.has("--tree");
     // --compress-each tries compression on every file, so it compresses as well.
     const bool compressing = options.has("--compress") || options.has("--compress-each");
-    const std::string volumeFolder = shelf ? shelf->inDrive() : target.string();
+    const std::string volumeFolder =
+        shelf ? shelf->inDrive()
+              : (imageDrive ? imageDrive->locate({DiskWanted::kAsItIs, false, {}, false})
+                            : target.string());
     ui.setMessageFilter([&](std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
       if (text.rfind(kWriteError, 0) == 0) {
@@ -359,6 +396,15 @@ int BackupCommand(const OptionParser& options) {
     if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
     ui.setMessageFilter({});  // it refers to this block's items
   }                           // the set is finished here
+  if (imageDrive) {
+    imageDrive->takeOut();
+    for (const auto& fault : imageDrive->faults()) {
+      std::fprintf(stderr, "Erreur : %s\n", fault.c_str());
+      status = kFailedStatus;
+    }
+    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
+    imageDrive.reset();
+  }
   if (shelf) {
     if (!shelf->takeOut()) {
       std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);

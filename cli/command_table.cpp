@@ -76,11 +76,22 @@ constexpr std::array kBackupOptions = {
            "sauvegarde les éléments d'un fichier de sélection de la\n"
            "fenêtre (c: est le répertoire courant)"),
     valued("--to", "DIR", {}, OptionShape::Required),
+    valued("--to-images", "DIR",
+           "chaque volume va sur une image de disquette FAT de DIR (1.44M, ou\n"
+           "--disk-size 360K, 720K, 1.2M, 2.88M) : la suivante par ordre de nom qui\n"
+           "ne contient aucun volume (ses fichiers restent, sauf --quick-clear), sinon\n"
+           "une image neuve disk-001.img, disk-002.img, ... ; rien n'est demandé.\n"
+           "Demande mtools (paquet mtools).",
+           OptionShape::OrPrevious),
 };
+
+constexpr Option kIgnoreCase = flag("--ignore-case", "ignore la casse partout, motifs compris");
 
 constexpr std::array kListOptions = {
     flag("--long"),
     kCodeFile,
+    valued("--exclude", "MOTIF", {}, OptionShape::Repeated),
+    flag("--ignore-case"),
 };
 
 constexpr std::array kRestoreOptions = {
@@ -90,6 +101,10 @@ constexpr std::array kRestoreOptions = {
     kCodeFile,
     kQuiet,
     kVerbose,
+    valued("--exclude", "MOTIF",
+           "laisse de côté les entrées que le motif désigne, comme pour backup",
+           OptionShape::Repeated),
+    kIgnoreCase,
 };
 
 constexpr std::array kTestOptions = {kCodeFile, kQuiet, kVerbose};
@@ -109,21 +124,26 @@ constexpr std::array kCommands = {
         "est dit avant le premier (avec --compress, il en faudra souvent moins)."},
     Command{"list",
             kListOptions,
-            "LASTVOL",
+            "LASTVOL [ENTRY...]",
             "Une ligne par entrée du catalogue, dans son ordre : nom, taille, longueur stockée,\n"
             "méthode, volume, position, séparés par des tabulations. --long ajoute la somme de\n"
-            "contrôle de l'entrée (CRC32=xxxxxxxx), ou - quand elle n'en a pas.",
+            "contrôle de l'entrée (CRC32=xxxxxxxx), ou - quand elle n'en a pas. Des ENTRY : les\n"
+            "seules entrées qu'elles désignent, comme pour restore.",
             &ListCommand,
             {}},
-    Command{"restore",
-            kRestoreOptions,
-            "LASTVOL DEST [ENTRY...]",
-            "Restaure toutes les entrées, ou celles nommées, dans DEST, créé au besoin (--tree :\n"
-            "avec leurs répertoires). ENTRY s'écrit avec \\ ou / ; hors du nom exact, la casse\n"
-            "est ignorée quand une seule entrée correspond ainsi. Un fichier dont la somme de\n"
-            "contrôle ne correspond pas est endommagé et n'est pas restauré.",
-            &RestoreCommand,
-            {}},
+    Command{
+        "restore",
+        kRestoreOptions,
+        "LASTVOL DEST [ENTRY...]",
+        "Restaure toutes les entrées, ou celles désignées, dans DEST, créé au besoin (--tree :\n"
+        "avec leurs répertoires). ENTRY s'écrit avec \\ ou / et désigne une entrée par son nom\n"
+        "exact, un répertoire (tout son contenu) ou, avec * ? [...], un motif sur le nom\n"
+        "entier ('*.tex' : tous les .tex, à toute profondeur). Hors du nom exact, la casse\n"
+        "(Unicode) est ignorée quand une seule entrée ou un seul répertoire correspond ainsi.\n"
+        "Un fichier dont la somme de contrôle ne correspond pas est endommagé et n'est pas\n"
+        "restauré.",
+        &RestoreCommand,
+        {}},
     Command{"test",
             kTestOptions,
             "LASTVOL",

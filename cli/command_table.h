@@ -12,7 +12,8 @@ enum class OptionShape {
   Optional,    // [--tree]
   Required,    // --to DIR
   Repeated,    // [--exclude MOTIF]...
-  OrPrevious,  // in the brackets of the option before it, after a bar: [--quiet|--verbose]
+  OrPrevious,  // in the brackets of the option before it, after a bar: [--quiet|--verbose];
+               // after a required one: (--to DIR | --to-images DIR)
   InPrevious,  // in the brackets of the option before it: [--files-from FILE [--null]]
 };
 

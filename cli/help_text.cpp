@@ -24,9 +24,10 @@ constexpr std::string_view kVersionPart =
 constexpr std::string_view kClosingPart =
     "\n"
     "LASTVOL est le dernier volume du backup ; les autres volumes sont cherchés dans le même\n"
-    "répertoire. Un disk qui n'y est pas est demandé sur le terminal (\"Veuillez insérer le disk "
-    "N.\",\n"
-    "puis Entrée) ; sans terminal, la commande échoue avec un message clair.\n"
+    "répertoire. LASTVOL peut être une image de disquette : le volume de plus haut numéro qu'elle\n"
+    "contient est le dernier, et les autres sont cherchés parmi les images du même répertoire.\n"
+    "Un disk qui n'y est pas est demandé sur le terminal (\"Veuillez insérer le disk N.\", puis\n"
+    "Entrée) ; sans terminal, la commande échoue avec un message clair.\n"
     "Le code n'est jamais lu sur la ligne de commande ni affiché.\n"
     "Ctrl-C (ou SIGTERM, SIGHUP) arrête comme le bouton d'arrêt : le fichier en cours est\n"
     "abandonné, le catalogue est écrit ; un second signal arrête tout de suite.\n"
@@ -48,7 +49,14 @@ std::vector<std::string> usageWords(const Command& command) {
   for (std::size_t i = 0; i < options.size(); ++i) {
     const Option& option = options[i];
     if (option.shape == OptionShape::Required) {
-      words.push_back(shown(option));
+      // One of required alternatives: (--to DIR | --to-images DIR).
+      std::string word = shown(option);
+      bool alternatives = false;
+      while (i + 1 < options.size() && options[i + 1].shape == OptionShape::OrPrevious) {
+        word += " | " + shown(options[++i]);
+        alternatives = true;
+      }
+      words.push_back(alternatives ? "(" + word + ")" : word);
       continue;
     }
     std::string word = "[" + shown(option);
@@ -62,12 +70,8 @@ std::vector<std::string> usageWords(const Command& command) {
     word += repeated ? "]..." : "]";
     words.push_back(std::move(word));
   }
-  std::string_view operands = command.operands;
-  while (!operands.empty()) {
-    const std::size_t cut = operands.find(' ');
-    words.emplace_back(operands.substr(0, cut));
-    operands = cut == std::string_view::npos ? std::string_view{} : operands.substr(cut + 1);
-  }
+  // The operands stay together on the last line.
+  if (!command.operands.empty()) words.emplace_back(command.operands);
   return words;
 }
 

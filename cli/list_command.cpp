@@ -1,16 +1,18 @@
 #include <cstdio>
 
 #include "cli/command.h"
+#include "cli/entry_words.h"
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
+#include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 
 namespace pavek::cli {
 
 int ListCommand(const OptionParser& options) {
-  if (options.positional().size() != 1) return HelpText::usageError("list");
+  if (options.positional().empty()) return HelpText::usageError("list");
   StopSignals::takeStops(true);
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
@@ -21,13 +23,14 @@ int ListCommand(const OptionParser& options) {
   // an entry without one) and the name field as stored
   const bool long_ = options.has("--long");
   // A name from the disk must not break the one-line-per-entry form.
-  auto printable = [](std::string name) {
-    for (char& c : name) {
-      if (c == '\t' || c == '\n' || c == '\r') c = '?';
-    }
-    return name;
-  };
-  for (const auto& e : set.entries()) {
+  auto printable = [](const std::string& name) { return ShownName(name); };
+  bool allNamed = true;
+  const auto& words = options.positional();
+  const std::vector<std::size_t> chosen = chosenEntries(
+      set.entries(), std::vector<std::string>(words.begin() + 1, words.end()), options, allNamed);
+  if (!allNamed) status = kFailedStatus;
+  for (const std::size_t index : chosen) {
+    const CatalogueEntry& e = set.entries()[index];
     const std::string name = printable(e.name);
     std::printf("%s\t%d\t%u\t%u\t%u\t%u", name.c_str(), e.status.st_size, e.locator.storedLength,
                 e.locator.method, e.locator.volume, e.locator.offset);

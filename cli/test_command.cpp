@@ -5,6 +5,7 @@
 #include "cli/help_text.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
+#include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 
@@ -52,7 +53,7 @@ int TestCommand(const OptionParser& options) {
                  stderr);
       return kFailedStatus;
     }
-    std::fprintf(stderr, "Erreur : %s n'est pas intact.\n", e.name.c_str());
+    std::fprintf(stderr, "Erreur : %s n'est pas intact.\n", ShownName(e.name).c_str());
     ++bad;
   }
   progress.clear();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace pavek {
 
@@ -28,6 +30,11 @@ struct ArchiveOptions {
   // With compress: a file that does not shrink is stored raw and compression is tried again
   // on the next one; the catalogue is compressed when that makes it smaller.
   bool compressEach = false;
+  // Without quick clear, asked before a volume is written on a disk that holds volume files
+  // of the archive name belonging to another set (DOS paths): true removes them and writes
+  // there; false refuses the disk (volume 1: nothing is written, else the disk is asked for
+  // again). None: such files are written over.
+  std::function<bool(int volume, const std::vector<std::string>& older)> replaceOlderSet = {};
 };
 
 }  // namespace pavek

@@ -24,7 +24,7 @@ struct BackupOutcome {
   // Whether the catalogue and the end record were written, so that the set can be read.
   bool finished = false;
   // Files that changed while they were read, again when read once more: stored as last read.
-  std::vector<std::string> changed;
+  std::vector<std::string> changed = {};
   // A medium this program had mounted was unmounted once the set was written: the person may
   // take the disk out ("Vous pouvez retirer le disk.").
   bool mediumOut = false;

@@ -154,11 +154,11 @@ void tellDiskEstimate(const std::vector<std::string>& items, bool tree, bool com
 
 int BackupCommand(Arguments arguments) {
   StopSignals::takeStops(true);
-  OptionParser options({"--compress", "--compress-each", "--protect", "--tree", "--recurse",
-                        "--quick-clear", "--no-checksums", "--quiet", "--verbose",
-                        "--exclude-caches", "--anchored", "--null"},
-                       {"--code-file", "--name", "--disk-size", "--to", "--exclude",
-                        "--exclude-from", "--files-from", "--selection"});
+  OptionParser options(
+      {"--compress", "--compress-each", "--protect", "--tree", "--recurse", "--quick-clear",
+       "--no-checksums", "--quiet", "--verbose", "--exclude-caches", "--anchored", "--null"},
+      {"--code-file", "--name", "--disk-size", "--to", "--exclude", "--exclude-from",
+       "--files-from", "--selection"});
   if (!options.parse(arguments)) return usageError(options.error());
   if (options.has("--quiet") && options.has("--verbose")) {
     return usageError("--quiet et --verbose s'excluent");

@@ -114,7 +114,8 @@ class SelectionList {
   bool selectionMode_ = true;
   std::vector<SelectionObserver*> observers_;
   int longDepth_ = 0;
-  std::shared_ptr<const ExcludeRules> rules_;  // row notifications are held back while a long operation runs
+  std::shared_ptr<const ExcludeRules>
+      rules_;  // row notifications are held back while a long operation runs
 };
 
 }  // namespace pavek

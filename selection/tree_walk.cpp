@@ -89,8 +89,7 @@ void walk(WorkPool& pool, Part& part, const ExcludeRules* rules) {
 
 }  // namespace
 
-TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots,
-                                         const ExcludeRules* rules) {
+TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots, const ExcludeRules* rules) {
   WorkPool pool(std::move(roots));
   const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
   std::vector<Part> parts(helpers + 1);

@@ -47,7 +47,8 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
     outcome.end = BackupEnd::Cancelled;
     return outcome;
   }
-  bool skipAll = false;  // "Oui à tout": pass over every further file that cannot be stored
+  outcome.notAccessible = passedOver_;
+  bool skipAll = askNoMore_;  // "Oui à tout": pass over every further file that cannot be stored
   for (const std::string& path : items) {
     if (repaint_) repaint_();
     const AddFileResult result = archive.AddFile(path);

@@ -42,6 +42,14 @@ class BackupRun {
   // "Non" ends the backup.
   BackupOutcome run(const std::vector<std::string>& items);
 
+  // What was left out before the writing (it could not be read when the list was built):
+  // named first in the outcome and the closing list; with askNoMore ("Oui à tout" was
+  // answered already) no item asks.
+  void passOver(std::vector<std::string> lines, bool askNoMore) {
+    passedOver_ = std::move(lines);
+    askNoMore_ = askNoMore;
+  }
+
   // The closing list of skipped items: at most kListedSkips paths (a long one cut to its
   // drive and last bytes), then how many more.
   static constexpr std::size_t kListedSkips = 20;
@@ -51,6 +59,8 @@ class BackupRun {
   UiServices& ui_;
   ArchiveOptions options_;
   std::function<void()> repaint_;
+  std::vector<std::string> passedOver_;
+  bool askNoMore_ = false;
 };
 
 }  // namespace pavek

@@ -8,6 +8,7 @@
 #include "cli/private_temporary_directory.h"
 #include "cli/stop_signals.h"
 #include "pavek_version.h"
+#include "platform/drive_table.h"
 #include "platform/file_services.h"
 
 namespace {
@@ -66,6 +67,11 @@ int main(int argc, char** argv) {
       pavek::cli::StopSignals::install();
       pavek::cli::PrivateTemporaryDirectory::setUp();
       const int status = command.run(arguments);
+      // A medium the command mounted is unmounted before it ends, and the person told.
+      if (pavek::DriveTable::handBackAll()) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(pavek::kMediumOutText.size()),
+                     pavek::kMediumOutText.data());
+      }
       std::fflush(stdout);
       return status;
     }

@@ -10,7 +10,8 @@ namespace pavek {
 
 BackupMenu::BackupMenu(MainCommands& commands, QWidget* dialog)
     : QObject(dialog), commands_(commands), dialog_(dialog) {
-  menu_ = new QMenu(QStringLiteral("&Backup"), dialog);
+  // No child of the dialog: its controls are the template's.
+  menu_ = new QMenu(QStringLiteral("&Backup"));
   menu_->setObjectName(QStringLiteral("backupMenu"));
   exclude_ = menu_->addAction(QStringLiteral("&Exclure..."));
   exclude_->setObjectName(QStringLiteral("exclude"));
@@ -18,6 +19,8 @@ BackupMenu::BackupMenu(MainCommands& commands, QWidget* dialog)
   commands_.exclusions().apply(ExclusionsDialog::load());
   applyExclusions(false);
 }
+
+BackupMenu::~BackupMenu() { delete menu_; }
 
 void BackupMenu::Exclude() {
   ExclusionsDialog dialog(commands_.exclusions().settings(), dialog_);

@@ -18,6 +18,9 @@ class BackupMenu : public QObject {
 
  public:
   BackupMenu(MainCommands& commands, QWidget* dialog);
+  ~BackupMenu() override;
+  BackupMenu(const BackupMenu&) = delete;
+  BackupMenu& operator=(const BackupMenu&) = delete;
 
   QMenu* Menu() const { return menu_; }
   QAction* ExcludeAction() const { return exclude_; }

@@ -460,7 +460,7 @@ OptionStates pavekTDLGClient::options() const {
 void pavekTDLGClient::setBusy(bool busy) {
   busy_ = busy;
   for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (control != menu_ && control != backupMenu_->Menu()) control->setEnabled(!busy);
+    if (control != menu_) control->setEnabled(!busy);
   }
   backupMenu_->setBusy(busy);
   menu_->setEnabled(!busy);

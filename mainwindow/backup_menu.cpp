@@ -20,7 +20,9 @@ BackupMenu::BackupMenu(MainCommands& commands, QWidget* dialog)
   applyExclusions(false);
 }
 
-BackupMenu::~BackupMenu() { delete menu_; }
+BackupMenu::~BackupMenu() {
+  delete menu_;
+}
 
 void BackupMenu::Exclude() {
   ExclusionsDialog dialog(commands_.exclusions().settings(), dialog_);

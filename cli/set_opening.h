@@ -47,6 +47,9 @@ class SetOpening {
  private:
   bool volumePresent(int volume) const;
   int openImage();
+  // " : donnez le dernier, PATH" when a volume of a higher number lies beside the one given,
+  // a general word when the one given is not there, else empty.
+  std::string lastVolumeHint() const;
   std::optional<std::string> causeOf(std::string_view text, std::string_view caption);
 
   std::string lastVolume_;

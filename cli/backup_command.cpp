@@ -49,7 +49,8 @@ int usageError(const std::string& message) {
   std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
   std::fputs(
       "usage: pavek-cli backup [--compress|--compress-each] [--protect] [--code-file FILE]\n"
-      "       [--tree] [--recurse] [--quick-clear] [--no-checksums] [--name NAME]\n"
+      "       [--tree] [--recurse] [--quick-clear] [--no-checksums] [--no-attributes]\n"
+      "       [--name NAME]\n"
       "       [--disk-size SIZE] [--quiet|--verbose] --to DIR PATH...\n",
       stderr);
   return kUsageStatus;
@@ -79,7 +80,7 @@ std::optional<std::string> volumeOfSet(const fs::path& folder, const std::string
 
 // The selection item of one command-line path below the source root, added the way a click in
 // the browser adds it.
-bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute) {
+bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute, bool everyKind) {
   const fs::path relative = absolute.lexically_relative(root);
   if (relative.empty() || relative == ".") {
     std::vector<DirEntry> entries;
@@ -90,10 +91,18 @@ bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute
     }
     return true;
   }
+  // A backslash inside a host name is a "/" in a DOS path.
+  auto dosName = [](std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+  };
   std::string parent = std::string(1, kSourceDrive) + ":\\";
-  for (const auto& part : relative.parent_path()) parent += part.string() + "\\";
-  const std::string name = relative.filename().string();
-  const bool dir = fs::is_directory(absolute);
+  for (const auto& part : relative.parent_path()) parent += dosName(part.string()) + "\\";
+  const std::string name = dosName(relative.filename().string());
+  // Keeping attributes, a link named here is stored as a link, never walked.
+  std::error_code ec;
+  const bool dir =
+      everyKind ? fs::is_directory(fs::symlink_status(absolute, ec)) : fs::is_directory(absolute);
   list.AddEntry(parent, dir ? "[" + name + "]" : name);
   return true;
 }
@@ -144,9 +153,10 @@ void tellDiskEstimate(const SelectionList& list, bool tree, bool compress, std::
 
 int BackupCommand(Arguments arguments) {
   StopSignals::takeStops(true);
-  OptionParser options({"--compress", "--compress-each", "--protect", "--tree", "--recurse",
-                        "--quick-clear", "--no-checksums", "--quiet", "--verbose"},
-                       {"--code-file", "--name", "--disk-size", "--to"});
+  OptionParser options(
+      {"--compress", "--compress-each", "--protect", "--tree", "--recurse", "--quick-clear",
+       "--no-checksums", "--no-attributes", "--quiet", "--verbose"},
+      {"--code-file", "--name", "--disk-size", "--to"});
   if (!options.parse(arguments)) return usageError(options.error());
   if (options.has("--quiet") && options.has("--verbose")) {
     return usageError("--quiet et --verbose s'excluent");
@@ -208,8 +218,11 @@ int BackupCommand(Arguments arguments) {
   }
 
   DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
+  // Attributes ride in the extra strings, which --no-checksums keeps empty.
+  const bool attributes = !options.has("--no-attributes") && !options.has("--no-checksums");
   SelectionList list;
-  for (const auto& source : sources) addPath(list, root, source);
+  list.setEveryKind(attributes);
+  for (const auto& source : sources) addPath(list, root, source, attributes);
   if (options.has("--recurse")) {
     list.ExpandAll();
   } else {
@@ -287,6 +300,7 @@ int BackupCommand(Arguments arguments) {
     // --compress-each tries compression on every file, so it compresses as well.
     const bool compressing = options.has("--compress") || options.has("--compress-each");
     const std::string volumeFolder = shelf ? shelf->inDrive() : target.string();
+    const BackupRun* runner = nullptr;  // set once the run exists
     ui.setMessageFilter([&](std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
       if (text.rfind(kWriteError, 0) == 0) {
@@ -299,6 +313,10 @@ int BackupCommand(Arguments arguments) {
       }
       const std::string& item = items[started - 1];
       const std::string host = DosPath::toHost(item).value_or(item);
+      if (runner != nullptr && !runner->currentCause().empty()) {
+        return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " +
+               runner->currentCause();
+      }
       const std::size_t nameBytes = tree ? item.size() - 3 : DosPath::fileName(item).size();
       // Long names ride in the extra string, which --no-checksums keeps empty.
       const std::size_t maxName =
@@ -315,7 +333,9 @@ int BackupCommand(Arguments arguments) {
                           .quickClear = options.has("--quick-clear"),
                           .tree = options.has("--tree"),
                           .checksums = !options.has("--no-checksums"),
-                          .compressEach = options.has("--compress-each")});
+                          .compressEach = options.has("--compress-each"),
+                          .attributes = attributes});
+    runner = &backup;
     // The run repaints before each item and once before finishing: where the line moves on.
     // A compressed item is written twice, as a compressed copy and as the stored form.
     backup.setRepaint([&] {

@@ -125,8 +125,7 @@ int RestoreCommand(Arguments arguments) {
     progress.beginItem(e.name, e.locator.storedLength,
                        e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
     const ExtractResult result =
-        set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(),
-                                  options.has("--tree") ? 1 : 0, &e.status, &e.extra);
+        set.set().extract(e, set.destinationDirectory(), options.has("--tree"));
     progress.endItem();
     if (result == ExtractResult::KeptExisting) {
       progress.clear();
@@ -148,6 +147,8 @@ int RestoreCommand(Arguments arguments) {
     }
   }
   set.setCurrentEntry(nullptr);
+  // Links and what else has no data come last, then the directories' modes and times.
+  if (!set.set().finishRestore(words.size() <= 2).empty()) status = kFailedStatus;
   set.reader().HideProgress();
   progress.clear();
   // An entry count lowered by damage leaves entries unread: the restore is not whole.

@@ -16,10 +16,18 @@ enum class BackupEnd {
   Declined,   // an item could not be read and the user chose not to go on
 };
 
+// One item that could not be stored, and why.
+struct NotStored {
+  std::string item;   // the selection item (a DOS path)
+  std::string cause;  // in French; empty when nothing more is known than that it was unreadable
+};
+
 struct BackupOutcome {
   BackupEnd end = BackupEnd::Completed;
   // Items that could not be stored and were passed over, in list order.
   std::vector<std::string> notAccessible;
+  // The same items with their causes, for an end-of-backup list.
+  std::vector<NotStored> notStored;
   // Whether the catalogue and the end record were written, so that the set can be read.
   bool finished = false;
 };
@@ -46,10 +54,15 @@ class BackupRun {
   static constexpr std::size_t kListedSkips = 20;
   static std::string skippedList(const std::vector<std::string>& paths);
 
+  // While run() asks about an item it could not store: why, as the writer knows it (empty
+  // when it knows no more than that the file could not be read).
+  const std::string& currentCause() const { return currentCause_; }
+
  private:
   UiServices& ui_;
   ArchiveOptions options_;
   std::function<void()> repaint_;
+  std::string currentCause_;
 };
 
 }  // namespace pavek

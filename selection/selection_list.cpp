@@ -225,7 +225,12 @@ void SelectionList::AddEntry(std::string_view path, std::string_view entry) {
     insertSorted(std::move(text));
   } else {
     const auto length = readableLength(text);
-    if (!length) return;
+    if (!length) {
+      if (!everyKind_ || !exists(text)) return;
+      insertSorted(std::move(text));
+      ShowTotal();
+      return;
+    }
     insertSorted(std::move(text));
     addLength(*length);
   }
@@ -301,7 +306,7 @@ void SelectionList::expand(Expansion kind) {
   if (kind == Expansion::All) {
     std::vector<TreeWalk::Directory> roots;
     for (auto& w : queue) roots.push_back({std::move(w.dos), std::move(w.host)});
-    auto walked = TreeWalk::readableFiles(std::move(roots));
+    auto walked = TreeWalk::readableFiles(std::move(roots), everyKind_);
     added = std::move(walked.files);
     total_ += walked.total;
     queue.clear();
@@ -309,22 +314,27 @@ void SelectionList::expand(Expansion kind) {
   while (!queue.empty()) {
     const Work work = std::move(queue.front());
     queue.pop_front();
-    DirectoryScan scan(work.host);
+    DirectoryScan scan(work.host, everyKind_);
     DirectoryScan::Entry e;
     while (scan.next(e)) {
+      const std::string name = everyKind_ ? DirectoryScan::dosName(e.name) : e.name;
       // Names keep the case the disk stores: on a case-sensitive file system "Report.txt" and
       // "report.txt" are two files.
       if (e.directory) {
         if (kind == Expansion::OneLevel) {
-          added.push_back({work.dos + e.name + "\\", false, {}});
+          added.push_back({work.dos + name + "\\", false, {}});
         } else if (scan.hasContents(e.name)) {
-          added.push_back({work.dos + "[" + e.name + "]", false, {}});
+          added.push_back({work.dos + "[" + name + "]", false, {}});
+        } else if (everyKind_) {
+          added.push_back({work.dos + name + "\\", false, {}});
         }
-      } else if (kind == Expansion::OneLevel) {
-        added.push_back({work.dos + e.name, false, {}});
+      } else if (kind == Expansion::OneLevel || e.other) {
+        added.push_back({work.dos + name, false, {}});
       } else if (const auto length = scan.readableLength(e.name)) {
-        added.push_back({work.dos + e.name, false, {}});
+        added.push_back({work.dos + name, false, {}});
         addLength(*length);
+      } else if (everyKind_) {
+        added.push_back({work.dos + name, false, {}});
       }
     }
   }

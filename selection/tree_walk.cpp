@@ -53,28 +53,36 @@ struct Part {
 };
 
 void readOne(const TreeWalk::Directory& dir, std::vector<TreeWalk::Directory>& found,
-             TreeWalk::Result& out) {
-  DirectoryScan scan(dir.host);
+             TreeWalk::Result& out, bool everyKind) {
+  DirectoryScan scan(dir.host, everyKind);
   DirectoryScan::Entry e;
+  bool any = false;
   while (scan.next(e)) {
+    any = true;
+    const std::string name = everyKind ? DirectoryScan::dosName(e.name) : e.name;
     if (e.directory) {
       // An empty subdirectory brings nothing, so it need not be told apart here.
-      found.push_back({dir.dos + e.name + "\\", joinHost(dir.host, e.name)});
+      found.push_back({dir.dos + name + "\\", joinHost(dir.host, e.name)});
+    } else if (e.other) {
+      out.files.push_back({dir.dos + name, false, {}});
     } else if (const auto length = scan.readableLength(e.name)) {
-      out.files.push_back({dir.dos + e.name, false, {}});
+      out.files.push_back({dir.dos + name, false, {}});
       out.total += static_cast<std::uint32_t>(*length);
+    } else if (everyKind) {
+      out.files.push_back({dir.dos + name, false, {}});
     }
   }
+  if (everyKind && !any && scan.ok()) out.files.push_back({dir.dos, false, {}});
 }
 
-void walk(WorkPool& pool, Part& part) {
+void walk(WorkPool& pool, Part& part, bool everyKind) {
   TreeWalk::Directory dir;
   std::vector<TreeWalk::Directory> found;
   while (pool.take(dir)) {
     // A failure (no memory) is handed to the caller once every walker has stopped; the
     // directory still counts as done so that the others do not wait for it.
     try {
-      if (!part.error) readOne(dir, found, part.result);
+      if (!part.error) readOne(dir, found, part.result, everyKind);
     } catch (...) {
       part.error = std::current_exception();
       found.clear();
@@ -85,19 +93,19 @@ void walk(WorkPool& pool, Part& part) {
 
 }  // namespace
 
-TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots) {
+TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots, bool everyKind) {
   WorkPool pool(std::move(roots));
   const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
   std::vector<Part> parts(helpers + 1);
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < helpers; ++i) {
     try {
-      threads.emplace_back(walk, std::ref(pool), std::ref(parts[i + 1]));
+      threads.emplace_back(walk, std::ref(pool), std::ref(parts[i + 1]), everyKind);
     } catch (const std::system_error&) {
       break;  // fewer helpers; the calling thread walks in any case
     }
   }
-  walk(pool, parts[0]);
+  walk(pool, parts[0], everyKind);
   for (auto& t : threads) t.join();
 
   for (const auto& p : parts) {

@@ -23,7 +23,9 @@ class TreeWalk {
     std::uint32_t total = 0;  // wraps
   };
 
-  static Result readableFiles(std::vector<Directory> roots);
+  // With everyKind, also links, pipes, sockets, devices, files that cannot be read (so the
+  // backup names them) and, as empty-directory items, directories that hold nothing.
+  static Result readableFiles(std::vector<Directory> roots, bool everyKind = false);
 };
 
 }  // namespace pavek

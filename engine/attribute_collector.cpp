@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -127,7 +128,20 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
   while (item.size() > 3 && item.back() == '\\') item.remove_suffix(1);
   if (tree) addDirectories(item, name, false);
 
-  const auto host = DosPath::toHost(item);
+  // The item's own name is exact (the scan gave it); only its directory is looked up, so that
+  // nothing follows a link at the item itself, which would change the link's access time.
+  std::optional<std::string> host;
+  const std::size_t cut = item.rfind('\\');
+  if (cut != std::string_view::npos && cut + 1 < item.size() && item.size() > 3) {
+    std::string own(item.substr(cut + 1));
+    std::replace(own.begin(), own.end(), '/', '\\');
+    const std::size_t parentLength = cut == 2 ? 3 : cut;  // "c:\\" keeps its backslash
+    if (auto parent = DosPath::toHost(item.substr(0, parentLength))) {
+      host = *parent + (parent->back() == '/' ? "" : "/") + own;
+    }
+  } else {
+    host = DosPath::toHost(item);
+  }
   struct stat st {};
   if (!host || ::lstat(host->c_str(), &st) != 0) {
     plan.what = What::Absent;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/backup_sources.h"
 #include "cli/cli_ui.h"
 #include "cli/command.h"
 #include "cli/exit_status.h"
@@ -22,7 +23,9 @@
 #include "engine/volume_name.h"
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
+#include "platform/fat_image.h"
 #include "platform/file_services.h"
+#include "platform/image_drive.h"
 #include "platform/path_within.h"
 #include "platform/shelf_drive.h"
 #include "selection/selection_list.h"
@@ -50,8 +53,10 @@ int usageError(const std::string& message) {
   std::fputs(
       "usage: pavek-cli backup [--compress|--compress-each] [--protect] [--code-file FILE]\n"
       "       [--tree] [--recurse] [--quick-clear] [--no-checksums] [--no-attributes]\n"
-      "       [--name NAME]\n"
-      "       [--disk-size SIZE] [--quiet|--verbose] --to DIR PATH...\n",
+      "       [--name NAME] [--disk-size SIZE] [--quiet|--verbose] [--exclude PATTERN]\n"
+      "       [--exclude-from FILE] [--exclude-caches] [--anchored] [--files-from FILE]\n"
+      "       [--null] [--selection FILE.SEL] (--to DIR | --to-images DIR)\n"
+      "       [PATH...]\n",
       stderr);
   return kUsageStatus;
 }
@@ -80,13 +85,21 @@ std::optional<std::string> volumeOfSet(const fs::path& folder, const std::string
 
 // The selection item of one command-line path below the source root, added the way a click in
 // the browser adds it.
-bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute, bool everyKind) {
+// A path that the rules exclude is not added, and so never read. Keeping every kind, a link
+// named here is stored as a link, never walked.
+bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute,
+             const ExcludeRules* rules, bool everyKind) {
   const fs::path relative = absolute.lexically_relative(root);
   if (relative.empty() || relative == ".") {
     std::vector<DirEntry> entries;
     listDirectory(std::string(1, kSourceDrive) + ":\\*.*", attr::kDirectory, entries);
+    const bool onlyTag = rules != nullptr && rules->keepsOnlyTag(root.string());
     for (const auto& e : entries) {
       const bool dir = (e.attributes & attr::kDirectory) != 0;
+      if (rules != nullptr && (rules->excludes(e.name, dir) ||
+                               (onlyTag && (dir || e.name != ExcludeRules::kCacheTag)))) {
+        continue;
+      }
       list.AddEntry(std::string(1, kSourceDrive) + ":\\", dir ? "[" + e.name + "]" : e.name);
     }
     return true;
@@ -99,10 +112,10 @@ bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute
   std::string parent = std::string(1, kSourceDrive) + ":\\";
   for (const auto& part : relative.parent_path()) parent += dosName(part.string()) + "\\";
   const std::string name = dosName(relative.filename().string());
-  // Keeping attributes, a link named here is stored as a link, never walked.
   std::error_code ec;
   const bool dir =
       everyKind ? fs::is_directory(fs::symlink_status(absolute, ec)) : fs::is_directory(absolute);
+  if (rules != nullptr && rules->excludes(relative.generic_string(), dir)) return false;
   list.AddEntry(parent, dir ? "[" + name + "]" : name);
   return true;
 }
@@ -131,11 +144,10 @@ std::optional<std::string> quickClearRefusal(const std::string& target,
 
 // The number of disks the set will take at most, said on a terminal before the first disk is
 // asked for.
-void tellDiskEstimate(const SelectionList& list, bool tree, bool compress, std::uint32_t codeLength,
-                      const DiskGeometry& disk) {
+void tellDiskEstimate(const std::vector<std::string>& items, bool tree, bool compress,
+                      std::uint32_t codeLength, const DiskGeometry& disk) {
   BackupSize size{.codeLength = codeLength, .compress = compress};
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string& item = list.item(i).text;
+  for (const std::string& item : items) {
     if (item.empty() || item.back() == '\\') continue;
     const auto length = fileSize(item);
     if (!length) continue;
@@ -153,17 +165,33 @@ void tellDiskEstimate(const SelectionList& list, bool tree, bool compress, std::
 
 int BackupCommand(Arguments arguments) {
   StopSignals::takeStops(true);
-  OptionParser options(
-      {"--compress", "--compress-each", "--protect", "--tree", "--recurse", "--quick-clear",
-       "--no-checksums", "--no-attributes", "--quiet", "--verbose"},
-      {"--code-file", "--name", "--disk-size", "--to"});
+  OptionParser options({"--compress", "--compress-each", "--protect", "--tree", "--recurse",
+                        "--quick-clear", "--no-checksums", "--no-attributes", "--quiet",
+                        "--verbose", "--exclude-caches", "--anchored", "--null"},
+                       {"--code-file", "--name", "--disk-size", "--to", "--to-images", "--exclude",
+                        "--exclude-from", "--files-from", "--selection"});
   if (!options.parse(arguments)) return usageError(options.error());
   if (options.has("--quiet") && options.has("--verbose")) {
     return usageError("--quiet et --verbose s'excluent");
   }
-  if (!options.value("--to")) return usageError("--to DIR manque");
-  if (options.positional().empty()) return usageError("aucun chemin à sauvegarder");
-  if (options.has("--quick-clear") && options.has("--disk-size")) {
+  const bool images = options.value("--to-images").has_value();
+  if (images && options.value("--to")) return usageError("--to et --to-images s'excluent");
+  if (!options.value("--to") && !images) return usageError("--to DIR manque");
+  if (options.has("--null") && !options.value("--files-from")) {
+    return usageError("--null ne sert qu'avec --files-from");
+  }
+  std::vector<std::string> words = options.positional();
+  for (const auto& file : options.values("--files-from")) {
+    auto listed = BackupSources::readPathList(file, options.has("--null"));
+    if (!listed) return kUsageStatus;
+    words.insert(words.end(), listed->begin(), listed->end());
+  }
+  const std::vector<std::string> selectionFiles = options.values("--selection");
+  if (words.empty() && selectionFiles.empty()) return usageError("aucun chemin à sauvegarder");
+  const auto excludes = BackupSources::excludeRules(options);
+  if (!excludes) return kUsageStatus;
+  const ExcludeRules* rules = excludes->get();
+  if (options.has("--quick-clear") && options.has("--disk-size") && !images) {
     return usageError("--quick-clear ne se combine pas avec --disk-size");
   }
   const std::string name = options.value("--name").value_or("pak");
@@ -182,19 +210,31 @@ int BackupCommand(Arguments arguments) {
                         std::to_string(kSmallestDisk) + " octets)");
     }
   }
+  if (images) {
+    if (!diskSize) diskSize = DriveTable::parseSize("1.44M");
+    if (FatImage::kilobytesOf(diskSize->first) == 0) {
+      return usageError("une image a la taille d'une disquette : 360K, 720K, 1.2M, 1.44M ou 2.88M");
+    }
+    if (!FatImage::toolsPresent()) {
+      return refuse("les images de disquette demandent mtools (paquet mtools), introuvable");
+    }
+  }
 
   std::error_code ec;
   const fs::path root = fs::current_path(ec);
-  const fs::path target = fs::weakly_canonical(fs::absolute(*options.value("--to")), ec);
+  const fs::path target =
+      fs::weakly_canonical(fs::absolute(*options.value(images ? "--to-images" : "--to")), ec);
   if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
   std::vector<fs::path> sources;
-  for (const auto& p : options.positional()) {
+  for (const auto& p : words) {
     const fs::path absolute = fs::absolute(p).lexically_normal();
     if (!pathWithin(absolute, root)) return usageError("chemin hors du répertoire courant: " + p);
     if (!fs::exists(fs::symlink_status(absolute))) return usageError("chemin introuvable: " + p);
     sources.push_back(absolute);
   }
-  if (options.has("--quick-clear")) {
+  if (images) {
+    // Images that hold a volume are never written over, so an older set there is safe.
+  } else if (options.has("--quick-clear")) {
     std::vector<std::string> given(sources.begin(), sources.end());
     if (auto refusal = quickClearRefusal(target.string(), given)) return refuse(*refusal);
   } else if (auto older = volumeOfSet(target, name)) {
@@ -212,6 +252,13 @@ int BackupCommand(Arguments arguments) {
   std::optional<std::string> code;
   if (options.has("--protect")) {
     if (!readCodeOption(options, code)) return kRefusedStatus;
+    if (code && code->size() > static_cast<std::size_t>(kMaxEntryName)) {
+      // Cut, the same code file would open nothing at restore.
+      std::fprintf(stderr,
+                   "pavek-cli backup : le code a %zu caractères : il ne peut pas dépasser %zu\n",
+                   code->size(), kMaxEntryName);
+      return kRefusedStatus;
+    }
     if (!code && !Terminal::present()) {
       return usageError("--protect demande --code-file FICHIER, faute de terminal");
     }
@@ -221,18 +268,40 @@ int BackupCommand(Arguments arguments) {
   // Attributes ride in the extra strings, which --no-checksums keeps empty.
   const bool attributes = !options.has("--no-attributes") && !options.has("--no-checksums");
   SelectionList list;
+  list.setExcludeRules(*excludes);
   list.setEveryKind(attributes);
-  for (const auto& source : sources) addPath(list, root, source, attributes);
+  for (const auto& source : sources) addPath(list, root, source, rules, attributes);
+  bool missingItems = false;
+  for (const auto& file : selectionFiles) {
+    if (!BackupSources::loadSelection(file, list, missingItems)) return kUsageStatus;
+  }
+  if (list.empty()) {
+    std::fputs("pavek-cli backup : rien à sauvegarder, tout est exclu\n", stderr);
+    return kFailedStatus;
+  }
   if (options.has("--recurse")) {
     list.ExpandAll();
   } else {
     list.ExpandOneLevel();
   }
+  // Items named in a selection file are filtered here; what the expansions brought already was.
+  const std::vector<std::string> items = BackupSources::withoutExcluded(list.texts(), rules);
 
   // With --disk-size the target is a shelf: every volume is written on a fresh simulated disk,
   // and a disk taken out is emptied into DIR, so all volumes end up side by side there.
   std::shared_ptr<ShelfDrive> shelf;
-  if (diskSize) {
+  std::shared_ptr<ImageDrive> imageDrive;
+  if (images) {
+    imageDrive =
+        std::make_shared<ImageDrive>(target.string(), FatImage::kilobytesOf(diskSize->first));
+    if (!imageDrive->ok()) {
+      std::fputs("Erreur : impossible de préparer le disk dans le répertoire temporaire\n", stderr);
+      return kFailedStatus;
+    }
+    DriveTable::setCurrent(
+        DriveTable({Drive(kSourceDrive, root.string()),
+                    Drive(kTargetDrive, imageDrive, diskSize->first, diskSize->second)}));
+  } else if (diskSize) {
     shelf = std::make_shared<ShelfDrive>(target.string(), ShelfLayout::OneFolder);
     if (!shelf->ok()) {
       std::fputs("Erreur : impossible de préparer le disk dans le répertoire cible\n", stderr);
@@ -248,7 +317,7 @@ int BackupCommand(Arguments arguments) {
 
   CliUi ui(code);
   ui.setDiskRefusal("disk introuvable et aucun terminal pour le demander ; backup interrompu.");
-  if (!shelf) {
+  if (!shelf && !imageDrive) {
     ui.setDiskReady([&target](int) {
       // The disk in the drive could not take the set on: say why before asking for another.
       if (auto cause = FailureCause::ofFolder(target.string(), kDiskRoom)) {
@@ -273,7 +342,7 @@ int BackupCommand(Arguments arguments) {
     const std::uint32_t codeLength =
         code ? static_cast<std::uint32_t>(code->size())
              : (options.has("--protect") ? static_cast<std::uint32_t>(kMaxEntryName) : 0);
-    tellDiskEstimate(list, options.has("--tree"),
+    tellDiskEstimate(items, options.has("--tree"),
                      options.has("--compress") || options.has("--compress-each"), codeLength, disk);
   }
 
@@ -282,24 +351,22 @@ int BackupCommand(Arguments arguments) {
   ui.setProgress(&progress);
   std::vector<std::uint64_t> sizes;
   if (progress.active()) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      sizes.push_back(fileSize(list.item(i).text).value_or(0));
-    }
+    for (const auto& item : items) sizes.push_back(fileSize(item).value_or(0));
     std::uint64_t total = 0;
     for (const auto size : sizes) total += size;
     progress.start(total);
   }
 
-  int status = 0;
+  int status = missingItems ? kFailedStatus : 0;
   {
-    std::vector<std::string> items;
-    items.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) items.push_back(list.item(i).text);
     std::size_t started = 0;  // items handed to the writer so far
     const bool tree = options.has("--tree");
     // --compress-each tries compression on every file, so it compresses as well.
     const bool compressing = options.has("--compress") || options.has("--compress-each");
-    const std::string volumeFolder = shelf ? shelf->inDrive() : target.string();
+    const std::string volumeFolder =
+        shelf ? shelf->inDrive()
+              : (imageDrive ? imageDrive->locate({DiskWanted::kAsItIs, false, {}, false})
+                            : target.string());
     const BackupRun* runner = nullptr;  // set once the run exists
     ui.setMessageFilter([&](std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
@@ -361,6 +428,15 @@ int BackupCommand(Arguments arguments) {
     if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
     ui.setMessageFilter({});  // it refers to this block's items
   }                           // the set is finished here
+  if (imageDrive) {
+    imageDrive->takeOut();
+    for (const auto& fault : imageDrive->faults()) {
+      std::fprintf(stderr, "Erreur : %s\n", fault.c_str());
+      status = kFailedStatus;
+    }
+    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
+    imageDrive.reset();
+  }
   if (shelf) {
     if (!shelf->takeOut()) {
       std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);

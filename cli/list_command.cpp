@@ -1,19 +1,24 @@
 #include <cstdio>
 
 #include "cli/command.h"
+#include "cli/entry_words.h"
 #include "cli/exit_status.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
+#include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 
 namespace pavek::cli {
 
 int ListCommand(Arguments arguments) {
-  OptionParser options({"--long"}, {"--code-file"});
-  if (!options.parse(arguments) || options.positional().size() != 1) {
+  OptionParser options({"--long", "--ignore-case"}, {"--code-file", "--exclude"});
+  if (!options.parse(arguments) || options.positional().empty()) {
     if (!options.error().empty())
       std::fprintf(stderr, "pavek-cli list : %s\n", options.error().c_str());
-    std::fputs("usage: pavek-cli list [--long] [--code-file FILE] LASTVOL\n", stderr);
+    std::fputs(
+        "usage: pavek-cli list [--long] [--code-file FILE] [--exclude PATTERN] [--ignore-case]\n"
+        "       LASTVOL [ENTRY...]\n",
+        stderr);
     return kUsageStatus;
   }
   StopSignals::takeStops(true);
@@ -26,13 +31,14 @@ int ListCommand(Arguments arguments) {
   // an entry without one) and the name field as stored
   const bool long_ = options.has("--long");
   // A name from the disk must not break the one-line-per-entry form.
-  auto printable = [](std::string name) {
-    for (char& c : name) {
-      if (c == '\t' || c == '\n' || c == '\r') c = '?';
-    }
-    return name;
-  };
-  for (const auto& e : set.entries()) {
+  auto printable = [](const std::string& name) { return ShownName(name); };
+  bool allNamed = true;
+  const auto& words = options.positional();
+  const std::vector<std::size_t> chosen = chosenEntries(
+      set.entries(), std::vector<std::string>(words.begin() + 1, words.end()), options, allNamed);
+  if (!allNamed) status = kFailedStatus;
+  for (const std::size_t index : chosen) {
+    const CatalogueEntry& e = set.entries()[index];
     const std::string name = printable(e.name);
     std::printf("%s\t%d\t%u\t%u\t%u\t%u", name.c_str(), e.status.st_size, e.locator.storedLength,
                 e.locator.method, e.locator.volume, e.locator.offset);

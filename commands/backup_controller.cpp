@@ -1,6 +1,7 @@
 #include "commands/backup_controller.h"
 
 #include "commands/busy_scope.h"
+#include "commands/older_set_question.h"
 #include "engine/clear_guard.h"
 #include "platform/dos_path.h"
 
@@ -70,6 +71,12 @@ void BackupController::write(char driveLetter) {
   }
   selection_.setEveryKind(false);
   const std::vector<std::string> items = itemsToWrite(selectedWay);
+  bool askNoMore = false;
+  std::vector<std::string> leftOut;
+  if (!passOverUnreadable(leftOut, askNoMore)) {
+    lastOutcome_ = BackupOutcome{BackupEnd::Declined, std::move(leftOut), false, {}};
+    return;
+  }
 
   ArchiveOptions options;
   options.protect = states.protect;
@@ -85,9 +92,35 @@ void BackupController::write(char driveLetter) {
                        Buttons::YesNo, Icon::Warning) == Answer::Yes;
   }
   if (options.quickClear) options.quickClear = quickClearAllowed(driveLetter);
+  // A set of the same name on a disk is never written over without the user's word.
+  options.replaceOlderSet = [this, driveLetter, name = archiveName_.text()](
+                                int volume, const std::vector<std::string>& older) {
+    return askReplaceOlderSet(ui_, driveLetter, name, volume, older);
+  };
 
   BackupRun run(ui_, std::move(options));
+  run.passOver(std::move(leftOut), askNoMore);
   lastOutcome_ = run.run(items);
+}
+
+bool BackupController::passOverUnreadable(std::vector<std::string>& leftOut, bool& askNoMore) {
+  for (const UnreadableEntry& entry : selection_.takeUnreadable()) {
+    leftOut.push_back(unreadableLine(entry));
+    if (askNoMore) continue;
+    const std::string name =
+        std::string(DosPath::fileName(entry.path)) + " : " + unreadableCause(entry.error);
+    const std::string text = (entry.directory ? "Impossible de lire le répertoire:\n"
+                                              : "Impossible d'accèder au fichier:\n") +
+                             name + "\n\nVoulez-vous passer au fichier suivant ?";
+    const Answer answer = ui_.messageBox(text, "Erreur !!!", Buttons::YesAllNo, Icon::Warning);
+    ui_.setWaitCursor(true);
+    if (answer == Answer::All) {
+      askNoMore = true;
+    } else if (answer != Answer::Yes) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<std::string> BackupController::itemsToWrite(bool selectedWay) const {

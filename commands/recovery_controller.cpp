@@ -22,12 +22,23 @@ std::string files(std::uint32_t n) {
 void RecoveryController::OfferRecovery() {
   for (const std::string& path : SetJournal::list()) {
     const auto set = SetJournal::read(path);
-    if (!set || set->volumes.empty()) continue;
+    if (!set) continue;
+    // A backup that wrote no file whole leaves nothing to save: its work file goes unasked.
+    if (set->entries.empty() || set->volumes.empty()) {
+      deleteFile(set->workFile);
+      continue;
+    }
     const std::string question = "Le backup " + set->archiveName + " n'a pas été terminé (" +
                                  files(static_cast<std::uint32_t>(set->entries.size())) +
                                  (set->entries.size() > 1 ? " écrits" : " écrit") +
                                  " en entier). Voulez-vous le terminer maintenant ?";
     if (ui_.messageBox(question, "Question ...", Buttons::YesNo, Icon::Question) != Answer::Yes) {
+      // Else it is asked again at every start.
+      const Answer forget = ui_.messageBox(
+          "Voulez-vous oublier le backup " + set->archiveName +
+              " ? Il ne sera plus proposé, et ses fichiers ne pourront plus être sauvés.",
+          "Question ...", Buttons::YesNo, Icon::Question);
+      if (forget == Answer::Yes) deleteFile(set->workFile);
       continue;
     }
     // The new last volume goes beside the last one written.
@@ -45,9 +56,15 @@ void RecoveryController::OfferRecovery() {
     std::string code;
     if (!set->codeCheck.empty())
       code = EnginePrompts::askCode(ui_, EnginePrompts::kWriterCodeChars);
+    // A volume not found, or not the one the backup wrote, is asked for as a restore asks.
+    const char drive = set->basePath.empty() ? 'a' : set->basePath[0];
+    const auto askDisk = [&](std::uint16_t n) {
+      return ui_.requestDisk(EnginePrompts::diskRequest(n), n, drive, Buttons::OkCancel) ==
+             Answer::Ok;
+    };
     const Recovery r = recoverSet(
         *set, [&](std::uint16_t n) { return findVolumeIn(*set, folder.string(), n); },
-        folder.string(), code);
+        folder.string(), code, askDisk);
     switch (r.result) {
       case RecoveryResult::Recovered: {
         std::string text =
@@ -56,6 +73,19 @@ void RecoveryController::OfferRecovery() {
         ui_.messageBox(text, "Backup", Buttons::Ok, Icon::None);
         break;
       }
+      case RecoveryResult::Partial:
+        ui_.messageBox(files(r.saved) + (r.saved > 1 ? " sauvés" : " sauvé") + " dans " +
+                           r.lastVolume + ", mais " + files(r.dropped) +
+                           (r.dropped > 1 ? " manquent" : " manque") +
+                           " sur les disks. Le backup pourra être terminé à nouveau avec les "
+                           "disks manquants.",
+                       "Erreur", Buttons::Ok, Icon::Warning);
+        break;
+      case RecoveryResult::NothingSaved:
+        ui_.messageBox("Aucun fichier du backup " + set->archiveName +
+                           " n'est entier sur les disks : rien n'est écrit.",
+                       "Erreur", Buttons::Ok, Icon::Warning);
+        break;
       case RecoveryResult::Finished:
         ui_.messageBox("Le backup " + set->archiveName + " est déjà terminé : " + r.lastVolume +
                            " est son dernier volume.",

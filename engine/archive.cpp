@@ -14,6 +14,7 @@
 #include "engine/engine_prompts.h"
 #include "engine/extra_fields.h"
 #include "engine/long_name.h"
+#include "engine/older_volumes.h"
 #include "engine/volume_name.h"
 #include "platform/clock_random.h"
 #include "platform/dos_path.h"
@@ -69,6 +70,7 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   if (options.attributes && options.checksums) {
     attributes_ = std::make_unique<AttributeCollector>();
   }
+  replaceOlderSet_ = std::move(options.replaceOlderSet);
 
   window_ = ui_.makeProgressWindow(&abort_);
   fileGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
@@ -87,18 +89,22 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   volumeNumber_ = 1;
   ui_.pumpMessages();
 
+  DriveTable::resolve(driveLetter_, {1, true, {}, true});  // the disk in the drive now
+  if (!diskAccepted()) {                                   // before the code is asked for
+    declined_ = true;
+    finished_ = false;
+    return;
+  }
+
   std::string code;
   if (options.protect) {
     // An empty code means an unprotected set.
-    code = EnginePrompts::askCode(ui_, EnginePrompts::kWriterCodeChars);
-    if (code.size() > static_cast<std::size_t>(EnginePrompts::kWriterCodeChars)) {
-      code.resize(EnginePrompts::kWriterCodeChars);
-    }
+    code = EnginePrompts::askNewCode(ui_);
   }
   scrambler_ = Scrambler(std::move(code));
   journal_.begin(basePath_, setIdentifier_, Scrambler::codeCheck(scrambler_.code()));
+  tellJournalFailure();
 
-  DriveTable::resolve(driveLetter_, {1, true, {}, true});  // the disk in the drive now
   OpenVolume();
   OpenCatalogue();
 }
@@ -130,6 +136,15 @@ bool Archive::keepOnDisk(std::string_view rootPath) {
   return file.read(id, sizeof id) == sizeof id && unpackU16(id) == setIdentifier_;
 }
 
+bool Archive::diskAccepted() {
+  if (quickClear_ == 1 || !replaceOlderSet_) return true;
+  const std::vector<std::string> older = olderVolumes(basePath_, setIdentifier_, volumeNumber_);
+  if (older.empty()) return true;
+  if (!replaceOlderSet_(volumeNumber_, older)) return false;
+  removeVolumes(older);
+  return true;
+}
+
 bool Archive::OpenVolume() {
   if (quickClear_ == 1) {
     ClearDisk(ui_, driveLetter_, [this](std::string_view p) { return keepOnDisk(p); });
@@ -155,7 +170,9 @@ bool Archive::OpenVolume() {
                    Buttons::Ok, Icon::Warning);
     return false;
   }
+  openVolume_ = volumeNumber_;
   journal_.volumeCreated(volumeNumber_, DosPath::toHost(*path).value_or(*path));
+  tellJournalFailure();
   diskCapacity_ = FreeSpace();
   bytesOnDisk_ = 0;
   return true;
@@ -243,11 +260,24 @@ std::string Archive::endExtra() const {
 void Archive::closeVolume() {
   if (!volume_.isOpen()) return;
   estimateValid_ = false;
+  const std::uint64_t length = volume_.length();
+  const std::uint32_t crc = volume_.crc();
   if (!volume_.close()) {
     writeFailed_ = true;
     ui_.messageBox("Erreur d'écriture sur le disk.", "Erreur", Buttons::Ok, Icon::Warning);
+  } else {
+    journal_.volumeClosed(openVolume_, length, crc);
   }
   journal_.sync();
+  tellJournalFailure();
+}
+
+void Archive::tellJournalFailure() {
+  if (!journal_.takeSyncFailure() || journalFailureTold_) return;
+  journalFailureTold_ = true;
+  ui_.messageBox("Erreur d'écriture du journal " + journal_.path() +
+                     " : si ce backup est interrompu, il ne pourra pas être terminé.",
+                 "Erreur", Buttons::Ok, Icon::Warning);
 }
 
 void Archive::writeFailure() {
@@ -303,6 +333,7 @@ bool Archive::makeRoom(std::size_t n) {
       if (writing_ != Writing::FileData) finishRefused_ = true;
       return false;
     }
+    if (!diskAccepted()) continue;  // asked for again
     OpenVolume();
   } while (!volume_.isOpen() || FreeSpace() < need);
   if (need > available()) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/archive_options.h"
 #include "engine/attribute_collector.h"
@@ -56,6 +57,8 @@ class Archive {
   const std::string& lastCause() const { return lastCause_; }
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
+  // The first disk was refused (replaceOlderSet): nothing was written, nothing will be.
+  bool declined() const { return declined_; }
   // The catalogue work file in the state directory, empty when there is none.
   const std::string& workFile() const { return journal_.path(); }
 
@@ -99,10 +102,14 @@ class Archive {
   std::uint32_t position() const;
   void closeVolume();
   void writeFailure();
+  // A failed sync of the catalogue work file, told once per set.
+  void tellJournalFailure();
   void volumeLimit();
   void temporaryFailure();
   void updateDiskGauge();
   bool keepOnDisk(std::string_view rootPath);
+  // Whether the disk in the drive may take the current volume (replaceOlderSet).
+  bool diskAccepted();
   ItemEnd compressAndStore(std::string_view path, std::string_view name, Locator locator,
                            const FileStatus& s1);
   // Stores the compressed form when it is smaller than the file, else the file raw. crc is
@@ -129,6 +136,7 @@ class Archive {
   Gauge* diskGauge_ = nullptr;
   std::uint32_t entryCount_ = 0;
   std::uint16_t volumeNumber_ = 1;
+  std::uint16_t openVolume_ = 0;  // the number of the volume file open
   VolumeFile volume_;
   std::string basePath_;
   std::int64_t diskCapacity_ = 0;
@@ -158,6 +166,7 @@ class Archive {
   Writing writing_ = Writing::FileData;
   bool writeFailed_ = false;
   bool limitReached_ = false;
+  bool journalFailureTold_ = false;
   // A disk request for the catalogue or the end record was cancelled.
   bool finishRefused_ = false;
   std::optional<bool> finished_;
@@ -166,6 +175,8 @@ class Archive {
   // A field that marks the entry being added (the attribute record's).
   std::optional<std::string> markField_;
   std::string lastCause_;
+  std::function<bool(int, const std::vector<std::string>&)> replaceOlderSet_;
+  bool declined_ = false;
 };
 
 }  // namespace pavek

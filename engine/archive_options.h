@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace pavek {
 
@@ -32,6 +34,11 @@ struct ArchiveOptions {
   // FIFOs, devices, hard links, any name) in the set's attribute record. Needs checksums: the
   // record is told by a field of its extra string. Off, the set is the plain form.
   bool attributes = false;
+  // Without quick clear, asked before a volume is written on a disk that holds volume files
+  // of the archive name belonging to another set (DOS paths): true removes them and writes
+  // there; false refuses the disk (volume 1: nothing is written, else the disk is asked for
+  // again). None: such files are written over.
+  std::function<bool(int volume, const std::vector<std::string>& older)> replaceOlderSet = {};
 };
 
 }  // namespace pavek

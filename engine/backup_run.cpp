@@ -43,7 +43,12 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   options.fileCount = static_cast<std::uint16_t>(
       std::min<std::size_t>(items.size(), std::numeric_limits<std::uint16_t>::max()));
   Archive archive(ui_, std::move(options));
-  bool skipAll = false;  // "Oui à tout": pass over every further file that cannot be stored
+  if (archive.declined()) {
+    outcome.end = BackupEnd::Cancelled;
+    return outcome;
+  }
+  outcome.notAccessible = passedOver_;
+  bool skipAll = askNoMore_;  // "Oui à tout": pass over every further file that cannot be stored
   for (const std::string& path : items) {
     if (repaint_) repaint_();
     const AddFileResult result = archive.AddFile(path);

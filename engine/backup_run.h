@@ -14,6 +14,7 @@ enum class BackupEnd {
   Completed,  // every item was handed to the writer
   Stopped,    // the writer asked to stop ("Backup interrompu")
   Declined,   // an item could not be read and the user chose not to go on
+  Cancelled,  // the user kept the set the first disk held: nothing was written
 };
 
 // One item that could not be stored, and why.
@@ -26,10 +27,10 @@ struct BackupOutcome {
   BackupEnd end = BackupEnd::Completed;
   // Items that could not be stored and were passed over, in list order.
   std::vector<std::string> notAccessible;
-  // The same items with their causes, for an end-of-backup list.
-  std::vector<NotStored> notStored;
   // Whether the catalogue and the end record were written, so that the set can be read.
   bool finished = false;
+  // The items of notAccessible with their causes, for an end-of-backup list.
+  std::vector<NotStored> notStored;
 };
 
 // One Backup command's writing: constructs the writer, hands it every item in order, tells the
@@ -49,6 +50,14 @@ class BackupRun {
   // "Non" ends the backup.
   BackupOutcome run(const std::vector<std::string>& items);
 
+  // What was left out before the writing (it could not be read when the list was built):
+  // named first in the outcome and the closing list; with askNoMore ("Oui à tout" was
+  // answered already) no item asks.
+  void passOver(std::vector<std::string> lines, bool askNoMore) {
+    passedOver_ = std::move(lines);
+    askNoMore_ = askNoMore;
+  }
+
   // The closing list of skipped items: at most kListedSkips paths (a long one cut to its
   // drive and last bytes), then how many more.
   static constexpr std::size_t kListedSkips = 20;
@@ -63,6 +72,8 @@ class BackupRun {
   ArchiveOptions options_;
   std::function<void()> repaint_;
   std::string currentCause_;
+  std::vector<std::string> passedOver_;
+  bool askNoMore_ = false;
 };
 
 }  // namespace pavek

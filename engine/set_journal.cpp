@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 
 #include "platform/dos_path.h"
 #include "platform/file_services.h"
@@ -21,6 +22,7 @@ constexpr std::string_view kSuffix = ".catalogue";
 constexpr char kVolume = 'V';
 constexpr char kFile = 'F';
 constexpr char kEntry = 'E';
+constexpr char kClosed = 'C';
 constexpr std::size_t kMaxPayload = 0xffff;
 
 void putString(std::vector<std::uint8_t>& out, std::string_view text) {
@@ -55,13 +57,9 @@ class Cursor {
 };
 
 std::optional<CatalogueEntry> parseEntry(const std::vector<std::uint8_t>& record) {
-  std::FILE* f = fmemopen(const_cast<std::uint8_t*>(record.data()), record.size(), "rb");
-  if (f == nullptr) return std::nullopt;
+  std::span<const std::uint8_t> bytes(record);
   CatalogueEntry entry;
-  const bool ok = readEntry(f, 'P', FileStatus{}, entry);
-  const long used = std::ftell(f);
-  std::fclose(f);
-  if (!ok || used != static_cast<long>(record.size())) return std::nullopt;
+  if (!readEntry(bytes, 'P', FileStatus{}, entry) || !bytes.empty()) return std::nullopt;
   return entry;
 }
 
@@ -131,6 +129,9 @@ std::optional<UnfinishedSet> SetJournal::read(const std::string& path) {
     if (type == kVolume && length >= 2) {
       set.volumes.emplace_back(unpackU16(payload.data()),
                                std::string(payload.begin() + 2, payload.end()));
+    } else if (type == kClosed && length == 10) {
+      set.sealed[unpackU16(payload.data())] = {unpackU32(payload.data() + 2),
+                                               unpackU32(payload.data() + 6)};
     } else if (type == kFile) {
       started = std::string(payload.begin(), payload.end());
     } else if (type == kEntry) {
@@ -179,7 +180,8 @@ bool SetJournal::begin(std::string_view basePath, std::uint16_t setIdentifier,
     path_.clear();
     return false;
   }
-  sync();
+  // The name as well as the header, once: later flushes need only the data.
+  if (file_) file_.sync();
   return true;
 }
 
@@ -200,8 +202,17 @@ void SetJournal::volumeCreated(std::uint16_t number, std::string_view hostPath) 
   std::vector<std::uint8_t> payload(2);
   packU16(number, payload.data());
   payload.insert(payload.end(), hostPath.begin(), hostPath.end());
+  // Flushed with the volume's end: until then nothing on the volume counts for a recovery.
   put(kVolume, payload);
-  sync();
+}
+
+void SetJournal::volumeClosed(std::uint16_t number, std::uint64_t length, std::uint32_t crc) {
+  if (length > 0xffffffffu) return;
+  std::vector<std::uint8_t> payload(10);
+  packU16(number, payload.data());
+  packU32(static_cast<std::uint32_t>(length), payload.data() + 2);
+  packU32(crc, payload.data() + 6);
+  put(kClosed, payload);
 }
 
 void SetJournal::fileStarted(std::string_view name) {
@@ -212,8 +223,17 @@ void SetJournal::entryWritten(const std::vector<std::uint8_t>& record) {
   put(kEntry, record);
 }
 
-void SetJournal::sync() {
-  if (file_) file_.sync();
+bool SetJournal::sync() {
+  if (!file_) return true;
+  if (file_.syncData()) return true;
+  syncFailed_ = true;
+  return false;
+}
+
+bool SetJournal::takeSyncFailure() {
+  const bool failed = syncFailed_;
+  syncFailed_ = false;
+  return failed;
 }
 
 void SetJournal::finished() {

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdint>
@@ -44,6 +45,7 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::StrongFocus);
+  setTextElideMode(Qt::ElideMiddle);
 }
 
 void ListBox::addItem(const QString& text) {
@@ -53,6 +55,7 @@ void ListBox::addItem(const QString& text) {
 void ListBox::addItem(const QString& text, const QVariant& data) {
   auto* item = new ListBoxItem(text);
   item->setData(Qt::UserRole, data);
+  item->setToolTip(text);  // a name cut in the middle shows whole there
   QListWidget::addItem(item);
 }
 
@@ -74,6 +77,27 @@ QStringList ListBox::texts() const {
   out.reserve(count());
   for (int i = 0; i < count(); ++i) out << item(i)->text();
   return out;
+}
+
+void ListBox::setHeader(QWidget* header, int height) {
+  header_ = header;
+  headerHeight_ = height;
+  header_->setParent(this);
+  setViewportMargins(0, height, 0, 0);
+  placeHeader();
+  header_->show();
+}
+
+void ListBox::resizeEvent(QResizeEvent* event) {
+  QListWidget::resizeEvent(event);
+  placeHeader();
+}
+
+void ListBox::placeHeader() {
+  if (header_ == nullptr) return;
+  const int frame = frameWidth();
+  header_->setGeometry(frame, frame, width() - 2 * frame, headerHeight_);
+  header_->raise();
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {

@@ -29,6 +29,10 @@ class ListBox : public QListWidget {
   int horizontalExtent() const { return horizontalExtent_; }
   // The texts of all items, in list order.
   QStringList texts() const;
+  // A line across the top of the box, inside its frame and above the items (the list keeps
+  // its place in the dialog); the box owns it.
+  void setHeader(QWidget* header, int height);
+  QWidget* header() const { return header_; }
 
  signals:
   void selectionChangedByUser();
@@ -37,9 +41,14 @@ class ListBox : public QListWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void updateGeometries() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void placeHeader();
+
   int horizontalExtent_ = 0;
+  QWidget* header_ = nullptr;
+  int headerHeight_ = 0;
 };
 
 }  // namespace pavek

@@ -12,11 +12,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <algorithm>
 #include <array>
 
 #include "mainwindow/command_event.h"
 #include "mainwindow/display_text.h"
+#include "mainwindow/elided_label.h"
 #include "mainwindow/list_box.h"
 #include "mainwindow/logo_label.h"
 #include "mainwindow/resources_init.h"
@@ -63,6 +65,7 @@ pavekTDLGClient::pavekTDLGClient(UiServices& ui, QWidget* parent)
   setWindowTitle(QStringLiteral("Pavek Dorvel"));
   setFont(DialogUnits::dialogFont(8));
   BuildControls();
+  setMinimumSize(sizeHint());
   BuildMenu();
   WireCommands();
   SetupWindow();
@@ -184,6 +187,61 @@ void pavekTDLGClient::BuildControls() {
 
   button(ControlId::Help, QStringLiteral("?"), 77, 199, 21, 24);
   button(ControlId::ComputeTotal, QStringLiteral("C"), 266, 5, 11, 9);
+
+  // The folder being browsed, on a line across the top of FileBrow.
+  browsedFolder_ = new ElidedLabel(Qt::ElideMiddle, fileBrow_);
+  browsedFolder_->setObjectName(QStringLiteral("browsedFolder"));
+  browsedFolder_->setAccessibleName(QStringLiteral("Répertoire parcouru"));
+  browsedFolder_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  browsedFolder_->setAutoFillBackground(true);
+  browsedFolder_->setBackgroundRole(QPalette::Button);
+  browsedFolder_->setIndent(2);
+  fileBrow_->setHeader(browsedFolder_, fontMetrics().height() + 2);
+  ArrangeGrowth();
+}
+
+void pavekTDLGClient::ArrangeGrowth() {
+  using Share = GrowingLayout::Share;
+  for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (widget != menu_) layout_.add(widget, widget->geometry());
+  }
+  // Across: the left column and the drive list keep their width; the file list takes a third
+  // of the room and the selection list two thirds; the size total stays at the right edge.
+  // Down: the lists take it all; the rows under them and the option group move down.
+  constexpr double kFiles = 1.0 / 3.0;
+  const auto share = [this](ControlId id, Share s) { layout_.setShare(Control(id), s); };
+  share(ControlId::VolBrow, {0, 0, 0, 1});
+  share(ControlId::FileBrow, {0, kFiles, 0, 1});
+  share(ControlId::Selected, {kFiles, 1 - kFiles, 0, 1});
+  share(ControlId::RefreshFiles, {0, kFiles, 1, 0});
+  share(ControlId::ClearAll, {kFiles, kFiles, 1, 0});
+  share(ControlId::ExpandAll, {kFiles, kFiles, 1, 0});
+  share(ControlId::RemoveSelected, {2 * kFiles, kFiles, 1, 0});
+  share(ControlId::ExpandSelected, {2 * kFiles, kFiles, 1, 0});
+  for (ControlId id : {ControlId::Backup, ControlId::Restore, ControlId::About, ControlId::Quit}) {
+    share(id, {1, 0, 1, 0});
+  }
+  share(ControlId::Help, {0, 0, 1, 0});
+  for (ControlId id : {ControlId::ComputeTotal, ControlId::SizeBox}) share(id, {1, 0, 0, 0});
+  for (QCheckBox* box : {treeCheck_, recurseCheck_, formatCheck_, compressCheck_, protectCheck_}) {
+    layout_.setShare(box, {0, 0, 1, 0});
+  }
+  for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (widget->objectName() != controlName(ControlId::Static)) continue;
+    const QString name = widget->accessibleName();
+    if (name == QStringLiteral("Taille Sélection")) {
+      layout_.setShare(widget, {1, 0, 0, 0});
+    } else if (name == QStringLiteral("Répertoires sources")) {
+      layout_.setShare(widget, {0, kFiles, 0, 0});
+    } else if (name.isEmpty()) {  // the shade round the options
+      layout_.setShare(widget, {0, 0, 1, 0});
+    }
+  }
+}
+
+void pavekTDLGClient::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  layout_.apply(event->size() - sizeHint());
 }
 
 void pavekTDLGClient::BuildMenu() {
@@ -309,6 +367,7 @@ void pavekTDLGClient::showFiles(const std::vector<std::string>& entries) {
   }
   fileBrow_->setSortingEnabled(true);
   fileBrow_->setUpdatesEnabled(true);
+  browsedFolder_->setFullText(displayText(commands_->browsing().CurrentPath()));
 }
 
 std::optional<std::string> pavekTDLGClient::selectedFile() const {
@@ -365,9 +424,10 @@ void pavekTDLGClient::showDiskEstimate(std::string_view text) {
 }
 
 void pavekTDLGClient::setMode(DialogMode mode) {
-  // Nothing in the window changes with the mode; the list box only names what it shows.
-  selected_->setAccessibleDescription(mode == DialogMode::Restore ? QStringLiteral("Catalogue")
-                                                                  : QString());
+  restoreMode_ = mode == DialogMode::Restore;
+  selected_->setAccessibleDescription(restoreMode_ ? QStringLiteral("Catalogue") : QString());
+  // The frame says it in its title and its status bar.
+  emit modeShown(restoreMode_);
 }
 
 std::vector<std::size_t> pavekTDLGClient::selectedRows() const {

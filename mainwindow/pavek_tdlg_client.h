@@ -11,6 +11,7 @@
 #include "commands/main_view.h"
 #include "mainwindow/control_id.h"
 #include "mainwindow/dialog_units.h"
+#include "mainwindow/growing_layout.h"
 #include "platform/ui_services.h"
 
 class QAction;
@@ -22,6 +23,7 @@ class QPushButton;
 
 namespace pavek {
 
+class ElidedLabel;
 class HelpServices;
 class ListBox;
 class SelectionListBox;
@@ -67,6 +69,9 @@ class pavekTDLGClient : public QDialog, public MainView {
   QCheckBox* TreeCheck() const { return treeCheck_; }          // 117
   QCheckBox* RecurseCheck() const { return recurseCheck_; }    // 116
   QLineEdit* SizeBox() const { return sizeBox_; }              // 123
+  // The line above FileBrow naming the folder it lists (c:\docs\sub).
+  ElidedLabel* BrowsedFolder() const { return browsedFolder_; }
+  bool inRestoreMode() const { return restoreMode_; }
 
   // The commands and the state they share (the selection list among it).
   MainCommands& Commands() { return *commands_; }
@@ -121,10 +126,13 @@ class pavekTDLGClient : public QDialog, public MainView {
 
  signals:
   void diskEstimateShown(const QString& text);
+  void modeShown(bool restoreMode);
 
  protected:
   // Esc and the dialog's own close never end it: it lives as long as the frame.
   void reject() override;
+  // The controls keep the template's arrangement and share the room a larger window gives.
+  void resizeEvent(QResizeEvent* event) override;
   // Runs a chosen menu command once it has passed the application (CommandEvent).
   bool event(QEvent* event) override;
 
@@ -133,6 +141,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   void BuildMenu();
   void WireCommands();
   void SetupWindow();
+  void ArrangeGrowth();
   // Selects in the list box the rows the selection list flags, after a long operation.
   void takeSelectionFlags();
 
@@ -153,7 +162,10 @@ class pavekTDLGClient : public QDialog, public MainView {
   QCheckBox* treeCheck_ = nullptr;
   QCheckBox* recurseCheck_ = nullptr;
   QLineEdit* sizeBox_ = nullptr;
+  ElidedLabel* browsedFolder_ = nullptr;
+  GrowingLayout layout_;
   bool busy_ = false;
+  bool restoreMode_ = false;
   QElapsedTimer totalPainted_;  // when the size box was last painted while a total was shown
 };
 

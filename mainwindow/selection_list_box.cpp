@@ -8,15 +8,18 @@ namespace pavek {
 
 namespace {
 
-// Every line is as wide as the scrolling extent, so a long path is drawn whole and scrolled
-// into view rather than cut at the edge of the box.
+// Every line is as wide as the scrolling extent (or the box, when wider), so a long path is
+// drawn whole and scrolled into view; one longer still is cut in the middle, keeping its
+// file name, and shows whole in its tooltip.
 class ExtentDelegate : public QStyledItemDelegate {
  public:
   explicit ExtentDelegate(const SelectionListBox* box) : QStyledItemDelegate(nullptr), box_(box) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setWidth(std::max(size.width(), box_->horizontalExtent()));
+    if (box_->horizontalExtent() > 0) {
+      size.setWidth(std::max(box_->horizontalExtent(), box_->viewport()->width()));
+    }
     return size;
   }
 
@@ -34,7 +37,7 @@ SelectionListBox::SelectionListBox(QWidget* parent) : QListView(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
-  setTextElideMode(Qt::ElideNone);
+  setTextElideMode(Qt::ElideMiddle);
   auto* delegate = new ExtentDelegate(this);
   delegate->setParent(this);
   setItemDelegate(delegate);
@@ -57,6 +60,11 @@ QStringList SelectionListBox::texts() const {
   out.reserve(rows);
   for (int row = 0; row < rows; ++row) out << model()->index(row, 0, rootIndex()).data().toString();
   return out;
+}
+
+void SelectionListBox::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  scheduleDelayedItemsLayout();
 }
 
 void SelectionListBox::updateGeometries() {

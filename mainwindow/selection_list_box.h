@@ -22,6 +22,8 @@ class SelectionListBox : public QListView {
 
  protected:
   void updateGeometries() override;
+  // Lines as wide as the box follow its width.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   int horizontalExtent_ = 0;

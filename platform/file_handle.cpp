@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/dos_path.h"
+#include "platform/durability.h"
 #include "platform/file_services.h"
 
 namespace pavek {
@@ -89,8 +90,14 @@ bool FileHandle::placeAt(std::string_view hostPath) {
   const std::string target(hostPath);
   if (!unnamed_) {
     const std::string written = path_;
-    const bool placed = close() && ::rename(written.c_str(), target.c_str()) == 0;
+    // A file that takes another's place is on the medium first, so that a stop in between
+    // cannot leave neither.
+    struct stat there {};
+    const bool replacing = ::lstat(target.c_str(), &there) == 0;
+    bool placed = (!replacing || syncData()) && close();
+    placed = placed && ::rename(written.c_str(), target.c_str()) == 0;
     if (!placed) ::unlink(written.c_str());
+    if (placed && replacing) syncDirectoryOf(target);
     return placed;
   }
   // The file lives on in a second descriptor while the stream is closed, so that an error
@@ -115,8 +122,11 @@ bool FileHandle::placeAt(std::string_view hostPath) {
         const int linked = linkUnnamed(fd, beside);
         if (linked == EEXIST) continue;
         if (linked != 0) break;
-        placed = ::rename(beside.c_str(), target.c_str()) == 0;
+        // The file takes another's place: on the medium first, so that a stop in between
+        // cannot leave neither.
+        placed = syncFileData(fd, target) && ::rename(beside.c_str(), target.c_str()) == 0;
         if (!placed) ::unlink(beside.c_str());
+        if (placed) syncDirectoryOf(target);
         break;
       }
     }
@@ -214,6 +224,10 @@ void FileHandle::startWriteback(std::uint64_t from, std::uint64_t bytes) {
 
 bool FileHandle::sync() {
   return syncFile(file_, path_);
+}
+
+bool FileHandle::syncData() {
+  return file_ != nullptr && std::fflush(file_) == 0 && syncFileData(::fileno(file_), path_);
 }
 
 bool FileHandle::close() {

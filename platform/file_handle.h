@@ -60,6 +60,8 @@ class FileHandle {
   void startWriteback(std::uint64_t from, std::uint64_t bytes);
   // Flushes the file and the directory holding it to the medium.
   bool sync();
+  // Flushes the file's data alone, for a file whose name already reached the medium.
+  bool syncData();
 
   // Gives the file the owner and group of another; false when that is not allowed.
   bool setOwner(unsigned owner, unsigned group);
@@ -67,7 +69,8 @@ class FileHandle {
   // Closes now; false when buffered bytes could not be written.
   bool close();
   // For a file made beside: closes it and puts it at hostPath in one step, replacing what is
-  // there. False when it could not be written or placed; it is then gone.
+  // there (after the new file and before its directory reach the medium, so that a stop cannot
+  // lose both). False when it could not be written or placed; it is then gone.
   bool placeAt(std::string_view hostPath);
   // For a file made beside: closes it and removes it.
   void discard();

@@ -14,6 +14,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
+#include "platform/durability.h"
 
 namespace pavek {
 
@@ -127,10 +128,16 @@ std::optional<DiskFree> diskFree(int driveNumber) {
   if (drive == nullptr) return std::nullopt;
   struct stat st {};
   if (::stat(drive->root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-  if (drive->capacity) {
-    const std::uint32_t cluster = std::max<std::uint32_t>(drive->clusterSize, 512);
+  std::optional<std::uint64_t> capacity = drive->capacity;
+  std::uint32_t clusterSize = drive->clusterSize;
+  if (const auto medium = drive->media ? drive->media->capacity() : std::nullopt) {
+    capacity = medium->bytes;  // an image that holds other files, or of another format
+    clusterSize = medium->clusterBytes;
+  }
+  if (capacity) {
+    const std::uint32_t cluster = std::max<std::uint32_t>(clusterSize, 512);
     const std::uint64_t used = usedBytes(drive->root, cluster, 0);
-    const std::uint64_t left = *drive->capacity > used ? *drive->capacity - used : 0;
+    const std::uint64_t left = *capacity > used ? *capacity - used : 0;
     return DiskFree{left / cluster, cluster / 512, 512};
   }
   struct statvfs vfs {};
@@ -305,16 +312,9 @@ void ignoreFileSizeSignal() {
 }
 
 bool syncFile(std::FILE* file, std::string_view path) {
-  if (file == nullptr || std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) return false;
+  if (file == nullptr || std::fflush(file) != 0) return false;
   auto p = host(path);
-  if (!p) return false;
-  const std::size_t cut = p->rfind('/');
-  const std::string dir = cut == 0 ? "/" : p->substr(0, cut);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+  return p && syncFileData(::fileno(file), *p) && syncDirectoryOf(*p);
 }
 
 }  // namespace pavek

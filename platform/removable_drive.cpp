@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/durability.h"
 #include "platform/mount_table.h"
 
 namespace pavek {
@@ -28,10 +29,7 @@ std::vector<Member> members(const BlockDevices::Device& d, const std::string& de
 }
 
 void flushFileSystem(const std::string& target) {
-  const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::syncfs(fd);
-  ::close(fd);
+  syncFileSystem(target);
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "selection/exclude_rules.h"
 #include "selection/selection_item.h"
 #include "selection/selection_observer.h"
+#include "selection/unreadable_entry.h"
 
 namespace pavek {
 
@@ -80,6 +83,10 @@ class SelectionList {
   // Replaces every unexpanded directory item by its files and subdirectories, the latter as
   // empty-directory items, without opening anything or changing the total.
   void ExpandOneLevel();
+  // What the expansions leave out (none by default): an excluded directory item goes without
+  // being read, and nothing excluded inside a tree is listed or opened.
+  void setExcludeRules(std::shared_ptr<const ExcludeRules> rules) { rules_ = std::move(rules); }
+  const ExcludeRules* excludeRules() const { return rules_.get(); }
   // Counts the total again, the contents of unexpanded directory items included.
   void ComputeTotal();
   // Sum of the sizes in a directory's whole tree, hidden and system files included, from the
@@ -87,6 +94,13 @@ class SelectionList {
   static std::uint32_t DirectorySize(std::string_view path);
   // Tells the view the total's text and answers it.
   std::string ShowTotal();
+
+  // Files and directories left out because they could not be read (a file clicked or named,
+  // the files and directories an expansion met), in path order, since the list was last
+  // emptied or they were last taken; taking them empties the record. Taking out a text
+  // (TakeOut) forgets it here too.
+  const std::vector<UnreadableEntry>& unreadable() const { return unreadable_; }
+  std::vector<UnreadableEntry> takeUnreadable();
 
   // Whether an item stands for a directory still to be listed: its form, unless the text
   // names an existing file (a file may be called "[name]" on this system).
@@ -107,12 +121,17 @@ class SelectionList {
   }
   bool reportsRows() const { return longDepth_ == 0 && !observers_.empty(); }
 
+  void noteUnreadable(UnreadableEntry entry);
+
   std::vector<SelectionItem> items_;
+  std::vector<UnreadableEntry> unreadable_;
   std::uint32_t total_ = 0;
   bool selectionMode_ = true;
   bool everyKind_ = false;
   std::vector<SelectionObserver*> observers_;
-  int longDepth_ = 0;  // row notifications are held back while a long operation runs
+  int longDepth_ = 0;
+  std::shared_ptr<const ExcludeRules>
+      rules_;  // row notifications are held back while a long operation runs
 };
 
 }  // namespace pavek

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "selection/directory_scan.h"
+#include "selection/exclude_rules.h"
+#include "selection/scan_filter.h"
 
 namespace pavek {
 namespace {
@@ -53,36 +55,44 @@ struct Part {
 };
 
 void readOne(const TreeWalk::Directory& dir, std::vector<TreeWalk::Directory>& found,
-             TreeWalk::Result& out, bool everyKind) {
+             TreeWalk::Result& out, const ExcludeRules* rules, bool everyKind) {
   DirectoryScan scan(dir.host, everyKind);
+  if (!scan.ok()) {
+    out.unreadable.push_back({dir.dos.substr(0, dir.dos.size() - 1), scan.error(), true});
+    return;
+  }
+  const ScanFilter filter(rules, dir.dos, dir.host);
   DirectoryScan::Entry e;
+  int error = 0;
   bool any = false;
   while (scan.next(e)) {
     any = true;
+    if (!filter.keeps(e.name, e.directory)) continue;
     const std::string name = everyKind ? DirectoryScan::dosName(e.name) : e.name;
     if (e.directory) {
       // An empty subdirectory brings nothing, so it need not be told apart here.
       found.push_back({dir.dos + name + "\\", joinHost(dir.host, e.name)});
     } else if (e.other) {
       out.files.push_back({dir.dos + name, false, {}});
-    } else if (const auto length = scan.readableLength(e.name)) {
+    } else if (const auto length = scan.readableLength(e.name, &error)) {
       out.files.push_back({dir.dos + name, false, {}});
       out.total += static_cast<std::uint32_t>(*length);
-    } else if (everyKind) {
-      out.files.push_back({dir.dos + name, false, {}});
+    } else if (error != 0) {
+      out.unreadable.push_back({dir.dos + name, error, false});
     }
   }
-  if (everyKind && !any && scan.ok()) out.files.push_back({dir.dos, false, {}});
+  // An empty directory is kept as an empty-directory item, so that it comes back.
+  if (everyKind && !any) out.files.push_back({dir.dos, false, {}});
 }
 
-void walk(WorkPool& pool, Part& part, bool everyKind) {
+void walk(WorkPool& pool, Part& part, const ExcludeRules* rules, bool everyKind) {
   TreeWalk::Directory dir;
   std::vector<TreeWalk::Directory> found;
   while (pool.take(dir)) {
     // A failure (no memory) is handed to the caller once every walker has stopped; the
     // directory still counts as done so that the others do not wait for it.
     try {
-      if (!part.error) readOne(dir, found, part.result, everyKind);
+      if (!part.error) readOne(dir, found, part.result, rules, everyKind);
     } catch (...) {
       part.error = std::current_exception();
       found.clear();
@@ -93,19 +103,20 @@ void walk(WorkPool& pool, Part& part, bool everyKind) {
 
 }  // namespace
 
-TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots, bool everyKind) {
+TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots, const ExcludeRules* rules,
+                                         bool everyKind) {
   WorkPool pool(std::move(roots));
   const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
   std::vector<Part> parts(helpers + 1);
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < helpers; ++i) {
     try {
-      threads.emplace_back(walk, std::ref(pool), std::ref(parts[i + 1]), everyKind);
+      threads.emplace_back(walk, std::ref(pool), std::ref(parts[i + 1]), rules, everyKind);
     } catch (const std::system_error&) {
       break;  // fewer helpers; the calling thread walks in any case
     }
   }
-  walk(pool, parts[0], everyKind);
+  walk(pool, parts[0], rules, everyKind);
   for (auto& t : threads) t.join();
 
   for (const auto& p : parts) {
@@ -117,6 +128,9 @@ TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots, bool ever
     result.total += parts[i].result.total;
     result.files.insert(result.files.end(), std::make_move_iterator(files.begin()),
                         std::make_move_iterator(files.end()));
+    auto& unreadable = parts[i].result.unreadable;
+    result.unreadable.insert(result.unreadable.end(), std::make_move_iterator(unreadable.begin()),
+                             std::make_move_iterator(unreadable.end()));
   }
   return result;
 }

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "selection/selection_item.h"
+#include "selection/unreadable_entry.h"
+
+namespace pavek {
+class ExcludeRules;
+}
 
 namespace pavek {
 
@@ -21,11 +26,15 @@ class TreeWalk {
   struct Result {
     std::vector<SelectionItem> files;
     std::uint32_t total = 0;  // wraps
+    // Files that did not open and directories that could not be listed, in no order.
+    std::vector<UnreadableEntry> unreadable;
   };
 
-  // With everyKind, also links, pipes, sockets, devices, files that cannot be read (so the
-  // backup names them) and, as empty-directory items, directories that hold nothing.
-  static Result readableFiles(std::vector<Directory> roots, bool everyKind = false);
+  // rules, when given, leave out what they exclude before it is read. With everyKind, also
+  // links, pipes, sockets and devices (so the backup stores or names them) and, as
+  // empty-directory items, directories that hold nothing.
+  static Result readableFiles(std::vector<Directory> roots, const ExcludeRules* rules = nullptr,
+                              bool everyKind = false);
 };
 
 }  // namespace pavek

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 
+#include "mainwindow/elided_label.h"
 #include "mainwindow/pavek_tdlg_client.h"
 #include "mainwindow/resources_init.h"
 #include "shell/mode_status_bar.h"
@@ -22,6 +23,7 @@ SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
   initResources();
   setObjectName(QStringLiteral("SDIDecFrame"));
   setWindowTitle(title);
+  title_ = title;
   setWindowIcon(QIcon(QStringLiteral(":/pavek/icon/window_icon.png")));
   // The dialog becomes a child: its own caption and border are not shown.
   setCentralWidget(client_);
@@ -31,12 +33,19 @@ SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
   }
   menuBar()->addMenu(client_->Menu());
   setStatusBar(statusBar_);
-  // The disk count sits in the message area; a menu hint covers it while a menu is open.
-  auto* estimate = new QLabel(statusBar_);
+  // The mode and the disk count sit in the message area; a menu hint covers them while a menu
+  // is open. A long text is cut rather than widening the window.
+  modeLabel_ = new QLabel(QStringLiteral("Mode restore"), statusBar_);
+  modeLabel_->setObjectName(QStringLiteral("modeRestore"));
+  modeLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  modeLabel_->setVisible(false);
+  statusBar_->addWidget(modeLabel_);
+  auto* estimate = new ElidedLabel(Qt::ElideRight, statusBar_);
   estimate->setObjectName(QStringLiteral("diskEstimate"));
-  estimate->setText(client_->DiskEstimate());
+  estimate->setFullText(client_->DiskEstimate());
   statusBar_->addWidget(estimate, 1);
-  connect(client_, &pavekTDLGClient::diskEstimateShown, estimate, &QLabel::setText);
+  connect(client_, &pavekTDLGClient::diskEstimateShown, estimate, &ElidedLabel::setFullText);
+  connect(client_, &pavekTDLGClient::modeShown, this, &SDIDecFrame::showMode);
   SetupWindow();
 }
 
@@ -46,6 +55,11 @@ void SDIDecFrame::SetupWindow() {
   // Shrink to the dialog, then 30 pixels more, which the status bar takes from the bottom.
   const QSize dialog = client_->sizeHint();
   resize(dialog.width(), menuBar()->sizeHint().height() + dialog.height() + kStatusAllowance);
+}
+
+void SDIDecFrame::showMode(bool restoreMode) {
+  setWindowTitle(restoreMode ? title_ + QStringLiteral(" - Mode restore") : title_);
+  modeLabel_->setVisible(restoreMode);
 }
 
 bool SDIDecFrame::event(QEvent* event) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
+
+class QLabel;
 
 #include "platform/ui_services.h"
 
@@ -33,10 +36,14 @@ class SDIDecFrame : public QMainWindow {
 
  private:
   void SetupWindow();
+  // Restore mode in the title and the status bar.
+  void showMode(bool restoreMode);
 
   UiServices& ui_;
   pavekTDLGClient* client_;
   ModeStatusBar* statusBar_;
+  QLabel* modeLabel_ = nullptr;
+  QString title_;
   bool trackMenuSelection_;
 };
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace pavek {
+
+// Every flush to the medium of the program goes through here, so that there is one place to
+// count, record or (in tests) skip them.
+enum class SyncKind { FileData, Directory, FileSystem };
+
+// Writes the data of the open file fd to the medium, with what is needed to read it back
+// (its length). path names it for a recorder only.
+bool syncFileData(int fd, std::string_view path);
+// Writes the entries of the directory hostDirectory to the medium.
+bool syncDirectory(std::string_view hostDirectory);
+// The same for the directory that holds hostPath.
+bool syncDirectoryOf(std::string_view hostPath);
+// Writes everything of the file system that holds hostDirectory to the medium.
+bool syncFileSystem(std::string_view hostDirectory);
+
+// For tests. With PAVEK_TEST_SYNCS=count in the environment (or countSyncsOnly(true)), a sync
+// is counted and answers success without reaching the medium: a suite pays for none.
+void countSyncsOnly(bool on);
+std::uint64_t syncsCounted();
+// While a recorder is set, every sync is made for real and then told to it, in order.
+using SyncRecorder = std::function<void(SyncKind, const std::string& path)>;
+void recordSyncs(SyncRecorder recorder);
+
+}  // namespace pavek

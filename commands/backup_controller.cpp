@@ -4,6 +4,7 @@
 #include "commands/older_set_question.h"
 #include "engine/clear_guard.h"
 #include "platform/dos_path.h"
+#include "platform/media_source.h"
 
 namespace pavek {
 
@@ -74,7 +75,7 @@ void BackupController::write(char driveLetter) {
   bool askNoMore = false;
   std::vector<std::string> leftOut;
   if (!passOverUnreadable(leftOut, askNoMore)) {
-    lastOutcome_ = BackupOutcome{BackupEnd::Declined, std::move(leftOut), false, {}};
+    lastOutcome_ = BackupOutcome{BackupEnd::Declined, std::move(leftOut), false, false, {}};
     return;
   }
 
@@ -101,6 +102,9 @@ void BackupController::write(char driveLetter) {
   BackupRun run(ui_, std::move(options));
   run.passOver(std::move(leftOut), askNoMore);
   lastOutcome_ = run.run(items);
+  if (lastOutcome_->mediumOut) {
+    ui_.messageBox(kMediumOutText, "Backup", Buttons::Ok, Icon::None);
+  }
 }
 
 bool BackupController::passOverUnreadable(std::vector<std::string>& leftOut, bool& askNoMore) {

@@ -6,6 +6,7 @@
 
 #include "engine/archive.h"
 #include "platform/dos_path.h"
+#include "platform/drive_table.h"
 
 namespace pavek {
 
@@ -77,6 +78,7 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   }
   if (repaint_) repaint_();
   outcome.finished = archive.Finish();
+  outcome.mediumOut = DriveTable::handBack(options_.driveLetter);
   // Files passed over without a question are named once the set is written.
   if (skipAll) {
     ui_.messageBox(skippedList(outcome.notAccessible), "Backup", Buttons::Ok, Icon::Warning);

@@ -29,6 +29,9 @@ struct BackupOutcome {
   std::vector<std::string> notAccessible;
   // Whether the catalogue and the end record were written, so that the set can be read.
   bool finished = false;
+  // A medium this program had mounted was unmounted once the set was written: the person may
+  // take the disk out ("Vous pouvez retirer le disk.").
+  bool mediumOut = false;
   // The items of notAccessible with their causes, for an end-of-backup list.
   std::vector<NotStored> notStored;
 };

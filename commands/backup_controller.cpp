@@ -128,10 +128,19 @@ bool BackupController::passOverUnreadable(std::vector<std::string>& leftOut, boo
 }
 
 std::vector<std::string> BackupController::itemsToWrite(bool selectedWay) const {
-  if (!selectedWay) return selection_.texts();
   std::vector<std::string> items;
-  for (const std::size_t row : selection_.selectedRows())
-    items.push_back(selection_.item(row).text);
+  if (!selectedWay) {
+    items = selection_.texts();
+  } else {
+    for (const std::size_t row : selection_.selectedRows())
+      items.push_back(selection_.item(row).text);
+  }
+  // Items picked by hand that an exclusion matches are not written either.
+  if (const ExcludeRules* rules = selection_.excludeRules()) {
+    std::erase_if(items, [rules](const std::string& item) {
+      return rules->excludesItem(item, !item.empty() && item.back() == '\\');
+    });
+  }
   return items;
 }
 

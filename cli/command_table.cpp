@@ -75,7 +75,10 @@ constexpr std::array kBackupOptions = {
     valued("--selection", "FILE.SEL",
            "sauvegarde les éléments d'un fichier de sélection de la\n"
            "fenêtre (c: est le répertoire courant)"),
-    valued("--to", "DIR", {}, OptionShape::Required),
+    valued("--to", "DIR",
+           "DIR, ou un lecteur amovible : removable:N (le N-ième) ou device:/dev/sdX,\n"
+           "dont chaque disk est demandé sur le terminal",
+           OptionShape::Required),
     valued("--to-images", "DIR",
            "chaque volume va sur une image de disquette FAT de DIR (1.44M, ou\n"
            "--disk-size 360K, 720K, 1.2M, 2.88M) : la suivante par ordre de nom qui\n"

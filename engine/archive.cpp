@@ -330,6 +330,8 @@ bool Archive::makeRoom(std::size_t n) {
     }
     if (!diskAccepted()) continue;  // asked for again
     OpenVolume();
+    if (!volume_.isOpen() || FreeSpace() < need)
+      EnginePrompts::driveProblem(ui_, driveLetter_, true);
   } while (!volume_.isOpen() || FreeSpace() < need);
   if (need > available()) {
     volumeLimit();

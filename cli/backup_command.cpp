@@ -44,10 +44,6 @@ constexpr char kTargetDrive = 'a';
 constexpr std::uint64_t kSmallestDisk = 4096;
 // Room a disk needs to take the set on: a block and the end record.
 constexpr std::uint64_t kDiskRoom = 2048;
-// The start of the writer's question about an item it could not store.
-constexpr std::string_view kNotAccessible = "Impossible d'accèder au fichier:";
-// The start of the writer's message about a write on the disk that failed.
-constexpr std::string_view kWriteError = "Erreur d'écriture sur le disk";
 
 int usageError(const std::string& message) {
   return HelpText::usageError("backup", message);
@@ -342,17 +338,17 @@ int BackupCommand(const OptionParser& options) {
         shelf ? shelf->inDrive()
               : (imageDrive ? imageDrive->locate({DiskWanted::kAsItIs, false, {}, false})
                             : target.string());
-    ui.setMessageFilter([&](std::string_view text,
+    ui.setMessageFilter([&](const Notice& notice, std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
-      if (text.rfind(kWriteError, 0) == 0) {
+      if (notice.kind == NoticeKind::VolumeWriteFailed) {
         const auto cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
         if (!cause) return std::nullopt;
         return std::string(caption) + " : " + std::string(text) + " : " + *cause;
       }
-      if (text.rfind(kNotAccessible, 0) != 0 || started == 0 || started > items.size()) {
+      if (notice.kind != NoticeKind::ItemNotAccessible || notice.entry.empty()) {
         return std::nullopt;
       }
-      const std::string& item = items[started - 1];
+      const std::string& item = notice.entry;
       const std::string host = DosPath::toHost(item).value_or(item);
       const std::size_t nameBytes = tree ? item.size() - 3 : DosPath::fileName(item).size();
       // Long names ride in the extra string, which --no-checksums keeps empty.

@@ -73,9 +73,10 @@ std::optional<std::string> volumeOfSet(const fs::path& folder, const std::string
 
 // The selection item of one command-line path below the source root, added the way a click in
 // the browser adds it.
-// A path that the rules exclude is not added, and so never read.
+// A path that the rules exclude is not added, and so never read. Keeping every kind, a link
+// named here is stored as a link, never walked.
 bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute,
-             const ExcludeRules* rules) {
+             const ExcludeRules* rules, bool everyKind) {
   const fs::path relative = absolute.lexically_relative(root);
   if (relative.empty() || relative == ".") {
     std::vector<DirEntry> entries;
@@ -91,10 +92,17 @@ bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute
     }
     return true;
   }
+  // A backslash inside a host name is a "/" in a DOS path.
+  auto dosName = [](std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+  };
   std::string parent = std::string(1, kSourceDrive) + ":\\";
-  for (const auto& part : relative.parent_path()) parent += part.string() + "\\";
-  const std::string name = relative.filename().string();
-  const bool dir = fs::is_directory(absolute);
+  for (const auto& part : relative.parent_path()) parent += dosName(part.string()) + "\\";
+  const std::string name = dosName(relative.filename().string());
+  std::error_code ec;
+  const bool dir =
+      everyKind ? fs::is_directory(fs::symlink_status(absolute, ec)) : fs::is_directory(absolute);
   if (rules != nullptr && rules->excludes(relative.generic_string(), dir)) return false;
   list.AddEntry(parent, dir ? "[" + name + "]" : name);
   return true;
@@ -239,9 +247,12 @@ int BackupCommand(const OptionParser& options) {
   }
 
   DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
+  // Attributes ride in the extra strings, which --no-checksums keeps empty.
+  const bool attributes = !options.has("--no-attributes") && !options.has("--no-checksums");
   SelectionList list;
   list.setExcludeRules(*excludes);
-  for (const auto& source : sources) addPath(list, root, source, rules);
+  list.setEveryKind(attributes);
+  for (const auto& source : sources) addPath(list, root, source, rules, attributes);
   bool missingItems = false;
   for (const auto& file : selectionFiles) {
     if (!BackupSources::loadSelection(file, list, missingItems)) return kUsageStatus;
@@ -338,6 +349,7 @@ int BackupCommand(const OptionParser& options) {
         shelf ? shelf->inDrive()
               : (imageDrive ? imageDrive->locate({DiskWanted::kAsItIs, false, {}, false})
                             : target.string());
+    const BackupRun* runner = nullptr;  // set once the run exists
     ui.setMessageFilter([&](const Notice& notice, std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
       if (notice.kind == NoticeKind::VolumeWriteFailed) {
@@ -350,6 +362,10 @@ int BackupCommand(const OptionParser& options) {
       }
       const std::string& item = notice.entry;
       const std::string host = DosPath::toHost(item).value_or(item);
+      if (runner != nullptr && !runner->currentCause().empty()) {
+        return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " +
+               runner->currentCause();
+      }
       const std::size_t nameBytes = tree ? item.size() - 3 : DosPath::fileName(item).size();
       // Long names ride in the extra string, which --no-checksums keeps empty.
       const std::size_t maxName =
@@ -366,7 +382,9 @@ int BackupCommand(const OptionParser& options) {
                           .quickClear = options.has("--quick-clear"),
                           .tree = options.has("--tree"),
                           .checksums = !options.has("--no-checksums"),
-                          .compressEach = options.has("--compress-each")});
+                          .compressEach = options.has("--compress-each"),
+                          .attributes = attributes});
+    runner = &backup;
     // The run repaints before each item and once before finishing: where the line moves on.
     // A compressed item is written twice, as a compressed copy and as the stored form.
     backup.setRepaint([&] {

@@ -48,6 +48,10 @@ constexpr std::array kBackupOptions = {
     flag("--no-checksums",
          "n'écrit pas la somme de contrôle (CRC-32) de chaque fichier et du\n"
          "catalogue ; sans lui, restore et test vérifient chaque fichier"),
+    flag("--no-attributes",
+         "écrit la forme simple du format, sans l'enregistrement des attributs\n"
+         "(droits, propriétaires, dates, liens, répertoires vides, tubes, liens\n"
+         "physiques, noms de toute sorte) ; --no-checksums l'implique"),
     valued("--name", "NAME"),
     valued("--disk-size", "SIZE",
            "chaque volume est un disk neuf de cette taille (octets, 4096 au\n"

@@ -4,6 +4,7 @@
 #include "commands/backup_controller.h"
 #include "commands/browsing_controller.h"
 #include "commands/disk_estimate_controller.h"
+#include "commands/exclusions_controller.h"
 #include "commands/file_commands_controller.h"
 #include "commands/help_controller.h"
 #include "commands/help_services.h"
@@ -43,6 +44,7 @@ class MainCommands {
   QuitController& quit() { return quit_; }
   DiskEstimateController& diskEstimate() { return diskEstimate_; }
   RecoveryController& recovery() { return recovery_; }
+  ExclusionsController& exclusions() { return exclusions_; }
 
  private:
   SelectionList selection_;
@@ -57,6 +59,7 @@ class MainCommands {
   QuitController quit_;
   DiskEstimateController diskEstimate_;
   RecoveryController recovery_;
+  ExclusionsController exclusions_;
 };
 
 }  // namespace pavek

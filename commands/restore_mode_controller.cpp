@@ -104,6 +104,7 @@ void RestoreModeController::extract(const std::vector<std::size_t>& indices,
     // Each entry tells the user itself why it could not be restored; the next one follows.
     restorer_->extract(restorer_->entries()[g], destination, treeRestore_);
   }
+  restorer_->finishRestore(indices.size() == restorer_->entries().size());
 }
 
 void RestoreModeController::restoreEntries() {

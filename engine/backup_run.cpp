@@ -62,6 +62,8 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
       break;
     }
     outcome.notAccessible.push_back(path);
+    currentCause_ = archive.lastCause();
+    outcome.notStored.push_back({path, currentCause_});
     if (skipAll) continue;
     ui_.notify({NoticeKind::ItemNotAccessible, path});
     const Answer answer =

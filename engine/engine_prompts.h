@@ -30,6 +30,9 @@ class EnginePrompts {
   // "Impossible d'accèder à un fichier temporaire!" / "Erreur grave.", OK alone, no icon;
   // entry names what was being done, when it was an entry.
   static void temporaryFileFailure(UiServices& ui, std::string_view entry = {});
+  // Says why the medium in the drive cannot be used, when that is known (a disk that cannot be
+  // mounted, a read-only one, one that hides its free space), before the disk is asked again.
+  static void driveProblem(UiServices& ui, char driveLetter, bool writing);
 };
 
 }  // namespace pavek

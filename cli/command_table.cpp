@@ -115,6 +115,7 @@ constexpr std::array kRestoreOptions = {
 };
 
 constexpr std::array kTestOptions = {kCodeFile, kQuiet, kVerbose};
+constexpr std::array kCompareOptions = {kCodeFile};
 constexpr std::array kRecoverOptions = {kCodeFile};
 
 constexpr std::array kCommands = {
@@ -157,6 +158,16 @@ constexpr std::array kCommands = {
             "Extrait chaque entrée dans un répertoire de travail et signale celles qui ne\n"
             "reviennent pas intactes. Rien n'est laissé derrière.",
             &TestCommand,
+            {}},
+    Command{"compare",
+            kCompareOptions,
+            "LASTVOL [DIR]",
+            "Compare le backup aux fichiers de DIR (par défaut le répertoire courant, comme\n"
+            "racine source) : une ligne par différence, « modifié : NOM (taille, contenu par\n"
+            "la somme de contrôle, ou date de modification) », « absent du disque : NOM »,\n"
+            "« absent du backup : NOM » (un fichier sous un répertoire du backup qu'il ne\n"
+            "contient pas). Sortie 1 quand il y en a une. Seul le disque est lu.",
+            &CompareCommand,
             {}},
     Command{
         "recover",

@@ -474,6 +474,7 @@ Archive::StoredForm Archive::storeOnDisks(const std::function<StoredForm()>& wri
 }
 
 bool Archive::sourceChanged(std::string_view path) {
+  if (!watching_) return false;  // a file of the writer's own (the attribute record)
   const auto now = SourceSnapshot::of(path);
   if (readFrom_ && now && *now == *readFrom_) return false;
   if (!lastReading_) return true;
@@ -680,12 +681,15 @@ AddFileResult Archive::AddFile(std::string_view path) {
         locator = {volumeNumber_, position(), 0, compress_};
       }
       readFrom_ = SourceSnapshot::of(path);
+      watching_ = true;
       if (compress_ != 0) {
         result = compressAndStore(path, name, locator, status);
+      } else if (abort_ != 0) {
+        result = ItemEnd::Stop;
       } else {
-        if (abort_ != 0) return AddFileResult::Stop;
         result = storeRaw(path, name, locator, status);
       }
+      watching_ = false;
     }
     if (result == ItemEnd::Stop) return AddFileResult::Stop;
     if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;

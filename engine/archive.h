@@ -176,6 +176,7 @@ class Archive {
   bool journalFailureTold_ = false;
   std::optional<SourceSnapshot> readFrom_;  // the source as its reading began
   bool lastReading_ = false;
+  bool watching_ = false;  // a selection item is being stored
   std::vector<std::string> changed_;
   // A disk request for the catalogue or the end record was cancelled.
   bool finishRefused_ = false;

@@ -70,7 +70,10 @@ void BackupController::write(char driveLetter) {
   bool askNoMore = false;
   std::vector<std::string> leftOut;
   if (!passOverUnreadable(leftOut, askNoMore)) {
-    lastOutcome_ = BackupOutcome{BackupEnd::Declined, std::move(leftOut), false};
+    BackupOutcome declined;
+    declined.end = BackupEnd::Declined;
+    declined.notAccessible = std::move(leftOut);
+    lastOutcome_ = std::move(declined);
     return;
   }
 
@@ -96,6 +99,19 @@ void BackupController::write(char driveLetter) {
   BackupRun run(ui_, std::move(options));
   run.passOver(std::move(leftOut), askNoMore);
   lastOutcome_ = run.run(items);
+  tellCompressionEnd(*lastOutcome_);
+}
+
+void BackupController::tellCompressionEnd(const BackupOutcome& outcome) {
+  if (!outcome.compressionEndedBy || outcome.rawAfterCompression == 0) return;
+  const std::uint32_t n = outcome.rawAfterCompression;
+  ui_.messageBox("La compression s'est arrêtée au fichier " + *outcome.compressionEndedBy +
+                     ", qui ne se réduisait pas : " +
+                     (n > 1 ? "les " + std::to_string(n) + " fichiers suivants ont été stockés"
+                            : std::string("le fichier suivant a été stocké")) +
+                     " sans compression.",
+                 "Backup", Buttons::Ok, Icon::None);
+  ui_.setWaitCursor(true);
 }
 
 bool BackupController::passOverUnreadable(std::vector<std::string>& leftOut, bool& askNoMore) {

@@ -482,7 +482,10 @@ Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view n
   if (compressedLength >= sourceLength) {
     // Compression does not pay: this file, and unless each file is tried, every later one is
     // stored raw.
-    if (!compressEach_) compress_ = 0;
+    if (!compressEach_) {
+      compress_ = 0;
+      compressionEndedBy_ = std::string(path);
+    }
     return storeRaw(path, name, locator, s1);
   }
   const auto s2 = fileStatus(path);
@@ -598,6 +601,7 @@ AddFileResult Archive::AddFile(std::string_view path) {
     } else {
       if (abort_ != 0) return AddFileResult::Stop;
       result = storeRaw(path, name, locator, *s1);
+      if (result == ItemEnd::Done && compressionEndedBy_) ++rawAfterCompression_;
     }
     if (result == ItemEnd::Stop) return AddFileResult::Stop;
     if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;

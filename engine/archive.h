@@ -52,6 +52,10 @@ class Archive {
   bool Finish();
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
+  // The file that did not shrink and so ended compression for the files after it (the set
+  // rule without compressEach), and how many files were stored raw after it.
+  const std::optional<std::string>& compressionEndedBy() const { return compressionEndedBy_; }
+  std::uint32_t rawAfterCompression() const { return rawAfterCompression_; }
   // The first disk was refused (replaceOlderSet): nothing was written, nothing will be.
   bool declined() const { return declined_; }
   // The catalogue work file in the state directory, empty when there is none.
@@ -163,6 +167,8 @@ class Archive {
   std::optional<bool> finished_;
   std::function<bool(int, const std::vector<std::string>&)> replaceOlderSet_;
   bool declined_ = false;
+  std::optional<std::string> compressionEndedBy_;
+  std::uint32_t rawAfterCompression_ = 0;
 };
 
 }  // namespace pavek

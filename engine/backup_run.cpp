@@ -75,6 +75,8 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   }
   if (repaint_) repaint_();
   outcome.finished = archive.Finish();
+  outcome.compressionEndedBy = archive.compressionEndedBy();
+  outcome.rawAfterCompression = archive.rawAfterCompression();
   // Files passed over without a question are named once the set is written.
   if (skipAll) {
     ui_.messageBox(skippedList(outcome.notAccessible), "Backup", Buttons::Ok, Icon::Warning);

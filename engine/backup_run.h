@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct BackupOutcome {
   std::vector<std::string> notAccessible;
   // Whether the catalogue and the end record were written, so that the set can be read.
   bool finished = false;
+  // With compression tried until a file does not shrink: that file (a DOS path), and how
+  // many files after it were stored without compression.
+  std::optional<std::string> compressionEndedBy;
+  std::uint32_t rawAfterCompression = 0;
 };
 
 // One Backup command's writing: constructs the writer, hands it every item in order, tells the

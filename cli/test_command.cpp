@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
+#include "cli/help_text.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
 #include "cli/shown_name.h"
@@ -10,14 +11,9 @@
 
 namespace pavek::cli {
 
-int TestCommand(Arguments arguments) {
-  OptionParser options({"--quiet", "--verbose"}, {"--code-file"});
-  if (!options.parse(arguments) || options.positional().size() != 1 ||
-      (options.has("--quiet") && options.has("--verbose"))) {
-    if (!options.error().empty())
-      std::fprintf(stderr, "pavek-cli test : %s\n", options.error().c_str());
-    std::fputs("usage: pavek-cli test [--code-file FILE] [--quiet|--verbose] LASTVOL\n", stderr);
-    return kUsageStatus;
+int TestCommand(const OptionParser& options) {
+  if (options.positional().size() != 1 || (options.has("--quiet") && options.has("--verbose"))) {
+    return HelpText::usageError("test");
   }
   StopSignals::takeStops(true);
   std::optional<std::string> code;
@@ -35,6 +31,7 @@ int TestCommand(Arguments arguments) {
   progress.start(total);
   std::size_t bad = 0;
   for (const auto& e : set.entries()) {
+    if (!set.set().hasData(e)) continue;  // a link, a FIFO...: only its row, read at opening
     set.setCurrentEntry(&e);
     // A compressed entry is written twice aside: the stored form, then the expanded file.
     const std::uint64_t expanded = e.status.st_size > 0

@@ -4,6 +4,7 @@
 #include "commands/older_set_question.h"
 #include "engine/clear_guard.h"
 #include "platform/dos_path.h"
+#include "platform/media_source.h"
 
 namespace pavek {
 
@@ -59,6 +60,9 @@ void BackupController::write(char driveLetter) {
   BusyScope busy(view_);
   ui_.setWaitCursor(true);
   const OptionStates states = view_.options();
+  // The backup keeps every kind of entry (links as links, pipes, empty directories), each
+  // stored with its attributes or named with why it could not be.
+  selection_.setEveryKind(true);
   if (selectedWay) {
     if (states.recurse) selection_.ExpandSelected();
   } else if (states.recurse) {
@@ -66,6 +70,7 @@ void BackupController::write(char driveLetter) {
   } else {
     selection_.ExpandOneLevel();
   }
+  selection_.setEveryKind(false);
   const std::vector<std::string> items = itemsToWrite(selectedWay);
   bool askNoMore = false;
   std::vector<std::string> leftOut;
@@ -84,6 +89,7 @@ void BackupController::write(char driveLetter) {
   options.basePath = std::string(1, driveLetter) + ":\\" + archiveName_.text() + ".";
   options.quickClear = states.quickClear;
   options.tree = states.tree;
+  options.attributes = true;
   if (options.quickClear && driveLetter > 'b') {
     options.quickClear =
         ui_.messageBox("Voulez-vous vraiment formater cette unitée (non-disquette).", "Attention",
@@ -100,13 +106,17 @@ void BackupController::write(char driveLetter) {
   run.passOver(std::move(leftOut), askNoMore);
   lastOutcome_ = run.run(items);
   tellCompressionEnd(*lastOutcome_);
+  if (lastOutcome_->mediumOut) {
+    ui_.messageBox(kMediumOutText, "Backup", Buttons::Ok, Icon::None);
+  }
 }
 
 void BackupController::tellCompressionEnd(const BackupOutcome& outcome) {
   if (!outcome.compressionEndedBy || outcome.rawAfterCompression == 0) return;
   const std::uint32_t n = outcome.rawAfterCompression;
-  ui_.messageBox("La compression s'est arrêtée au fichier " + *outcome.compressionEndedBy +
-                     ", qui ne se réduisait pas : " +
+  // The path on a line of its own: a box breaks a long one anywhere.
+  ui_.messageBox("La compression s'est arrêtée au fichier\n" + *outcome.compressionEndedBy +
+                     "\nqui ne se réduisait pas : " +
                      (n > 1 ? "les " + std::to_string(n) + " fichiers suivants ont été stockés"
                             : std::string("le fichier suivant a été stocké")) +
                      " sans compression.",
@@ -135,10 +145,19 @@ bool BackupController::passOverUnreadable(std::vector<std::string>& leftOut, boo
 }
 
 std::vector<std::string> BackupController::itemsToWrite(bool selectedWay) const {
-  if (!selectedWay) return selection_.texts();
   std::vector<std::string> items;
-  for (const std::size_t row : selection_.selectedRows())
-    items.push_back(selection_.item(row).text);
+  if (!selectedWay) {
+    items = selection_.texts();
+  } else {
+    for (const std::size_t row : selection_.selectedRows())
+      items.push_back(selection_.item(row).text);
+  }
+  // Items picked by hand that an exclusion matches are not written either.
+  if (const ExcludeRules* rules = selection_.excludeRules()) {
+    std::erase_if(items, [rules](const std::string& item) {
+      return rules->excludesItem(item, !item.empty() && item.back() == '\\');
+    });
+  }
   return items;
 }
 

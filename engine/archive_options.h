@@ -30,6 +30,10 @@ struct ArchiveOptions {
   // With compress: a file that does not shrink is stored raw and compression is tried again
   // on the next one; the catalogue is compressed when that makes it smaller.
   bool compressEach = false;
+  // Keep what the plain records cannot say (modes, owners, times, links, empty directories,
+  // FIFOs, devices, hard links, any name) in the set's attribute record. Needs checksums: the
+  // record is told by a field of its extra string. Off, the set is the plain form.
+  bool attributes = false;
   // Without quick clear, asked before a volume is written on a disk that holds volume files
   // of the archive name belonging to another set (DOS paths): true removes them and writes
   // there; false refuses the disk (volume 1: nothing is written, else the disk is asked for

@@ -6,6 +6,7 @@
 
 #include "engine/archive.h"
 #include "platform/dos_path.h"
+#include "platform/drive_table.h"
 
 namespace pavek {
 
@@ -60,6 +61,8 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
       break;
     }
     outcome.notAccessible.push_back(path);
+    currentCause_ = archive.lastCause();
+    outcome.notStored.push_back({path, currentCause_});
     if (skipAll) continue;
     const Answer answer =
         ui_.messageBox("Impossible d'accèder au fichier:\n" + std::string(DosPath::fileName(path)) +
@@ -77,6 +80,7 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   outcome.finished = archive.Finish();
   outcome.compressionEndedBy = archive.compressionEndedBy();
   outcome.rawAfterCompression = archive.rawAfterCompression();
+  outcome.mediumOut = DriveTable::handBack(options_.driveLetter);
   // Files passed over without a question are named once the set is written.
   if (skipAll) {
     ui_.messageBox(skippedList(outcome.notAccessible), "Backup", Buttons::Ok, Icon::Warning);

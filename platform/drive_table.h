@@ -72,6 +72,14 @@ class DriveTable {
   static void resolve(char letter, const DiskWanted& wanted = {});
   // Makes the medium of a drive ready to be taken out, before a disk request.
   static void release(char letter);
+  // At the end of a job: what was written reaches the medium, and a medium this program mounted
+  // is unmounted. True when such a medium was unmounted and can be taken out.
+  static bool handBack(char letter);
+  // Every drive, on Quit and when pavek-cli ends.
+  static bool handBackAll();
+  // Why the medium of the drive cannot take (writing) or give a volume now, with what to do;
+  // empty when nothing is known against it.
+  static std::string problem(char letter, bool writing);
   // The user's disk shelf, where a: is when the machine has no removable drive.
   static std::string defaultShelfFolder();
 

@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pavek {
+
+// Said at the end of a job that unmounted the medium it had mounted.
+inline constexpr std::string_view kMediumOutText = "Vous pouvez retirer le disk.";
 
 // What the engine is about to do with the medium it asked for, so that a drive whose medium
 // changes can offer the right one.
@@ -46,6 +50,11 @@ class MediaSource {
   // The capacity of the medium in the drive now; nullopt: the drive's own (or the real free
   // space when it has none).
   virtual std::optional<MediaCapacity> capacity() const { return std::nullopt; }
+  // Why the medium found last cannot be used (French, with what to do): no such device, a disk
+  // that cannot be mounted or whose mount cannot be found, a read-only disk or one that hides
+  // its free space when writing. Empty when nothing is known against it; an empty drive is no
+  // problem of its own (the disk request says what to do).
+  virtual std::string problem(bool /*writing*/) const { return {}; }
 };
 
 }  // namespace pavek

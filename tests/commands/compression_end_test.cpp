@@ -32,7 +32,7 @@ TEST_F(CompressionEndTest, TheFileThatEndedCompressionIsNamedAtTheEnd) {
   view.optionStates.compress = true;
   ui.expectDisk(kFirstDisk);
   ui.expectMessage(
-      "La compression s'est arrêtée au fichier c:\\b.gz, qui ne se réduisait pas : les 2 "
+      "La compression s'est arrêtée au fichier\nc:\\b.gz\nqui ne se réduisait pas : les 2 "
       "fichiers suivants ont été stockés sans compression.");
   commands->backup().Backup();
   EXPECT_TRUE(ui.allExpectationsMet());

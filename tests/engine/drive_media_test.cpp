@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/backup_run.h"
 #include "fake_media.h"
 #include "media_round_trip.h"
 #include "platform/shelf_drive.h"
@@ -71,6 +72,38 @@ TEST_P(RemovableDriveRoundTrip, ThreeDisksAndBackWithTheMountPointChangingAtEver
   EXPECT_EQ(diskRequests(ui), disks + 1);  // the last disk, then every disk from the first
 }
 
+// At the end of a backup the last disk is handed back: unmounted when the program mounted it
+// (and the person told), flushed and left mounted when the desktop did; so is every drive on
+// Quit.
+TEST_P(RemovableDriveRoundTrip, TheLastDiskIsHandedBackAtTheEndOfTheJob) {
+  makeSources({9000, 12000});
+  media.insert(1, mounting());
+  useDrive();
+  ScriptedUi ui;
+  ui.onDiskRequest([&](int volume, const std::string&) { return swap(volume); });
+  std::vector<std::string> items;
+  for (const auto& [name, bytes] : sources) {
+    std::string dos = "c:\\" + name;
+    for (char& c : dos) c = c == '/' ? '\\' : c;
+    items.push_back(dos);
+  }
+  BackupRun run(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .tree = true});
+  const BackupOutcome outcome = run.run(items);
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.mediumOut, withService());
+  EXPECT_EQ(media.mountPoint().empty(), withService());
+  EXPECT_TRUE(fs::exists(media.diskFolder(media.inDrive()) + "/" + volumeFile(media.inDrive())));
+
+  // Quit: what the program mounted to look at it goes too.
+  const int disk = media.inDrive();
+  media.eject();
+  media.insert(disk, mounting());
+  DriveTable::resolve('a', {DiskWanted::kLastDisk, false, {}, true});
+  EXPECT_FALSE(media.mountPoint().empty());
+  EXPECT_EQ(DriveTable::handBackAll(), withService());
+  EXPECT_EQ(media.mountPoint().empty(), withService());
+}
+
 INSTANTIATE_TEST_SUITE_P(MountService, RemovableDriveRoundTrip, ::testing::Bool(),
                          [](const auto& info) {
                            return std::string(info.param ? "Mounted" : "MountTableOnly");
@@ -87,6 +120,30 @@ TEST_F(MediaRoundTrip, ADriveWithNoMediumAtARequestIsAskedForAgain) {
   ui.expectMessage("Impossible de créer le fichier a:\\pak.002 sur ce disk.");
   ui.expectDisk("Veuillez insérer le disk 2.", Answer::Ok,
                 [&] { media.insert(2, FakeMedia::Mounting::Nobody); });
+  backup(ui);
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_TRUE(fs::exists(media.diskFolder(2) + "/pak.002"));
+}
+
+// A disk the system cannot mount is named with what to do before it is asked for again, so
+// the person changes the disk or stops instead of pressing OK forever.
+TEST_F(MediaRoundTrip, ADiskThatCannotBeMountedIsNamedBeforeItIsAskedAgain) {
+  FakeMedia media;
+  makeSources({9000, 9000});
+  media.insert(1, FakeMedia::Mounting::Nobody);
+  DriveTable::setCurrent(
+      DriveTable({Drive{'c', place.path()}, Drive{'a', media.drive(true), 16384, 512}}));
+  ScriptedUi ui;
+  ui.expectDisk("Veuillez insérer le disk 2.", Answer::Ok, [&] {
+    media.insert(2, FakeMedia::Mounting::Nobody);
+    media.refuseMounts("wrong fs type");
+  });
+  ui.expectMessage("Impossible de créer le fichier a:\\pak.002 sur ce disk.");
+  ui.expectMessage(
+      "Le disk de /dev/sdb ne peut être monté (wrong fs type) : ce système ne sait pas lire son "
+      "système de fichiers. Prenez un disk formaté en FAT ou ext2, ou formatez celui-ci, puis "
+      "réessayez.");
+  ui.expectDisk("Veuillez insérer le disk 2.", Answer::Ok, [&] { media.refuseMounts(""); });
   backup(ui);
   EXPECT_TRUE(ui.allExpectationsMet());
   EXPECT_TRUE(fs::exists(media.diskFolder(2) + "/pak.002"));

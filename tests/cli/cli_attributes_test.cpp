@@ -354,6 +354,30 @@ TEST_F(CliAttributes, APlainReaderReadsTheSetsAndSeesEveryFileAndOneMore) {
   }
 }
 
+TEST_F(CliAttributes, ListVerboseShowsEachEntryAsTarDoes) {
+  ASSERT_EQ(backup("--tree").status, 0);
+  const CliResult listed = runCli("list --verbose " + quoted(lastVolume()), work.path());
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  for (const std::string& fragment : {
+           std::string("-rwsr-xr-x "),
+           std::string("-rwxr-sr-x "),
+           std::string("-rwxr-xr-t "),
+           std::string("-rwsrwsrwt "),
+           std::string(" 2150-01-01 "),
+           std::string(" t\\links\\dangling -> /nonexistent/nowhere\n"),
+           std::string(" t\\links\\to-dir -> ../modes\n"),
+           std::string("prw-r----- "),
+           std::string(" t\\other\\hard-two lien vers t\\hard-one\n"),
+           std::string(" t\\back/slash.txt\n"),
+           std::string(" t\\latin1-\\xe9t\\xe9.txt\n"),
+       }) {
+    EXPECT_NE(listed.out.find(fragment), std::string::npos) << fragment << "\n" << listed.out;
+  }
+  if (root_) {
+    EXPECT_NE(listed.out.find("-rw------- 1234/5678 "), std::string::npos);
+  }
+}
+
 TEST_F(CliAttributes, AnOrdinaryUserGetsModesAndTimesButKeepsOwnership) {
   if (!root_) GTEST_SKIP() << "the owner part needs root to build its tree";
   capture();

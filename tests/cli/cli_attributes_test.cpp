@@ -124,6 +124,15 @@ class CliAttributes : public ::testing::Test {
     for (char c : std::string("pqrst")) deep += std::string(200, c) + "/";
     deep += "deep-end.txt";
     file(deep, 0644);
+    // A file of 3 GiB holding 14 bytes: stored without its holes.
+    sparse_ = work.writeFile(t + "sparse.img", "");
+    fs::resize_file(sparse_, kSparseSize);
+    for (const auto& [at, text] : sparseBytes()) {
+      const int fd = ::open(sparse_.c_str(), O_WRONLY);
+      ASSERT_EQ(::pwrite(fd, text.data(), text.size(), static_cast<off_t>(at)),
+                static_cast<ssize_t>(text.size()));
+      ::close(fd);
+    }
     // Enough to span several 360K disks.
     work.writeFile(t + "noise.bin", noise(500000, 3));
     contents_[work.join(t + "noise.bin")] = noise(500000, 3);
@@ -147,6 +156,27 @@ class CliAttributes : public ::testing::Test {
       ASSERT_TRUE(seen) << e.path();
       before_[e.path().lexically_relative(work.join("src")).string()] = *seen;
     }
+  }
+
+  static constexpr std::uint64_t kSparseSize = std::uint64_t{3} << 30;
+  static std::vector<std::pair<std::uint64_t, std::string>> sparseBytes() {
+    return {{0, "begin"}, {1500000000, "middle"}, {kSparseSize - 3, "end"}};
+  }
+
+  // The sparse file came back with its length, its bytes and its holes.
+  void expectSparse(const std::string& path) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), kSparseSize);
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{1} << 20);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    for (const auto& [at, text] : sparseBytes()) {
+      std::string got(text.size() + 1, '?');
+      const ssize_t n = ::pread(fd, got.data(), got.size(), static_cast<off_t>(at));
+      EXPECT_EQ(got.substr(0, static_cast<std::size_t>(std::max<ssize_t>(n, 0))),
+                at + text.size() == kSparseSize ? text : text + '\0');
+    }
+    ::close(fd);
   }
 
   void file(const std::string& relative, mode_t mode) {
@@ -213,10 +243,12 @@ class CliAttributes : public ::testing::Test {
       ::chmod((rest + "/" + place).c_str(), 0644);  // a mode 0000 file is read here too
       EXPECT_EQ(TestDirectory::readFile(rest + "/" + place), bytes) << place;
     }
+    expectSparse(rest + (tree ? "/t/sparse.img" : "/sparse.img"));
   }
 
   bool root_ = false;
   TestDirectory work;
+  std::string sparse_;
   std::map<std::string, Seen> before_;     // relative to src
   std::map<std::string, Bytes> contents_;  // host path -> bytes
 };
@@ -348,8 +380,8 @@ TEST_F(CliAttributes, APlainReaderReadsTheSetsAndSeesEveryFileAndOneMore) {
     }
     EXPECT_EQ(records, 1u);
     // The bytes of every regular file, each once (the second name of the hard-linked file
-    // is no file of its own).
-    EXPECT_EQ(data.size(), contents_.size());
+    // is no file of its own); of the sparse file, its data without the holes.
+    EXPECT_EQ(data.size(), contents_.size() + 1);
     for (const auto& [path, bytes] : contents_) EXPECT_EQ(data.count(bytes), 1u) << path;
   }
 }
@@ -376,6 +408,10 @@ TEST_F(CliAttributes, ListVerboseShowsEachEntryAsTarDoes) {
   if (root_) {
     EXPECT_NE(listed.out.find("-rw------- 1234/5678 "), std::string::npos);
   }
+  // 3 GiB, past what the status record's signed 32 bits say.
+  EXPECT_NE(listed.out.find(" 3221225472 "), std::string::npos) << listed.out;
+  const CliResult plain = runCli("list " + quoted(lastVolume()), work.path());
+  EXPECT_NE(plain.out.find("t\\sparse.img\t3221225472\t"), std::string::npos) << plain.out;
 }
 
 TEST_F(CliAttributes, AnOrdinaryUserGetsModesAndTimesButKeepsOwnership) {

@@ -8,6 +8,7 @@
 #include "cli/backup_sources.h"
 #include "cli/cli_ui.h"
 #include "cli/command.h"
+#include "cli/drive_target.h"
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/help_text.h"
@@ -208,9 +209,28 @@ int BackupCommand(const OptionParser& options) {
 
   std::error_code ec;
   const fs::path root = fs::current_path(ec);
-  const fs::path target =
-      fs::weakly_canonical(fs::absolute(*options.value(images ? "--to-images" : "--to")), ec);
-  if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
+  const std::string toText = *options.value(images ? "--to-images" : "--to");
+  // --to removable:N or device:/dev/sdX: the disks of a removable drive, each asked for.
+  std::optional<Drive> medium;
+  fs::path target;
+  if (!images && namesDrive(toText)) {
+    if (diskSize) return usageError("--disk-size ne sert pas avec un lecteur amovible");
+    std::string error;
+    medium = driveNamed(kTargetDrive, toText, &error);
+    if (!medium) return usageError(error);
+    medium->letter = kTargetDrive;
+    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string()), *medium}));
+    DriveTable::resolve(kTargetDrive, {1, true, {}, true});
+    target = DriveTable::current().find(kTargetDrive)->root;
+    if (target.empty()) {
+      std::fprintf(stderr, "pavek-cli backup : %s\n",
+                   noMediumText(kTargetDrive, toText, true).c_str());
+      return kFailedStatus;
+    }
+  } else {
+    target = fs::weakly_canonical(fs::absolute(toText), ec);
+    if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
+  }
   std::vector<fs::path> sources;
   for (const auto& p : words) {
     const fs::path absolute = fs::absolute(p).lexically_normal();
@@ -296,6 +316,9 @@ int BackupCommand(const OptionParser& options) {
     DriveTable::setCurrent(
         DriveTable({Drive(kSourceDrive, root.string()),
                     Drive(kTargetDrive, shelf, diskSize->first, diskSize->second)}));
+  } else if (medium) {
+    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string()), *medium}));
+    DriveTable::resolve(kTargetDrive, {1, true, {}, true});
   } else {
     DriveTable::setCurrent(
         DriveTable({Drive(kSourceDrive, root.string()), Drive(kTargetDrive, target.string())}));
@@ -304,10 +327,12 @@ int BackupCommand(const OptionParser& options) {
   CliUi ui(code);
   ui.setDiskRefusal("disk introuvable et aucun terminal pour le demander ; backup interrompu.");
   if (!shelf && !imageDrive) {
-    ui.setDiskReady([&target](int) {
+    ui.setDiskReady([&target, &medium](int) {
       // The disk in the drive could not take the set on: say why before asking for another.
-      if (auto cause = FailureCause::ofFolder(target.string(), kDiskRoom)) {
-        std::fprintf(stderr, "pavek-cli backup : disk %s : %s\n", target.c_str(), cause->c_str());
+      const std::string now =
+          medium ? DriveTable::current().find(kTargetDrive)->root : target.string();
+      if (auto cause = now.empty() ? std::nullopt : FailureCause::ofFolder(now, kDiskRoom)) {
+        std::fprintf(stderr, "pavek-cli backup : disk %s : %s\n", now.c_str(), cause->c_str());
       }
       return false;  // a new disk needs a person to insert it
     });
@@ -401,6 +426,10 @@ int BackupCommand(const OptionParser& options) {
       ++started;
     });
     const BackupOutcome outcome = backup.run(items);
+    if (outcome.mediumOut) {
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(kMediumOutText.size()),
+                   kMediumOutText.data());
+    }
     progress.clear();
     if (outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
         !outcome.finished) {

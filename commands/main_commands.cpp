@@ -13,6 +13,7 @@ MainCommands::MainCommands(MainView& view, UiServices& ui, HelpServices* help)
       quit_(view, ui),
       diskEstimate_(selection_, view),
       recovery_(ui),
-      exclusions_(selection_) {}
+      exclusions_(selection_),
+      compare_(restoreMode_, browsing_, ui) {}
 
 }  // namespace pavek

@@ -3,6 +3,7 @@
 #include "commands/archive_name.h"
 #include "commands/backup_controller.h"
 #include "commands/browsing_controller.h"
+#include "commands/compare_controller.h"
 #include "commands/disk_estimate_controller.h"
 #include "commands/exclusions_controller.h"
 #include "commands/file_commands_controller.h"
@@ -45,6 +46,7 @@ class MainCommands {
   DiskEstimateController& diskEstimate() { return diskEstimate_; }
   RecoveryController& recovery() { return recovery_; }
   ExclusionsController& exclusions() { return exclusions_; }
+  CompareController& compare() { return compare_; }
 
  private:
   SelectionList selection_;
@@ -60,6 +62,7 @@ class MainCommands {
   DiskEstimateController diskEstimate_;
   RecoveryController recovery_;
   ExclusionsController exclusions_;
+  CompareController compare_;
 };
 
 }  // namespace pavek

@@ -37,6 +37,7 @@ constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
 // Asking costs a listing of the whole disk on a simulated drive, so it is kept for the last
 // blocks of a disk, where a wrong count would matter.
 constexpr std::int64_t kRequeryBelow = 64 * 1024;
+constexpr std::int64_t kAskPerFormBelow = 16 << 20;
 // The longest entry record: a 79-byte name and its zero, the extra string, locator, status.
 constexpr std::uint64_t kMaxEntryRecord =
     kMaxEntryName + 1 + kEntryStringLimit + kLocatorSize + kStatusSize;
@@ -368,7 +369,10 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
                                              Crc32* crc) {
   scrambler_.resetKey();
   writeFailed_ = false;
-  estimateValid_ = false;  // ask the platform afresh once per stored form
+  // The platform is asked afresh once per stored form near the end of a disk only: far from
+  // it the count goes on down (what else fills the disk there ends in a write error, which is
+  // handled).
+  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
   StoredForm form;
   FileHandle in = FileHandle::open(fileName, "rb");
   form.opened = in.isOpen();
@@ -386,7 +390,7 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
 Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes) {
   scrambler_.resetKey();
   writeFailed_ = false;
-  estimateValid_ = false;
+  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
   StoredForm form;
   form.opened = true;
   if (abort_ != 0 || bytes.size() > kUint32Max) return form;

@@ -47,10 +47,6 @@ constexpr char kTargetDrive = 'a';
 constexpr std::uint64_t kSmallestDisk = 4096;
 // Room a disk needs to take the set on: a block and the end record.
 constexpr std::uint64_t kDiskRoom = 2048;
-// The start of the writer's question about an item it could not store.
-constexpr std::string_view kNotAccessible = "Impossible d'accèder au fichier:";
-// The start of the writer's message about a write on the disk that failed.
-constexpr std::string_view kWriteError = "Erreur d'écriture sur le disk";
 
 int usageError(const std::string& message) {
   return HelpText::usageError("backup", message);
@@ -413,17 +409,17 @@ int BackupCommand(const OptionParser& options) {
               : (imageDrive ? imageDrive->locate({DiskWanted::kAsItIs, false, {}, false})
                             : target.string());
     const BackupRun* runner = nullptr;  // set once the run exists
-    ui.setMessageFilter([&](std::string_view text,
+    ui.setMessageFilter([&](const Notice& notice, std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
-      if (text.rfind(kWriteError, 0) == 0) {
+      if (notice.kind == NoticeKind::VolumeWriteFailed) {
         const auto cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
         if (!cause) return std::nullopt;
         return std::string(caption) + " : " + std::string(text) + " : " + *cause;
       }
-      if (text.rfind(kNotAccessible, 0) != 0 || started == 0 || started > items.size()) {
+      if (notice.kind != NoticeKind::ItemNotAccessible || notice.entry.empty()) {
         return std::nullopt;
       }
-      const std::string& item = items[started - 1];
+      const std::string& item = notice.entry;
       const std::string host = DosPath::toHost(item).value_or(item);
       if (runner != nullptr && !runner->currentCause().empty()) {
         return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " +

@@ -54,7 +54,8 @@ class SetOpening {
   int openImage();
   int openDrive();
   void takeLastVolume(const std::string& root, const std::string& name);
-  std::optional<std::string> causeOf(std::string_view text, std::string_view caption);
+  // The line naming the real cause of a failure the notice tells of, when one can be found.
+  std::optional<std::string> causeOf(const Notice& notice, std::string_view caption);
 
   std::string lastVolume_;
   std::string folder_;

@@ -33,6 +33,7 @@ constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
 // Asking costs a listing of the whole disk on a simulated drive, so it is kept for the last
 // blocks of a disk, where a wrong count would matter.
 constexpr std::int64_t kRequeryBelow = 64 * 1024;
+constexpr std::int64_t kAskPerFormBelow = 16 << 20;
 // The longest entry record: a 79-byte name and its zero, the extra string, locator, status.
 constexpr std::uint64_t kMaxEntryRecord =
     kMaxEntryName + 1 + kEntryStringLimit + kLocatorSize + kStatusSize;
@@ -166,6 +167,7 @@ bool Archive::OpenVolume() {
     }
   }
   if (!created) {
+    ui_.notify({NoticeKind::VolumeNotCreatable, *path, volumeNumber_});
     ui_.messageBox("Impossible de créer le fichier " + *path + " sur ce disk.", "ERREUR",
                    Buttons::Ok, Icon::Warning);
     return false;
@@ -264,6 +266,7 @@ void Archive::closeVolume() {
   const std::uint32_t crc = volume_.crc();
   if (!volume_.close()) {
     writeFailed_ = true;
+    ui_.notify({NoticeKind::VolumeWriteFailed, {}, openVolume_});
     ui_.messageBox("Erreur d'écriture sur le disk.", "Erreur", Buttons::Ok, Icon::Warning);
   } else {
     journal_.volumeClosed(openVolume_, length, crc);
@@ -275,6 +278,7 @@ void Archive::closeVolume() {
 void Archive::tellJournalFailure() {
   if (!journal_.takeSyncFailure() || journalFailureTold_) return;
   journalFailureTold_ = true;
+  ui_.notify({NoticeKind::JournalWriteFailed, journal_.path()});
   ui_.messageBox("Erreur d'écriture du journal " + journal_.path() +
                      " : si ce backup est interrompu, il ne pourra pas être terminé.",
                  "Erreur", Buttons::Ok, Icon::Warning);
@@ -283,6 +287,7 @@ void Archive::tellJournalFailure() {
 void Archive::writeFailure() {
   writeFailed_ = true;
   if (!volume_.isOpen()) return;
+  ui_.notify({NoticeKind::VolumeWriteFailed, {}, volumeNumber_});
   ui_.messageBox("Erreur d'écriture sur le disk " + std::to_string(volumeNumber_) + ".", "Erreur",
                  Buttons::Ok, Icon::Warning);
   // The volume ends with the last stored form that reached it whole; what follows goes to the
@@ -295,6 +300,7 @@ void Archive::writeFailure() {
 void Archive::volumeLimit() {
   if (!limitReached_) {
     limitReached_ = true;
+    ui_.notify({NoticeKind::VolumeLimit});
     ui_.messageBox("Le backup ne peut pas dépasser 999 disks.", "Erreur", Buttons::Ok,
                    Icon::Warning);
   }
@@ -364,7 +370,10 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
                                              Crc32* crc) {
   scrambler_.resetKey();
   writeFailed_ = false;
-  estimateValid_ = false;  // ask the platform afresh once per stored form
+  // The platform is asked afresh once per stored form near the end of a disk only: far from
+  // it the count goes on down (what else fills the disk there ends in a write error, which is
+  // handled).
+  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
   StoredForm form;
   FileHandle in = FileHandle::open(fileName, "rb");
   form.opened = in.isOpen();
@@ -382,7 +391,7 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
 Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes) {
   scrambler_.resetKey();
   writeFailed_ = false;
-  estimateValid_ = false;
+  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
   StoredForm form;
   form.opened = true;
   if (abort_ != 0 || bytes.size() > kUint32Max) return form;
@@ -705,6 +714,7 @@ bool Archive::Finish() {
     // A set that could not be finished keeps its work file, so it can still be.
     if (*finished_) journal_.finished();
     if (!*finished_ && finishRefused_) {
+      ui_.notify({NoticeKind::SetNotFinished});
       ui_.messageBox(
           "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
           "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "

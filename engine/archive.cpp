@@ -171,6 +171,7 @@ bool Archive::OpenVolume() {
     }
   }
   if (!created) {
+    ui_.notify({NoticeKind::VolumeNotCreatable, *path, volumeNumber_});
     ui_.messageBox("Impossible de créer le fichier " + *path + " sur ce disk.", "ERREUR",
                    Buttons::Ok, Icon::Warning);
     return false;
@@ -269,6 +270,7 @@ void Archive::closeVolume() {
   const std::uint32_t crc = volume_.crc();
   if (!volume_.close()) {
     writeFailed_ = true;
+    ui_.notify({NoticeKind::VolumeWriteFailed, {}, openVolume_});
     ui_.messageBox("Erreur d'écriture sur le disk.", "Erreur", Buttons::Ok, Icon::Warning);
   } else {
     journal_.volumeClosed(openVolume_, length, crc);
@@ -280,6 +282,7 @@ void Archive::closeVolume() {
 void Archive::tellJournalFailure() {
   if (!journal_.takeSyncFailure() || journalFailureTold_) return;
   journalFailureTold_ = true;
+  ui_.notify({NoticeKind::JournalWriteFailed, journal_.path()});
   ui_.messageBox("Erreur d'écriture du journal " + journal_.path() +
                      " : si ce backup est interrompu, il ne pourra pas être terminé.",
                  "Erreur", Buttons::Ok, Icon::Warning);
@@ -288,6 +291,7 @@ void Archive::tellJournalFailure() {
 void Archive::writeFailure() {
   writeFailed_ = true;
   if (!volume_.isOpen()) return;
+  ui_.notify({NoticeKind::VolumeWriteFailed, {}, volumeNumber_});
   ui_.messageBox("Erreur d'écriture sur le disk " + std::to_string(volumeNumber_) + ".", "Erreur",
                  Buttons::Ok, Icon::Warning);
   // The volume ends with the last stored form that reached it whole; what follows goes to the
@@ -300,6 +304,7 @@ void Archive::writeFailure() {
 void Archive::volumeLimit() {
   if (!limitReached_) {
     limitReached_ = true;
+    ui_.notify({NoticeKind::VolumeLimit});
     ui_.messageBox("Le backup ne peut pas dépasser 999 disks.", "Erreur", Buttons::Ok,
                    Icon::Warning);
   }
@@ -786,6 +791,7 @@ bool Archive::Finish() {
     // A set that could not be finished keeps its work file, so it can still be.
     if (*finished_) journal_.finished();
     if (!*finished_ && finishRefused_) {
+      ui_.notify({NoticeKind::SetNotFinished});
       ui_.messageBox(
           "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
           "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "command_fixture.h"
+#include "fake_media.h"
 
 namespace pavek::test {
 namespace {
@@ -47,6 +48,27 @@ TEST_F(BackupCommandTest, TheFirstDiskIsAskedWithCancelAndCancelLeavesTheListAsI
   EXPECT_EQ(list().texts(), (Texts{"c:\\[docs]"}));  // nothing expanded
   EXPECT_TRUE(shelf->fileNames(1).empty());
   EXPECT_TRUE(view.busyChanges.empty());
+}
+
+// At the end of a backup the disk the program mounted is unmounted and the person told so;
+// a disk the desktop mounted stays mounted, and nothing is said.
+TEST_F(BackupCommandTest, TheEndOfTheBackupSaysTheDiskCanComeOut) {
+  file("a.txt", 100);
+  for (const bool byProgram : {true, false}) {
+    FakeMedia media;
+    media.insert(1, byProgram ? FakeMedia::Mounting::Nobody : FakeMedia::Mounting::ByDesktop);
+    DriveTable::setCurrent(
+        DriveTable({Drive{'a', media.drive(true), 16384, 512}, Drive{'c', source.path()}}));
+    list().ClearSelection();
+    add("c:\\", {"a.txt"});
+    ui.expectDisk(kFirstDisk);
+    if (byProgram) ui.expectMessage("Vous pouvez retirer le disk.");
+    backup();
+    EXPECT_TRUE(ui.allExpectationsMet());
+    EXPECT_EQ(commands->backup().lastOutcome()->mediumOut, byProgram);
+    EXPECT_EQ(media.mountPoint().empty(), byProgram);
+    EXPECT_TRUE(std::filesystem::exists(media.diskFolder(1) + "/pak.001"));
+  }
 }
 
 // Whole list or selected items: the question only when some but not all are selected.

@@ -129,6 +129,10 @@ class Archive {
   std::string plainName(std::string_view name);
   // Writes the attribute record as the last entry of the catalogue.
   void writeAttributeRecord();
+  // Stores a file of 4 GiB or more, or one with holes, as its runs of data in pieces of
+  // entries that each fit 32 bits; nullopt when it is neither (stored the usual way).
+  std::optional<ItemEnd> storeInPieces(std::string_view path, std::string_view name,
+                                       const FileStatus& s1, AttributeRow row);
 
   UiServices& ui_;
   std::uint16_t abort_ = 0;

@@ -43,7 +43,8 @@ std::string EnginePrompts::askNewCode(UiServices& ui) {
   }
 }
 
-void EnginePrompts::temporaryFileFailure(UiServices& ui) {
+void EnginePrompts::temporaryFileFailure(UiServices& ui, std::string_view entry) {
+  ui.notify({NoticeKind::TemporaryUnavailable, std::string(entry)});
   ui.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
                 Icon::None);
 }

@@ -95,6 +95,7 @@ OpenResult LastVolumeFinder::read(const std::string& taken, LastVolume& found) {
   // A disk whose one candidate is damaged must not keep the user from choosing another file.
   auto notReadable = [&] {
     chooseFromNowOn(found);
+    ui_.notify({NoticeKind::NotASet, taken});
     ui_.messageBox("Le fichier " + taken + " n'est pas un backup lisible.", "ERREUR", Buttons::Ok,
                    Icon::Warning);
     ui_.pumpMessages();
@@ -110,6 +111,7 @@ OpenResult LastVolumeFinder::read(const std::string& taken, LastVolume& found) {
   if (!end->codeCheck.empty()) {
     code = EnginePrompts::askCode(ui_, EnginePrompts::kReaderCodeChars);
     if (!Scrambler::codeMatches(end->codeCheck, code)) {
+      ui_.notify({NoticeKind::CodeRefused, taken});
       ui_.messageBox("Code invalide ... ", "Requete", Buttons::Ok, Icon::None);
       return OpenResult::CodeRefused;
     }

@@ -105,6 +105,10 @@ constexpr Option kIgnoreCase = flag("--ignore-case", "ignore la casse partout, m
 
 constexpr std::array kListOptions = {
     flag("--long"),
+    flag("--verbose",
+         "une ligne par entrée comme tar -tv : droits, propriétaire/groupe,\n"
+         "taille, date, nom, et la cible d'un lien",
+         OptionShape::OrPrevious),
     kCodeFile,
     valued("--exclude", "MOTIF", {}, OptionShape::Repeated),
     flag("--ignore-case"),

@@ -182,6 +182,9 @@ Notice Desarchive::noticeOf(EntryFailure failure, const Target& target) const {
     case EntryFailure::WriteFailed:
       kind = NoticeKind::EntryWriteFailed;
       break;
+    case EntryFailure::SetVolume:
+      kind = NoticeKind::EntryOverSetVolume;
+      break;
     case EntryFailure::TemporaryFull:
     case EntryFailure::None:
     case EntryFailure::Stopped:
@@ -216,6 +219,12 @@ ExtractResult Desarchive::fail(EntryFailure failure, const Target& target) {
       break;
     case EntryFailure::NotCreatable:
       ui_.messageBox("Impossible d'ouvrir la destination.", "ERREUR", Buttons::Ok, Icon::None);
+      break;
+    case EntryFailure::SetVolume:
+      ui_.messageBox("Le fichier " + name +
+                         " prendrait la place d'un volume du backup en cours de lecture, il "
+                         "n'est pas restauré.",
+                     "ERREUR", Buttons::Ok, Icon::Warning);
       break;
     case EntryFailure::WriteFailed:
       ui_.messageBox("Erreur d'écriture du fichier " + name + ".", "ERREUR", Buttons::Ok,
@@ -263,6 +272,8 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   if (hasFile) {
     target.file = *root;
     for (const auto& part : target.parts) target.file += target.file == "/" ? part : "/" + part;
+    // Never over a volume of the set being read.
+    if (volumes_.holds(target.file)) return fail(EntryFailure::SetVolume, target);
     // Kept before any disk is asked for.
     if (options_.keepExisting && entryInfo(target.file)) return ExtractResult::KeptExisting;
   }
@@ -290,6 +301,7 @@ ExtractResult Desarchive::ExtractEntryAt(const Locator& locator, std::string_vie
   if (cut == std::string::npos || cut + 1 == hostFile.size()) {
     return fail(EntryFailure::NotCreatable, target);
   }
+  if (volumes_.holds(hostFile)) return fail(EntryFailure::SetVolume, target);
   if (options_.keepExisting && entryInfo(hostFile)) return ExtractResult::KeptExisting;
   target.root = cut == 0 ? "/" : hostFile.substr(0, cut);
   target.file = hostFile;

@@ -263,5 +263,47 @@ TEST_F(CliOptions, ListLongShowsEachEntrysChecksumAndNoChecksumsWritesThePlainFo
   }
 }
 
+// A set holding files named like its own volumes, restored into the folder it is read from:
+// those entries are named as not restored and the volumes stay as they were; the others are
+// restored, and the restore fails.
+TEST(CliRestoreOverItsSet, NeverWritesOverAVolumeOfTheSetBeingRead) {
+  for (const std::string form : {"", " --no-attributes"}) {
+    SCOPED_TRACE(form);
+    TestDirectory work;
+    work.writeFile("src/pak.001", "not a volume\n");
+    work.writeFile("src/PAK.002", "nor this\n");
+    work.writeFile("src/other.txt", "kept\n");
+    work.writeFile("src/big.bin", std::string(9000, 'b'));
+    work.makeDirectory("set");
+    ASSERT_EQ(runCli("backup --disk-size 4096" + form + " --to " + quoted(work.join("set")) +
+                         " pak.001 PAK.002 other.txt big.bin",
+                     work.join("src"))
+                  .status,
+              0);
+    std::map<std::string, std::vector<std::uint8_t>> before;
+    std::string last;
+    for (const auto& e : fs::directory_iterator(work.join("set"))) {
+      before[e.path().filename().string()] = TestDirectory::readFile(e.path().string());
+      last = std::max(last, e.path().string());
+    }
+    ASSERT_GE(before.size(), 3u);
+    const CliResult r =
+        runCli("restore " + test::quoted(last) + " " + quoted(work.join("set")), work.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const std::string name : {"pak.001", "PAK.002"}) {
+      EXPECT_NE(r.err.find("Le fichier " + name +
+                           " prendrait la place d'un volume du backup en cours de lecture"),
+                std::string::npos)
+          << r.err;
+    }
+    for (const auto& [name, bytes] : before) {
+      EXPECT_EQ(TestDirectory::readFile(work.join("set/" + name)), bytes) << name;
+    }
+    EXPECT_EQ(TestDirectory::readFile(work.join("set/other.txt")),
+              (std::vector<std::uint8_t>{'k', 'e', 'p', 't', '\n'}));
+    EXPECT_TRUE(fs::exists(work.join("set/big.bin")));
+  }
+}
+
 }  // namespace
 }  // namespace pavek::test

@@ -81,6 +81,8 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   if (repaint_) repaint_();
   outcome.finished = archive.Finish();
   outcome.changed = archive.changedWhileRead();
+  outcome.sameNames = archive.sameNames().count();
+  outcome.sameNamesListed = archive.sameNames().listed();
   outcome.compressionEndedBy = archive.compressionEndedBy();
   outcome.rawAfterCompression = archive.rawAfterCompression();
   outcome.mediumOut = DriveTable::handBack(options_.driveLetter);

@@ -165,7 +165,9 @@ def sweep_kills(cli, work, env, source, moments, rng):
         if status == 1 and "aucun fichier n'est entier" in err:
             figures["nothing whole yet"] += 1
             continue
-        if not vols or status != 0 or "dans " not in said:
+        if status == 0 and "déjà terminé" in said:
+            figures["finished before the kill"] = figures.get("finished before the kill", 0) + 1
+        elif not vols or status != 0 or "dans " not in said:
             figures["recover failed"] += 1
             continue
         rest = tempfile.mkdtemp(dir=work)

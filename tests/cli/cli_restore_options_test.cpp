@@ -305,5 +305,47 @@ TEST(CliRestoreOverItsSet, NeverWritesOverAVolumeOfTheSetBeingRead) {
   }
 }
 
+// Without the tree, entries of one name replace each other (the later wins, the format's rule):
+// the backup says so at its end, the restore counts and names them and fails; with the tree
+// nothing is replaced and nothing is said.
+TEST(CliSameNames, ReplacedEntriesAreCountedAndNamed) {
+  TestDirectory work;
+  work.writeFile("src/d1/same.txt", "first\n");
+  work.writeFile("src/d2/same.txt", "mid\n");
+  work.writeFile("src/d3/same.txt", "last\n");
+  work.writeFile("src/d1/copyright", "a\n");
+  work.writeFile("src/d2/copyright", "b\n");
+  work.writeFile("src/d1/alone.txt", "alone\n");
+  work.makeDirectory("flat");
+  work.makeDirectory("tree");
+  const CliResult flat =
+      runCli("backup --recurse --to " + quoted(work.join("flat")) + " d1 d2 d3", work.join("src"));
+  EXPECT_EQ(flat.status, 0) << flat.err;
+  EXPECT_NE(flat.err.find("sans --tree, 3 fichiers portent le nom d'un autre déjà sauvé"),
+            std::string::npos)
+      << flat.err;
+  EXPECT_NE(flat.err.find(": copyright, same.txt"), std::string::npos) << flat.err;
+  const CliResult restored = runCli(
+      "restore " + quoted(work.join("flat/pak.001")) + " " + quoted(work.join("r1")), work.path());
+  EXPECT_EQ(restored.status, 1);
+  EXPECT_NE(
+      restored.err.find(
+          "sans --tree, 3 fichiers en ont remplacé un autre du même nom : copyright, same.txt"),
+      std::string::npos)
+      << restored.err;
+  EXPECT_EQ(TestDirectory::readFile(work.join("r1/same.txt")),
+            (std::vector<std::uint8_t>{'l', 'a', 's', 't', '\n'}));
+
+  const CliResult tree = runCli(
+      "backup --recurse --tree --to " + quoted(work.join("tree")) + " d1 d2 d3", work.join("src"));
+  EXPECT_EQ(tree.status, 0);
+  EXPECT_EQ(tree.err.find("nom d'un autre"), std::string::npos) << tree.err;
+  const CliResult whole =
+      runCli("restore --tree " + quoted(work.join("tree/pak.001")) + " " + quoted(work.join("r2")),
+             work.path());
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.err.find("remplacé"), std::string::npos) << whole.err;
+}
+
 }  // namespace
 }  // namespace pavek::test

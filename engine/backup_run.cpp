@@ -6,6 +6,7 @@
 
 #include "engine/archive.h"
 #include "platform/dos_path.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 
@@ -42,6 +43,9 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   ArchiveOptions options = options_;
   options.fileCount = static_cast<std::uint16_t>(
       std::min<std::size_t>(items.size(), std::numeric_limits<std::uint16_t>::max()));
+  for (const std::string& path : items) {
+    if (const auto size = fileSize(path)) options.totalBytes += *size;
+  }
   Archive archive(ui_, std::move(options));
   bool skipAll = false;  // "Oui à tout": pass over every further file that cannot be stored
   for (const std::string& path : items) {

@@ -102,6 +102,8 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
     gauge->setLed(4, 80);
     gauge->setValue(0);
   }
+  volumeGauge_->setCaption("Disk");
+  overallGauge_->setCaption("Restore");
 }
 
 Desarchive::~Desarchive() {
@@ -449,6 +451,7 @@ bool Desarchive::insertVolume(std::uint16_t number, bool stopOnAbort) {
   if (volume_ && volumeNumber_ == number) return true;
   closeVolume();
   volumeNumber_ = number;
+  window_->setDisk(number);
   const auto path = volumeName(driveLetter_, archiveName_, number);
   const std::string fileName(path ? DosPath::fileName(*path) : std::string_view{});
   for (;;) {
@@ -468,6 +471,7 @@ void Desarchive::updateGauges() {
   if (overall == overallShown_ && volume == volumeShown_) return;
   overallShown_ = overall;
   volumeShown_ = volume;
+  window_->setBytes(restored_, total_);
   overallGauge_->setValue(overall);
   volumeGauge_->setValue(volume);
   window_->repaintNow();

@@ -1,6 +1,7 @@
 #include "progress/led_gauge.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 
 namespace pavek {
@@ -27,6 +28,22 @@ void LedGauge::setValue(int value) {
   if (value == value_) return;
   value_ = value;
   update();
+}
+
+void LedGauge::setCaption(std::string_view caption) {
+  caption_ = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+  update();
+}
+
+QString LedGauge::captionText() const {
+  if (caption_.isEmpty()) return {};
+  if (minimum_ == 0 && maximum_ == 100) {
+    return QStringLiteral("%1 %2 %").arg(caption_).arg(std::clamp(value_, 0, 100));
+  }
+  return QStringLiteral("%1 %2 / %3")
+      .arg(caption_)
+      .arg(std::clamp(value_, minimum_, maximum_))
+      .arg(maximum_);
 }
 
 QRect LedGauge::barArea() const {
@@ -57,16 +74,32 @@ void LedGauge::paintEvent(QPaintEvent*) {
 
   const QRect area = barArea();
   const int filled = filledWidth();
-  if (filled <= 0 || area.height() <= 0) return;
   const QColor bar = colours.color(QPalette::Highlight);
-  if (ledSpacing_ <= 0) {
-    painter.fillRect(area.left(), area.top(), filled, area.height(), bar);
-    return;
+  if (filled > 0 && area.height() > 0) {
+    if (ledSpacing_ <= 0) {
+      painter.fillRect(area.left(), area.top(), filled, area.height(), bar);
+    } else {
+      const int thick = std::max(1, (ledSpacing_ * ledThickness_ + 50) / 100);
+      for (int x = 0; x + ledSpacing_ <= filled; x += ledSpacing_) {
+        painter.fillRect(area.left() + x, area.top(), thick, area.height(), bar);
+      }
+    }
   }
-  const int thick = std::max(1, (ledSpacing_ * ledThickness_ + 50) / 100);
-  for (int x = 0; x + ledSpacing_ <= filled; x += ledSpacing_) {
-    painter.fillRect(area.left() + x, area.top(), thick, area.height(), bar);
-  }
+  const QString caption = captionText();
+  if (caption.isEmpty()) return;
+  // Over the bar in the highlighted text colour, beside it in the ordinary one.
+  QFont small = font();
+  small.setPixelSize(std::max(8, all.height() - 6));
+  painter.setFont(small);
+  const QRect done(area.left(), all.top(), filled, all.height());
+  painter.save();
+  painter.setClipRect(done);
+  painter.setPen(colours.color(QPalette::HighlightedText));
+  painter.drawText(all, Qt::AlignCenter, caption);
+  painter.restore();
+  painter.setClipRegion(QRegion(all).subtracted(done));
+  painter.setPen(colours.color(QPalette::WindowText));
+  painter.drawText(all, Qt::AlignCenter, caption);
 }
 
 }  // namespace pavek

@@ -1,7 +1,6 @@
 #include "progress/led_gauge.h"
 
 #include <QPainter>
-#include <QRegion>
 #include <algorithm>
 
 namespace pavek {
@@ -87,17 +86,14 @@ void LedGauge::paintEvent(QPaintEvent*) {
   }
   const QString caption = captionText();
   if (caption.isEmpty()) return;
-  // Over the bar in the highlighted text colour, beside it in the ordinary one.
+  // On a plate of the face colour in the middle, so that it reads over segments and gaps.
   QFont small = font();
   small.setPixelSize(std::max(8, all.height() - 6));
   painter.setFont(small);
-  const QRect done(area.left(), all.top(), filled, all.height());
-  painter.save();
-  painter.setClipRect(done);
-  painter.setPen(colours.color(QPalette::HighlightedText));
-  painter.drawText(all, Qt::AlignCenter, caption);
-  painter.restore();
-  painter.setClipRegion(QRegion(all).subtracted(done));
+  const QFontMetrics metrics(small);
+  const int plateWidth = metrics.horizontalAdvance(caption) + 8;
+  const QRect plate((all.width() - plateWidth) / 2, area.top(), plateWidth, area.height());
+  painter.fillRect(plate, colours.color(QPalette::Button));
   painter.setPen(colours.color(QPalette::WindowText));
   painter.drawText(all, Qt::AlignCenter, caption);
 }

@@ -39,7 +39,7 @@ QString ProgressFigures::duration(std::int64_t seconds) {
 
 QString ProgressFigures::text(std::uint64_t done, std::uint64_t total, std::int64_t elapsedMs) {
   if (total != 0 && done > total) done = total;
-  QString out = total != 0 ? size(done) + QStringLiteral(" sur ") + size(total) : size(done);
+  QString out = total != 0 ? size(done) + QStringLiteral(" / ") + size(total) : size(done);
   // A speed over less than a second says nothing yet.
   if (elapsedMs < 1000 || done == 0) return out;
   const double perSecond = static_cast<double>(done) * 1000.0 / static_cast<double>(elapsedMs);

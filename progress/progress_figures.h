@@ -6,7 +6,7 @@
 namespace pavek {
 
 // The figures line of a progress window: bytes done of the total, the speed and the time
-// left, as French text ("1,2 Mo sur 3,4 Mo - 85 Ko/s - reste 0:12").
+// left, as French text ("1,2 Mo / 3,4 Mo - 85 Ko/s - reste 0:12").
 class ProgressFigures {
  public:
   // elapsedMs: since the work began; total 0 when it is not known.

@@ -44,7 +44,7 @@ namespace {
 QFont smallFont() {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
+  font.setPixelSize(10);
   return font;
 }
 
@@ -87,7 +87,7 @@ void TInstallWindow::setElapsedSource(std::function<qint64()> elapsedMs) {
 void TInstallWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int height = std::clamp(event->size().height() - kBottomRowTop - 2, 14, 22);
-  stop_->setGeometry(event->size().width() - 72, kBottomRowTop, 62, height);
+  stop_->setGeometry(event->size().width() - 58, kBottomRowTop, 50, height);
 }
 
 void TInstallWindow::keyPressEvent(QKeyEvent* event) {
@@ -219,7 +219,7 @@ void TInstallWindow::paintEvent(QPaintEvent*) {
   }
   const QString figures = figuresText();
   if (!figures.isEmpty()) {
-    const QRect area(10, kBottomRowTop, stop_->x() - 14, stop_->height());
+    const QRect area(8, kBottomRowTop, stop_->x() - 10, stop_->height());
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(figures, Qt::ElideRight, area.width()));
   }

@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
   frame.show();
   settle();
   ok = save(frame, QDir(folder).filePath(QStringLiteral("main-window.png"))) && ok;
+  frame.resize(frame.size() + QSize(320, 220));
+  settle();
+  ok = save(frame, QDir(folder).filePath(QStringLiteral("main-window-large.png"))) && ok;
+  frame.resize(frame.minimumSizeHint());
+  settle();
 
   std::uint16_t abortFlag = 0;
   pavek::TInstallWindow backup(&abortFlag);
@@ -58,6 +63,15 @@ int main(int argc, char** argv) {
   pavek::Gauge* files = backup.addGauge(209, 20, 90, 232, 17, 2);
   files->setRange(0, 5);
   files->setValue(2);
+  disk->setCaption("Disk");
+  files->setCaption("Fichiers");
+  backup.setEntry("c:\\docs\\rapports\\2026\\budget-annuel.ods");
+  backup.setDisk(2);
+  qint64 now = 0;
+  backup.setElapsedSource([&now] { return now; });
+  backup.setBytes(0, 3'500'000);
+  now = 4000;
+  backup.setBytes(1'300'000, 3'500'000);
   backup.create();
   settle();
   ok = save(backup, QDir(folder).filePath(QStringLiteral("progress-window.png"))) && ok;
@@ -74,6 +88,11 @@ int main(int argc, char** argv) {
   overall->setRange(0, 100);
   overall->setLed(4, 80);
   overall->setValue(30);
+  volume->setCaption("Disk");
+  overall->setCaption("Restore");
+  restore.setDisk(1);
+  restore.setElapsedSource([] { return qint64{3000}; });
+  restore.setBytes(900'000, 3'000'000);
   restore.create();
   settle();
   ok = save(restore, QDir(folder).filePath(QStringLiteral("progress-window-restore.png"))) && ok;

@@ -22,10 +22,10 @@ TEST(ProgressFigures, SizesDurationsAndTheLine) {
   const Case cases[] = {
       {0, 0, 0, "0 octets"},
       {512, 0, 5000, "512 octets - 102 octets/s"},  // no total: no time left
-      {kMiB, 4 * kMiB, 2000, "1,0 Mo sur 4,0 Mo - 512 Ko/s - reste 0:06"},
-      {kMiB, 4 * kMiB, 500, "1,0 Mo sur 4,0 Mo"},  // under a second: no speed yet
-      {3 * kMiB, 2 * kMiB, 1000, "2,0 Mo sur 2,0 Mo - 2,0 Mo/s - reste 0:00"},  // never past
-      {kMiB, 1024 * kMiB + kMiB, 1000, "1,0 Mo sur 1,00 Go - 1,0 Mo/s - reste 17:04"},
+      {kMiB, 4 * kMiB, 2000, "1,0 Mo / 4,0 Mo - 512 Ko/s - reste 0:06"},
+      {kMiB, 4 * kMiB, 500, "1,0 Mo / 4,0 Mo"},  // under a second: no speed yet
+      {3 * kMiB, 2 * kMiB, 1000, "2,0 Mo / 2,0 Mo - 2,0 Mo/s - reste 0:00"},  // never past
+      {kMiB, 1024 * kMiB + kMiB, 1000, "1,0 Mo / 1,00 Go - 1,0 Mo/s - reste 17:04"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProgressFigures::text(c.done, c.total, c.elapsedMs), QString::fromUtf8(c.text))
@@ -68,7 +68,7 @@ TEST(TInstallWindow, TellsEntryDiskAndFiguresAndKeepsItsSize) {
   window.setBytes(1u << 20, 4u << 20);
   EXPECT_EQ(window.entry(), QStringLiteral("c:\\docs\\lettre.txt"));
   EXPECT_EQ(window.diskText(), QStringLiteral("Disk 2"));
-  EXPECT_EQ(window.figuresText(), QStringLiteral("1,0 Mo sur 4,0 Mo - 512 Ko/s - reste 0:06"));
+  EXPECT_EQ(window.figuresText(), QStringLiteral("1,0 Mo / 4,0 Mo - 512 Ko/s - reste 0:06"));
   window.create();
   QCoreApplication::processEvents();
   EXPECT_EQ(window.frameGeometry().size(), QSize(280, 150));  // the outer size, as ever

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/backup_sources.h"
 #include "cli/cli_ui.h"
 #include "cli/command.h"
 #include "cli/exit_status.h"
@@ -50,7 +51,9 @@ int usageError(const std::string& message) {
   std::fputs(
       "usage: pavek-cli backup [--compress|--compress-each] [--protect] [--code-file FILE]\n"
       "       [--tree] [--recurse] [--quick-clear] [--no-checksums] [--name NAME]\n"
-      "       [--disk-size SIZE] [--quiet|--verbose] --to DIR PATH...\n",
+      "       [--disk-size SIZE] [--quiet|--verbose] [--exclude PATTERN]\n"
+      "       [--exclude-from FILE] [--exclude-caches] [--anchored] [--files-from FILE]\n"
+      "       [--null] [--selection FILE.SEL] --to DIR [PATH...]\n",
       stderr);
   return kUsageStatus;
 }
@@ -79,13 +82,20 @@ std::optional<std::string> volumeOfSet(const fs::path& folder, const std::string
 
 // The selection item of one command-line path below the source root, added the way a click in
 // the browser adds it.
-bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute) {
+// A path that the rules exclude is not added, and so never read.
+bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute,
+             const ExcludeRules* rules) {
   const fs::path relative = absolute.lexically_relative(root);
   if (relative.empty() || relative == ".") {
     std::vector<DirEntry> entries;
     listDirectory(std::string(1, kSourceDrive) + ":\\*.*", attr::kDirectory, entries);
+    const bool onlyTag = rules != nullptr && rules->keepsOnlyTag(root.string());
     for (const auto& e : entries) {
       const bool dir = (e.attributes & attr::kDirectory) != 0;
+      if (rules != nullptr && (rules->excludes(e.name, dir) ||
+                               (onlyTag && (dir || e.name != ExcludeRules::kCacheTag)))) {
+        continue;
+      }
       list.AddEntry(std::string(1, kSourceDrive) + ":\\", dir ? "[" + e.name + "]" : e.name);
     }
     return true;
@@ -94,6 +104,7 @@ bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute
   for (const auto& part : relative.parent_path()) parent += part.string() + "\\";
   const std::string name = relative.filename().string();
   const bool dir = fs::is_directory(absolute);
+  if (rules != nullptr && rules->excludes(relative.generic_string(), dir)) return false;
   list.AddEntry(parent, dir ? "[" + name + "]" : name);
   return true;
 }
@@ -122,11 +133,10 @@ std::optional<std::string> quickClearRefusal(const std::string& target,
 
 // The number of disks the set will take at most, said on a terminal before the first disk is
 // asked for.
-void tellDiskEstimate(const SelectionList& list, bool tree, bool compress, std::uint32_t codeLength,
-                      const DiskGeometry& disk) {
+void tellDiskEstimate(const std::vector<std::string>& items, bool tree, bool compress,
+                      std::uint32_t codeLength, const DiskGeometry& disk) {
   BackupSize size{.codeLength = codeLength, .compress = compress};
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string& item = list.item(i).text;
+  for (const std::string& item : items) {
     if (item.empty() || item.back() == '\\') continue;
     const auto length = fileSize(item);
     if (!length) continue;
@@ -145,14 +155,29 @@ void tellDiskEstimate(const SelectionList& list, bool tree, bool compress, std::
 int BackupCommand(Arguments arguments) {
   StopSignals::takeStops(true);
   OptionParser options({"--compress", "--compress-each", "--protect", "--tree", "--recurse",
-                        "--quick-clear", "--no-checksums", "--quiet", "--verbose"},
-                       {"--code-file", "--name", "--disk-size", "--to"});
+                        "--quick-clear", "--no-checksums", "--quiet", "--verbose",
+                        "--exclude-caches", "--anchored", "--null"},
+                       {"--code-file", "--name", "--disk-size", "--to", "--exclude",
+                        "--exclude-from", "--files-from", "--selection"});
   if (!options.parse(arguments)) return usageError(options.error());
   if (options.has("--quiet") && options.has("--verbose")) {
     return usageError("--quiet et --verbose s'excluent");
   }
   if (!options.value("--to")) return usageError("--to DIR manque");
-  if (options.positional().empty()) return usageError("aucun chemin à sauvegarder");
+  if (options.has("--null") && !options.value("--files-from")) {
+    return usageError("--null ne sert qu'avec --files-from");
+  }
+  std::vector<std::string> words = options.positional();
+  for (const auto& file : options.values("--files-from")) {
+    auto listed = BackupSources::readPathList(file, options.has("--null"));
+    if (!listed) return kUsageStatus;
+    words.insert(words.end(), listed->begin(), listed->end());
+  }
+  const std::vector<std::string> selectionFiles = options.values("--selection");
+  if (words.empty() && selectionFiles.empty()) return usageError("aucun chemin à sauvegarder");
+  const auto excludes = BackupSources::excludeRules(options);
+  if (!excludes) return kUsageStatus;
+  const ExcludeRules* rules = excludes->get();
   if (options.has("--quick-clear") && options.has("--disk-size")) {
     return usageError("--quick-clear ne se combine pas avec --disk-size");
   }
@@ -178,7 +203,7 @@ int BackupCommand(Arguments arguments) {
   const fs::path target = fs::weakly_canonical(fs::absolute(*options.value("--to")), ec);
   if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
   std::vector<fs::path> sources;
-  for (const auto& p : options.positional()) {
+  for (const auto& p : words) {
     const fs::path absolute = fs::absolute(p).lexically_normal();
     if (!pathWithin(absolute, root)) return usageError("chemin hors du répertoire courant: " + p);
     if (!fs::exists(fs::symlink_status(absolute))) return usageError("chemin introuvable: " + p);
@@ -209,12 +234,23 @@ int BackupCommand(Arguments arguments) {
 
   DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
   SelectionList list;
-  for (const auto& source : sources) addPath(list, root, source);
+  list.setExcludeRules(*excludes);
+  for (const auto& source : sources) addPath(list, root, source, rules);
+  bool missingItems = false;
+  for (const auto& file : selectionFiles) {
+    if (!BackupSources::loadSelection(file, list, missingItems)) return kUsageStatus;
+  }
+  if (list.empty()) {
+    std::fputs("pavek-cli backup : rien à sauvegarder, tout est exclu\n", stderr);
+    return kFailedStatus;
+  }
   if (options.has("--recurse")) {
     list.ExpandAll();
   } else {
     list.ExpandOneLevel();
   }
+  // Items named in a selection file are filtered here; what the expansions brought already was.
+  const std::vector<std::string> items = BackupSources::withoutExcluded(list.texts(), rules);
 
   // With --disk-size the target is a shelf: every volume is written on a fresh simulated disk,
   // and a disk taken out is emptied into DIR, so all volumes end up side by side there.
@@ -260,7 +296,7 @@ int BackupCommand(Arguments arguments) {
     const std::uint32_t codeLength =
         code ? static_cast<std::uint32_t>(code->size())
              : (options.has("--protect") ? static_cast<std::uint32_t>(kMaxEntryName) : 0);
-    tellDiskEstimate(list, options.has("--tree"),
+    tellDiskEstimate(items, options.has("--tree"),
                      options.has("--compress") || options.has("--compress-each"), codeLength, disk);
   }
 
@@ -269,19 +305,14 @@ int BackupCommand(Arguments arguments) {
   ui.setProgress(&progress);
   std::vector<std::uint64_t> sizes;
   if (progress.active()) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      sizes.push_back(fileSize(list.item(i).text).value_or(0));
-    }
+    for (const auto& item : items) sizes.push_back(fileSize(item).value_or(0));
     std::uint64_t total = 0;
     for (const auto size : sizes) total += size;
     progress.start(total);
   }
 
-  int status = 0;
+  int status = missingItems ? kFailedStatus : 0;
   {
-    std::vector<std::string> items;
-    items.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) items.push_back(list.item(i).text);
     std::size_t started = 0;  // items handed to the writer so far
     const bool tree = options.has("--tree");
     // --compress-each tries compression on every file, so it compresses as well.

@@ -9,7 +9,9 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
 
   pavek-cli backup [--compress|--compress-each] [--protect] [--code-file FILE] [--tree]
                    [--recurse] [--quick-clear] [--no-checksums] [--name NAME]
-                   [--disk-size SIZE] [--quiet|--verbose] --to DIR PATH...
+                   [--disk-size SIZE] [--quiet|--verbose] [--exclude MOTIF]...
+                   [--exclude-from FILE] [--anchored] [--exclude-caches]
+                   [--files-from FILE [--null]] [--selection FILE.SEL] --to DIR [PATH...]
       Ecrit un backup des PATH (relatifs au répertoire courant, qui est la racine du lecteur
       source) dans DIR : volumes NAME.001, NAME.002, ... (NAME : 1 à 8 caractères, "pak"
       par défaut). Un DIR qui contient déjà des volumes NAME.NNN est refusé. Un nom d'entrée
@@ -30,21 +32,43 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
       --disk-size SIZE  chaque volume est un disk neuf de cette taille (octets, 4096 au
                     moins, ou 360K, 720K, 1.2M, 1.44M, 2.88M) ; tous les volumes restent
                     dans DIR
+      --exclude MOTIF  laisse de côté, sans les lire, les chemins que le motif désigne
+                    (répétable) : * toute suite de caractères (/ compris), ? un caractère,
+                    [a-z] [!a-z] un ensemble ; comparé au chemin sous la racine et à chacune
+                    de ses fins, comme tar (--exclude '*.o' écarte x.o et src/x.o) ; un
+                    répertoire désigné est écarté avec son contenu ; /MOTIF ne compare qu'à
+                    partir de la racine, MOTIF/ ne désigne que des répertoires
+      --exclude-from FILE  les motifs de FILE, un par ligne
+      --anchored    chaque motif n'est comparé qu'à partir de la racine
+      --exclude-caches  d'un répertoire marqué par un CACHEDIR.TAG (avec sa signature),
+                    ne garde que ce fichier
+      --files-from FILE  sauvegarde aussi les chemins de FILE, un par ligne (- : l'entrée
+                    standard) ; avec --null, séparés par un octet nul (find -print0)
+      --selection FILE.SEL  sauvegarde les éléments d'un fichier de sélection de la
+                    fenêtre (c: est le répertoire courant)
       Sans --disk-size, DIR est un seul disk avec sa place libre réelle, et le disk suivant
       est demandé sur le terminal. Sur un terminal, le nombre de disks qu'il faudra au plus
       est dit avant le premier (avec --compress, il en faudra souvent moins).
 
-  pavek-cli list [--long] [--code-file FILE] LASTVOL
+  pavek-cli list [--long] [--code-file FILE] [--exclude MOTIF]... [--ignore-case]
+                 LASTVOL [ENTRY...]
       Une ligne par entrée du catalogue, dans son ordre : nom, taille, longueur stockée,
       méthode, volume, position, séparés par des tabulations. --long ajoute la somme de
-      contrôle de l'entrée (CRC32=xxxxxxxx), ou - quand elle n'en a pas.
+      contrôle de l'entrée (CRC32=xxxxxxxx), ou - quand elle n'en a pas. Des ENTRY : les
+      seules entrées qu'elles désignent, comme pour restore.
 
   pavek-cli restore [--tree] [--times] [--keep-existing] [--code-file FILE]
-                    [--quiet|--verbose] LASTVOL DEST [ENTRY...]
-      Restaure toutes les entrées, ou celles nommées, dans DEST, créé au besoin (--tree :
-      avec leurs répertoires). ENTRY s'écrit avec \ ou / ; hors du nom exact, la casse
-      est ignorée quand une seule entrée correspond ainsi. Un fichier dont la somme de
-      contrôle ne correspond pas est endommagé et n'est pas restauré.
+                    [--quiet|--verbose] [--exclude MOTIF]... [--ignore-case]
+                    LASTVOL DEST [ENTRY...]
+      Restaure toutes les entrées, ou celles désignées, dans DEST, créé au besoin (--tree :
+      avec leurs répertoires). ENTRY s'écrit avec \ ou / et désigne une entrée par son nom
+      exact, un répertoire (tout son contenu) ou, avec * ? [...], un motif sur le nom
+      entier ('*.tex' : tous les .tex, à toute profondeur). Hors du nom exact, la casse
+      (Unicode) est ignorée quand une seule entrée ou un seul répertoire correspond ainsi.
+      Un fichier dont la somme de contrôle ne correspond pas est endommagé et n'est pas
+      restauré.
+      --exclude MOTIF  laisse de côté les entrées que le motif désigne, comme pour backup
+      --ignore-case  ignore la casse partout, motifs compris
       --times       donne à chaque fichier restauré la date de modification sauvegardée
       --keep-existing  laisse tel quel un fichier qui existe déjà (et le signale)
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "cli/command.h"
+#include "cli/entry_words.h"
 #include "cli/exit_status.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
@@ -9,11 +10,14 @@
 namespace pavek::cli {
 
 int ListCommand(Arguments arguments) {
-  OptionParser options({"--long"}, {"--code-file"});
-  if (!options.parse(arguments) || options.positional().size() != 1) {
+  OptionParser options({"--long", "--ignore-case"}, {"--code-file", "--exclude"});
+  if (!options.parse(arguments) || options.positional().empty()) {
     if (!options.error().empty())
       std::fprintf(stderr, "pavek-cli list : %s\n", options.error().c_str());
-    std::fputs("usage: pavek-cli list [--long] [--code-file FILE] LASTVOL\n", stderr);
+    std::fputs(
+        "usage: pavek-cli list [--long] [--code-file FILE] [--exclude PATTERN] [--ignore-case]\n"
+        "       LASTVOL [ENTRY...]\n",
+        stderr);
     return kUsageStatus;
   }
   StopSignals::takeStops(true);
@@ -32,7 +36,13 @@ int ListCommand(Arguments arguments) {
     }
     return name;
   };
-  for (const auto& e : set.entries()) {
+  bool allNamed = true;
+  const auto& words = options.positional();
+  const std::vector<std::size_t> chosen = chosenEntries(
+      set.entries(), std::vector<std::string>(words.begin() + 1, words.end()), options, allNamed);
+  if (!allNamed) status = kFailedStatus;
+  for (const std::size_t index : chosen) {
+    const CatalogueEntry& e = set.entries()[index];
     const std::string name = printable(e.name);
     std::printf("%s\t%d\t%u\t%u\t%u\t%u", name.c_str(), e.status.st_size, e.locator.storedLength,
                 e.locator.method, e.locator.volume, e.locator.offset);

@@ -25,7 +25,7 @@ bool OptionParser::parse(Arguments arguments) {
         return false;
       }
       seen_.emplace(word);
-      values_[std::string(word)] = std::string(arguments[++i]);
+      values_[std::string(word)].emplace_back(arguments[++i]);
     } else {
       error_ = "option inconnue " + std::string(word);
       return false;
@@ -36,8 +36,13 @@ bool OptionParser::parse(Arguments arguments) {
 
 std::optional<std::string> OptionParser::value(std::string_view option) const {
   auto it = values_.find(option);
-  if (it == values_.end()) return std::nullopt;
-  return it->second;
+  if (it == values_.end() || it->second.empty()) return std::nullopt;
+  return it->second.back();
+}
+
+std::vector<std::string> OptionParser::values(std::string_view option) const {
+  auto it = values_.find(option);
+  return it == values_.end() ? std::vector<std::string>{} : it->second;
 }
 
 std::optional<std::string> readCodeFile(const std::string& path) {

@@ -23,14 +23,17 @@ class OptionParser {
   const std::string& error() const { return error_; }
 
   bool has(std::string_view flag) const { return seen_.count(std::string(flag)) != 0; }
+  // The last value given to option.
   std::optional<std::string> value(std::string_view option) const;
+  // Every value given to an option that may be repeated (--exclude), in order.
+  std::vector<std::string> values(std::string_view option) const;
   const std::vector<std::string>& positional() const { return positional_; }
 
  private:
   std::set<std::string_view> flags_;
   std::set<std::string_view> valued_;
   std::set<std::string> seen_;
-  std::map<std::string, std::string, std::less<>> values_;
+  std::map<std::string, std::vector<std::string>, std::less<>> values_;
   std::vector<std::string> positional_;
   std::string error_;
 };

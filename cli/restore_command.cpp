@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/entry_words.h"
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/option_parser.h"
@@ -18,37 +19,10 @@
 
 namespace pavek::cli {
 
-namespace {
-
-// The catalogue name an ENTRY word stands for: written with "/" or "\", and matched ignoring
-// letter case when it names exactly one entry that way. nullopt after a message otherwise.
-std::optional<std::string> catalogueName(const std::set<std::string>& names,
-                                         const std::string& word) {
-  std::string name = word;
-  std::replace(name.begin(), name.end(), '/', '\\');
-  if (names.count(name) != 0) return name;
-  std::vector<std::string> alike;
-  const std::string lower = DosPath::toLower(name);
-  for (const auto& candidate : names) {
-    if (DosPath::toLower(candidate) == lower) alike.push_back(candidate);
-  }
-  if (alike.size() == 1) return alike.front();
-  if (alike.empty()) {
-    std::fprintf(stderr, "Erreur : %s n'est pas dans le catalogue.\n", word.c_str());
-    return std::nullopt;
-  }
-  std::string list;
-  for (const auto& candidate : alike) list += (list.empty() ? "" : ", ") + candidate;
-  std::fprintf(stderr, "Erreur : %s désigne plusieurs entrées (%s) ; donnez le nom exact.\n",
-               word.c_str(), list.c_str());
-  return std::nullopt;
-}
-
-}  // namespace
-
 int RestoreCommand(Arguments arguments) {
-  OptionParser options({"--tree", "--times", "--keep-existing", "--quiet", "--verbose"},
-                       {"--code-file"});
+  OptionParser options(
+      {"--tree", "--times", "--keep-existing", "--quiet", "--verbose", "--ignore-case"},
+      {"--code-file", "--exclude"});
   if (!options.parse(arguments) || options.positional().size() < 2 ||
       (options.has("--quiet") && options.has("--verbose"))) {
     if (!options.error().empty()) {
@@ -56,7 +30,8 @@ int RestoreCommand(Arguments arguments) {
     }
     std::fputs(
         "usage: pavek-cli restore [--tree] [--times] [--keep-existing] [--code-file FILE]\n"
-        "       [--quiet|--verbose] LASTVOL DEST [ENTRY...]\n",
+        "       [--quiet|--verbose] [--exclude PATTERN] [--ignore-case] LASTVOL DEST\n"
+        "       [ENTRY...]\n",
         stderr);
     return kUsageStatus;
   }
@@ -79,17 +54,11 @@ int RestoreCommand(Arguments arguments) {
   int status = set.open(code);
   if (status == kRefusedStatus || StopSignals::requested()) return status;
 
-  std::set<std::string> names;
-  for (const auto& e : set.entries()) names.insert(e.name);
-  std::set<std::string> wanted;
-  for (auto word = words.begin() + 2; word != words.end(); ++word) {
-    if (auto name = catalogueName(names, *word)) {
-      wanted.insert(*name);
-    } else {
-      status = kFailedStatus;
-    }
-  }
-  if (wanted.empty() && words.size() > 2) return status;  // none of the names was found
+  bool allNamed = true;
+  std::vector<std::size_t> chosen = chosenEntries(
+      set.entries(), std::vector<std::string>(words.begin() + 2, words.end()), options, allNamed);
+  if (!allNamed) status = kFailedStatus;
+  if (chosen.empty() && words.size() > 2) return status;  // none of the names was found
   if (!destinationExists) {
     std::filesystem::create_directories(destination, ec);
     if (ec) {
@@ -104,16 +73,10 @@ int RestoreCommand(Arguments arguments) {
   set.reader().setRestoreOptions(
       {.times = options.has("--times"), .keepExisting = options.has("--keep-existing")});
   std::uint64_t total = 0;
-  for (const auto& e : set.entries()) {
-    if (words.size() <= 2 || wanted.count(e.name) != 0) total += e.locator.storedLength;
-  }
+  for (const std::size_t i : chosen) total += set.entries()[i].locator.storedLength;
   progress.start(total);
   set.reader().ShowProgress();
   // Named entries are taken in the order of their places in the set: each disk once.
-  std::vector<std::size_t> chosen;
-  for (std::size_t i = 0; i < set.entries().size(); ++i) {
-    if (words.size() <= 2 || wanted.count(set.entries()[i].name) != 0) chosen.push_back(i);
-  }
   if (words.size() > 2) chosen = extractionOrder(set.entries(), std::move(chosen));
   for (const std::size_t index : chosen) {
     const CatalogueEntry& e = set.entries()[index];

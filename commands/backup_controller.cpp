@@ -1,6 +1,7 @@
 #include "commands/backup_controller.h"
 
 #include "commands/busy_scope.h"
+#include "commands/older_set_question.h"
 #include "engine/clear_guard.h"
 #include "platform/dos_path.h"
 
@@ -80,6 +81,11 @@ void BackupController::write(char driveLetter) {
                        Buttons::YesNo, Icon::Warning) == Answer::Yes;
   }
   if (options.quickClear) options.quickClear = quickClearAllowed(driveLetter);
+  // A set of the same name on a disk is never written over without the user's word.
+  options.replaceOlderSet = [this, driveLetter, name = archiveName_.text()](
+                                int volume, const std::vector<std::string>& older) {
+    return askReplaceOlderSet(ui_, driveLetter, name, volume, older);
+  };
 
   BackupRun run(ui_, std::move(options));
   lastOutcome_ = run.run(items);

@@ -22,12 +22,23 @@ std::string files(std::uint32_t n) {
 void RecoveryController::OfferRecovery() {
   for (const std::string& path : SetJournal::list()) {
     const auto set = SetJournal::read(path);
-    if (!set || set->volumes.empty()) continue;
+    if (!set) continue;
+    // A backup that wrote no file whole leaves nothing to save: its work file goes unasked.
+    if (set->entries.empty() || set->volumes.empty()) {
+      deleteFile(set->workFile);
+      continue;
+    }
     const std::string question = "Le backup " + set->archiveName + " n'a pas été terminé (" +
                                  files(static_cast<std::uint32_t>(set->entries.size())) +
                                  (set->entries.size() > 1 ? " écrits" : " écrit") +
                                  " en entier). Voulez-vous le terminer maintenant ?";
     if (ui_.messageBox(question, "Question ...", Buttons::YesNo, Icon::Question) != Answer::Yes) {
+      // Else it is asked again at every start.
+      const Answer forget = ui_.messageBox(
+          "Voulez-vous oublier le backup " + set->archiveName +
+              " ? Il ne sera plus proposé, et ses fichiers ne pourront plus être sauvés.",
+          "Question ...", Buttons::YesNo, Icon::Question);
+      if (forget == Answer::Yes) deleteFile(set->workFile);
       continue;
     }
     // The new last volume goes beside the last one written.

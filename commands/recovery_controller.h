@@ -10,7 +10,8 @@ class RecoveryController {
  public:
   explicit RecoveryController(UiServices& ui) : ui_(ui) {}
 
-  // One question per unfinished backup; No leaves it for the next start.
+  // One question per unfinished backup; No asks whether to forget it, else it is asked again
+  // at the next start. A backup that wrote no file whole is forgotten without a question.
   void OfferRecovery();
 
  private:

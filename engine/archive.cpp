@@ -13,6 +13,7 @@
 #include "engine/engine_prompts.h"
 #include "engine/extra_fields.h"
 #include "engine/long_name.h"
+#include "engine/older_volumes.h"
 #include "engine/volume_name.h"
 #include "platform/clock_random.h"
 #include "platform/dos_path.h"
@@ -65,6 +66,7 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   compress_ = options.compress ? 1 : 0;
   checksums_ = options.checksums;
   compressEach_ = options.compress && options.compressEach;
+  replaceOlderSet_ = std::move(options.replaceOlderSet);
 
   window_ = ui_.makeProgressWindow(&abort_);
   fileGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
@@ -86,6 +88,13 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   volumeNumber_ = 1;
   ui_.pumpMessages();
 
+  DriveTable::resolve(driveLetter_, {1, true, {}, true});  // the disk in the drive now
+  if (!diskAccepted()) {                                   // before the code is asked for
+    declined_ = true;
+    finished_ = false;
+    return;
+  }
+
   std::string code;
   if (options.protect) {
     // An empty code means an unprotected set.
@@ -97,7 +106,6 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   scrambler_ = Scrambler(std::move(code));
   journal_.begin(basePath_, setIdentifier_, Scrambler::codeCheck(scrambler_.code()));
 
-  DriveTable::resolve(driveLetter_, {1, true, {}, true});  // the disk in the drive now
   OpenVolume();
   OpenCatalogue();
 }
@@ -127,6 +135,15 @@ bool Archive::keepOnDisk(std::string_view rootPath) {
   FileHandle file = FileHandle::open(rootPath, "rb");
   std::uint8_t id[kSetIdentifierSize];
   return file.read(id, sizeof id) == sizeof id && unpackU16(id) == setIdentifier_;
+}
+
+bool Archive::diskAccepted() {
+  if (quickClear_ == 1 || !replaceOlderSet_) return true;
+  const std::vector<std::string> older = olderVolumes(basePath_, setIdentifier_, volumeNumber_);
+  if (older.empty()) return true;
+  if (!replaceOlderSet_(volumeNumber_, older)) return false;
+  removeVolumes(older);
+  return true;
 }
 
 bool Archive::OpenVolume() {
@@ -302,6 +319,7 @@ bool Archive::makeRoom(std::size_t n) {
       if (writing_ != Writing::FileData) finishRefused_ = true;
       return false;
     }
+    if (!diskAccepted()) continue;  // asked for again
     OpenVolume();
   } while (!volume_.isOpen() || FreeSpace() < need);
   if (need > available()) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/archive_options.h"
 #include "engine/crc32.h"
@@ -51,6 +52,8 @@ class Archive {
   bool Finish();
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
+  // The first disk was refused (replaceOlderSet): nothing was written, nothing will be.
+  bool declined() const { return declined_; }
   // The catalogue work file in the state directory, empty when there is none.
   const std::string& workFile() const { return journal_.path(); }
 
@@ -98,6 +101,8 @@ class Archive {
   void temporaryFailure();
   void updateDiskGauge();
   bool keepOnDisk(std::string_view rootPath);
+  // Whether the disk in the drive may take the current volume (replaceOlderSet).
+  bool diskAccepted();
   ItemEnd compressAndStore(std::string_view path, std::string_view name, Locator locator,
                            const FileStatus& s1);
   // Stores the compressed form when it is smaller than the file, else the file raw. crc is
@@ -157,6 +162,8 @@ class Archive {
   // A disk request for the catalogue or the end record was cancelled.
   bool finishRefused_ = false;
   std::optional<bool> finished_;
+  std::function<bool(int, const std::vector<std::string>&)> replaceOlderSet_;
+  bool declined_ = false;
 };
 
 }  // namespace pavek

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace pavek {
 
@@ -30,6 +32,11 @@ struct ArchiveOptions {
   bool compressEach = false;
   // The bytes of every file to be written, for the progress window's figures (0: not known).
   std::uint64_t totalBytes = 0;
+  // Without quick clear, asked before a volume is written on a disk that holds volume files
+  // of the archive name belonging to another set (DOS paths): true removes them and writes
+  // there; false refuses the disk (volume 1: nothing is written, else the disk is asked for
+  // again). None: such files are written over.
+  std::function<bool(int volume, const std::vector<std::string>& older)> replaceOlderSet = {};
 };
 
 }  // namespace pavek

@@ -47,6 +47,10 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
     if (const auto size = fileSize(path)) options.totalBytes += *size;
   }
   Archive archive(ui_, std::move(options));
+  if (archive.declined()) {
+    outcome.end = BackupEnd::Cancelled;
+    return outcome;
+  }
   bool skipAll = false;  // "Oui à tout": pass over every further file that cannot be stored
   for (const std::string& path : items) {
     if (repaint_) repaint_();

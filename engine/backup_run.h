@@ -14,6 +14,7 @@ enum class BackupEnd {
   Completed,  // every item was handed to the writer
   Stopped,    // the writer asked to stop ("Backup interrompu")
   Declined,   // an item could not be read and the user chose not to go on
+  Cancelled,  // the user kept the set the first disk held: nothing was written
 };
 
 struct BackupOutcome {

@@ -13,9 +13,7 @@
 #include "codec/huffman_codec.h"
 #include "engine/engine_prompts.h"
 #include "engine/restore_name.h"
-#include "engine/volume_name.h"
 #include "platform/dos_path.h"
-#include "platform/drive_table.h"
 #include "platform/file_services.h"
 
 namespace pavek {
@@ -25,52 +23,10 @@ namespace {
 constexpr std::size_t kStreamBuffer = 256 * 1024;
 // Compressed forms up to this size are expanded from memory instead of a temporary file.
 constexpr std::uint32_t kExpandInMemoryUpTo = 4 << 20;
-constexpr std::string_view kOpenFilter = "ARCHIVE|*.001;*.002|TOUT|*.*";
-
-// The value of the digits a text begins with (0 when it begins with none), saturating so that
-// a long run of digits cannot overflow.
-unsigned leadingNumber(std::string_view text) {
-  unsigned value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = std::min(value * 10 + static_cast<unsigned>(c - '0'), 100000u);
-  }
-  return value;
-}
-
-// "pak.001" -> extension "001"; empty when the name has no full stop.
-std::string_view extensionOf(std::string_view fileName) {
-  const std::size_t dot = fileName.rfind('.');
-  return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot + 1);
-}
-
-bool isCandidate(const DirEntry& entry) {
-  if ((entry.attributes & attr::kDirectory) != 0) return false;
-  const std::string_view ext = extensionOf(entry.name);
-  return ext.size() == 3 && leadingNumber(ext) != 0;
-}
-
-// The file name of a chosen path, DOS or host.
-std::string_view baseName(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\/");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
 
 int percent(std::uint64_t part, std::uint64_t whole) {
   if (whole == 0) whole = 1;
   return static_cast<int>(std::min<std::uint64_t>(part * 100 / whole, 100));
-}
-
-// The components of a relative entry name, empty ones and "." left out.
-std::vector<std::string> componentsOf(std::string_view relative) {
-  std::vector<std::string> parts;
-  while (!relative.empty()) {
-    const std::size_t cut = relative.find('\\');
-    const std::string_view part = relative.substr(0, cut);
-    if (!part.empty() && part != ".") parts.emplace_back(part);
-    relative = cut == std::string_view::npos ? std::string_view{} : relative.substr(cut + 1);
-  }
-  return parts;
 }
 
 // Errors of a write that found no room or no medium, as opposed to a damaged stream.
@@ -78,12 +34,18 @@ bool noRoomLeft(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS;
 }
 
+void deleteIfNamed(const std::string& path) {
+  if (!path.empty()) deleteFile(path);
+}
+
 }  // namespace
 
-Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
+Desarchive::Desarchive(UiServices& ui, char driveLetter)
+    : ui_(ui),
+      finder_(ui),
+      volumes_(ui, abort_, scrambler_, [this](std::size_t bytes) { pieceRead(bytes); }) {
   ignoreFileSizeSignal();
   scrambler_.resetKey();
-  position_ = 0;
   restored_ = 0;
   window_ = ui_.makeProgressWindow(&abort_);
   overallGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
@@ -93,7 +55,6 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
   do {
     answer = OpenSet(driveLetter);
   } while (answer == OpenResult::NoSet);
-  gaveUp_ = answer == OpenResult::Cancelled;
   openResult_ = answer;
   refused = answer == OpenResult::Opened ? 0 : 1;
 
@@ -107,7 +68,7 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter) : ui_(ui) {
 }
 
 Desarchive::~Desarchive() {
-  closeVolume();
+  volumes_.close();
   catalogue_.close();
   if (!cataloguePath_.empty()) deleteFile(cataloguePath_);
   window_.reset();
@@ -115,79 +76,25 @@ Desarchive::~Desarchive() {
 
 OpenResult Desarchive::OpenSet(char driveLetter) {
   driveLetter_ = DosPath::toLower(std::string_view(&driveLetter, 1))[0];
-  DriveTable::release(driveLetter_);
-  ui_.requestDisk("Veuillez insérer le dernier disk du backup.", UiServices::kLastDisk,
-                  driveLetter_, Buttons::Ok);
-  ui_.pumpMessages();
-  DriveTable::resolve(driveLetter_, {DiskWanted::kLastDisk, false, {}, true});
-
-  std::vector<DirEntry> entries;
-  std::string candidate;
-  int candidates = 0;
-  const std::string root = std::string(1, driveLetter_) + ":\\";
-  if (listDirectory(root + "*.*", attr::kReadOnly | attr::kHidden | attr::kSystem | attr::kArchive,
-                    entries)) {
-    for (const auto& entry : entries) {
-      if (!isCandidate(entry)) continue;
-      candidate = root + entry.name;
-      if (++candidates == 2) break;
-    }
-  }
-
   std::string taken;
-  const bool automatic = candidates == 1 && !dialogFromNowOn_;
-  if (automatic) {
-    taken = candidate;
-  } else {
-    auto chosen = ui_.openFileDialog(kOpenFilter);
-    if (!chosen) return OpenResult::Cancelled;
-    taken = std::move(*chosen);
+  LastVolume last;
+  if (finder_.choose(driveLetter_, taken, last) == OpenResult::Cancelled) {
+    return OpenResult::Cancelled;
   }
-
-  // A disk whose one candidate is damaged must not keep the user from choosing another file.
-  auto notReadable = [&] {
-    if (automatic) dialogFromNowOn_ = true;
-    ui_.messageBox("Le fichier " + taken + " n'est pas un backup lisible.", "ERREUR", Buttons::Ok,
-                   Icon::Warning);
-    ui_.pumpMessages();
-    return OpenResult::NoSet;
-  };
-
-  closeVolume();
-  FileHandle file = FileHandle::open(taken, "rb");
-  if (!file) return notReadable();
-  file.setBuffer(kStreamBuffer);
-  const auto end = findCatalogue(file.get());
-  if (!end) return notReadable();
-  std::string code;
-  if (!end->codeCheck.empty()) {
-    code = EnginePrompts::askCode(ui_, EnginePrompts::kReaderCodeChars);
-    if (!Scrambler::codeMatches(end->codeCheck, code)) {
-      ui_.messageBox("Code invalide ... ", "Requete", Buttons::Ok, Icon::None);
-      return OpenResult::CodeRefused;
-    }
+  volumes_.close();
+  if (const OpenResult found = finder_.read(taken, last); found != OpenResult::Opened) {
+    return found;
   }
-  const std::string_view name = baseName(taken);
-  const std::size_t dot = name.rfind('.');
-  const unsigned number = leadingNumber(extensionOf(name));
-  if (dot == std::string_view::npos || number == 0 || number > kMaxVolume ||
-      end->catalogue.volume > number) {
-    return notReadable();
-  }
-  scrambler_ = Scrambler(std::move(code));
+  scrambler_ = Scrambler(std::move(last.code));
+  entryCount_ = last.end.entryCount;
+  countedEntries_ = last.end.entryCount;
+  origin_ = last.end.origin;
+  volumes_.adopt(std::move(last.file), driveLetter_, last.archiveName, last.number,
+                 last.end.setIdentifier, last.end.fileLength, last.end.origin);
+  return extractCatalogue(last);
+}
 
-  volume_ = std::move(file);
-  readAt_.reset();  // finding the end record moved about in it
-  setIdentifier_ = end->setIdentifier;
-  volumeLength_ = end->fileLength;
-  position_ = 0;
-  entryCount_ = end->entryCount;
-  countedEntries_ = end->entryCount;
-  origin_ = end->origin;
-  archiveName_ = std::string(name.substr(0, dot));
-  volumeNumber_ = static_cast<std::uint16_t>(number);
-  lastVolume_ = volumeNumber_;
-
+OpenResult Desarchive::extractCatalogue(const LastVolume& last) {
   entriesRead_ = 0;
   cataloguePath_ = temporaryName("PAVEK");
   if (cataloguePath_.empty()) {
@@ -197,46 +104,22 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
   Target catalogue;
   catalogue.file = cataloguePath_;
   catalogue.catalogue = true;
-  catalogue.crc = end->extra.crc32();
-  const ExtractResult extracted = restore(end->catalogue, catalogue);
-  if (extracted == ExtractResult::Done) catalogue_ = FileHandle::open(cataloguePath_, "rb");
+  catalogue.crc = last.end.extra.crc32();
+  const ExtractResult extracted = restore(last.end.catalogue, catalogue);
+  if (extracted == ExtractResult::Done) catalogue_.open(cataloguePath_);
   if (!catalogue_) {
     deleteFile(cataloguePath_);
     cataloguePath_.clear();
     // Cancel at the request for an earlier disk gives up opening as Cancel in the file choice.
     if (extracted == ExtractResult::Stopped) return OpenResult::Cancelled;
-    if (automatic) dialogFromNowOn_ = true;
+    finder_.chooseFromNowOn(last);
     return OpenResult::NoSet;
   }
-  catalogueStatus_ = fileStatus(catalogue_.get()).value_or(FileStatus{});
   // The count comes from the disk: never more entries than the catalogue can hold.
   const std::uint64_t least = origin_ == 'A' ? kMinEntryA : kMinEntryP;
-  const std::uint64_t size = catalogue_.length().value_or(0);
-  entryCount_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(entryCount_, size / least));
+  entryCount_ =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(entryCount_, catalogue_.length() / least));
   return OpenResult::Opened;
-}
-
-bool Desarchive::OpenVolumeForReading() {
-  closeVolume();
-  const auto path = volumeName(driveLetter_, archiveName_, volumeNumber_);
-  if (!path) return false;
-  volume_ = FileHandle::open(*path, "rb");
-  position_ = 0;
-  if (!volume_) return false;
-  volume_.setBuffer(kStreamBuffer);
-  volumeLength_ = volume_.length().value_or(0);
-  std::uint8_t id[kSetIdentifierSize];
-  if (volume_.read(id, sizeof id) == sizeof id && unpackU16(id) == setIdentifier_) {
-    readAt_ = kSetIdentifierSize;
-    return true;
-  }
-  closeVolume();
-  return false;
-}
-
-void Desarchive::closeVolume() {
-  volume_.close();
-  readAt_.reset();
 }
 
 std::uint32_t Desarchive::EntryCount() const {
@@ -244,15 +127,12 @@ std::uint32_t Desarchive::EntryCount() const {
 }
 
 std::uint64_t Desarchive::CatalogueLeftover() const {
-  if (!catalogue_) return 0;
-  const auto here = catalogue_.position();
-  const auto size = fileSize(cataloguePath_);
-  return here && size && *size > *here ? *size - *here : 0;
+  return catalogue_ ? catalogue_.leftover() : 0;
 }
 
 bool Desarchive::ReadNextEntry(CatalogueEntry& entry) {
   if (!catalogue_ || entriesRead_ >= EntryCount()) return false;
-  if (!readEntry(catalogue_.get(), origin_, catalogueStatus_, entry)) return false;
+  if (!catalogue_.next(origin_, entry)) return false;
   ++entriesRead_;
   entry.name = RestoreName::toUtf8(entry.name);
   return true;
@@ -269,9 +149,7 @@ bool Desarchive::ReadNextEntry(Locator& locator, std::string& name, FileStatus& 
 
 void Desarchive::ShowProgress() {
   // The destination and the directories known from an earlier restore may have changed since.
-  knownDirectories_.clear();
-  rootDos_.clear();
-  rootHost_.clear();
+  destination_.forget();
   if (!onScreen_) {
     window_->create();
     onScreen_ = true;
@@ -286,87 +164,48 @@ void Desarchive::HideProgress() {
   if (onScreen_) window_->hide();
 }
 
-void Desarchive::notCreatable() {
-  failure_ = EntryFailure::NotCreatable;
-  ui_.messageBox("Impossible d'ouvrir la destination.", "ERREUR", Buttons::Ok, Icon::None);
-  ui_.pumpMessages();
+ExtractResult Desarchive::stopped() {
+  failure_ = EntryFailure::Stopped;
+  return ExtractResult::Stopped;
 }
 
-void Desarchive::writeFailed(std::string_view shownName) {
-  failure_ = EntryFailure::WriteFailed;
-  ui_.messageBox("Erreur d'écriture du fichier " + std::string(shownName) + ".", "ERREUR",
-                 Buttons::Ok, Icon::Warning);
-  ui_.pumpMessages();
-}
-
-void Desarchive::temporaryFull() {
-  failure_ = EntryFailure::TemporaryFull;
-  EnginePrompts::temporaryFileFailure(ui_);
-  ui_.pumpMessages();
-}
-
-void Desarchive::damaged(std::string_view shownName, bool catalogue) {
-  failure_ = EntryFailure::Damaged;
-  if (catalogue) {
-    ui_.messageBox("Le catalogue du backup est endommagé.", "ERREUR", Buttons::Ok, Icon::Warning);
-  } else {
-    ui_.messageBox(
-        "Le fichier " + std::string(shownName) + " est endommagé, il n'est pas restauré.", "ERREUR",
-        Buttons::Ok, Icon::Warning);
+ExtractResult Desarchive::fail(EntryFailure failure, const Target& target) {
+  if (failure == EntryFailure::Stopped) return stopped();
+  // The catalogue is damaged, however it cannot be read.
+  if (target.catalogue && failure == EntryFailure::UnknownMethod) failure = EntryFailure::Damaged;
+  failure_ = failure;
+  const std::string& name = target.shownName;
+  switch (failure) {
+    case EntryFailure::Damaged:
+      if (target.catalogue) {
+        ui_.messageBox("Le catalogue du backup est endommagé.", "ERREUR", Buttons::Ok,
+                       Icon::Warning);
+      } else {
+        ui_.messageBox("Le fichier " + name + " est endommagé, il n'est pas restauré.", "ERREUR",
+                       Buttons::Ok, Icon::Warning);
+      }
+      break;
+    case EntryFailure::UnknownMethod:
+      ui_.messageBox(
+          "Le fichier " + name + " est enregistré d'une façon inconnue, il n'est pas restauré.",
+          "ERREUR", Buttons::Ok, Icon::Warning);
+      break;
+    case EntryFailure::NotCreatable:
+      ui_.messageBox("Impossible d'ouvrir la destination.", "ERREUR", Buttons::Ok, Icon::None);
+      break;
+    case EntryFailure::WriteFailed:
+      ui_.messageBox("Erreur d'écriture du fichier " + name + ".", "ERREUR", Buttons::Ok,
+                     Icon::Warning);
+      break;
+    case EntryFailure::TemporaryFull:
+      EnginePrompts::temporaryFileFailure(ui_);
+      break;
+    case EntryFailure::None:
+    case EntryFailure::Stopped:
+      break;
   }
   ui_.pumpMessages();
-}
-
-void Desarchive::unknownMethod(std::string_view shownName, bool catalogue) {
-  if (catalogue) {
-    damaged(shownName, true);
-    return;
-  }
-  failure_ = EntryFailure::UnknownMethod;
-  ui_.messageBox("Le fichier " + std::string(shownName) +
-                     " est enregistré d'une façon inconnue, il n'est pas restauré.",
-                 "ERREUR", Buttons::Ok, Icon::Warning);
-  ui_.pumpMessages();
-}
-
-std::optional<std::string> Desarchive::destinationRoot(std::string_view destinationDirectory) {
-  if (destinationDirectory != rootDos_ || rootHost_.empty()) {
-    // The destination exists: it is matched back ignoring case. What lies below it is
-    // created with the exact names of the entry.
-    std::string_view dos = destinationDirectory;
-    while (dos.size() > 3 && dos.back() == '\\') dos.remove_suffix(1);
-    auto host = DosPath::toHost(dos);
-    if (!host) return std::nullopt;
-    while (host->size() > 1 && host->back() == '/') host->pop_back();
-    rootDos_ = std::string(destinationDirectory);
-    rootHost_ = std::move(*host);
-  }
-  return rootHost_;
-}
-
-bool Desarchive::passesThroughLink(const std::string& root, const std::vector<std::string>& parts,
-                                   std::size_t count) {
-  std::string path = root;
-  for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    path += path == "/" ? part : "/" + part;
-    if (knownDirectories_.count(path) != 0) continue;
-    const auto info = entryInfo(path);
-    if (!info) return false;  // nothing below a missing entry can exist
-    if (info->link) return true;
-    if (info->directory) knownDirectories_.insert(path);
-  }
-  return false;
-}
-
-void Desarchive::makeDirectories(const std::string& root, const std::vector<std::string>& parts,
-                                 std::size_t count) {
-  std::string path = root;
-  for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
-    path += path == "/" ? parts[i] : "/" + parts[i];
-    if (knownDirectories_.count(path) != 0) continue;
-    if (ensureDirectory(path)) knownDirectories_.insert(path);
-  }
+  return ExtractResult::NotCreatable;
 }
 
 ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view name,
@@ -376,31 +215,29 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   failure_ = EntryFailure::None;
   if (abortSet()) return stopped();
   if (!catalogue_) return ExtractResult::NotCreatable;  // no set open, or its code was refused
-  const std::string shown = RestoreName::toUtf8(name);
-  showEntry(shown);
+  Target target;
+  target.shownName = RestoreName::toUtf8(name);
+  target.status = status;
+  showEntry(target.shownName);
 
   const std::string_view relative =
-      tree != 0 ? std::string_view(shown) : RestoreName::fileName(shown);
+      tree != 0 ? std::string_view(target.shownName) : RestoreName::fileName(target.shownName);
   // Nothing is ever written outside the destination directory.
-  const auto root = destinationRoot(destinationDirectory);
-  const std::vector<std::string> parts = componentsOf(relative);
+  const auto root = destination_.root(destinationDirectory);
+  target.parts = RestoreDestination::componentsOf(relative);
   // A name without a file part (a directory entry) writes no file.
-  const bool hasFile = !relative.empty() && relative.back() != '\\' && !parts.empty();
+  const bool hasFile = !relative.empty() && relative.back() != '\\' && !target.parts.empty();
+  const std::size_t directories = hasFile ? target.parts.size() - 1 : target.parts.size();
   // The file itself is looked at when it is replaced: a link there is never written through.
   if (!root || !RestoreName::staysInside(relative) ||
-      passesThroughLink(*root, parts, hasFile ? parts.size() - 1 : parts.size())) {
-    notCreatable();
-    return ExtractResult::NotCreatable;
+      destination_.passesThroughLink(*root, target.parts, directories)) {
+    return fail(EntryFailure::NotCreatable, target);
   }
-  Target target;
-  target.shownName = shown;
-  target.status = status;
   target.root = *root;
-  target.parts = parts;
-  target.directories = tree != 0 ? (hasFile ? parts.size() - 1 : parts.size()) : 0;
+  target.directories = tree != 0 ? directories : 0;
   if (hasFile) {
     target.file = *root;
-    for (const auto& part : parts) target.file += target.file == "/" ? part : "/" + part;
+    for (const auto& part : target.parts) target.file += target.file == "/" ? part : "/" + part;
     // Kept before any disk is asked for.
     if (options_.keepExisting && entryInfo(target.file)) return ExtractResult::KeptExisting;
   }
@@ -438,36 +275,14 @@ void Desarchive::showEntry(const std::string& shown) {
   }
 }
 
-ExtractResult Desarchive::stopped() {
-  failure_ = EntryFailure::Stopped;
-  return ExtractResult::Stopped;
-}
-
-bool Desarchive::volumeExists(std::uint32_t number) const {
-  return number >= 1 && number <= lastVolume_ && number <= static_cast<std::uint32_t>(kMaxVolume);
-}
-
-bool Desarchive::insertVolume(std::uint16_t number, bool stopOnAbort) {
-  if (volume_ && volumeNumber_ == number) return true;
-  closeVolume();
-  volumeNumber_ = number;
-  window_->setDisk(number);
-  const auto path = volumeName(driveLetter_, archiveName_, number);
-  const std::string fileName(path ? DosPath::fileName(*path) : std::string_view{});
-  for (;;) {
-    DriveTable::release(driveLetter_);
-    const Answer answer = ui_.requestDisk(EnginePrompts::diskRequest(number), number, driveLetter_,
-                                          Buttons::OkCancel);
-    ui_.pumpMessages();
-    DriveTable::resolve(driveLetter_, {number, false, fileName, true});
-    if (answer == Answer::Cancel || (stopOnAbort && abortSet())) return false;
-    if (OpenVolumeForReading()) return true;
-  }
+void Desarchive::pieceRead(std::size_t bytes) {
+  restored_ += bytes;
+  updateGauges();
 }
 
 void Desarchive::updateGauges() {
   const int overall = percent(restored_, total_);
-  const int volume = percent(position_, volumeLength_);
+  const int volume = percent(volumes_.position(), volumes_.length());
   if (overall == overallShown_ && volume == volumeShown_) return;
   overallShown_ = overall;
   volumeShown_ = volume;
@@ -477,66 +292,29 @@ void Desarchive::updateGauges() {
   window_->repaintNow();
 }
 
-Desarchive::Copy Desarchive::readPieces(std::uint32_t& remaining, std::uint8_t* into,
-                                        std::size_t capacity, std::size_t& filled, bool keep) {
-  filled = 0;
-  while (remaining > 0) {
-    const std::size_t want = std::min<std::size_t>(remaining, kBlockSize);
-    if (capacity - filled < want) break;
-    if (abortSet()) return Copy::Stopped;
-    ui_.pumpMessages();
-    std::uint8_t* const piece = into + filled;
-    std::size_t got = volume_.read(piece, want);
-    if (readAt_) *readAt_ += got;
-    if (got < want) readAt_.reset();  // wherever a short read leaves the stream
-    while (got < want) {
-      // The volume has ended. The writer never splits a block, so in a set of its own a
-      // volume that ends inside one was cut short.
-      if (volume_.failed() || (origin_ == 'P' && got != 0)) return Copy::Damaged;
-      const std::uint32_t next = static_cast<std::uint32_t>(volumeNumber_) + 1;
-      if (!volumeExists(next)) return Copy::Damaged;
-      if (!insertVolume(static_cast<std::uint16_t>(next), true)) return Copy::Stopped;
-      const std::size_t asked = want - got;
-      const std::size_t more = volume_.read(piece + got, asked);
-      got += more;
-      if (more == asked) {
-        readAt_ = kSetIdentifierSize + more;
-      } else {
-        readAt_.reset();
-      }
-    }
-    position_ += want;
-    restored_ += want;
-    if (keep && !scrambler_.empty()) scrambler_.unscramble(piece, want);
-    filled += want;
-    remaining -= static_cast<std::uint32_t>(want);
-    updateGauges();
-  }
-  return Copy::Done;
-}
-
-Desarchive::Copy Desarchive::copyStoredForm(const Locator& locator, FileHandle* output,
-                                            std::uint8_t* memory, Crc32* crc) {
+EntryFailure Desarchive::copyStoredForm(const Locator& locator, FileHandle* output,
+                                        std::uint8_t* memory, Crc32* crc) {
   std::uint32_t remaining = locator.storedLength;
   std::size_t filled = 0;
   // Into memory, each piece is read in its place.
   if (memory != nullptr && crc == nullptr) {
-    return readPieces(remaining, memory, remaining, filled, true);
+    return volumes_.readPieces(remaining, memory, remaining, filled, true);
   }
   std::array<std::uint8_t, kBlockSize> buffer{};
   while (remaining > 0) {
     std::uint8_t* const piece =
         memory != nullptr ? memory + (locator.storedLength - remaining) : buffer.data();
-    const Copy copy = readPieces(remaining, piece, buffer.size(), filled,
-                                 output != nullptr || memory != nullptr || crc != nullptr);
-    if (copy != Copy::Done) return copy;
+    const EntryFailure copy =
+        volumes_.readPieces(remaining, piece, buffer.size(), filled,
+                            output != nullptr || memory != nullptr || crc != nullptr);
+    if (copy != EntryFailure::None) return copy;
     if (crc != nullptr) crc->update(piece, filled);
     errno = 0;
     if (output != nullptr && output->write(piece, filled) != filled) {
-      return Copy::WriteFailed;
+      return EntryFailure::WriteFailed;
     }
   }
-  return Copy::Done;
+  return EntryFailure::None;
 }
 
 bool Desarchive::lengthMatches(const Target& target, std::uint64_t length) const {
@@ -545,35 +323,18 @@ bool Desarchive::lengthMatches(const Target& target, std::uint64_t length) const
   return static_cast<std::uint32_t>(target.status->st_size) == length;
 }
 
-ExtractResult Desarchive::restore(const Locator& locator, const Target& target) {
-  const bool writesFile = !target.file.empty() || target.catalogue;
-  const bool hasData = writesFile || (target.testOnly && target.hasData);
-  const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
-  const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);
-  // A stored form of a method this reader does not know touches nothing.
-  if (hasData && !raw && !compressed) {
-    unknownMethod(target.shownName, target.catalogue);
-    return ExtractResult::NotCreatable;
-  }
-  if (!volumeExists(locator.volume)) {
-    damaged(target.shownName, target.catalogue);
-    return ExtractResult::NotCreatable;
-  }
-  if (!insertVolume(locator.volume)) return stopped();
-  if (abortSet()) return stopped();
-  // An offset beyond the volume's end means the volume lost its tail; at the end is the
-  // ordinary case of a first block that went to the next disk.
-  if (locator.offset < kSetIdentifierSize || locator.offset > volumeLength_ ||
-      (readAt_ != locator.offset && !volume_.seek(locator.offset))) {
-    readAt_.reset();
-    damaged(target.shownName, target.catalogue);
-    return ExtractResult::NotCreatable;
-  }
-  position_ = locator.offset;
-  readAt_ = locator.offset;
-  makeDirectories(target.root, target.parts, target.directories);
-  if (!hasData) return ExtractResult::Done;
+void Desarchive::Outputs::closeAside() {
+  asideFile.close();
+  deleteIfNamed(aside);
+}
 
+void Desarchive::Outputs::discardAll() {
+  final.discard();
+  closeAside();
+}
+
+EntryFailure Desarchive::openOutputs(const Target& target, bool compressed, Outputs& out) {
+  const bool writesFile = !target.file.empty() || target.catalogue;
   // The file that will take the destination's place is written beside it and put in its place
   // only once it is whole and checked, so that a failed restore leaves the old file as it was.
   // A new file gets its permissions less the umask; one that replaces a file keeps that
@@ -583,8 +344,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   if (!target.file.empty()) {
     existing = entryInfo(target.file);
     if (existing && (!existing->regular || !isWritable(target.file))) {
-      notCreatable();
-      return ExtractResult::NotCreatable;
+      return EntryFailure::NotCreatable;
     }
     if (existing) permissions = existing->permissions;
     if (target.status != nullptr) {
@@ -595,9 +355,6 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
       }
     }
   }
-  auto discard = [](const std::string& path) {
-    if (!path.empty()) deleteFile(path);
-  };
   auto createFinal = [&]() -> FileHandle {
     if (target.catalogue) return FileHandle::open(target.file, "wb");
     FileHandle handle =
@@ -609,155 +366,167 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   window_->setLine(1, 14, 28, "Restoration  ...");
   window_->repaintNow();
 
+  if (writesFile) {
+    out.final = createFinal();
+    if (!out.final && target.directories > 0) {
+      destination_.forgetDirectories();  // a directory made earlier may have been removed since
+      destination_.makeDirectories(target.root, target.parts, target.directories);
+      out.final = createFinal();
+    }
+    if (!out.final) return EntryFailure::NotCreatable;
+  }
+  // A test expands aside, in the temporary directory, one entry at a time.
+  if (compressed && !writesFile) {
+    out.aside = temporaryName("PAVEK");
+    if (!out.aside.empty()) out.asideFile = FileHandle::open(out.aside, "wb");
+    if (!out.asideFile) {
+      deleteIfNamed(out.aside);
+      return EntryFailure::TemporaryFull;
+    }
+  }
+  return EntryFailure::None;
+}
+
+ExtractResult Desarchive::restore(const Locator& locator, const Target& target) {
+  const bool writesFile = !target.file.empty() || target.catalogue;
+  const bool hasData = writesFile || (target.testOnly && target.hasData);
+  const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
+  const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);
+  // A stored form of a method this reader does not know touches nothing.
+  if (hasData && !raw && !compressed) return fail(EntryFailure::UnknownMethod, target);
+  if (!volumes_.exists(locator.volume)) return fail(EntryFailure::Damaged, target);
+  if (!volumes_.insert(locator.volume)) return stopped();
+  window_->setDisk(locator.volume);
+  if (abortSet()) return stopped();
+  // An offset beyond the volume's end means the volume lost its tail.
+  if (!volumes_.seekTo(locator.offset)) return fail(EntryFailure::Damaged, target);
+  destination_.makeDirectories(target.root, target.parts, target.directories);
+  if (!hasData) return ExtractResult::Done;
+
   // Raw: the stored form is the file. Compressed: a small form is read into memory and
   // expanded from there, a larger one is expanded as it is read. The file beside the
   // destination is made at once, so that a destination that cannot be created is told before
   // anything is read, and it is written through its handle to the end.
-  bool inMemory = compressed && locator.storedLength <= kExpandInMemoryUpTo;
-  // Left uninitialised: every byte is read into it.
-  std::unique_ptr<std::uint8_t[]> stream;
-  if (inMemory) {
+  Outputs out;
+  std::unique_ptr<std::uint8_t[]> stream;  // left uninitialised: every byte is read into it
+  bool inMemory = false;
+  if (const EntryFailure opened = openOutputs(target, compressed, out);
+      opened != EntryFailure::None) {
+    return fail(opened, target);
+  }
+  if (compressed && locator.storedLength <= kExpandInMemoryUpTo) {
     stream.reset(new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(locator.storedLength, 1)]);
     inMemory = stream != nullptr;
   }
-  const std::span<const std::uint8_t> inMemoryStream(stream.get(),
-                                                     inMemory ? locator.storedLength : 0);
-  FileHandle final;  // what takes the destination's place, or the catalogue work file
-  if (writesFile) {
-    final = createFinal();
-    if (!final && target.directories > 0) {
-      knownDirectories_.clear();  // a directory made earlier may have been removed since
-      makeDirectories(target.root, target.parts, target.directories);
-      final = createFinal();
-    }
-    if (!final) {
-      notCreatable();
-      return ExtractResult::NotCreatable;
-    }
-  }
-  // A test expands aside, in the temporary directory, one entry at a time.
-  std::string aside;
-  FileHandle asideFile;
-  if (compressed && !writesFile) {
-    aside = temporaryName("PAVEK");
-    if (!aside.empty()) asideFile = FileHandle::open(aside, "wb");
-    if (!asideFile) {
-      discard(aside);
-      temporaryFull();
-      return ExtractResult::NotCreatable;
-    }
-  }
-  auto copyFailed = [&](Copy copy) {
-    final.discard();
-    asideFile.close();
-    discard(aside);
-    switch (copy) {
-      case Copy::Stopped:
-        return stopped();
-      case Copy::Damaged:
-        damaged(target.shownName, target.catalogue);
-        break;
-      case Copy::WriteFailed:
-        writeFailed(target.shownName);
-        break;
-      case Copy::Done:
-        break;
-    }
-    return ExtractResult::NotCreatable;
-  };
-
   std::uint64_t length = locator.storedLength;
   if (!compressed || inMemory) {
-    if (raw && final) final.setBuffer(kStreamBuffer);
-    // A raw form's checksum is taken as it is copied, a compressed one's as it is expanded.
-    Crc32 crcOfCopy;
-    const bool checkCopy = raw && target.crc.has_value();
-    Copy copy = copyStoredForm(locator, raw && final ? &final : nullptr,
-                               inMemory ? stream.get() : nullptr, checkCopy ? &crcOfCopy : nullptr);
-    if (raw && final && !final.flush() && copy == Copy::Done) copy = Copy::WriteFailed;
-    if (copy == Copy::Done && checkCopy && crcOfCopy.value() != *target.crc) copy = Copy::Damaged;
+    const EntryFailure copy = copyWhole(locator, target, stream.get(), out);
     window_->blankLine(1);
     window_->repaintNow();
-    if (copy != Copy::Done) return copyFailed(copy);
+    if (copy != EntryFailure::None) {
+      out.discardAll();
+      return fail(copy, target);
+    }
   }
   if (compressed) {
-    window_->setLine(1, 14, 28, "Décompression  ...");
-    window_->repaintNow();
-    enum class Expansion { Done, Damaged, WriteFailed, TemporaryFull } expansion = Expansion::Done;
-    Copy copy = Copy::Done;
-    Crc32 crcOfExpansion;
-    std::FILE* const into = writesFile ? final.get() : asideFile.get();
-    try {
-      errno = 0;
-      // The codec never stops of itself: a stop is seen between the pieces it is given, or
-      // for a form in memory after the entry.
-      CodecHooks hooks{.pump = [this] { ui_.pumpMessages(); }};
-      if (target.crc) {
-        hooks.bytes = [&crcOfExpansion](std::span<const std::uint8_t> bytes) {
-          crcOfExpansion.update(bytes);
-        };
-      }
-      if (inMemory) {
-        ExpandMemoryToStream(inMemoryStream, into, hooks);
-      } else {
-        std::uint32_t remaining = locator.storedLength;
-        const ByteSource source = [&](std::uint8_t* block, std::size_t capacity) {
-          std::size_t filled = 0;
-          if (copy == Copy::Done) copy = readPieces(remaining, block, capacity, filled, true);
-          return copy == Copy::Done ? filled : 0;
-        };
-        ExpandSourceToStream(source, locator.storedLength, into, hooks);
-        // What follows the end of the stream is read as well, as a copy would.
-        std::array<std::uint8_t, kBlockSize> rest{};
-        std::size_t filled = 0;
-        while (copy == Copy::Done && remaining > 0) {
-          copy = readPieces(remaining, rest.data(), rest.size(), filled, false);
-        }
-      }
-    } catch (const std::exception&) {
-      if (noRoomLeft(errno)) {
-        expansion = writesFile ? Expansion::WriteFailed : Expansion::TemporaryFull;
-      } else {
-        expansion = Expansion::Damaged;
-      }
-    }
-    // A form that could not be read is told as such, whatever the codec made of it.
-    if (copy != Copy::Done) return copyFailed(copy);
-    if (target.crc && expansion == Expansion::Done && crcOfExpansion.value() != *target.crc) {
-      expansion = Expansion::Damaged;
-    }
-    if (expansion == Expansion::Done) {
-      length = (writesFile ? final.length() : asideFile.length()).value_or(0);
-    }
-    asideFile.close();
-    discard(aside);
-    window_->blankLine(1);
-    window_->repaintNow();
-    if (expansion != Expansion::Done) {
-      final.discard();
-      if (expansion == Expansion::Damaged) {
-        damaged(target.shownName, target.catalogue);
-      } else if (expansion == Expansion::TemporaryFull) {
-        temporaryFull();
-      } else {
-        writeFailed(target.shownName);
-      }
-      return ExtractResult::NotCreatable;
-    }
+    const EntryFailure expansion =
+        expand(locator, target, inMemory ? stream.get() : nullptr, out, length);
+    if (expansion != EntryFailure::None) return fail(expansion, target);
   }
 
   if (!lengthMatches(target, length)) {
-    final.discard();
-    damaged(target.shownName, target.catalogue);
-    return ExtractResult::NotCreatable;
+    out.final.discard();
+    return fail(EntryFailure::Damaged, target);
   }
   if (target.testOnly) return ExtractResult::Done;
-  if (target.catalogue ? !final.close() : !final.placeAt(target.file)) {
-    if (target.catalogue) discard(target.file);
-    writeFailed(target.shownName);
-    return ExtractResult::NotCreatable;
+  if (target.catalogue ? !out.final.close() : !out.final.placeAt(target.file)) {
+    if (target.catalogue) deleteIfNamed(target.file);
+    return fail(EntryFailure::WriteFailed, target);
   }
   return ExtractResult::Done;
+}
+
+EntryFailure Desarchive::copyWhole(const Locator& locator, const Target& target,
+                                   std::uint8_t* memory, Outputs& out) {
+  const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
+  FileHandle* const output = raw && out.final ? &out.final : nullptr;
+  if (output != nullptr) output->setBuffer(kStreamBuffer);
+  // A raw form's checksum is taken as it is copied, a compressed one's as it is expanded.
+  Crc32 crcOfCopy;
+  const bool checkCopy = raw && target.crc.has_value();
+  EntryFailure copy =
+      copyStoredForm(locator, output, raw ? nullptr : memory, checkCopy ? &crcOfCopy : nullptr);
+  if (output != nullptr && !output->flush() && copy == EntryFailure::None) {
+    copy = EntryFailure::WriteFailed;
+  }
+  if (copy == EntryFailure::None && checkCopy && crcOfCopy.value() != *target.crc) {
+    copy = EntryFailure::Damaged;
+  }
+  return copy;
+}
+
+EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
+                                const std::uint8_t* inMemory, Outputs& out, std::uint64_t& length) {
+  const bool writesFile = !target.file.empty() || target.catalogue;
+  window_->setLine(1, 14, 28, "Décompression  ...");
+  window_->repaintNow();
+  EntryFailure expansion = EntryFailure::None;
+  EntryFailure copy = EntryFailure::None;
+  Crc32 crcOfExpansion;
+  std::FILE* const into = writesFile ? out.final.get() : out.asideFile.get();
+  try {
+    errno = 0;
+    // The codec never stops of itself: a stop is seen between the pieces it is given, or
+    // for a form in memory after the entry.
+    CodecHooks hooks{.pump = [this] { ui_.pumpMessages(); }};
+    if (target.crc) {
+      hooks.bytes = [&crcOfExpansion](std::span<const std::uint8_t> bytes) {
+        crcOfExpansion.update(bytes);
+      };
+    }
+    if (inMemory != nullptr) {
+      ExpandMemoryToStream(std::span<const std::uint8_t>(inMemory, locator.storedLength), into,
+                           hooks);
+    } else {
+      std::uint32_t remaining = locator.storedLength;
+      const ByteSource source = [&](std::uint8_t* block, std::size_t capacity) {
+        std::size_t filled = 0;
+        if (copy == EntryFailure::None) {
+          copy = volumes_.readPieces(remaining, block, capacity, filled, true);
+        }
+        return copy == EntryFailure::None ? filled : 0;
+      };
+      ExpandSourceToStream(source, locator.storedLength, into, hooks);
+      // What follows the end of the stream is read as well, as a copy would.
+      std::array<std::uint8_t, kBlockSize> rest{};
+      std::size_t filled = 0;
+      while (copy == EntryFailure::None && remaining > 0) {
+        copy = volumes_.readPieces(remaining, rest.data(), rest.size(), filled, false);
+      }
+    }
+  } catch (const std::exception&) {
+    if (noRoomLeft(errno)) {
+      expansion = writesFile ? EntryFailure::WriteFailed : EntryFailure::TemporaryFull;
+    } else {
+      expansion = EntryFailure::Damaged;
+    }
+  }
+  // A form that could not be read is told as such, whatever the codec made of it.
+  if (copy != EntryFailure::None) {
+    out.discardAll();
+    return copy;
+  }
+  if (target.crc && expansion == EntryFailure::None && crcOfExpansion.value() != *target.crc) {
+    expansion = EntryFailure::Damaged;
+  }
+  if (expansion == EntryFailure::None) {
+    length = (writesFile ? out.final.length() : out.asideFile.length()).value_or(0);
+  }
+  out.closeAside();
+  window_->blankLine(1);
+  window_->repaintNow();
+  if (expansion != EntryFailure::None) out.final.discard();
+  return expansion;
 }
 
 }  // namespace pavek

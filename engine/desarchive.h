@@ -3,15 +3,20 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "engine/catalogue_file.h"
 #include "engine/crc32.h"
+#include "engine/entry_failure.h"
 #include "engine/extra_fields.h"
+#include "engine/last_volume_finder.h"
+#include "engine/restore_destination.h"
 #include "engine/scrambler.h"
 #include "engine/set_format.h"
+#include "engine/set_volumes.h"
 #include "platform/file_handle.h"
 #include "platform/file_status.h"
 #include "platform/progress_window.h"
@@ -37,27 +42,10 @@ struct RestoreOptions {
   bool keepExisting = false;
 };
 
-// How one attempt to open a set ended.
-enum class OpenResult {
-  Opened,
-  Cancelled,    // the user gave up the file choice or a disk request
-  NoSet,        // the file taken is no readable set
-  CodeRefused,  // the typed code does not match the set
-};
-
-// Why the last ExtractEntry or TestEntry did not answer Done (the user was told).
-enum class EntryFailure {
-  None,
-  Stopped,
-  Damaged,        // the stored form is cut short, missing, does not expand or has the wrong length
-  UnknownMethod,  // stored in a way this reader does not know
-  NotCreatable,   // the destination cannot be created or replaced
-  WriteFailed,    // writing the destination failed (a full disk, for example)
-  TemporaryFull,  // the temporary directory has no room (or cannot be used)
-};
-
-// Reads a backup set back: the constructor finds the set on its last disk, checks the code and
-// extracts the catalogue; the main dialog then reads the entries and extracts the ones it wants.
+// Reads a backup set back: the constructor opens the set (LastVolumeFinder finds its last
+// volume, end record and code; the catalogue is then extracted into a work file); the main
+// dialog then reads the entries and extracts or tests the ones it wants, through SetVolumes
+// and RestoreDestination.
 class Desarchive {
  public:
   // Returns when a set is open (refused == 0), the code was wrong (refused == 1), or the user
@@ -70,7 +58,7 @@ class Desarchive {
   // 1 when the set may not be used: wrong code, or opening given up.
   std::uint16_t refused = 0;
   // Cancel in the file choice (or at a disk request for the catalogue): no set was opened.
-  bool gaveUp() const { return gaveUp_; }
+  bool gaveUp() const { return openResult_ == OpenResult::Cancelled; }
   // How the last attempt to open a set ended.
   OpenResult openResult() const { return openResult_; }
   // 'P' or 'A', from the end marker.
@@ -103,10 +91,10 @@ class Desarchive {
   // a compressed entry is expanded aside in the temporary directory and removed again.
   ExtractResult TestEntry(const Locator& locator, std::string_view name, const FileStatus* status,
                           const ExtraFields* extra = nullptr);
+  // Why the last ExtractEntry or TestEntry did not answer Done (the user was told).
   EntryFailure LastFailure() const { return failure_; }
 
  private:
-  enum class Copy { Done, Stopped, Damaged, WriteFailed };
   // Where one restore writes.
   struct Target {
     std::string shownName;               // names the entry in messages
@@ -120,63 +108,55 @@ class Desarchive {
     bool hasData = false;                // for a test: the entry names a file
     std::optional<std::uint32_t> crc;    // what the restored bytes must give, when known
   };
+  // What one restore writes into: the file that takes the destination's place (or the
+  // catalogue work file), and for a test the file a compressed form is expanded into.
+  struct Outputs {
+    FileHandle final;
+    std::string aside;
+    FileHandle asideFile;
+    void closeAside();
+    void discardAll();
+  };
 
   OpenResult OpenSet(char driveLetter);
-  bool OpenVolumeForReading();
+  OpenResult extractCatalogue(const LastVolume& last);
 
   ExtractResult restore(const Locator& locator, const Target& target);
+  // Opens what a restore with data writes into; None or why not.
+  EntryFailure openOutputs(const Target& target, bool compressed, Outputs& out);
+  // Copies a raw form to its file, or a compressed one into memory, checking a raw form's
+  // checksum.
+  EntryFailure copyWhole(const Locator& locator, const Target& target, std::uint8_t* memory,
+                         Outputs& out);
+  // Expands a compressed form, from memory when inMemory holds it, else as it is read; length
+  // receives the expanded length.
+  EntryFailure expand(const Locator& locator, const Target& target, const std::uint8_t* inMemory,
+                      Outputs& out, std::uint64_t& length);
   // Copies the entry's stored form, unscrambled, to output or into memory (room for its
   // whole length) where given, and into crc; with none of them it is only read.
   // crc, when given, receives the bytes as they are copied.
-  Copy copyStoredForm(const Locator& locator, FileHandle* output, std::uint8_t* memory = nullptr,
-                      Crc32* crc = nullptr);
-  // Reads the next pieces of a stored form of which remaining bytes are left into `into`,
-  // as many as capacity takes, and counts them in filled; kept ones are unscrambled.
-  Copy readPieces(std::uint32_t& remaining, std::uint8_t* into, std::size_t capacity,
-                  std::size_t& filled, bool keep);
+  EntryFailure copyStoredForm(const Locator& locator, FileHandle* output,
+                              std::uint8_t* memory = nullptr, Crc32* crc = nullptr);
   bool lengthMatches(const Target& target, std::uint64_t length) const;
-  // Makes sure the volume file of number is open; false when the user cancelled, or, with
-  // stopOnAbort, confirmed a stop at the request.
-  bool insertVolume(std::uint16_t number, bool stopOnAbort = false);
-  bool volumeExists(std::uint32_t number) const;
-  void closeVolume();
+  void pieceRead(std::size_t bytes);
   void updateGauges();
   void showEntry(const std::string& shown);
-  std::optional<std::string> destinationRoot(std::string_view destinationDirectory);
-  // Whether one of the first count parts below root is a symbolic link.
-  bool passesThroughLink(const std::string& root, const std::vector<std::string>& parts,
-                         std::size_t count);
-  void makeDirectories(const std::string& root, const std::vector<std::string>& parts,
-                       std::size_t count);
   ExtractResult stopped();
-  void damaged(std::string_view shownName, bool catalogue);
-  void unknownMethod(std::string_view shownName, bool catalogue);
-  void notCreatable();
-  void writeFailed(std::string_view shownName);
-  void temporaryFull();
+  // Tells the user why the entry (or the catalogue) failed and answers Stopped or
+  // NotCreatable.
+  ExtractResult fail(EntryFailure failure, const Target& target);
   bool abortSet() const { return abort_ != 0; }
 
   UiServices& ui_;
   std::uint16_t abort_ = 0;
   std::uint64_t restored_ = 0;
   std::string cataloguePath_;
-  FileHandle catalogue_;
-  FileStatus catalogueStatus_;
-  std::uint16_t setIdentifier_ = 0;
+  CatalogueFile catalogue_;
   std::unique_ptr<ProgressWindow> window_;
   Gauge* overallGauge_ = nullptr;
   Gauge* volumeGauge_ = nullptr;
   bool onScreen_ = false;
-  std::string archiveName_;
-  std::uint16_t volumeNumber_ = 0;
-  std::uint16_t lastVolume_ = 0;
-  std::uint64_t position_ = 0;
-  FileHandle volume_;
-  // Where the next read of the volume file starts, when known: a stored form that starts
-  // there needs no seek (which would drop the stream's buffer).
-  std::optional<std::uint64_t> readAt_;
   std::uint32_t total_ = 0;
-  std::uint64_t volumeLength_ = 0;
   std::uint32_t entryCount_ = 0;
   std::uint32_t countedEntries_ = 0;
   OpenResult openResult_ = OpenResult::NoSet;
@@ -185,15 +165,12 @@ class Desarchive {
   char driveLetter_ = 'a';
   Scrambler scrambler_;
   RestoreOptions options_;
-  bool gaveUp_ = false;
-  bool dialogFromNowOn_ = false;
   int overallShown_ = -1;
   int volumeShown_ = -1;
   EntryFailure failure_ = EntryFailure::None;
-  // The destination directory last resolved, and the directories known to be real ones.
-  std::string rootDos_;
-  std::string rootHost_;
-  std::unordered_set<std::string> knownDirectories_;
+  LastVolumeFinder finder_;
+  SetVolumes volumes_;
+  RestoreDestination destination_;
 };
 
 }  // namespace pavek

@@ -2,6 +2,7 @@
 
 #include "engine/long_name.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -40,20 +41,26 @@ std::int32_t unpackI32(const std::uint8_t* in) {
   return static_cast<std::int32_t>(unpackU32(in));
 }
 
-// Reads a zero-terminated string of at most limit bytes (zero included).
-bool readZeroString(std::FILE* file, std::size_t limit, std::string& out) {
+// Takes a zero-terminated string of at most limit bytes (zero included) off the front of bytes.
+bool takeZeroString(std::span<const std::uint8_t>& bytes, std::size_t limit, std::string& out) {
   out.clear();
-  for (std::size_t i = 0; i < limit; ++i) {
-    const int c = std::fgetc(file);
-    if (c == EOF) return false;
-    if (c == 0) return true;
-    out.push_back(static_cast<char>(c));
+  const std::size_t n = std::min(limit, bytes.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] == 0) {
+      out.assign(reinterpret_cast<const char*>(bytes.data()), i);
+      bytes = bytes.subspan(i + 1);
+      return true;
+    }
   }
   return false;
 }
 
-bool readExactly(std::FILE* file, std::uint8_t* out, std::size_t n) {
-  return std::fread(out, 1, n, file) == n;
+// Takes n bytes off the front of bytes.
+const std::uint8_t* takeBytes(std::span<const std::uint8_t>& bytes, std::size_t n) {
+  if (bytes.size() < n) return nullptr;
+  const std::uint8_t* taken = bytes.data();
+  bytes = bytes.subspan(n);
+  return taken;
 }
 
 }  // namespace
@@ -121,23 +128,22 @@ std::vector<std::uint8_t> packEntry(std::string_view name, const Locator& locato
   return out;
 }
 
-bool readEntry(std::FILE* catalogue, char origin, const FileStatus& workFileStatus,
-               CatalogueEntry& out) {
+bool readEntry(std::span<const std::uint8_t>& catalogue, char origin,
+               const FileStatus& workFileStatus, CatalogueEntry& out) {
+  std::span<const std::uint8_t> rest = catalogue;
   std::string extra;
-  if (!readZeroString(catalogue, kEntryStringLimit, out.storedName)) return false;
-  if (!readZeroString(catalogue, kEntryStringLimit, extra)) return false;
+  if (!takeZeroString(rest, kEntryStringLimit, out.storedName)) return false;
+  if (!takeZeroString(rest, kEntryStringLimit, extra)) return false;
+  const std::uint8_t* locator = takeBytes(rest, kLocatorSize);
+  if (locator == nullptr) return false;
+  const std::uint8_t* status = takeBytes(rest, origin == 'A' ? kOriginAStatusSize : kStatusSize);
+  if (status == nullptr) return false;
   out.extra = ExtraFields::parse(extra);
   out.name = LongName::fullName(out.storedName, out.extra);
-  std::array<std::uint8_t, kStatusSize> bytes{};
-  if (!readExactly(catalogue, bytes.data(), kLocatorSize)) return false;
-  out.locator = unpackLocator(bytes.data());
-  if (origin == 'A') {
-    if (!readExactly(catalogue, bytes.data(), kOriginAStatusSize)) return false;
-    out.status = workFileStatus;
-    return true;
-  }
-  if (!readExactly(catalogue, bytes.data(), kStatusSize)) return false;
-  out.status = unpackStatus(bytes.data());
+  out.locator = unpackLocator(locator);
+  // For origin 'A' the status part is skipped: the work file's status stands for it.
+  out.status = origin == 'A' ? workFileStatus : unpackStatus(status);
+  catalogue = rest;
   return true;
 }
 
@@ -179,46 +185,35 @@ bool entryCountPlausible(std::uint32_t entryCount, char origin, const Locator& c
   return static_cast<std::uint64_t>(entryCount) * least <= room;
 }
 
-std::optional<SetEnd> findCatalogue(std::FILE* lastVolume) {
-  if (lastVolume == nullptr) return std::nullopt;
-  if (std::fseek(lastVolume, 0, SEEK_END) != 0) return std::nullopt;
-  const long end = std::ftell(lastVolume);
-  if (end < 0) return std::nullopt;
-  const auto fileLength = static_cast<std::uint64_t>(end);
-
+std::optional<SetEnd> findCatalogue(std::span<const std::uint8_t> head,
+                                    std::span<const std::uint8_t> tail, std::uint64_t fileLength) {
   SetEnd result;
   result.fileLength = fileLength;
-  std::uint8_t head[kSetIdentifierSize];
-  if (std::fseek(lastVolume, 0, SEEK_SET) != 0) return std::nullopt;
-  if (!readExactly(lastVolume, head, sizeof head)) return std::nullopt;
-  result.setIdentifier = unpackU16(head);
+  if (head.size() < kSetIdentifierSize) return std::nullopt;
+  result.setIdentifier = unpackU16(head.data());
   if (fileLength < kSetIdentifierSize + kEndRecordFixedSize) return std::nullopt;
+  if (tail.size() < kEndTrailerSize || tail.size() > fileLength) return std::nullopt;
 
-  std::uint8_t trailer[kEndTrailerSize];
-  if (std::fseek(lastVolume, end - static_cast<long>(kEndTrailerSize), SEEK_SET) != 0) {
-    return std::nullopt;
-  }
-  if (!readExactly(lastVolume, trailer, sizeof trailer)) return std::nullopt;
+  const std::uint8_t* trailer = tail.data() + tail.size() - kEndTrailerSize;
   result.length = unpackU16(trailer);
   result.entryCount = unpackU32(trailer + 2);
   if (!markerAccepted(trailer + 6)) return std::nullopt;
   result.origin = static_cast<char>(trailer[6]);
   // The end record must lie behind the set identifier and hold at least its fixed fields.
-  if (result.length < kEndRecordFixedSize || result.length > fileLength - kSetIdentifierSize) {
+  if (result.length < kEndRecordFixedSize || result.length > fileLength - kSetIdentifierSize ||
+      result.length > tail.size()) {
     return std::nullopt;
   }
 
-  const long start = end - static_cast<long>(result.length);
-  if (std::fseek(lastVolume, start, SEEK_SET) != 0) return std::nullopt;
-  std::string extra;
-  if (!readZeroString(lastVolume, kEndStringLimit, result.codeCheck)) return std::nullopt;
-  if (!readZeroString(lastVolume, kEndStringLimit, extra)) return std::nullopt;
-  result.extra = ExtraFields::parse(extra);
-  std::uint8_t locator[kLocatorSize];
-  if (!readExactly(lastVolume, locator, sizeof locator)) return std::nullopt;
   // The strings and the locator must not run into the trailer.
-  const long consumed = std::ftell(lastVolume);
-  if (consumed < 0 || consumed > end - static_cast<long>(kEndTrailerSize)) return std::nullopt;
+  std::span<const std::uint8_t> record = tail.last(result.length);
+  std::span<const std::uint8_t> fields = record.first(record.size() - kEndTrailerSize);
+  std::string extra;
+  if (!takeZeroString(fields, kEndStringLimit, result.codeCheck)) return std::nullopt;
+  if (!takeZeroString(fields, kEndStringLimit, extra)) return std::nullopt;
+  result.extra = ExtraFields::parse(extra);
+  const std::uint8_t* locator = takeBytes(fields, kLocatorSize);
+  if (locator == nullptr) return std::nullopt;
   result.catalogue = unpackLocator(locator);
   if (result.catalogue.volume == 0 || result.catalogue.offset < kSetIdentifierSize) {
     return std::nullopt;
@@ -227,6 +222,25 @@ std::optional<SetEnd> findCatalogue(std::FILE* lastVolume) {
     return std::nullopt;
   }
   return result;
+}
+
+std::optional<SetEnd> findCatalogue(std::span<const std::uint8_t> volume) {
+  return findCatalogue(volume.first(std::min(volume.size(), kSetIdentifierSize)),
+                       volume.last(std::min(volume.size(), kMaxEndRecord)), volume.size());
+}
+
+std::optional<SetEnd> findCatalogue(FileHandle& lastVolume) {
+  if (!lastVolume) return std::nullopt;
+  const auto length = lastVolume.length();
+  if (!length) return std::nullopt;
+  std::array<std::uint8_t, kSetIdentifierSize> head{};
+  if (!lastVolume.seek(0)) return std::nullopt;
+  const std::size_t headRead = lastVolume.read(head.data(), head.size());
+  const auto tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(*length, kMaxEndRecord));
+  std::vector<std::uint8_t> tail(tailSize);
+  if (!lastVolume.seek(*length - tailSize)) return std::nullopt;
+  if (lastVolume.read(tail.data(), tail.size()) != tail.size()) return std::nullopt;
+  return findCatalogue(std::span<const std::uint8_t>(head.data(), headRead), tail, *length);
 }
 
 }  // namespace pavek

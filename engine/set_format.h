@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/extra_fields.h"
+#include "platform/file_handle.h"
 #include "platform/file_status.h"
 
 namespace pavek {
@@ -72,11 +73,15 @@ struct CatalogueEntry {
   ExtraFields extra;
 };
 
-// Reads the next entry record from an extracted catalogue. For origin 'A' the 16-byte status
-// part is skipped and the status is workFileStatus. False (out unspecified) on a short read
-// or a name or extra string without its zero within 80 bytes.
-bool readEntry(std::FILE* catalogue, char origin, const FileStatus& workFileStatus,
-               CatalogueEntry& out);
+// The longest entry record: name and extra string of 80 bytes each, locator and status.
+inline constexpr std::size_t kEntryRecordLimit = 2 * kEntryStringLimit + kLocatorSize + kStatusSize;
+
+// Reads the entry record at the front of the bytes of an extracted catalogue and, when it is
+// whole, drops it from them. For origin 'A' the 16-byte status part is skipped and the status
+// is workFileStatus. False (out unspecified, catalogue as it was) when the bytes end inside
+// the record or a name or extra string has no zero within 80 bytes.
+bool readEntry(std::span<const std::uint8_t>& catalogue, char origin,
+               const FileStatus& workFileStatus, CatalogueEntry& out);
 
 // The end record of origin 'P'. codeCheck is the already scrambled code (no zero byte), empty
 // for an unprotected set; extra is the text of its extra string. Its length field counts both.
@@ -99,11 +104,21 @@ struct SetEnd {
 // allows.
 bool markerAccepted(const std::uint8_t* marker);
 
-// Finds the end record of a last volume and the catalogue locator in it. nullopt when the file
-// is no readable set: too short, bad marker or length, a code check or extra string without
-// its zero, a locator naming volume 0 or an offset below 2, or an entry count that the
-// catalogue's stored length cannot hold. The file position is left unspecified.
-std::optional<SetEnd> findCatalogue(std::FILE* lastVolume);
+// An end record is at most this long: its length field has 16 bits.
+inline constexpr std::size_t kMaxEndRecord = 0xFFFF;
+
+// Finds the end record of a last volume and the catalogue locator in it, from the volume's
+// first bytes (its set identifier), its last bytes (at least the end record: kMaxEndRecord
+// bytes, or all of a shorter volume) and its length. nullopt when the file is no readable set:
+// too short, bad marker or length, a code check or extra string without its zero, a locator
+// naming volume 0 or an offset below 2, or an entry count that the catalogue's stored length
+// cannot hold.
+std::optional<SetEnd> findCatalogue(std::span<const std::uint8_t> head,
+                                    std::span<const std::uint8_t> tail, std::uint64_t fileLength);
+// The same for a whole volume in memory.
+std::optional<SetEnd> findCatalogue(std::span<const std::uint8_t> volume);
+// The same for an open volume file; its position is left unspecified.
+std::optional<SetEnd> findCatalogue(FileHandle& lastVolume);
 
 // Whether entryCount entry records of the origin can fit in a catalogue stored as locator says
 // (a compressed stream yields at most eight bytes per stored byte).

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 
 #include "platform/dos_path.h"
 #include "platform/file_services.h"
@@ -55,13 +56,9 @@ class Cursor {
 };
 
 std::optional<CatalogueEntry> parseEntry(const std::vector<std::uint8_t>& record) {
-  std::FILE* f = fmemopen(const_cast<std::uint8_t*>(record.data()), record.size(), "rb");
-  if (f == nullptr) return std::nullopt;
+  std::span<const std::uint8_t> bytes(record);
   CatalogueEntry entry;
-  const bool ok = readEntry(f, 'P', FileStatus{}, entry);
-  const long used = std::ftell(f);
-  std::fclose(f);
-  if (!ok || used != static_cast<long>(record.size())) return std::nullopt;
+  if (!readEntry(bytes, 'P', FileStatus{}, entry) || !bytes.empty()) return std::nullopt;
   return entry;
 }
 

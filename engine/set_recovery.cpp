@@ -121,7 +121,7 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   // Killed between the end record and the removal of its work file, the set needs nothing.
   if (const auto last = findVolume(highest)) {
     FileHandle file = FileHandle::open(*last, "rb");
-    const auto end = file ? findCatalogue(file.get()) : std::nullopt;
+    const auto end = file ? findCatalogue(file) : std::nullopt;
     if (end && end->setIdentifier == set.setIdentifier) {
       deleteFile(set.workFile);
       recovery.result = RecoveryResult::Finished;

@@ -81,6 +81,15 @@ std::uint64_t leadingNumber(std::string_view text) {
   return n;
 }
 
+// A control byte other than a tab: no text line holds one.
+bool holdsControlBytes(std::string_view line) {
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return true;
+  }
+  return false;
+}
+
 std::string withoutFinalBackslash(std::string_view text) {
   return std::string(text.substr(0, text.size() - 1));
 }
@@ -181,9 +190,19 @@ std::vector<SelectionFile::Problem> SelectionFile::load(std::string_view path, S
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (read == LineReader::Result::TooLong || line.size() > kMaxLine ||
-        line.find('\0') != std::string::npos || !DosPath::isDosPath(line) || line.size() < 3) {
+        line.find('\0') != std::string::npos) {
       problems.push_back(Problem::Corrupt);
       break;
+    }
+    // A line of text that is no item (empty, a word) names nothing: noted and passed over.
+    // One that is no text either means a file that is no selection file.
+    if (!DosPath::isDosPath(line) || line.size() < 3) {
+      if (holdsControlBytes(line)) {
+        problems.push_back(Problem::Corrupt);
+        break;
+      }
+      missing = true;
+      continue;
     }
     std::string text = line;
     if (!stillThere(text) && otherReading != nullptr) {

@@ -17,8 +17,8 @@ class SelectionFile {
   // What loading met, in the order the person is told of it.
   enum class Problem {
     Unreadable,  // the file or a line that the count promises cannot be read
-    Corrupt,     // no count, a count of 0, or a line that is no item of a selection list
-    Missing,     // items naming nothing on disk any more were left out
+    Corrupt,     // no count, a count of 0, a line past kMaxLine, a NUL, or a line of no text
+    Missing,     // items naming nothing on disk any more, or lines naming no path, were left out
   };
 
   // The longest item line read back, in bytes; a line past it is no item of a selection list.

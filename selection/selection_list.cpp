@@ -11,6 +11,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_services.h"
 #include "selection/directory_scan.h"
+#include "selection/scan_filter.h"
 #include "selection/total_text.h"
 #include "selection/tree_walk.h"
 
@@ -289,6 +290,7 @@ void SelectionList::expand(Expansion kind) {
     // A file called "[name]" is a file item, even beside a directory called name.
     if ((kind != Expansion::Selected || i.selected) && isUnexpandedDirectory(i.text)) {
       std::string dos = BracketToDir(i.text);
+      if (rules_ && rules_->excludesItem(dos, true)) continue;  // left out unread
       auto host = hostDirectory(dos);
       // Anything else that is not a directory goes, bringing nothing.
       if (host && isHostDirectory(*host)) queue.push_back({std::move(dos), std::move(*host)});
@@ -301,7 +303,7 @@ void SelectionList::expand(Expansion kind) {
   if (kind == Expansion::All) {
     std::vector<TreeWalk::Directory> roots;
     for (auto& w : queue) roots.push_back({std::move(w.dos), std::move(w.host)});
-    auto walked = TreeWalk::readableFiles(std::move(roots));
+    auto walked = TreeWalk::readableFiles(std::move(roots), rules_.get());
     added = std::move(walked.files);
     total_ += walked.total;
     queue.clear();
@@ -310,8 +312,10 @@ void SelectionList::expand(Expansion kind) {
     const Work work = std::move(queue.front());
     queue.pop_front();
     DirectoryScan scan(work.host);
+    const ScanFilter filter(rules_.get(), work.dos, work.host);
     DirectoryScan::Entry e;
     while (scan.next(e)) {
+      if (!filter.keeps(e.name, e.directory)) continue;
       // Names keep the case the disk stores: on a case-sensitive file system "Report.txt" and
       // "report.txt" are two files.
       if (e.directory) {

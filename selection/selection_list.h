@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "selection/exclude_rules.h"
 #include "selection/selection_item.h"
 #include "selection/selection_observer.h"
 
@@ -76,6 +78,10 @@ class SelectionList {
   // Replaces every unexpanded directory item by its files and subdirectories, the latter as
   // empty-directory items, without opening anything or changing the total.
   void ExpandOneLevel();
+  // What the expansions leave out (none by default): an excluded directory item goes without
+  // being read, and nothing excluded inside a tree is listed or opened.
+  void setExcludeRules(std::shared_ptr<const ExcludeRules> rules) { rules_ = std::move(rules); }
+  const ExcludeRules* excludeRules() const { return rules_.get(); }
   // Counts the total again, the contents of unexpanded directory items included.
   void ComputeTotal();
   // Sum of the sizes in a directory's whole tree, hidden and system files included, from the
@@ -107,7 +113,8 @@ class SelectionList {
   std::uint32_t total_ = 0;
   bool selectionMode_ = true;
   std::vector<SelectionObserver*> observers_;
-  int longDepth_ = 0;  // row notifications are held back while a long operation runs
+  int longDepth_ = 0;
+  std::shared_ptr<const ExcludeRules> rules_;  // row notifications are held back while a long operation runs
 };
 
 }  // namespace pavek

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "selection/directory_scan.h"
+#include "selection/exclude_rules.h"
+#include "selection/scan_filter.h"
 
 namespace pavek {
 namespace {
@@ -53,10 +55,12 @@ struct Part {
 };
 
 void readOne(const TreeWalk::Directory& dir, std::vector<TreeWalk::Directory>& found,
-             TreeWalk::Result& out) {
+             TreeWalk::Result& out, const ExcludeRules* rules) {
   DirectoryScan scan(dir.host);
+  const ScanFilter filter(rules, dir.dos, dir.host);
   DirectoryScan::Entry e;
   while (scan.next(e)) {
+    if (!filter.keeps(e.name, e.directory)) continue;
     if (e.directory) {
       // An empty subdirectory brings nothing, so it need not be told apart here.
       found.push_back({dir.dos + e.name + "\\", joinHost(dir.host, e.name)});
@@ -67,14 +71,14 @@ void readOne(const TreeWalk::Directory& dir, std::vector<TreeWalk::Directory>& f
   }
 }
 
-void walk(WorkPool& pool, Part& part) {
+void walk(WorkPool& pool, Part& part, const ExcludeRules* rules) {
   TreeWalk::Directory dir;
   std::vector<TreeWalk::Directory> found;
   while (pool.take(dir)) {
     // A failure (no memory) is handed to the caller once every walker has stopped; the
     // directory still counts as done so that the others do not wait for it.
     try {
-      if (!part.error) readOne(dir, found, part.result);
+      if (!part.error) readOne(dir, found, part.result, rules);
     } catch (...) {
       part.error = std::current_exception();
       found.clear();
@@ -85,19 +89,20 @@ void walk(WorkPool& pool, Part& part) {
 
 }  // namespace
 
-TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots) {
+TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots,
+                                         const ExcludeRules* rules) {
   WorkPool pool(std::move(roots));
   const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
   std::vector<Part> parts(helpers + 1);
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < helpers; ++i) {
     try {
-      threads.emplace_back(walk, std::ref(pool), std::ref(parts[i + 1]));
+      threads.emplace_back(walk, std::ref(pool), std::ref(parts[i + 1]), rules);
     } catch (const std::system_error&) {
       break;  // fewer helpers; the calling thread walks in any case
     }
   }
-  walk(pool, parts[0]);
+  walk(pool, parts[0], rules);
   for (auto& t : threads) t.join();
 
   for (const auto& p : parts) {

@@ -7,6 +7,10 @@
 #include "selection/selection_item.h"
 
 namespace pavek {
+class ExcludeRules;
+}
+
+namespace pavek {
 
 // The walk behind ExpandAll: every readable file of whole directory trees, as file items with
 // the names as the disk stores them, with the sum of their lengths. Large trees are read by a few
@@ -23,7 +27,8 @@ class TreeWalk {
     std::uint32_t total = 0;  // wraps
   };
 
-  static Result readableFiles(std::vector<Directory> roots);
+  // rules, when given, leave out what they exclude before it is read.
+  static Result readableFiles(std::vector<Directory> roots, const ExcludeRules* rules = nullptr);
 };
 
 }  // namespace pavek

@@ -32,13 +32,16 @@ std::string quoted(const std::string& word) {
   return q + "'";
 }
 
-CliResult runCli(const std::string& words, const std::string& cwd) {
+namespace {
+
+CliResult run(const std::string& words, const std::string& cwd, const std::string* input) {
   TestDirectory io;
+  const std::string in = input != nullptr ? io.writeFile("in", *input) : "/dev/null";
   const std::string out = io.join("out");
   const std::string err = io.join("err");
   const std::string tmp = io.makeDirectory("tmp");
   const std::string command = "cd " + quoted(cwd) + " && TMPDIR=" + quoted(tmp) + " " +
-                              quoted(PAVEK_CLI) + " " + words + " </dev/null >" + quoted(out) +
+                              quoted(PAVEK_CLI) + " " + words + " <" + quoted(in) + " >" + quoted(out) +
                               " 2>" + quoted(err);
   const int raw = std::system(command.c_str());
   CliResult result;
@@ -51,6 +54,17 @@ CliResult runCli(const std::string& words, const std::string& cwd) {
     ADD_FAILURE() << "pavek-cli " << words << " left " << left.path();
   }
   return result;
+}
+
+}  // namespace
+
+CliResult runCli(const std::string& words, const std::string& cwd) {
+  return run(words, cwd, nullptr);
+}
+
+CliResult runCliWithInput(const std::string& words, const std::string& cwd,
+                          const std::string& input) {
+  return run(words, cwd, &input);
 }
 
 }  // namespace pavek::test

@@ -15,6 +15,9 @@ struct CliResult {
 // terminal: standard input is empty. Fails the test when it leaves anything in its temporary
 // directory.
 CliResult runCli(const std::string& words, const std::string& cwd);
+// The same with input as the bytes of standard input.
+CliResult runCliWithInput(const std::string& words, const std::string& cwd,
+                          const std::string& input);
 
 // The text of a file the command wrote to; empty when it wrote none.
 std::string readOutput(const std::string& path);

@@ -210,11 +210,16 @@ TEST(DiskEstimateCommand, FollowsTheListTheOptionsAndTheTargetDrive) {
 #include <filesystem>
 
 #include "engine/archive.h"
+#include "engine/set_journal.h"
 
 namespace pavek {
 namespace {
 
 namespace fs = std::filesystem;
+
+const std::string kForget =
+    "Voulez-vous oublier le backup pak ? Il ne sera plus proposé, et ses fichiers ne pourront "
+    "plus être sauvés.";
 
 // A backup into folder a: killed after its first file, as the work file and the volume stood
 // then: both are copied aside at that moment and put back once the backup has ended.
@@ -256,7 +261,7 @@ TEST_F(RecoveryCommand, AskedAtStartAndAnsweredYesWritesTheLastVolume) {
   const std::string question =
       "Le backup pak n'a pas été terminé (1 fichier écrit en entier). Voulez-vous le terminer "
       "maintenant ?";
-  ui_.expectMessage(question, Answer::No);
+  ui_.expectMessage(question, Answer::No).expectMessage(kForget, Answer::No);
   commands_.recovery().OfferRecovery();
   EXPECT_TRUE(fs::exists(workFile_)) << "No keeps it for the next start";
   EXPECT_FALSE(fs::exists(dir_.join("a/pak.002")));
@@ -271,6 +276,38 @@ TEST_F(RecoveryCommand, AskedAtStartAndAnsweredYesWritesTheLastVolume) {
   EXPECT_EQ(last[last.size() - 10], 53 + 14);  // end-record length: no code, the CRC-32 field
   EXPECT_EQ(last[last.size() - 8], 1);         // one entry
   commands_.recovery().OfferRecovery();        // nothing left to offer
+}
+
+// Each work file gets its own question, and No offers to forget it; one of a backup that
+// wrote no file whole is forgotten without a word.
+TEST_F(RecoveryCommand, EachUnfinishedBackupIsAskedOnceAndNoMayForgetIt) {
+  const std::size_t suffix = workFile_.rfind(".catalogue");
+  ASSERT_NE(suffix, std::string::npos);
+  const std::string second = workFile_.substr(0, suffix) + "-9" + workFile_.substr(suffix);
+  ASSERT_NE(second, workFile_);
+  fs::copy_file(workFile_, second);
+  std::string empty;
+  {
+    SetJournal journal;
+    ASSERT_TRUE(journal.begin("a:\\zero.", 0x4321, ""));
+    journal.volumeCreated(1, dir_.join("a/zero.001"));
+    journal.fileStarted("big.bin");
+    empty = journal.path();
+  }
+  ASSERT_TRUE(fs::exists(empty));
+  const std::string question =
+      "Le backup pak n'a pas été terminé (1 fichier écrit en entier). Voulez-vous le terminer "
+      "maintenant ?";
+  ui_.expectMessage(question, Answer::No).expectMessage(kForget, Answer::Yes);
+  ui_.expectMessage(question, Answer::No).expectMessage(kForget, Answer::No);
+  commands_.recovery().OfferRecovery();
+  EXPECT_TRUE(ui_.allExpectationsMet());
+  EXPECT_EQ(ui_.prompts().size(), 4u);
+  EXPECT_FALSE(fs::exists(empty));
+  EXPECT_NE(fs::exists(workFile_), fs::exists(second));  // one forgotten, one kept
+  EXPECT_FALSE(fs::exists(dir_.join("a/pak.002")));
+  fs::remove(workFile_);
+  fs::remove(second);
 }
 
 TEST_F(RecoveryCommand, ABackupWhoseDisksAreGoneMayBeForgotten) {

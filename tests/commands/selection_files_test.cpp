@@ -114,6 +114,12 @@ TEST_F(SelectionFilesTest, LoadingFailures) {
        {missing},
        {"c:\\Readme.TXT"},
        "20."},
+      // Told once, at the end, however many lines named nothing.
+      {"lines that name no path",
+       "4\n\nhello\nc:\\Readme.TXT\n\n",
+       {missing},
+       {"c:\\Readme.TXT"},
+       "20."},
       {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {corrupt}, {}, "0."},
   };
   for (const Case& c : cases) {

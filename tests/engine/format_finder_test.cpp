@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,7 @@ Bytes volumeWith(const EndRecord& end, std::size_t streamBytes = 86) {
 }
 
 std::optional<SetEnd> find(const Bytes& bytes) {
-  std::FILE* file = std::tmpfile();
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::rewind(file);
-  auto result = findCatalogue(file);
-  std::fclose(file);
-  return result;
+  return findCatalogue(std::span<const std::uint8_t>(bytes));
 }
 
 TEST(FormatFinder, FindsAnUnprotectedSet) {
@@ -68,6 +64,17 @@ TEST(FormatFinder, FindsAnUnprotectedSet) {
   EXPECT_EQ(end->origin, 'P');
   EXPECT_EQ(end->codeCheck, "");
   EXPECT_EQ(end->catalogue, (Locator{1, 2, 86, 0}));
+}
+
+// The end record is looked for in the last 65535 bytes only: a volume much longer than that
+// is still found, with its identifier from its first bytes and its true length.
+TEST(FormatFinder, FindsTheEndOfAVolumeLongerThanAnyEndRecord) {
+  const Bytes volume = volumeWith(EndRecord{}, 200000);
+  const auto end = find(volume);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->setIdentifier, 0x1234);
+  EXPECT_EQ(end->fileLength, volume.size());
+  EXPECT_EQ(end->length, 53);
 }
 
 TEST(FormatFinder, FindsAProtectedSetAndAnEndRecordOfItsOwn) {

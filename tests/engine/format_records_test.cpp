@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "engine/set_format.h"
@@ -77,14 +78,11 @@ TEST(FormatRecords, EntryRecordLayout) {
   EXPECT_EQ(packEntry("", kLocator, sampleStatus()).size(), kMinEntryP);
 }
 
-// A catalogue in a temporary stream, rewound for reading.
+// A catalogue in memory, read from its front.
 struct Catalogue {
-  explicit Catalogue(const Bytes& bytes) : file(std::tmpfile()) {
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
-  }
-  ~Catalogue() { std::fclose(file); }
-  std::FILE* file;
+  explicit Catalogue(const Bytes& bytes) : bytes(bytes), file(this->bytes) {}
+  Bytes bytes;
+  std::span<const std::uint8_t> file;
 };
 
 TEST(FormatRecords, ReadsEntriesOfOriginP) {

@@ -196,7 +196,19 @@ TEST_F(SelectionFileTest, FilesThatAreNoSelectionFiles) {
        "2\nc:\\TMP\\\nc:\\" + std::string(1 << 20, 'x') + "\n",
        {kCorrupt},
        {"c:\\TMP\\"}},
-      {"a line that is no path", "2\nc:\\TMP\\\nhello\n", {kCorrupt}, {"c:\\TMP\\"}},
+      // Lines of text naming no path are noted as missing items and the load goes on.
+      {"a line that is no path",
+       "3\nc:\\TMP\\\nhello\nc:\\AUTOEXEC.BAT\n",
+       {kMissing},
+       {"c:\\TMP\\", "c:\\AUTOEXEC.BAT"}},
+      {"empty lines and a relative path",
+       "4\n\nc:\\TMP\\\n\r\nTMP\\x.txt\n",
+       {kMissing},
+       {"c:\\TMP\\"}},
+      {"a line of control bytes",
+       "3\nc:\\TMP\\\n\x01\x02\x03\nc:\\AUTOEXEC.BAT\n",
+       {kCorrupt},
+       {"c:\\TMP\\"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

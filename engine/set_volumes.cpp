@@ -1,0 +1,133 @@
+#include "engine/set_volumes.h"
+
+#include <algorithm>
+
+#include "engine/engine_prompts.h"
+#include "engine/set_format.h"
+#include "engine/volume_name.h"
+#include "platform/dos_path.h"
+#include "platform/drive_table.h"
+
+namespace pavek {
+
+namespace {
+
+constexpr std::size_t kStreamBuffer = 256 * 1024;
+
+}  // namespace
+
+void SetVolumes::adopt(FileHandle lastVolume, char driveLetter, std::string archiveName,
+                       std::uint16_t number, std::uint16_t setIdentifier, std::uint64_t length,
+                       char origin) {
+  volume_ = std::move(lastVolume);
+  readAt_.reset();  // finding the end record moved about in it
+  driveLetter_ = driveLetter;
+  archiveName_ = std::move(archiveName);
+  volumeNumber_ = number;
+  lastVolume_ = number;
+  setIdentifier_ = setIdentifier;
+  volumeLength_ = length;
+  position_ = 0;
+  origin_ = origin;
+}
+
+void SetVolumes::close() {
+  volume_.close();
+  readAt_.reset();
+}
+
+bool SetVolumes::exists(std::uint32_t number) const {
+  return number >= 1 && number <= lastVolume_ && number <= static_cast<std::uint32_t>(kMaxVolume);
+}
+
+bool SetVolumes::openForReading() {
+  close();
+  const auto path = volumeName(driveLetter_, archiveName_, volumeNumber_);
+  if (!path) return false;
+  volume_ = FileHandle::open(*path, "rb");
+  position_ = 0;
+  if (!volume_) return false;
+  volume_.setBuffer(kStreamBuffer);
+  volumeLength_ = volume_.length().value_or(0);
+  std::uint8_t id[kSetIdentifierSize];
+  if (volume_.read(id, sizeof id) == sizeof id && unpackU16(id) == setIdentifier_) {
+    readAt_ = kSetIdentifierSize;
+    return true;
+  }
+  close();
+  return false;
+}
+
+bool SetVolumes::insert(std::uint16_t number, bool stopOnAbort) {
+  if (volume_ && volumeNumber_ == number) return true;
+  close();
+  volumeNumber_ = number;
+  const auto path = volumeName(driveLetter_, archiveName_, number);
+  const std::string fileName(path ? DosPath::fileName(*path) : std::string_view{});
+  for (;;) {
+    DriveTable::release(driveLetter_);
+    const Answer answer = ui_.requestDisk(EnginePrompts::diskRequest(number), number, driveLetter_,
+                                          Buttons::OkCancel);
+    ui_.pumpMessages();
+    DriveTable::resolve(driveLetter_, {number, false, fileName, true});
+    if (answer == Answer::Cancel || (stopOnAbort && abortSet())) return false;
+    if (openForReading()) return true;
+  }
+}
+
+bool SetVolumes::seekTo(std::uint32_t offset) {
+  if (offset < kSetIdentifierSize || offset > volumeLength_ ||
+      (readAt_ != offset && !volume_.seek(offset))) {
+    readAt_.reset();
+    return false;
+  }
+  position_ = offset;
+  readAt_ = offset;
+  return true;
+}
+
+EntryFailure SetVolumes::readPieces(std::uint32_t& remaining, std::uint8_t* into,
+                                    std::size_t capacity, std::size_t& filled, bool keep) {
+  filled = 0;
+  while (remaining > 0) {
+    const std::size_t want = std::min<std::size_t>(remaining, kBlockSize);
+    if (capacity - filled < want) break;
+    if (abortSet()) return EntryFailure::Stopped;
+    ui_.pumpMessages();
+    std::uint8_t* const piece = into + filled;
+    if (const EntryFailure failure = readPiece(piece, want); failure != EntryFailure::None) {
+      return failure;
+    }
+    position_ += want;
+    if (keep && !scrambler_.empty()) scrambler_.unscramble(piece, want);
+    filled += want;
+    remaining -= static_cast<std::uint32_t>(want);
+    pieceRead_(want);
+  }
+  return EntryFailure::None;
+}
+
+EntryFailure SetVolumes::readPiece(std::uint8_t* piece, std::size_t want) {
+  std::size_t got = volume_.read(piece, want);
+  if (readAt_) *readAt_ += got;
+  if (got < want) readAt_.reset();  // wherever a short read leaves the stream
+  while (got < want) {
+    // The volume has ended. The writer never splits a block, so in a set of its own a
+    // volume that ends inside one was cut short.
+    if (volume_.failed() || (origin_ == 'P' && got != 0)) return EntryFailure::Damaged;
+    const std::uint32_t next = static_cast<std::uint32_t>(volumeNumber_) + 1;
+    if (!exists(next)) return EntryFailure::Damaged;
+    if (!insert(static_cast<std::uint16_t>(next), true)) return EntryFailure::Stopped;
+    const std::size_t asked = want - got;
+    const std::size_t more = volume_.read(piece + got, asked);
+    got += more;
+    if (more == asked) {
+      readAt_ = kSetIdentifierSize + more;
+    } else {
+      readAt_.reset();
+    }
+  }
+  return EntryFailure::None;
+}
+
+}  // namespace pavek

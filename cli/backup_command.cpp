@@ -23,7 +23,9 @@
 #include "engine/volume_name.h"
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
+#include "platform/fat_image.h"
 #include "platform/file_services.h"
+#include "platform/image_drive.h"
 #include "platform/path_within.h"
 #include "platform/shelf_drive.h"
 #include "selection/selection_list.h"
@@ -53,7 +55,8 @@ int usageError(const std::string& message) {
       "       [--tree] [--recurse] [--quick-clear] [--no-checksums] [--name NAME]\n"
       "       [--disk-size SIZE] [--quiet|--verbose] [--exclude PATTERN]\n"
       "       [--exclude-from FILE] [--exclude-caches] [--anchored] [--files-from FILE]\n"
-      "       [--null] [--selection FILE.SEL] --to DIR [PATH...]\n",
+      "       [--null] [--selection FILE.SEL] (--to DIR | --to-images DIR)\n"
+      "       [PATH...]\n",
       stderr);
   return kUsageStatus;
 }
@@ -154,16 +157,18 @@ void tellDiskEstimate(const std::vector<std::string>& items, bool tree, bool com
 
 int BackupCommand(Arguments arguments) {
   StopSignals::takeStops(true);
-  OptionParser options({"--compress", "--compress-each", "--protect", "--tree", "--recurse",
-                        "--quick-clear", "--no-checksums", "--quiet", "--verbose",
-                        "--exclude-caches", "--anchored", "--null"},
-                       {"--code-file", "--name", "--disk-size", "--to", "--exclude",
-                        "--exclude-from", "--files-from", "--selection"});
+  OptionParser options(
+      {"--compress", "--compress-each", "--protect", "--tree", "--recurse", "--quick-clear",
+       "--no-checksums", "--quiet", "--verbose", "--exclude-caches", "--anchored", "--null"},
+      {"--code-file", "--name", "--disk-size", "--to", "--to-images", "--exclude", "--exclude-from",
+       "--files-from", "--selection"});
   if (!options.parse(arguments)) return usageError(options.error());
   if (options.has("--quiet") && options.has("--verbose")) {
     return usageError("--quiet et --verbose s'excluent");
   }
-  if (!options.value("--to")) return usageError("--to DIR manque");
+  const bool images = options.value("--to-images").has_value();
+  if (images && options.value("--to")) return usageError("--to et --to-images s'excluent");
+  if (!options.value("--to") && !images) return usageError("--to DIR manque");
   if (options.has("--null") && !options.value("--files-from")) {
     return usageError("--null ne sert qu'avec --files-from");
   }
@@ -178,7 +183,7 @@ int BackupCommand(Arguments arguments) {
   const auto excludes = BackupSources::excludeRules(options);
   if (!excludes) return kUsageStatus;
   const ExcludeRules* rules = excludes->get();
-  if (options.has("--quick-clear") && options.has("--disk-size")) {
+  if (options.has("--quick-clear") && options.has("--disk-size") && !images) {
     return usageError("--quick-clear ne se combine pas avec --disk-size");
   }
   const std::string name = options.value("--name").value_or("pak");
@@ -197,10 +202,20 @@ int BackupCommand(Arguments arguments) {
                         std::to_string(kSmallestDisk) + " octets)");
     }
   }
+  if (images) {
+    if (!diskSize) diskSize = DriveTable::parseSize("1.44M");
+    if (FatImage::kilobytesOf(diskSize->first) == 0) {
+      return usageError("une image a la taille d'une disquette : 360K, 720K, 1.2M, 1.44M ou 2.88M");
+    }
+    if (!FatImage::toolsPresent()) {
+      return refuse("les images de disquette demandent mtools (paquet mtools), introuvable");
+    }
+  }
 
   std::error_code ec;
   const fs::path root = fs::current_path(ec);
-  const fs::path target = fs::weakly_canonical(fs::absolute(*options.value("--to")), ec);
+  const fs::path target =
+      fs::weakly_canonical(fs::absolute(*options.value(images ? "--to-images" : "--to")), ec);
   if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
   std::vector<fs::path> sources;
   for (const auto& p : words) {
@@ -209,7 +224,9 @@ int BackupCommand(Arguments arguments) {
     if (!fs::exists(fs::symlink_status(absolute))) return usageError("chemin introuvable: " + p);
     sources.push_back(absolute);
   }
-  if (options.has("--quick-clear")) {
+  if (images) {
+    // Images that hold a volume are never written over, so an older set there is safe.
+  } else if (options.has("--quick-clear")) {
     std::vector<std::string> given(sources.begin(), sources.end());
     if (auto refusal = quickClearRefusal(target.string(), given)) return refuse(*refusal);
   } else if (auto older = volumeOfSet(target, name)) {
@@ -227,6 +244,13 @@ int BackupCommand(Arguments arguments) {
   std::optional<std::string> code;
   if (options.has("--protect")) {
     if (!readCodeOption(options, code)) return kRefusedStatus;
+    if (code && code->size() > static_cast<std::size_t>(kMaxEntryName)) {
+      // Cut, the same code file would open nothing at restore.
+      std::fprintf(stderr,
+                   "pavek-cli backup : le code a %zu caractères : il ne peut pas dépasser %zu\n",
+                   code->size(), kMaxEntryName);
+      return kRefusedStatus;
+    }
     if (!code && !Terminal::present()) {
       return usageError("--protect demande --code-file FICHIER, faute de terminal");
     }
@@ -255,7 +279,18 @@ int BackupCommand(Arguments arguments) {
   // With --disk-size the target is a shelf: every volume is written on a fresh simulated disk,
   // and a disk taken out is emptied into DIR, so all volumes end up side by side there.
   std::shared_ptr<ShelfDrive> shelf;
-  if (diskSize) {
+  std::shared_ptr<ImageDrive> imageDrive;
+  if (images) {
+    imageDrive =
+        std::make_shared<ImageDrive>(target.string(), FatImage::kilobytesOf(diskSize->first));
+    if (!imageDrive->ok()) {
+      std::fputs("Erreur : impossible de préparer le disk dans le répertoire temporaire\n", stderr);
+      return kFailedStatus;
+    }
+    DriveTable::setCurrent(
+        DriveTable({Drive(kSourceDrive, root.string()),
+                    Drive(kTargetDrive, imageDrive, diskSize->first, diskSize->second)}));
+  } else if (diskSize) {
     shelf = std::make_shared<ShelfDrive>(target.string(), ShelfLayout::OneFolder);
     if (!shelf->ok()) {
       std::fputs("Erreur : impossible de préparer le disk dans le répertoire cible\n", stderr);
@@ -271,7 +306,7 @@ int BackupCommand(Arguments arguments) {
 
   CliUi ui(code);
   ui.setDiskRefusal("disk introuvable et aucun terminal pour le demander ; backup interrompu.");
-  if (!shelf) {
+  if (!shelf && !imageDrive) {
     ui.setDiskReady([&target](int) {
       // The disk in the drive could not take the set on: say why before asking for another.
       if (auto cause = FailureCause::ofFolder(target.string(), kDiskRoom)) {
@@ -317,7 +352,10 @@ int BackupCommand(Arguments arguments) {
     const bool tree = options.has("--tree");
     // --compress-each tries compression on every file, so it compresses as well.
     const bool compressing = options.has("--compress") || options.has("--compress-each");
-    const std::string volumeFolder = shelf ? shelf->inDrive() : target.string();
+    const std::string volumeFolder =
+        shelf ? shelf->inDrive()
+              : (imageDrive ? imageDrive->locate({DiskWanted::kAsItIs, false, {}, false})
+                            : target.string());
     ui.setMessageFilter([&](std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
       if (text.rfind(kWriteError, 0) == 0) {
@@ -372,6 +410,15 @@ int BackupCommand(Arguments arguments) {
     if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
     ui.setMessageFilter({});  // it refers to this block's items
   }                           // the set is finished here
+  if (imageDrive) {
+    imageDrive->takeOut();
+    for (const auto& fault : imageDrive->faults()) {
+      std::fprintf(stderr, "Erreur : %s\n", fault.c_str());
+      status = kFailedStatus;
+    }
+    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
+    imageDrive.reset();
+  }
   if (shelf) {
     if (!shelf->takeOut()) {
       std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);

@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "cli/host_text.h"
+#include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 #include "cli/stoppable_window.h"
 #include "cli/terminal.h"
@@ -27,7 +28,7 @@ void print(std::string_view caption, std::string_view text) {
     }
   }
   std::fprintf(stderr, "%.*s : %s\n", static_cast<int>(caption.size()), caption.data(),
-               line.c_str());
+               ShownName(line).c_str());
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ Answer CliUi::messageBox(std::string_view text, std::string_view caption, Button
   std::optional<std::string> line;
   if (messageFilter_) line = messageFilter_(text, caption);
   if (line) {
-    std::fprintf(stderr, "%s\n", line->c_str());
+    std::fprintf(stderr, "%s\n", ShownName(*line).c_str());
   } else {
     print(caption, HostText(text));
   }
@@ -58,7 +59,7 @@ Answer CliUi::messageBox(std::string_view text, std::string_view caption, Button
 }
 
 std::optional<std::string> CliUi::inputBox(std::string_view title, std::string_view prompt,
-                                           std::string_view, int maxChars, bool) {
+                                           std::string_view, int, bool) {
   std::optional<std::string> answer = code_;
   if (progress_ != nullptr) progress_->clear();
   if (!answer && Terminal::present()) {
@@ -71,9 +72,7 @@ std::optional<std::string> CliUi::inputBox(std::string_view title, std::string_v
     std::fflush(nullptr);
     std::exit(kRefusedStatus);
   }
-  if (static_cast<int>(answer->size()) > maxChars) {
-    answer->resize(static_cast<std::size_t>(maxChars));
-  }
+  // Never cut here: the writer refuses a code it cannot keep whole, the reader cuts it.
   return answer;
 }
 

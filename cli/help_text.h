@@ -11,7 +11,8 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
                    [--recurse] [--quick-clear] [--no-checksums] [--name NAME]
                    [--disk-size SIZE] [--quiet|--verbose] [--exclude MOTIF]...
                    [--exclude-from FILE] [--anchored] [--exclude-caches]
-                   [--files-from FILE [--null]] [--selection FILE.SEL] --to DIR [PATH...]
+                   [--files-from FILE [--null]] [--selection FILE.SEL]
+                   (--to DIR | --to-images DIR) [PATH...]
       Ecrit un backup des PATH (relatifs au répertoire courant, qui est la racine du lecteur
       source) dans DIR : volumes NAME.001, NAME.002, ... (NAME : 1 à 8 caractères, "pak"
       par défaut). Un DIR qui contient déjà des volumes NAME.NNN est refusé. Un nom d'entrée
@@ -32,6 +33,11 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
       --disk-size SIZE  chaque volume est un disk neuf de cette taille (octets, 4096 au
                     moins, ou 360K, 720K, 1.2M, 1.44M, 2.88M) ; tous les volumes restent
                     dans DIR
+      --to-images DIR  chaque volume va sur une image de disquette FAT de DIR (1.44M, ou
+                    --disk-size 360K, 720K, 1.2M, 2.88M) : la suivante par ordre de nom qui
+                    ne contient aucun volume (ses fichiers restent, sauf --quick-clear), sinon
+                    une image neuve disk-001.img, disk-002.img, ... ; rien n'est demandé.
+                    Demande mtools (paquet mtools).
       --exclude MOTIF  laisse de côté, sans les lire, les chemins que le motif désigne
                     (répétable) : * toute suite de caractères (/ compris), ? un caractère,
                     [a-z] [!a-z] un ensemble ; comparé au chemin sous la racine et à chacune
@@ -97,7 +103,8 @@ inline constexpr std::string_view kHelpText = R"(pavek-cli - PAVEK Backup/Restor
       --verbose     une ligne par fichier sur la sortie d'erreur, terminal ou non
 
 LASTVOL est le dernier volume du backup ; les autres volumes sont cherchés dans le même
-répertoire. Un disk qui n'y est pas est demandé sur le terminal ("Veuillez insérer le disk N.",
+répertoire. LASTVOL peut être une image de disquette : le volume de plus haut numéro qu'elle
+contient est le dernier, et les autres sont cherchés parmi les images du même répertoire. Un disk qui n'y est pas est demandé sur le terminal ("Veuillez insérer le disk N.",
 puis Entrée) ; sans terminal, la commande échoue avec un message clair.
 Le code n'est jamais lu sur la ligne de commande ni affiché.
 Ctrl-C (ou SIGTERM, SIGHUP) arrête comme le bouton d'arrêt : le fichier en cours est

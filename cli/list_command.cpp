@@ -5,6 +5,7 @@
 #include "cli/exit_status.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
+#include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 
 namespace pavek::cli {
@@ -30,12 +31,7 @@ int ListCommand(Arguments arguments) {
   // an entry without one) and the name field as stored
   const bool long_ = options.has("--long");
   // A name from the disk must not break the one-line-per-entry form.
-  auto printable = [](std::string name) {
-    for (char& c : name) {
-      if (c == '\t' || c == '\n' || c == '\r') c = '?';
-    }
-    return name;
-  };
+  auto printable = [](const std::string& name) { return ShownName(name); };
   bool allNamed = true;
   const auto& words = options.positional();
   const std::vector<std::size_t> chosen = chosenEntries(

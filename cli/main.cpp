@@ -16,11 +16,11 @@ using pavek::cli::Command;
 
 // Add a command here and in command.h, with its own source file.
 constexpr std::array kCommands = {
-    Command{
-        "backup",
-        "[--compress] [--protect] [--code-file FILE] [--tree] [--recurse] [--quick-clear]\n"
-        "                   [--name NAME] [--disk-size SIZE] [--quiet|--verbose] --to DIR PATH...",
-        &pavek::cli::BackupCommand},
+    Command{"backup",
+            "[--compress] [--protect] [--code-file FILE] [--tree] [--recurse] [--quick-clear]\n"
+            "                   [--name NAME] [--disk-size SIZE] [--quiet|--verbose]\n"
+            "                   (--to DIR | --to-images DIR) PATH...",
+            &pavek::cli::BackupCommand},
     Command{"list", "[--code-file FILE] LASTVOL", &pavek::cli::ListCommand},
     Command{"restore", "[--tree] [--code-file FILE] [--quiet|--verbose] LASTVOL DEST [ENTRY...]",
             &pavek::cli::RestoreCommand},

@@ -40,6 +40,26 @@ std::string entriesText(std::uint32_t n) {
   return std::to_string(n) + (n > 1 ? " fichiers" : " fichier");
 }
 
+std::string volumesText(const std::vector<std::uint16_t>& numbers) {
+  std::string text = numbers.size() > 1 ? "les volumes " : "le volume ";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += i + 1 == numbers.size() ? " et " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  return text;
+}
+
+// On a terminal the disk of a missing volume is asked for, as a restore asks; elsewhere the
+// volume stays missing.
+bool askDisk(std::uint16_t n) {
+  static std::uint16_t last = 0;
+  static int repeats = 0;
+  repeats = n == last ? repeats + 1 : 0;
+  last = n;
+  if (!Terminal::present() || repeats >= 20) return false;
+  return Terminal::waitForEnter("Veuillez insérer le disk " + std::to_string(n) + ".");
+}
+
 }  // namespace
 
 int RecoverCommand(Arguments arguments) {
@@ -79,19 +99,40 @@ int RecoverCommand(Arguments arguments) {
     }
     const Recovery r = recoverSet(
         set, [&](std::uint16_t n) { return findVolumeIn(set, dir.string(), n); }, dir.string(),
-        typed);
+        typed, askDisk);
+    const std::string& name = set.archiveName;
     switch (r.result) {
       case RecoveryResult::Recovered:
-        std::printf("%s : %s %s dans %s\n", set.archiveName.c_str(), entriesText(r.saved).c_str(),
+      case RecoveryResult::Partial:
+        std::printf("%s : %s %s dans %s\n", name.c_str(), entriesText(r.saved).c_str(),
                     r.saved > 1 ? "sauvés" : "sauvé", r.lastVolume.c_str());
         if (r.cutOff) {
-          std::printf("%s : le fichier %s a été coupé, il n'est pas sauvé\n",
-                      set.archiveName.c_str(), r.cutOff->c_str());
+          std::printf("%s : le fichier %s a été coupé, il n'est pas sauvé\n", name.c_str(),
+                      r.cutOff->c_str());
         }
         if (r.dropped > 0) {
-          std::printf("%s : %s manquent sur les volumes, ils ne sont pas sauvés\n",
-                      set.archiveName.c_str(), entriesText(r.dropped).c_str());
+          status = kFailedStatus;
+          std::fprintf(stderr, "Erreur : %s : %s manquent sur les volumes, ils ne sont pas sauvés",
+                       name.c_str(), entriesText(r.dropped).c_str());
+          if (!r.missingVolumes.empty()) {
+            std::fprintf(stderr, " (%s introuvable%s)", volumesText(r.missingVolumes).c_str(),
+                         r.missingVolumes.size() > 1 ? "s" : "");
+          }
+          std::fputs(" ; le journal est gardé : relancez recover avec les volumes manquants\n",
+                     stderr);
         }
+        break;
+      case RecoveryResult::NothingSaved:
+        status = kFailedStatus;
+        std::fprintf(stderr, "Erreur : %s : aucun fichier n'est entier sur les volumes",
+                     name.c_str());
+        if (!r.missingVolumes.empty()) {
+          std::fprintf(stderr, " (%s introuvable%s)", volumesText(r.missingVolumes).c_str(),
+                       r.missingVolumes.size() > 1 ? "s" : "");
+        }
+        std::fputs(set.entries.empty() ? " ; rien n'est écrit\n"
+                                       : " ; rien n'est écrit, le journal est gardé\n",
+                   stderr);
         break;
       case RecoveryResult::Finished:
         std::printf("%s : déjà terminé, %s est son dernier volume\n", set.archiveName.c_str(),

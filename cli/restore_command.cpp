@@ -12,6 +12,7 @@
 #include "cli/failure_cause.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
+#include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "engine/extraction_order.h"
@@ -93,7 +94,7 @@ int RestoreCommand(Arguments arguments) {
     progress.endItem();
     if (result == ExtractResult::KeptExisting) {
       progress.clear();
-      std::fprintf(stderr, "%s existe déjà, il est laissé tel quel.\n", e.name.c_str());
+      std::fprintf(stderr, "%s existe déjà, il est laissé tel quel.\n", ShownName(e.name).c_str());
       continue;
     }
     if (result == ExtractResult::Stopped && StopSignals::requested()) {
@@ -105,7 +106,7 @@ int RestoreCommand(Arguments arguments) {
     if (result != ExtractResult::Done) {
       progress.clear();
       if (!set.causeShown()) {
-        std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", e.name.c_str());
+        std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", ShownName(e.name).c_str());
       }
       status = kFailedStatus;
     }

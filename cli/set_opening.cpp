@@ -30,6 +30,7 @@ SetOpening::SetOpening(std::string lastVolume, std::optional<std::string> destin
 }
 
 bool SetOpening::volumePresent(int volume) const {
+  if (images_) return true;  // the drive finds the image that holds it
   auto name = volumeName(kSetDrive, stem_, volume);
   if (!name) return false;
   std::error_code ec;
@@ -66,14 +67,54 @@ std::optional<std::string> SetOpening::causeOf(std::string_view text, std::strin
          where + ")";
 }
 
+// The last volume on an image is the volume file of the highest number in its root folder.
+int SetOpening::openImage() {
+  images_ = std::make_shared<ImageDrive>(folder_, 1440);
+  if (!images_->ok() || !images_->insert(lastVolume_)) {
+    const std::string why = images_->faults().empty() ? "" : " (" + images_->faults().back() + ")";
+    std::fprintf(stderr,
+                 "Erreur : %s n'est ni le dernier volume d'un backup ni une image de disquette "
+                 "lisible%s.\n",
+                 lastVolume_.c_str(), why.c_str());
+    return kRefusedStatus;
+  }
+  const std::string root = images_->locate({DiskWanted::kAsItIs, false, {}, false});
+  std::string best;
+  int bestNumber = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string ext = it->path().extension().string();
+    if (ext.size() != 4 || ext.find_first_not_of("0123456789", 1) != std::string::npos) continue;
+    const int n = std::stoi(ext.substr(1));
+    if (n > bestNumber || (n == bestNumber && name < best)) {
+      best = name;
+      bestNumber = n;
+    }
+  }
+  if (bestNumber < 1) {
+    std::fprintf(stderr, "Erreur : l'image %s ne contient aucun volume de backup.\n",
+                 lastVolume_.c_str());
+    return kRefusedStatus;
+  }
+  stem_ = fs::path(best).stem().string();
+  number_ = bestNumber;
+  lastVolume_ = root + "/" + best;
+  return 0;
+}
+
 int SetOpening::open(std::optional<std::string> code) {
   std::error_code ec;
+  if (number_ < 1 && fs::is_regular_file(lastVolume_, ec)) {
+    if (const int status = openImage(); status != 0) return status;
+  }
   if (number_ < 1 || !fs::is_regular_file(lastVolume_, ec)) {
     std::fprintf(stderr, "Erreur : %s n'est pas le dernier volume d'un backup.\n",
                  lastVolume_.c_str());
     return kRefusedStatus;
   }
-  std::vector<Drive> drives{Drive(kSetDrive, folder_)};
+  std::vector<Drive> drives{images_ ? Drive(kSetDrive, images_) : Drive(kSetDrive, folder_)};
   if (destination_) drives.emplace_back('c', *destination_);
   DriveTable::setCurrent(DriveTable(std::move(drives)));
 

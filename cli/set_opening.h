@@ -8,6 +8,7 @@
 #include "cli/cli_ui.h"
 #include "engine/opened_set.h"
 #include "engine/set_format.h"
+#include "platform/image_drive.h"
 
 namespace pavek::cli {
 
@@ -17,7 +18,8 @@ class SetOpening {
  public:
   static constexpr char kSetDrive = 'a';
 
-  // lastVolume is a host path; destination, when given, becomes drive c:.
+  // lastVolume is a host path, or a floppy image holding the last volume (the other volumes are
+  // then looked for among the images of its folder); destination, when given, becomes drive c:.
   SetOpening(std::string lastVolume, std::optional<std::string> destination = std::nullopt);
 
   // Opens the set and reads its catalogue. Answers 0, or the exit status after a message on
@@ -44,6 +46,7 @@ class SetOpening {
 
  private:
   bool volumePresent(int volume) const;
+  int openImage();
   std::optional<std::string> causeOf(std::string_view text, std::string_view caption);
 
   std::string lastVolume_;
@@ -51,6 +54,7 @@ class SetOpening {
   std::string stem_;
   int number_ = 0;
   std::optional<std::string> destination_;
+  std::shared_ptr<ImageDrive> images_;  // the set is read from floppy images
   std::unique_ptr<CliUi> ui_;
   std::unique_ptr<OpenedSet> set_;
   std::string entryFolder_;

@@ -4,6 +4,7 @@
 #include "cli/exit_status.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
+#include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 
@@ -56,7 +57,7 @@ int TestCommand(Arguments arguments) {
                  stderr);
       return kFailedStatus;
     }
-    std::fprintf(stderr, "Erreur : %s n'est pas intact.\n", e.name.c_str());
+    std::fprintf(stderr, "Erreur : %s n'est pas intact.\n", ShownName(e.name).c_str());
     ++bad;
   }
   progress.clear();

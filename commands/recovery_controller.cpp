@@ -56,9 +56,15 @@ void RecoveryController::OfferRecovery() {
     std::string code;
     if (!set->codeCheck.empty())
       code = EnginePrompts::askCode(ui_, EnginePrompts::kWriterCodeChars);
+    // A volume not found, or not the one the backup wrote, is asked for as a restore asks.
+    const char drive = set->basePath.empty() ? 'a' : set->basePath[0];
+    const auto askDisk = [&](std::uint16_t n) {
+      return ui_.requestDisk(EnginePrompts::diskRequest(n), n, drive, Buttons::OkCancel) ==
+             Answer::Ok;
+    };
     const Recovery r = recoverSet(
         *set, [&](std::uint16_t n) { return findVolumeIn(*set, folder.string(), n); },
-        folder.string(), code);
+        folder.string(), code, askDisk);
     switch (r.result) {
       case RecoveryResult::Recovered: {
         std::string text =
@@ -67,6 +73,19 @@ void RecoveryController::OfferRecovery() {
         ui_.messageBox(text, "Backup", Buttons::Ok, Icon::None);
         break;
       }
+      case RecoveryResult::Partial:
+        ui_.messageBox(files(r.saved) + (r.saved > 1 ? " sauvés" : " sauvé") + " dans " +
+                           r.lastVolume + ", mais " + files(r.dropped) +
+                           (r.dropped > 1 ? " manquent" : " manque") +
+                           " sur les disks. Le backup pourra être terminé à nouveau avec les "
+                           "disks manquants.",
+                       "Erreur", Buttons::Ok, Icon::Warning);
+        break;
+      case RecoveryResult::NothingSaved:
+        ui_.messageBox("Aucun fichier du backup " + set->archiveName +
+                           " n'est entier sur les disks : rien n'est écrit.",
+                       "Erreur", Buttons::Ok, Icon::Warning);
+        break;
       case RecoveryResult::Finished:
         ui_.messageBox("Le backup " + set->archiveName + " est déjà terminé : " + r.lastVolume +
                            " est son dernier volume.",

@@ -98,13 +98,11 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   std::string code;
   if (options.protect) {
     // An empty code means an unprotected set.
-    code = EnginePrompts::askCode(ui_, EnginePrompts::kWriterCodeChars);
-    if (code.size() > static_cast<std::size_t>(EnginePrompts::kWriterCodeChars)) {
-      code.resize(EnginePrompts::kWriterCodeChars);
-    }
+    code = EnginePrompts::askNewCode(ui_);
   }
   scrambler_ = Scrambler(std::move(code));
   journal_.begin(basePath_, setIdentifier_, Scrambler::codeCheck(scrambler_.code()));
+  tellJournalFailure();
 
   OpenVolume();
   OpenCatalogue();
@@ -171,7 +169,9 @@ bool Archive::OpenVolume() {
                    Buttons::Ok, Icon::Warning);
     return false;
   }
+  openVolume_ = volumeNumber_;
   journal_.volumeCreated(volumeNumber_, DosPath::toHost(*path).value_or(*path));
+  tellJournalFailure();
   window_->setDisk(volumeNumber_);
   diskCapacity_ = FreeSpace();
   bytesOnDisk_ = 0;
@@ -259,11 +259,24 @@ std::string Archive::endExtra() const {
 void Archive::closeVolume() {
   if (!volume_.isOpen()) return;
   estimateValid_ = false;
+  const std::uint64_t length = volume_.length();
+  const std::uint32_t crc = volume_.crc();
   if (!volume_.close()) {
     writeFailed_ = true;
     ui_.messageBox("Erreur d'écriture sur le disk.", "Erreur", Buttons::Ok, Icon::Warning);
+  } else {
+    journal_.volumeClosed(openVolume_, length, crc);
   }
   journal_.sync();
+  tellJournalFailure();
+}
+
+void Archive::tellJournalFailure() {
+  if (!journal_.takeSyncFailure() || journalFailureTold_) return;
+  journalFailureTold_ = true;
+  ui_.messageBox("Erreur d'écriture du journal " + journal_.path() +
+                     " : si ce backup est interrompu, il ne pourra pas être terminé.",
+                 "Erreur", Buttons::Ok, Icon::Warning);
 }
 
 void Archive::writeFailure() {

@@ -97,6 +97,8 @@ class Archive {
   std::uint32_t position() const;
   void closeVolume();
   void writeFailure();
+  // A failed sync of the catalogue work file, told once per set.
+  void tellJournalFailure();
   void volumeLimit();
   void temporaryFailure();
   void updateDiskGauge();
@@ -125,6 +127,7 @@ class Archive {
   Gauge* diskGauge_ = nullptr;
   std::uint32_t entryCount_ = 0;
   std::uint16_t volumeNumber_ = 1;
+  std::uint16_t openVolume_ = 0;  // the number of the volume file open
   VolumeFile volume_;
   std::string basePath_;
   std::int64_t diskCapacity_ = 0;
@@ -159,6 +162,7 @@ class Archive {
   Writing writing_ = Writing::FileData;
   bool writeFailed_ = false;
   bool limitReached_ = false;
+  bool journalFailureTold_ = false;
   // A disk request for the catalogue or the end record was cancelled.
   bool finishRefused_ = false;
   std::optional<bool> finished_;

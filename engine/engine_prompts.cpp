@@ -6,11 +6,36 @@ std::string EnginePrompts::diskRequest(int volume) {
   return "Veuillez insérer le disk " + std::to_string(volume) + ".";
 }
 
-std::string EnginePrompts::askCode(UiServices& ui, int maxChars) {
+namespace {
+
+std::string ask(UiServices& ui, std::string_view prompt, int maxChars) {
   for (;;) {
-    if (auto typed = ui.inputBox("Cryptage", "Entrez votre code:", "", maxChars, true)) {
-      return std::move(*typed);
+    if (auto typed = ui.inputBox("Cryptage", prompt, "", maxChars, true)) return std::move(*typed);
+  }
+}
+
+}  // namespace
+
+std::string EnginePrompts::askCode(UiServices& ui, int maxChars) {
+  std::string code = ask(ui, "Entrez votre code:", maxChars);
+  if (code.size() > static_cast<std::size_t>(maxChars))
+    code.resize(static_cast<std::size_t>(maxChars));
+  return code;
+}
+
+std::string EnginePrompts::askNewCode(UiServices& ui) {
+  for (;;) {
+    std::string code = ask(ui, "Entrez votre code:", kWriterCodeChars);
+    if (code.size() > static_cast<std::size_t>(kWriterCodeChars)) {
+      ui.messageBox(
+          "Le code ne peut pas dépasser " + std::to_string(kWriterCodeChars) + " caractères.",
+          "Cryptage", Buttons::Ok, Icon::Warning);
+      continue;
     }
+    if (code.empty()) return code;
+    if (ask(ui, "Confirmez votre code:", kWriterCodeChars) == code) return code;
+    ui.messageBox("Les deux codes ne sont pas identiques : recommencez.", "Cryptage", Buttons::Ok,
+                  Icon::Warning);
   }
 }
 

@@ -19,9 +19,14 @@ class EnginePrompts {
   // "Veuillez insérer le disk N."
   static std::string diskRequest(int volume);
   // Shows "Cryptage" / "Entrez votre code:" until the user leaves it with OK (Cancel asks
-  // again) and answers the code typed; an empty code is an answer too. maxChars is the
-  // buffer size less one.
+  // again) and answers the code typed, cut to maxChars; an empty code is an answer too.
+  // maxChars is the buffer size less one.
   static std::string askCode(UiServices& ui, int maxChars);
+  // The code of a new set: asked as askCode asks, then once more with "Confirmez votre
+  // code:"; one over kWriterCodeChars is refused with a message rather than cut (the same
+  // code would then open nothing), and two that differ start over. An empty code, an
+  // unprotected set, is not asked twice.
+  static std::string askNewCode(UiServices& ui);
   // "Impossible d'accèder à un fichier temporaire!" / "Erreur grave.", OK alone, no icon.
   static void temporaryFileFailure(UiServices& ui);
 };

@@ -22,6 +22,7 @@ constexpr std::string_view kSuffix = ".catalogue";
 constexpr char kVolume = 'V';
 constexpr char kFile = 'F';
 constexpr char kEntry = 'E';
+constexpr char kClosed = 'C';
 constexpr std::size_t kMaxPayload = 0xffff;
 
 void putString(std::vector<std::uint8_t>& out, std::string_view text) {
@@ -128,6 +129,9 @@ std::optional<UnfinishedSet> SetJournal::read(const std::string& path) {
     if (type == kVolume && length >= 2) {
       set.volumes.emplace_back(unpackU16(payload.data()),
                                std::string(payload.begin() + 2, payload.end()));
+    } else if (type == kClosed && length == 10) {
+      set.sealed[unpackU16(payload.data())] = {unpackU32(payload.data() + 2),
+                                               unpackU32(payload.data() + 6)};
     } else if (type == kFile) {
       started = std::string(payload.begin(), payload.end());
     } else if (type == kEntry) {
@@ -202,6 +206,15 @@ void SetJournal::volumeCreated(std::uint16_t number, std::string_view hostPath) 
   put(kVolume, payload);
 }
 
+void SetJournal::volumeClosed(std::uint16_t number, std::uint64_t length, std::uint32_t crc) {
+  if (length > 0xffffffffu) return;
+  std::vector<std::uint8_t> payload(10);
+  packU16(number, payload.data());
+  packU32(static_cast<std::uint32_t>(length), payload.data() + 2);
+  packU32(crc, payload.data() + 6);
+  put(kClosed, payload);
+}
+
 void SetJournal::fileStarted(std::string_view name) {
   put(kFile, std::vector<std::uint8_t>(name.begin(), name.end()));
 }
@@ -210,8 +223,17 @@ void SetJournal::entryWritten(const std::vector<std::uint8_t>& record) {
   put(kEntry, record);
 }
 
-void SetJournal::sync() {
-  if (file_) file_.syncData();
+bool SetJournal::sync() {
+  if (!file_) return true;
+  if (file_.syncData()) return true;
+  syncFailed_ = true;
+  return false;
+}
+
+bool SetJournal::takeSyncFailure() {
+  const bool failed = syncFailed_;
+  syncFailed_ = false;
+  return failed;
 }
 
 void SetJournal::finished() {

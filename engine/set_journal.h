@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ struct UnfinishedSet {
   std::string codeCheck;  // the scrambled code, empty when unprotected
   // Volumes in the order they were created: number and host path at creation.
   std::vector<std::pair<std::uint16_t, std::string>> volumes;
+  // Volumes closed whole: their length and CRC-32 then, by which they are known again.
+  struct Seal {
+    std::uint32_t length = 0;
+    std::uint32_t crc = 0;
+  };
+  std::map<std::uint16_t, Seal> sealed;
   // Entry records whose stored form was written whole, in catalogue order, as they are to
   // be written in the catalogue, and their parsed form.
   std::vector<std::vector<std::uint8_t>> records;
@@ -54,10 +61,14 @@ class SetJournal {
   const std::string& path() const { return path_; }
 
   void volumeCreated(std::uint16_t number, std::string_view hostPath);
+  void volumeClosed(std::uint16_t number, std::uint64_t length, std::uint32_t crc);
   void fileStarted(std::string_view name);
   void entryWritten(const std::vector<std::uint8_t>& record);
-  // Flushes the work file to the medium (a volume was closed).
-  void sync();
+  // Flushes the work file to the medium (a volume was closed). False when the medium did not
+  // take it: a backup cut short after this could not be finished.
+  bool sync();
+  // A sync failed since the last call; the failure is told once.
+  bool takeSyncFailure();
   // The set is finished: the work file goes.
   void finished();
 
@@ -66,6 +77,7 @@ class SetJournal {
 
   FileHandle file_;
   std::string path_;
+  bool syncFailed_ = false;
 };
 
 }  // namespace pavek

@@ -18,22 +18,61 @@ namespace pavek {
 
 namespace {
 
-// The lengths of the volumes that are there and carry the set's identifier.
+// The length of the file at path when it is volume n of the set: its identifier, and the
+// length and CRC-32 it had when the writer closed it, if it did.
+std::optional<std::uint64_t> volumeOfSet(const UnfinishedSet& set, const std::string& path,
+                                         std::uint16_t n) {
+  FileHandle file = FileHandle::open(path, "rb");
+  std::uint8_t id[kSetIdentifierSize];
+  if (!file || file.read(id, sizeof id) != sizeof id || unpackU16(id) != set.setIdentifier) {
+    return std::nullopt;
+  }
+  const auto length = file.length();
+  if (!length) return std::nullopt;
+  const auto seal = set.sealed.find(n);
+  if (seal == set.sealed.end()) return length;
+  if (*length != seal->second.length) return std::nullopt;
+  Crc32 crc;
+  crc.update(id, sizeof id);
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  for (std::size_t got; (got = file.read(buffer.data(), buffer.size())) > 0;) {
+    crc.update(buffer.data(), got);
+  }
+  if (crc.value() != seal->second.crc) return std::nullopt;
+  return length;
+}
+
+// The lengths of the volumes that are this set's; the disk of each other one is asked for.
 std::map<std::uint16_t, std::uint64_t> volumeLengths(const UnfinishedSet& set,
                                                      const VolumeFinder& findVolume,
-                                                     std::uint16_t highest) {
+                                                     const DiskAsker& askDisk,
+                                                     std::uint16_t highest,
+                                                     std::vector<std::uint16_t>& missing) {
   std::map<std::uint16_t, std::uint64_t> lengths;
   for (std::uint16_t n = 1; n <= highest; ++n) {
-    const auto path = findVolume(n);
-    if (!path) continue;
-    FileHandle file = FileHandle::open(*path, "rb");
-    std::uint8_t id[kSetIdentifierSize];
-    if (!file || file.read(id, sizeof id) != sizeof id || unpackU16(id) != set.setIdentifier) {
-      continue;
+    for (;;) {
+      const auto path = findVolume(n);
+      const auto length = path ? volumeOfSet(set, *path, n) : std::nullopt;
+      if (length) {
+        lengths[n] = *length;
+        break;
+      }
+      if (!askDisk || !askDisk(n)) {
+        missing.push_back(n);
+        break;
+      }
     }
-    if (const auto length = file.length()) lengths[n] = *length;
   }
   return lengths;
+}
+
+// The entry count of a volume written by an earlier recovery of this set (its identifier and an
+// end record), nullopt when path is no such volume.
+std::optional<std::uint32_t> writtenByRecovery(const UnfinishedSet& set, const std::string& path) {
+  FileHandle file = FileHandle::open(path, "rb");
+  const auto end = file ? findCatalogue(file) : std::nullopt;
+  if (!end || end->setIdentifier != set.setIdentifier) return std::nullopt;
+  return end->entryCount;
 }
 
 // Whether the whole stored form of locator lies on the volumes, read the way a reader reads
@@ -103,7 +142,8 @@ std::optional<std::string> findVolumeIn(const UnfinishedSet& set, const std::str
 }
 
 Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
-                    const std::string& targetFolder, std::string_view code) {
+                    const std::string& targetFolder, std::string_view code,
+                    const DiskAsker& askDisk) {
   Recovery recovery;
   recovery.cutOff = set.cutOff;
   if (!Scrambler::codeMatches(set.codeCheck, code)) {
@@ -130,7 +170,7 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
     }
   }
 
-  const auto lengths = volumeLengths(set, findVolume, highest);
+  const auto lengths = volumeLengths(set, findVolume, askDisk, highest, recovery.missingVolumes);
   std::vector<std::uint8_t> catalogue;
   bool checksums = false;  // the set was written with them when its entries carry an extra text
   for (std::size_t i = 0; i < set.entries.size(); ++i) {
@@ -148,7 +188,17 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   char extension[8];
   std::snprintf(extension, sizeof extension, ".%03u", static_cast<unsigned>(number));
   recovery.lastVolume = targetFolder + "/" + set.archiveName + extension;
-  if (fileSize(recovery.lastVolume) || isDirectory(recovery.lastVolume)) {
+  if (recovery.saved == 0) {
+    // A work file of no entry has nothing to give, now or later.
+    if (set.entries.empty()) deleteFile(set.workFile);
+    recovery.result = RecoveryResult::NothingSaved;
+    return recovery;
+  }
+  const auto earlier = writtenByRecovery(set, recovery.lastVolume);
+  // An earlier recovery's volume is replaced by one that saves more, never by one that saves
+  // less (a volume found then and missing now).
+  const bool again = earlier && *earlier < recovery.saved;
+  if (!again && (fileSize(recovery.lastVolume) || isDirectory(recovery.lastVolume))) {
     recovery.result = RecoveryResult::TargetExists;
     return recovery;
   }
@@ -167,13 +217,26 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   volume.insert(volume.end(), catalogue.begin(), catalogue.end());
   volume.insert(volume.end(), end.begin(), end.end());
 
-  FileHandle out = FileHandle::open(recovery.lastVolume, "wxb");
+  // An earlier recovery's volume stays until this one is whole beside it; a new name is made
+  // only where no file is.
+  const std::string into = again ? recovery.lastVolume + ".part" : recovery.lastVolume;
+  FileHandle out = FileHandle::open(into, "wxb");
+  const bool made = out.isOpen();
   bool ok =
       out && out.write(volume.data(), volume.size()) == volume.size() && out.flush() && out.sync();
   ok = out.close() && ok;
+  if (ok && again) {
+    std::error_code ec;
+    std::filesystem::rename(into, recovery.lastVolume, ec);
+    ok = !ec;
+  }
   if (!ok) {
-    deleteFile(recovery.lastVolume);
+    if (made) deleteFile(into);
     recovery.result = RecoveryResult::WriteFailed;
+    return recovery;
+  }
+  if (recovery.dropped > 0) {
+    recovery.result = RecoveryResult::Partial;
     return recovery;
   }
   deleteFile(set.workFile);

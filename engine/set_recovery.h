@@ -5,13 +5,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/set_journal.h"
 
 namespace pavek {
 
 enum class RecoveryResult {
-  Recovered,     // the new last volume is written; the work file is gone
+  Recovered,     // the new last volume is written with every entry; the work file is gone
+  Partial,       // the new last volume is written, but entries are missing: the work file stays
+  NothingSaved,  // no entry's data is all there: nothing is written, the work file stays
   Finished,      // the set's last volume already ends with its end record; the work file is gone
   CodeRefused,   // the code does not match the set's
   NoVolume,      // the work file names no volume
@@ -24,19 +27,29 @@ struct Recovery {
   RecoveryResult result = RecoveryResult::NoVolume;
   std::uint32_t saved = 0;    // entries in the new catalogue
   std::uint32_t dropped = 0;  // entries of the work file whose data is not all on the volumes
-  std::optional<std::string> cutOff;  // the file being written when the backup ended
-  std::string lastVolume;             // host path of the new last volume
+  std::optional<std::string> cutOff;          // the file being written when the backup ended
+  std::string lastVolume;                     // host path of the new last volume
+  std::vector<std::uint16_t> missingVolumes;  // not found, or not this set's as recorded
 };
 
 // Answers the host path of volume n of the set, or nullopt when it cannot be found.
 using VolumeFinder = std::function<std::optional<std::string>(std::uint16_t)>;
 
+// Asks for the disk holding volume n (the one found is missing or another set's); false when
+// the person gives up on it.
+using DiskAsker = std::function<bool(std::uint16_t)>;
+
 // Finishes a backup that did not end: writes, as a new last volume in targetFolder (a host
 // folder), the catalogue of every entry whose stored form lies whole on the volumes found,
-// and an end record, so that those entries restore. code is the set's protection code (empty
-// for an unprotected set). On success the work file is removed.
+// and an end record, so that those entries restore. A volume counts when it carries the set's
+// identifier and, if the work file saw it closed, its length and CRC-32 then; askDisk is asked
+// for each one that does not. code is the set's protection code (empty for an unprotected
+// set). The work file is removed only when the new last volume holds every entry it records;
+// a set with no entry is never written. A new last volume that an earlier recovery of this
+// set wrote is written again.
 Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
-                    const std::string& targetFolder, std::string_view code);
+                    const std::string& targetFolder, std::string_view code,
+                    const DiskAsker& askDisk = {});
 
 // The volumes' host paths as the work file recorded them at their creation.
 std::optional<std::string> recordedVolume(const UnfinishedSet& set, std::uint16_t number);

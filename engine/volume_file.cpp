@@ -24,6 +24,8 @@ bool VolumeFile::create(const std::string& path) {
   length_ = 0;
   kept_ = 0;
   writebackFrom_ = 0;
+  crc_ = Crc32();
+  keptCrc_ = Crc32();
   return true;
 }
 
@@ -32,6 +34,7 @@ bool VolumeFile::write(const std::uint8_t* bytes, std::size_t n) {
   if (n == 0) return true;
   const std::size_t done = file_.write(bytes, n);
   length_ += done;
+  crc_.update(bytes, done);
   if (done != n) return false;
   if (length_ - writebackFrom_ >= kWritebackStep) {
     if (!file_.flush()) return false;
@@ -47,7 +50,10 @@ bool VolumeFile::flush() {
 
 void VolumeFile::cutBack() {
   // Whatever the stream still holds is dropped, so that closing cannot write it back.
-  if (file_.truncate(kept_)) length_ = kept_;
+  if (file_.truncate(kept_)) {
+    length_ = kept_;
+    crc_ = keptCrc_;
+  }
   writebackFrom_ = std::min(writebackFrom_, length_);
 }
 

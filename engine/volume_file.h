@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/crc32.h"
 #include "platform/file_handle.h"
 
 namespace pavek {
@@ -28,8 +29,13 @@ class VolumeFile {
   bool write(const std::uint8_t* bytes, std::size_t n);
   // Hands the buffered bytes to the file system; false on a write error.
   bool flush();
+  // The CRC-32 of the bytes written so far, so that the volume can be known again later.
+  std::uint32_t crc() const { return crc_.value(); }
   // After a successful flush: everything written so far is to be kept.
-  void keepAll() { kept_ = length_; }
+  void keepAll() {
+    kept_ = length_;
+    keptCrc_ = crc_;
+  }
   // After a failure: cuts the file back to what was last kept.
   void cutBack();
   // Flushes the file and its directory to the medium, then closes it. False when any of it
@@ -42,6 +48,8 @@ class VolumeFile {
   std::uint64_t length_ = 0;
   std::uint64_t kept_ = 0;
   std::uint64_t writebackFrom_ = 0;
+  Crc32 crc_;
+  Crc32 keptCrc_;
 };
 
 }  // namespace pavek

@@ -3,6 +3,7 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,9 @@ namespace pavek {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A 2.88 MB floppy, in the 512-byte sectors sysfs counts in.
+constexpr std::uint64_t kLargestFloppySectors = 5760;
 
 std::string firstLine(const fs::path& file) {
   std::ifstream in(file);
@@ -47,6 +51,15 @@ std::optional<BlockDevices::Device> BlockDevices::read(const fs::path& dir) cons
   d.device = parseDevice(firstLine(dir / "dev"));
   d.removable = firstLine(dir / "removable") == "1";
   const std::string size = firstLine(dir / "size");
+  // A loop device is how a desktop attaches a disk image: one of floppy size is a floppy.
+  if (!d.removable && name.rfind("loop", 0) == 0 && fs::exists(dir / "loop" / "backing_file", ec)) {
+    std::uint64_t sectors = 0;
+    for (char c : size) {
+      if (c < '0' || c > '9' || sectors > kLargestFloppySectors) break;
+      sectors = sectors * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    d.removable = sectors > 0 && sectors <= kLargestFloppySectors;
+  }
   d.hasMedium = !size.empty() && size != "0";
   std::vector<std::string> partitionNames;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {

@@ -23,8 +23,9 @@ class BlockDevices {
 
   explicit BlockDevices(std::string sysRoot = "/sys") : sys_(std::move(sysRoot)) {}
 
-  // Drives with the removable flag (floppy drives, USB sticks, card readers), optical drives
-  // left out (no volume can be written there), in name order.
+  // Drives with the removable flag (floppy drives, USB sticks, card readers) and loop devices
+  // backed by an image of at most a 2.88 MB floppy's size, optical drives left out (no volume
+  // can be written there), in name order.
   std::vector<Device> removable() const;
   // The device of a node such as /dev/sdb or /dev/sdb1, by its device number.
   std::optional<Device> byNumber(dev_t device) const;

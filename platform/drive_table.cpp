@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/fat_image.h"
+#include "platform/image_drive.h"
 #include "platform/mount_service.h"
 #include "platform/removable_drive.h"
 #include "platform/shelf_drive.h"
@@ -133,6 +135,7 @@ std::optional<DriveTable> DriveTable::parse(std::string_view text, std::string* 
       path = path.substr(0, at);
     }
     bool shelf = false;
+    bool images = false;
     if (startsWith("removable:")) {
       const std::string_view number = path.substr(10);
       if (number.empty() || number.size() > 2 ||
@@ -161,6 +164,18 @@ std::optional<DriveTable> DriveTable::parse(std::string_view text, std::string* 
         d.capacity = kFloppyBytes;
         d.clusterSize = kFloppyCluster;
       }
+    } else if (startsWith("images:")) {
+      images = true;
+      path = path.substr(7);
+      if (!d.capacity) {
+        d.capacity = kFloppyBytes;
+        d.clusterSize = kFloppyCluster;
+      }
+      if (FatImage::kilobytesOf(*d.capacity) == 0) {
+        fail(error, "taille d'image invalide dans \"" + std::string(item) +
+                        "\" (360K, 720K, 1.2M, 1.44M ou 2.88M)");
+        return std::nullopt;
+      }
     }
     if (d.media) {
       drives.push_back(std::move(d));
@@ -172,6 +187,7 @@ std::optional<DriveTable> DriveTable::parse(std::string_view text, std::string* 
     }
     d.root = trimSlashes(std::string(path));
     if (shelf) d.media = std::make_shared<ShelfDrive>(d.root, ShelfLayout::FolderPerDisk);
+    if (images) d.media = std::make_shared<ImageDrive>(d.root, FatImage::kilobytesOf(*d.capacity));
     drives.push_back(std::move(d));
   }
   if (drives.empty()) {

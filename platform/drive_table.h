@@ -45,8 +45,10 @@ class DriveTable {
 
   // "a=/media/alice/STICK;c=/home/alice;b=/home/alice/floppy@1.44M". Besides a folder, an
   // entry may name "removable:N" (the Nth removable drive of the machine, from 1),
-  // "device:/dev/sdb" (that block device) or "shelf:/folder[@size]" (a shelf of simulated
-  // disks, 1.44M by default). Answers nullopt and an explanation in *error for a malformed text.
+  // "device:/dev/sdb" (that block device), "shelf:/folder[@size]" (a shelf of simulated
+  // disks, 1.44M by default) or "images:/folder[@size]" (floppy image files as disks, of a
+  // floppy format, 1.44M by default). Answers nullopt and an explanation in *error for a
+  // malformed text.
   static std::optional<DriveTable> parse(std::string_view text, std::string* error = nullptr);
   // Sizes: a byte count, or 360K, 720K, 1.2M, 1.44M, 2.88M (free space of a formatted disk and
   // its cluster size).

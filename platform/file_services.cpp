@@ -128,10 +128,16 @@ std::optional<DiskFree> diskFree(int driveNumber) {
   if (drive == nullptr) return std::nullopt;
   struct stat st {};
   if (::stat(drive->root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-  if (drive->capacity) {
-    const std::uint32_t cluster = std::max<std::uint32_t>(drive->clusterSize, 512);
+  std::optional<std::uint64_t> capacity = drive->capacity;
+  std::uint32_t clusterSize = drive->clusterSize;
+  if (const auto medium = drive->media ? drive->media->capacity() : std::nullopt) {
+    capacity = medium->bytes;  // an image that holds other files, or of another format
+    clusterSize = medium->clusterBytes;
+  }
+  if (capacity) {
+    const std::uint32_t cluster = std::max<std::uint32_t>(clusterSize, 512);
     const std::uint64_t used = usedBytes(drive->root, cluster, 0);
-    const std::uint64_t left = *drive->capacity > used ? *drive->capacity - used : 0;
+    const std::uint64_t left = *capacity > used ? *capacity - used : 0;
     return DiskFree{left / cluster, cluster / 512, 512};
   }
   struct statvfs vfs {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pavek {
@@ -16,6 +18,12 @@ struct DiskWanted {
   bool mount = true;       // a medium inserted but not mounted is mounted
 };
 
+// Room on the medium in a drive, for a drive that knows it better than its own capacity.
+struct MediaCapacity {
+  std::uint64_t bytes = 0;  // free space of the medium if the files under its root were gone
+  std::uint32_t clusterBytes = 512;
+};
+
 // Where a drive's medium is. A removable drive is a device whose medium is mounted at a new
 // path every time one is inserted, so the drive is found again after every disk request.
 class MediaSource {
@@ -28,6 +36,16 @@ class MediaSource {
   // Before the person is asked to change disks: what was written reaches the medium and the
   // medium is unmounted where that can be done, so it can be taken out.
   virtual void release() = 0;
+  // At the end of a job (a backup's last volume, a restore, Quit): what was written reaches the
+  // medium and a medium this program mounted is unmounted. True when a medium can now be taken
+  // out that this program had mounted.
+  virtual bool handBack() {
+    release();
+    return false;
+  }
+  // The capacity of the medium in the drive now; nullopt: the drive's own (or the real free
+  // space when it has none).
+  virtual std::optional<MediaCapacity> capacity() const { return std::nullopt; }
 };
 
 }  // namespace pavek

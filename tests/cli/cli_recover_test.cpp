@@ -117,6 +117,12 @@ TEST_F(CliRecover, ABackupKilledAtTenMomentsRestoresEveryCompleteEntry) {
     const std::string code = protect ? " --code-file " + quoted(work.join("code")) : "";
     const CliResult recovered =
         runCli("recover" + code + " " + quoted(work.join(out)), work.path());
+    if (recovered.err.find("aucun fichier n'est entier") != std::string::npos) {
+      // Killed before its first file was whole: no set of no file is written.
+      EXPECT_EQ(recovered.status, 1);
+      EXPECT_EQ(workFiles(), 0u) << "a work file of no entry has nothing to give";
+      continue;
+    }
     ASSERT_EQ(recovered.status, 0) << recovered.err;
     EXPECT_EQ(workFiles(), 0u) << "the recovered set's work file is removed";
     // Killed after its end record, the set was finished already and keeps every file.
@@ -150,6 +156,37 @@ TEST_F(CliRecover, ABackupKilledAtTenMomentsRestoresEveryCompleteEntry) {
     }
   }
   EXPECT_GE(killed, 5) << "most moments must come before the backup's end";
+}
+
+// The volumes moved away (another disk): recover writes nothing, keeps the work file and
+// fails; with them back it saves every file.
+TEST_F(CliRecover, VolumesElsewhereAreNeverTakenForAnEmptySet) {
+  work.makeDirectory("out");
+  CliProcess backup(backupWords("out", false), work.join("src"));
+  while (backup.running() && workFileBytes() < 40 + 12 * 74) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  backup.signal(SIGKILL);
+  ASSERT_EQ(backup.wait().signal, SIGKILL);
+  work.makeDirectory("aside");
+  std::vector<std::string> moved;
+  for (const auto& e : fs::directory_iterator(work.join("out"))) {
+    moved.push_back(e.path().filename().string());
+    fs::rename(e.path(), work.join("aside/" + moved.back()));
+  }
+  ASSERT_FALSE(moved.empty());
+  const CliResult away = runCli("recover " + quoted(work.join("out")), work.path());
+  EXPECT_EQ(away.status, 1) << away.out << away.err;
+  EXPECT_NE(away.err.find("aucun fichier n'est entier"), std::string::npos) << away.err;
+  EXPECT_NE(away.err.find("le journal est gardé"), std::string::npos) << away.err;
+  EXPECT_TRUE(fs::is_empty(work.join("out"))) << "no empty set is written";
+  EXPECT_EQ(workFiles(), 1u);
+
+  for (const auto& name : moved) fs::rename(work.join("aside/" + name), work.join("out/" + name));
+  const CliResult back = runCli("recover " + quoted(work.join("out")), work.path());
+  EXPECT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(workFiles(), 0u);
+  EXPECT_EQ(back.out.find("0 fichier"), std::string::npos) << back.out;
 }
 
 TEST_F(CliRecover, NothingToRecoverAndAWrongCodeAreRefused) {

@@ -277,7 +277,8 @@ TEST_F(BackupCommandTest, OptionsAndTargetAreReadWhenTheCommandRuns) {
   view.optionStates.protect = true;
   view.optionStates.compress = true;
   ui.expectDisk(kFirstDisk);
-  ui.expectInput("Entrez votre code:", std::string("secret"));
+  ui.expectInput("Entrez votre code:", std::string("secret"))
+      .expectInput("Confirmez votre code:", std::string("secret"));
   backup();
   EXPECT_TRUE(ui.allExpectationsMet());
   const ReadBack set = readBack("secret");

@@ -31,7 +31,8 @@ class RestoreModeTest : public CommandFixture {
     view.optionStates.tree = tree;
     view.optionStates.protect = code.has_value();
     ui.expectDisk(kFirstDisk);
-    if (code) ui.expectInput("Entrez votre code:", *code);
+    if (code)
+      ui.expectInput("Entrez votre code:", *code).expectInput("Confirmez votre code:", *code);
     commands->backup().Backup();
     list().ClearSelection();
     ASSERT_TRUE(ui.allExpectationsMet());

@@ -217,6 +217,7 @@ TEST_F(ArchiveContent, ProtectedSetAcrossDisksIsScrambledFromEachStoredFormsStar
   const auto pa = file("a.bin", a), pb = file("b.bin", b), pc = file("c.bin", c);
   ui.expectInput("Entrez votre code:", std::nullopt);  // Cancel asks again
   ui.expectInput("Entrez votre code:", code);
+  ui.expectInput("Confirmez votre code:", code);
   const std::uint16_t id = writeSet({.basePath = "a:\\pak.",
                                      .driveLetter = 'a',
                                      .fileCount = 3,
@@ -246,6 +247,36 @@ TEST_F(ArchiveContent, ProtectedSetAcrossDisksIsScrambledFromEachStoredFormsStar
   expectVolumes(actual, model.volumes);
   ASSERT_FALSE(actual.empty());
   EXPECT_EQ(get16(actual.back(), actual.back().size() - 10), 56);
+}
+
+// A confirmation that differs starts over; the set then carries the code typed twice: its end
+// record is 2 + 53 bytes long.
+TEST_F(ArchiveContent, ANewCodeIsTypedTwice) {
+  useDisks(1 << 20);
+  const auto pa = file("a.bin", pattern(700, 5));
+  ui.expectInput("Entrez votre code:", std::string("k1"))
+      .expectInput("Confirmez votre code:", std::string("k2"))
+      .expectMessage("Les deux codes ne sont pas identiques : recommencez.")
+      .expectInput("Entrez votre code:", std::string("k1"))
+      .expectInput("Confirmez votre code:", std::nullopt)  // Cancel asks again
+      .expectInput("Confirmez votre code:", std::string("k1"));
+  writeSet({.basePath = "a:\\pak.",
+            .driveLetter = 'a',
+            .fileCount = 1,
+            .protect = true,
+            .checksums = false},
+           {pa});
+  EXPECT_TRUE(ui.allExpectationsMet());
+  for (const Prompt& p : ui.prompts()) {
+    if (p.kind == Prompt::Kind::Input) {
+      EXPECT_EQ(p.maxChars, 79);
+    } else if (p.kind == Prompt::Kind::Message) {
+      EXPECT_EQ(p.caption, "Cryptage");
+    }
+  }
+  const auto actual = volumes();
+  ASSERT_EQ(actual.size(), 1u);
+  EXPECT_EQ(get16(actual.back(), actual.back().size() - 10), 55);
 }
 
 TEST_F(ArchiveContent, ProtectionWithAnEmptyCodeIsAnUnprotectedSet) {

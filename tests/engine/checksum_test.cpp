@@ -102,7 +102,8 @@ TEST_F(ChecksumLayout, EntriesAndTheEndRecordCarryTheirCrc) {
     const Bytes check = text("123456789");
     const Bytes big = compress ? compressible(3000) : pattern(3000, 4);
     const auto pc = file("check.txt", check), pb = file("big.bin", big);
-    if (protect) ui.expectInput("Entrez votre code:", code);
+    if (protect)
+      ui.expectInput("Entrez votre code:", code).expectInput("Confirmez votre code:", code);
     std::uint16_t id = 0;
     {
       Archive archive(ui, {.basePath = "a:\\pak.",

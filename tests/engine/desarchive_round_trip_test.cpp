@@ -74,7 +74,9 @@ TEST_P(DesarchiveRoundTrip, EverythingWrittenComesBackByteForByte) {
   {
     ScriptedUi writerUi;
     shelf->attach(writerUi);
-    if (c.protect) writerUi.expectInput("Entrez votre code:", code);
+    if (c.protect) {
+      writerUi.expectInput("Entrez votre code:", code).expectInput("Confirmez votre code:", code);
+    }
     Archive archive(writerUi, {.basePath = "a:\\pak.",
                                .driveLetter = 'a',
                                .fileCount = static_cast<std::uint16_t>(sources.size()),
@@ -149,7 +151,7 @@ TEST_F(DesarchiveFixture, SmallAndLargeCompressedFilesComeBack) {
   {
     ScriptedUi writerUi;
     shelf->attach(writerUi);
-    writerUi.expectInput("Entrez votre code:", "Clef");
+    writerUi.expectInput("Entrez votre code:", "Clef").expectInput("Confirmez votre code:", "Clef");
     Archive archive(writerUi, {.basePath = "a:\\pak.",
                                .driveLetter = 'a',
                                .fileCount = 2,

@@ -4,6 +4,7 @@
 
 #include "archive_fixture.h"
 #include "engine/archive.h"
+#include "engine/crc32.h"
 
 namespace pavek::test {
 namespace {
@@ -39,16 +40,15 @@ class SetRecovery : public ArchiveFixture {
   std::optional<UnfinishedSet> unfinished() const {
     return SetJournal::read(kept.join("work.catalogue"));
   }
+  std::optional<std::string> volumePath(std::uint16_t n) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "pak.%03u", static_cast<unsigned>(n));
+    if (!fs::exists(kept.join(name))) return std::nullopt;
+    return kept.join(name);
+  }
   Recovery recover(const UnfinishedSet& set, std::string_view code = {}) const {
     return recoverSet(
-        set,
-        [this](std::uint16_t n) -> std::optional<std::string> {
-          char name[16];
-          std::snprintf(name, sizeof name, "pak.%03u", static_cast<unsigned>(n));
-          if (!fs::exists(kept.join(name))) return std::nullopt;
-          return kept.join(name);
-        },
-        kept.path(), code);
+        set, [this](std::uint16_t n) { return volumePath(n); }, kept.path(), code);
   }
 
   Bytes a = pattern(1000, 1), b = pattern(2500, 2), c = pattern(3500, 3);
@@ -110,19 +110,21 @@ TEST_F(SetRecovery, EntriesWhoseDataIsNotAllThereAreLeftOut) {
     const char* what;
     std::function<void(const TestDirectory&)> damage;
     std::uint32_t saved;
+    std::vector<std::uint16_t> missing;  // a volume cut short is there, only shorter
   };
   const Case cases[] = {
       {"volume 2 cut short",
-       [](const TestDirectory& d) { fs::resize_file(d.join("pak.002"), 3000); }, 2},
+       [](const TestDirectory& d) { fs::resize_file(d.join("pak.002"), 3000); },
+       2,
+       {}},
       {"volume 2 of another set",
        [](const TestDirectory& d) {
          auto bytes = TestDirectory::readFile(d.join("pak.002"));
          bytes[0] ^= 0xff;
          d.writeFile("pak.002", bytes);
        },
-       2},
-      // c.bin's locator names the end of volume 1, which a reader must find first.
-      {"volume 1 gone", [](const TestDirectory& d) { fs::remove(d.join("pak.001")); }, 0},
+       2,
+       {2}},
   };
   const Bytes work = TestDirectory::readFile(kept.join("work.catalogue"));
   const Bytes one = TestDirectory::readFile(kept.join("pak.001"));
@@ -136,10 +138,99 @@ TEST_F(SetRecovery, EntriesWhoseDataIsNotAllThereAreLeftOut) {
     const auto set = unfinished();
     ASSERT_TRUE(set) << k.what;
     const Recovery r = recover(*set);
-    EXPECT_EQ(r.result, RecoveryResult::Recovered) << k.what;
+    EXPECT_EQ(r.result, RecoveryResult::Partial) << k.what;
     EXPECT_EQ(r.saved, k.saved) << k.what;
     EXPECT_EQ(r.dropped, 3 - k.saved) << k.what;
+    EXPECT_EQ(r.missingVolumes, k.missing) << k.what;
+    EXPECT_TRUE(fs::exists(kept.join("pak.003"))) << k.what;
+    EXPECT_TRUE(fs::exists(kept.join("work.catalogue")))
+        << k.what << ": the work file stays while entries are missing";
   }
+}
+
+// Volume 1 is found again only where the disk holding it is asked for; without it nothing is
+// written and the work file stays, with it every entry is saved.
+TEST_F(SetRecovery, AMissingVolumeIsAskedForAndWithoutItNothingIsWritten) {
+  const Bytes one = TestDirectory::readFile(kept.join("pak.001"));
+  fs::remove(kept.join("pak.001"));
+  auto set = unfinished();
+  ASSERT_TRUE(set);
+  std::vector<std::uint16_t> asked;
+  const auto refuse = [&](std::uint16_t n) {
+    asked.push_back(n);
+    return false;
+  };
+  // c.bin's locator names the end of volume 1, which a reader must find first.
+  Recovery r = recoverSet(
+      *set, [this](std::uint16_t n) { return volumePath(n); }, kept.path(), {}, refuse);
+  EXPECT_EQ(r.result, RecoveryResult::NothingSaved);
+  EXPECT_EQ(asked, std::vector<std::uint16_t>{1});
+  EXPECT_EQ(r.missingVolumes, std::vector<std::uint16_t>{1});
+  EXPECT_FALSE(fs::exists(kept.join("pak.003"))) << "a set with no file is never written";
+  EXPECT_TRUE(fs::exists(kept.join("work.catalogue")));
+
+  asked.clear();
+  const auto insert = [&](std::uint16_t n) {
+    asked.push_back(n);
+    kept.writeFile("pak.001", one);
+    return true;
+  };
+  r = recoverSet(
+      *set, [this](std::uint16_t n) { return volumePath(n); }, kept.path(), {}, insert);
+  EXPECT_EQ(r.result, RecoveryResult::Recovered);
+  EXPECT_EQ(asked, std::vector<std::uint16_t>{1});
+  EXPECT_EQ(r.saved, 3u);
+  EXPECT_FALSE(fs::exists(kept.join("work.catalogue")));
+}
+
+// Volume 1 was closed whole before the copy: a file of its name with the set's identifier but
+// other bytes or another length (another set that drew the same identifier) is not taken.
+TEST_F(SetRecovery, AClosedVolumeIsKnownByItsLengthAndChecksum) {
+  const auto set = unfinished();
+  ASSERT_TRUE(set);
+  ASSERT_EQ(set->sealed.count(1), 1u);
+  EXPECT_EQ(set->sealed.at(1).length, fs::file_size(kept.join("pak.001")));
+  EXPECT_EQ(set->sealed.at(1).crc, Crc32::of(TestDirectory::readFile(kept.join("pak.001"))));
+  EXPECT_EQ(set->sealed.count(2), 0u) << "volume 2 was still being written";
+
+  const Bytes one = TestDirectory::readFile(kept.join("pak.001"));
+  const Bytes work = TestDirectory::readFile(kept.join("work.catalogue"));
+  Bytes changed = one;
+  changed[500] ^= 0x01;
+  Bytes longer = one;
+  longer.push_back(0);
+  for (const Bytes& other : {changed, longer}) {
+    kept.writeFile("pak.001", other);
+    kept.writeFile("work.catalogue", work);
+    fs::remove(kept.join("pak.003"));
+    const Recovery r = recover(*set);
+    EXPECT_EQ(r.result, RecoveryResult::NothingSaved);
+    EXPECT_EQ(r.missingVolumes, std::vector<std::uint16_t>{1});
+  }
+  kept.writeFile("pak.001", one);
+  EXPECT_EQ(recover(*set).result, RecoveryResult::Recovered);
+}
+
+// A recovery that had to leave entries out is done again, whole, once the volume is back: its
+// own last volume is replaced, never by one saving less.
+TEST_F(SetRecovery, ARecoveryWithMissingEntriesCanBeDoneAgain) {
+  const Bytes two = TestDirectory::readFile(kept.join("pak.002"));
+  fs::resize_file(kept.join("pak.002"), 3000);
+  auto set = unfinished();
+  ASSERT_TRUE(set);
+  Recovery r = recover(*set);
+  ASSERT_EQ(r.result, RecoveryResult::Partial);
+  EXPECT_EQ(r.saved, 2u);
+  const Bytes partial = TestDirectory::readFile(kept.join("pak.003"));
+  fs::remove(kept.join("pak.002"));
+  EXPECT_EQ(recover(*set).result, RecoveryResult::TargetExists) << "saving less";
+  EXPECT_TRUE(TestDirectory::readFile(kept.join("pak.003")) == partial);
+  kept.writeFile("pak.002", two);
+  r = recover(*set);
+  EXPECT_EQ(r.result, RecoveryResult::Recovered);
+  EXPECT_EQ(r.saved, 3u);
+  EXPECT_FALSE(fs::exists(kept.join("work.catalogue")));
+  EXPECT_FALSE(fs::exists(kept.join("pak.003.part")));
 }
 
 TEST_F(SetRecovery, ARecordCutShortEndsTheWorkFile) {

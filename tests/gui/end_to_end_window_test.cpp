@@ -34,6 +34,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 const char kFirstDisk[] = "Veuillez insérer le premier disk .";
 const char kCode[] = "Entrez votre code:";
+const char kConfirmCode[] = "Confirmez votre code:";
 const char kEnterQuestion[] =
     "Le passage en mode restore annule la sélection courante,voulez vous vontinuer ?";
 const char kOnlySelected[] = "Voulez restaurer uniquement les fichiers sélectionnés ?";
@@ -149,7 +150,7 @@ TEST_F(EndToEndWindowTest, BackUpAcrossDisksThenRestoreInPartAndWhollyWithTheMou
   check(dialog_->ProtectCheck());
 
   ui_.expectDisk(kFirstDisk);
-  ui_.expectInput(kCode, std::string("Sésame"));
+  ui_.expectInput(kCode, std::string("Sésame")).expectInput(kConfirmCode, std::string("Sésame"));
   press(ControlId::Backup);
   ASSERT_TRUE(ui_.allExpectationsMet());
   // The list keeps what the expansion made of it.
@@ -217,7 +218,7 @@ TEST_F(EndToEndWindowTest, NothingDisturbsARunningRestore) {
   check(dialog_->RecurseCheck());
   check(dialog_->ProtectCheck());
   ui_.expectDisk(kFirstDisk);
-  ui_.expectInput(kCode, std::string("Sésame"));
+  ui_.expectInput(kCode, std::string("Sésame")).expectInput(kConfirmCode, std::string("Sésame"));
   press(ControlId::Backup);
   clickRow(dialog_->VolBrow(), "[-d-]");
   enterRestoreMode(true);

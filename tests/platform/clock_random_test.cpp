@@ -24,5 +24,12 @@ TEST(ClockSeededRandomTest, ValuesStayInRangeAndVary) {
   EXPECT_GT(currentTime(), 1700000000);
 }
 
+// Two backups begun in the same second must not share a set identifier.
+TEST(ClockSeededRandomTest, GeneratorsMadeTogetherDiffer) {
+  std::set<int> first;
+  for (int i = 0; i < 8; ++i) first.insert(ClockSeededRandom().next());
+  EXPECT_GT(first.size(), 1u);
+}
+
 }  // namespace
 }  // namespace pavek

@@ -51,6 +51,22 @@ TEST(DriveTableParse, RemovableDrivesDevicesAndShelvesHaveAMediaSource) {
   EXPECT_EQ(table->find('e')->clusterSize, 1024u);
 }
 
+TEST(DriveTableParse, ImageFoldersAreDrivesOfFloppyFormats) {
+  test::TestDirectory dir;
+  std::string error;
+  auto table = DriveTable::parse(
+      "a=images:" + dir.join("box") + ";b=images:" + dir.join("old") + "@720K", &error);
+  ASSERT_TRUE(table) << error;
+  ASSERT_TRUE(table->find('a')->media);
+  EXPECT_EQ(table->find('a')->capacity, std::optional<std::uint64_t>(1457664));
+  EXPECT_EQ(table->find('b')->capacity, std::optional<std::uint64_t>(730112));
+  EXPECT_EQ(table->find('b')->clusterSize, 1024u);
+  // An image is of a floppy format, in an absolute folder.
+  for (const char* text : {"a=images:", "a=images:rel", "a=images:/x@100000"}) {
+    EXPECT_FALSE(DriveTable::parse(text, &error)) << text;
+  }
+}
+
 TEST(DriveTableParse, FloppyFormatsGiveFreeSpaceAndClusters) {
   struct Case {
     const char* text;

@@ -66,6 +66,7 @@ pavekTDLGClient::pavekTDLGClient(UiServices& ui, QWidget* parent)
   setFont(DialogUnits::dialogFont(8));
   BuildControls();
   setMinimumSize(sizeHint());
+  commands_->fileCommands().setAskBeforeErasingAll(true);
   BuildMenu();
   WireCommands();
   SetupWindow();

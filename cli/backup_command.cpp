@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
+#include "cli/help_text.h"
 #include "cli/option_parser.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
@@ -49,16 +50,7 @@ constexpr std::string_view kNotAccessible = "Impossible d'accèder au fichier:";
 constexpr std::string_view kWriteError = "Erreur d'écriture sur le disk";
 
 int usageError(const std::string& message) {
-  std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
-  std::fputs(
-      "usage: pavek-cli backup [--compress|--compress-each] [--protect] [--code-file FILE]\n"
-      "       [--tree] [--recurse] [--quick-clear] [--no-checksums] [--name NAME]\n"
-      "       [--disk-size SIZE] [--quiet|--verbose] [--exclude PATTERN]\n"
-      "       [--exclude-from FILE] [--exclude-caches] [--anchored] [--files-from FILE]\n"
-      "       [--null] [--selection FILE.SEL] (--to DIR | --to-images DIR)\n"
-      "       [PATH...]\n",
-      stderr);
-  return kUsageStatus;
+  return HelpText::usageError("backup", message);
 }
 
 int refuse(const std::string& message) {
@@ -155,14 +147,8 @@ void tellDiskEstimate(const std::vector<std::string>& items, bool tree, bool com
 
 }  // namespace
 
-int BackupCommand(Arguments arguments) {
+int BackupCommand(const OptionParser& options) {
   StopSignals::takeStops(true);
-  OptionParser options(
-      {"--compress", "--compress-each", "--protect", "--tree", "--recurse", "--quick-clear",
-       "--no-checksums", "--quiet", "--verbose", "--exclude-caches", "--anchored", "--null"},
-      {"--code-file", "--name", "--disk-size", "--to", "--to-images", "--exclude", "--exclude-from",
-       "--files-from", "--selection"});
-  if (!options.parse(arguments)) return usageError(options.error());
   if (options.has("--quiet") && options.has("--verbose")) {
     return usageError("--quiet et --verbose s'excluent");
   }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "cli/codec_target.h"
+#include "cli/help_text.h"
+#include "cli/option_parser.h"
 #include "cli/path_argument.h"
 #include "codec/codec_error.h"
 
@@ -18,12 +20,9 @@ class StdoutReport : public CodecReport {
 
 }  // namespace
 
-int RunCodecCommand(Arguments arguments, std::string_view name, CodecFunction codec) {
-  if (arguments.size() != 2) {
-    std::fprintf(stderr, "usage: pavek-cli %.*s SRC DST\n", static_cast<int>(name.size()),
-                 name.data());
-    return kUsageStatus;
-  }
+int RunCodecCommand(const OptionParser& options, std::string_view name, CodecFunction codec) {
+  const auto& arguments = options.positional();
+  if (arguments.size() != 2) return HelpText::usageError(name);
   const std::string source = PathArgument(arguments[0]);
   CodecTarget target(name, source, PathArgument(arguments[1]));
   if (!target.ok()) return target.exitStatus();

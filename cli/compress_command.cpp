@@ -1,9 +1,11 @@
 #include "cli/codec_command.h"
 
+#include "cli/option_parser.h"
+
 namespace pavek::cli {
 
-int CompressCommand(Arguments arguments) {
-  return RunCodecCommand(arguments, "compress", &CompressFile);
+int CompressCommand(const OptionParser& options) {
+  return RunCodecCommand(options, "compress", &CompressFile);
 }
 
 }  // namespace pavek::cli

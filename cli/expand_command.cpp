@@ -1,9 +1,11 @@
 #include "cli/codec_command.h"
 
+#include "cli/option_parser.h"
+
 namespace pavek::cli {
 
-int ExpandCommand(Arguments arguments) {
-  return RunCodecCommand(arguments, "expand", &ExpandFile);
+int ExpandCommand(const OptionParser& options) {
+  return RunCodecCommand(options, "expand", &ExpandFile);
 }
 
 }  // namespace pavek::cli

@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/entry_words.h"
 #include "cli/exit_status.h"
+#include "cli/help_text.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
 #include "cli/shown_name.h"
@@ -10,17 +11,8 @@
 
 namespace pavek::cli {
 
-int ListCommand(Arguments arguments) {
-  OptionParser options({"--long", "--ignore-case"}, {"--code-file", "--exclude"});
-  if (!options.parse(arguments) || options.positional().empty()) {
-    if (!options.error().empty())
-      std::fprintf(stderr, "pavek-cli list : %s\n", options.error().c_str());
-    std::fputs(
-        "usage: pavek-cli list [--long] [--code-file FILE] [--exclude PATTERN] [--ignore-case]\n"
-        "       LASTVOL [ENTRY...]\n",
-        stderr);
-    return kUsageStatus;
-  }
+int ListCommand(const OptionParser& options) {
+  if (options.positional().empty()) return HelpText::usageError("list");
   StopSignals::takeStops(true);
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;

@@ -1,74 +1,65 @@
-#include <array>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "cli/command.h"
+#include "cli/command_table.h"
 #include "cli/help_text.h"
+#include "cli/option_parser.h"
 #include "cli/private_temporary_directory.h"
 #include "cli/stop_signals.h"
 #include "pavek_version.h"
+#include "platform/drive_table.h"
 #include "platform/file_services.h"
 
 namespace {
 
-using pavek::cli::Command;
+using pavek::cli::HelpText;
 
-// Add a command here and in command.h, with its own source file.
-constexpr std::array kCommands = {
-    Command{"backup",
-            "[--compress] [--protect] [--code-file FILE] [--tree] [--recurse] [--quick-clear]\n"
-            "                   [--name NAME] [--disk-size SIZE] [--quiet|--verbose]\n"
-            "                   (--to DIR | --to-images DIR) PATH...",
-            &pavek::cli::BackupCommand},
-    Command{"list", "[--code-file FILE] LASTVOL", &pavek::cli::ListCommand},
-    Command{"restore", "[--tree] [--code-file FILE] [--quiet|--verbose] LASTVOL DEST [ENTRY...]",
-            &pavek::cli::RestoreCommand},
-    Command{"test", "[--code-file FILE] [--quiet|--verbose] LASTVOL", &pavek::cli::TestCommand},
-    Command{"recover", "[--code-file FILE] DIR", &pavek::cli::RecoverCommand},
-    Command{"compress", "SRC DST", &pavek::cli::CompressCommand},
-    Command{"expand", "SRC DST", &pavek::cli::ExpandCommand},
-};
+int help() {
+  const std::string text = HelpText::full();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
 
-int usage() {
-  std::fputs("usage:\n", stderr);
-  for (const Command& command : kCommands) {
-    std::fprintf(stderr, "  pavek-cli %.*s %.*s\n", static_cast<int>(command.name.size()),
-                 command.name.data(), static_cast<int>(command.usage.size()), command.usage.data());
+// --help or -h among the words before "--".
+bool asksForHelp(const std::vector<std::string_view>& words) {
+  for (const auto& word : words) {
+    if (word == "--") return false;
+    if (word == "--help" || word == "-h") return true;
   }
-  return pavek::cli::kUsageStatus;
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usage();
+  if (argc < 2) return HelpText::general();
   const std::string_view name = argv[1];
-  if (name == "--help" || name == "-h" || name == "help") {
-    std::fwrite(pavek::cli::kHelpText.data(), 1, pavek::cli::kHelpText.size(), stdout);
-    return 0;
-  }
+  if (name == "--help" || name == "-h" || name == "help") return help();
   if (name == "--version") {
     std::printf("pavek-cli (%s) %s\n", pavek::kProductName, pavek::kVersion);
     return 0;
   }
+  const pavek::cli::Command* command = pavek::cli::findCommand(name);
+  if (command == nullptr) {
+    std::fprintf(stderr, "pavek-cli : commande inconnue %s\n", argv[1]);
+    return HelpText::general();
+  }
+  const std::vector<std::string_view> arguments(argv + 2, argv + argc);
+  if (asksForHelp(arguments)) return help();
+  pavek::cli::OptionParser options(command->options);
+  if (!options.parse(arguments)) return HelpText::usageError(command->name, options.error());
   // A write past a file-size limit is a write error of the command, never its sudden end.
   pavek::ignoreFileSizeSignal();
-  const std::vector<std::string_view> arguments(argv + 2, argv + argc);
-  for (const Command& command : kCommands) {
-    if (command.name == name) {
-      for (const auto& word : arguments) {
-        if (word == "--help") {
-          std::fwrite(pavek::cli::kHelpText.data(), 1, pavek::cli::kHelpText.size(), stdout);
-          return 0;
-        }
-      }
-      pavek::cli::StopSignals::install();
-      pavek::cli::PrivateTemporaryDirectory::setUp();
-      const int status = command.run(arguments);
-      std::fflush(stdout);
-      return status;
-    }
+  pavek::cli::StopSignals::install();
+  pavek::cli::PrivateTemporaryDirectory::setUp();
+  const int status = command->run(options);
+  // A medium the command mounted is unmounted before it ends, and the person told.
+  if (pavek::DriveTable::handBackAll()) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(pavek::kMediumOutText.size()),
+                 pavek::kMediumOutText.data());
   }
-  return usage();
+  std::fflush(stdout);
+  return status;
 }

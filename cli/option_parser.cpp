@@ -1,9 +1,31 @@
 #include "cli/option_parser.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace pavek::cli {
+
+namespace {
+
+[[noreturn]] void undeclared(std::string_view option) {
+  std::fprintf(stderr, "pavek-cli : option %.*s non déclarée par la commande\n",
+               static_cast<int>(option.size()), option.data());
+  std::abort();
+}
+
+}  // namespace
+
+OptionParser::OptionParser(std::span<const Option> options) {
+  for (const Option& option : options) {
+    (option.value.empty() ? flags_ : valued_).insert(option.name);
+  }
+}
+
+bool OptionParser::has(std::string_view flag) const {
+  if (flags_.count(flag) == 0 && valued_.count(flag) == 0) undeclared(flag);
+  return seen_.count(std::string(flag)) != 0;
+}
 
 bool OptionParser::parse(Arguments arguments) {
   bool onlyPositional = false;
@@ -35,12 +57,14 @@ bool OptionParser::parse(Arguments arguments) {
 }
 
 std::optional<std::string> OptionParser::value(std::string_view option) const {
+  if (valued_.count(option) == 0) undeclared(option);
   auto it = values_.find(option);
   if (it == values_.end() || it->second.empty()) return std::nullopt;
   return it->second.back();
 }
 
 std::vector<std::string> OptionParser::values(std::string_view option) const {
+  if (valued_.count(option) == 0) undeclared(option);
   auto it = values_.find(option);
   return it == values_.end() ? std::vector<std::string>{} : it->second;
 }

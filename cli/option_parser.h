@@ -3,26 +3,29 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/command_table.h"
 
 namespace pavek::cli {
 
 // The words of one command: flags ("--tree"), options with a value ("--to DIR") and the
-// positional words, in order. Unknown words beginning with "--" are errors.
+// positional words, in order, by the options of the command's table entry. Unknown words
+// beginning with "--" are errors; after "--" every word is positional.
 class OptionParser {
  public:
-  OptionParser(std::set<std::string_view> flags, std::set<std::string_view> valued)
-      : flags_(std::move(flags)), valued_(std::move(valued)) {}
+  explicit OptionParser(std::span<const Option> options);
 
   // False with a message in error() for an unknown option or a missing value.
   bool parse(Arguments arguments);
   const std::string& error() const { return error_; }
 
-  bool has(std::string_view flag) const { return seen_.count(std::string(flag)) != 0; }
+  // Asking for an option the command does not declare is a fault of the program: it ends.
+  bool has(std::string_view flag) const;
   // The last value given to option.
   std::optional<std::string> value(std::string_view option) const;
   // Every value given to an option that may be repeated (--exclude), in order.

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
+#include "cli/help_text.h"
 #include "cli/option_parser.h"
 #include "cli/terminal.h"
 #include "engine/set_journal.h"
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 int usageError(const std::string& message) {
-  std::fprintf(stderr, "pavek-cli recover : %s\n", message.c_str());
-  std::fputs("usage: pavek-cli recover [--code-file FILE] DIR\n", stderr);
-  return kUsageStatus;
+  return HelpText::usageError("recover", message);
 }
 
 // The folder a volume was written in is DIR itself, or the drive folder of a backup with
@@ -62,9 +61,7 @@ bool askDisk(std::uint16_t n) {
 
 }  // namespace
 
-int RecoverCommand(Arguments arguments) {
-  OptionParser options({}, {"--code-file"});
-  if (!options.parse(arguments)) return usageError(options.error());
+int RecoverCommand(const OptionParser& options) {
   if (options.positional().size() != 1) return usageError("un seul DIR est attendu");
   std::error_code ec;
   const fs::path dir = fs::weakly_canonical(fs::absolute(options.positional()[0]), ec);

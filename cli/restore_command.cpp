@@ -10,6 +10,7 @@
 #include "cli/entry_words.h"
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
+#include "cli/help_text.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
 #include "cli/shown_name.h"
@@ -20,21 +21,9 @@
 
 namespace pavek::cli {
 
-int RestoreCommand(Arguments arguments) {
-  OptionParser options(
-      {"--tree", "--times", "--keep-existing", "--quiet", "--verbose", "--ignore-case"},
-      {"--code-file", "--exclude"});
-  if (!options.parse(arguments) || options.positional().size() < 2 ||
-      (options.has("--quiet") && options.has("--verbose"))) {
-    if (!options.error().empty()) {
-      std::fprintf(stderr, "pavek-cli restore : %s\n", options.error().c_str());
-    }
-    std::fputs(
-        "usage: pavek-cli restore [--tree] [--times] [--keep-existing] [--code-file FILE]\n"
-        "       [--quiet|--verbose] [--exclude PATTERN] [--ignore-case] LASTVOL DEST\n"
-        "       [ENTRY...]\n",
-        stderr);
-    return kUsageStatus;
+int RestoreCommand(const OptionParser& options) {
+  if (options.positional().size() < 2 || (options.has("--quiet") && options.has("--verbose"))) {
+    return HelpText::usageError("restore");
   }
   StopSignals::takeStops(true);
   const auto& words = options.positional();

@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
+#include "cli/help_text.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
 #include "cli/shown_name.h"
@@ -10,14 +11,9 @@
 
 namespace pavek::cli {
 
-int TestCommand(Arguments arguments) {
-  OptionParser options({"--quiet", "--verbose"}, {"--code-file"});
-  if (!options.parse(arguments) || options.positional().size() != 1 ||
-      (options.has("--quiet") && options.has("--verbose"))) {
-    if (!options.error().empty())
-      std::fprintf(stderr, "pavek-cli test : %s\n", options.error().c_str());
-    std::fputs("usage: pavek-cli test [--code-file FILE] [--quiet|--verbose] LASTVOL\n", stderr);
-    return kUsageStatus;
+int TestCommand(const OptionParser& options) {
+  if (options.positional().size() != 1 || (options.has("--quiet") && options.has("--verbose"))) {
+    return HelpText::usageError("test");
   }
   StopSignals::takeStops(true);
   std::optional<std::string> code;

@@ -1,6 +1,7 @@
 #include "codec/target_writer.h"
 
 #include <new>
+#include <utility>
 
 #include "codec/caller_poll.h"
 #include "codec/codec_error.h"
@@ -31,6 +32,7 @@ TargetWriter::TargetWriter(std::FILE* stream, const CodecHooks& hooks)
 }
 
 TargetWriter::~TargetWriter() {
+  writer_.reset();
   if (file_ != nullptr && owned_) std::fclose(file_);
 }
 
@@ -43,17 +45,30 @@ void TargetWriter::flush() {
   const std::size_t length = used_;
   used_ = 0;
   PollCaller(hooks_);
-  if (length != 0 && std::fwrite(block_.get(), 1, length, file_) != length) {
-    FatalCodecError(kWriteError);
+  if (length == 0) return;
+  if (writer_ == nullptr && length == kBlockSize) {
+    // A second block is coming: the writing goes to a thread from now on.
+    spare_.reset(new (std::nothrow) std::uint8_t[kBlockSize + 8]);
+    if (spare_) writer_ = std::make_unique<BackgroundWriter>(file_);
   }
+  if (writer_ == nullptr) {
+    if (std::fwrite(block_.get(), 1, length, file_) != length) FatalCodecError(kWriteError);
+    return;
+  }
+  if (!writer_->submit(block_.get(), length)) FatalCodecError(kWriteError);
+  std::swap(block_, spare_);
 }
 
 void TargetWriter::close() {
   if (file_ == nullptr) return;
   flush();
+  const bool written = writer_ == nullptr || writer_->finish();
+  writer_.reset();
   std::FILE* file = file_;
   file_ = nullptr;
-  if ((owned_ ? std::fclose(file) : std::fflush(file)) != 0) FatalCodecError(kWriteError);
+  if ((owned_ ? std::fclose(file) : std::fflush(file)) != 0 || !written) {
+    FatalCodecError(kWriteError);
+  }
 }
 
 }  // namespace pavek

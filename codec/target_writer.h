@@ -6,11 +6,14 @@
 #include <memory>
 #include <string_view>
 
+#include "codec/background_writer.h"
 #include "codec/codec_hooks.h"
 
 namespace pavek {
 
-// The expanded file, written in large blocks. The decoder writes straight into the block.
+// The expanded file, written in large blocks. The decoder writes straight into the block;
+// from the second block on, each full block is written on a thread of its own while the next
+// one is filled.
 class TargetWriter {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
@@ -38,8 +41,10 @@ class TargetWriter {
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<std::uint8_t[]> block_;
+  std::unique_ptr<std::uint8_t[]> spare_;  // the block being written in the background
   std::size_t used_ = 0;
   bool owned_ = true;
+  std::unique_ptr<BackgroundWriter> writer_;  // gone before the blocks it writes
 };
 
 }  // namespace pavek

@@ -4,6 +4,7 @@
 #include "commands/older_set_question.h"
 #include "engine/clear_guard.h"
 #include "platform/dos_path.h"
+#include "platform/media_source.h"
 
 namespace pavek {
 
@@ -67,6 +68,12 @@ void BackupController::write(char driveLetter) {
     selection_.ExpandOneLevel();
   }
   const std::vector<std::string> items = itemsToWrite(selectedWay);
+  bool askNoMore = false;
+  std::vector<std::string> leftOut;
+  if (!passOverUnreadable(leftOut, askNoMore)) {
+    lastOutcome_ = BackupOutcome{BackupEnd::Declined, std::move(leftOut), false};
+    return;
+  }
 
   ArchiveOptions options;
   options.protect = states.protect;
@@ -88,7 +95,31 @@ void BackupController::write(char driveLetter) {
   };
 
   BackupRun run(ui_, std::move(options));
+  run.passOver(std::move(leftOut), askNoMore);
   lastOutcome_ = run.run(items);
+  if (lastOutcome_->mediumOut) {
+    ui_.messageBox(kMediumOutText, "Backup", Buttons::Ok, Icon::None);
+  }
+}
+
+bool BackupController::passOverUnreadable(std::vector<std::string>& leftOut, bool& askNoMore) {
+  for (const UnreadableEntry& entry : selection_.takeUnreadable()) {
+    leftOut.push_back(unreadableLine(entry));
+    if (askNoMore) continue;
+    const std::string name =
+        std::string(DosPath::fileName(entry.path)) + " : " + unreadableCause(entry.error);
+    const std::string text = (entry.directory ? "Impossible de lire le répertoire:\n"
+                                              : "Impossible d'accèder au fichier:\n") +
+                             name + "\n\nVoulez-vous passer au fichier suivant ?";
+    const Answer answer = ui_.messageBox(text, "Erreur !!!", Buttons::YesAllNo, Icon::Warning);
+    ui_.setWaitCursor(true);
+    if (answer == Answer::All) {
+      askNoMore = true;
+    } else if (answer != Answer::Yes) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<std::string> BackupController::itemsToWrite(bool selectedWay) const {

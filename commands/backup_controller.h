@@ -37,6 +37,10 @@ class BackupController {
   void write(char driveLetter);
   // The items the writer gets, after the expansion; selectedWay takes the selected ones only.
   std::vector<std::string> itemsToWrite(bool selectedWay) const;
+  // Asks the skip question for each file or directory the list left out as unreadable (each
+  // named with its cause in leftOut); false when the user chose not to go on. askNoMore: "Oui
+  // à tout" was answered.
+  bool passOverUnreadable(std::vector<std::string>& leftOut, bool& askNoMore);
   // Quick clear of drive is refused when it would empty the home directory, the root of the
   // file system or a place that is, holds or lies inside an item of the selection; the user is
   // told and the backup writes without clearing.

@@ -2,6 +2,7 @@
 
 #include "commands/busy_scope.h"
 #include "engine/extraction_order.h"
+#include "platform/drive_table.h"
 
 namespace pavek {
 
@@ -29,7 +30,10 @@ void RestoreModeController::setMode(DialogMode mode) {
 
 void RestoreModeController::ReleaseRestoreData() {
   // Closes the set's files and removes its catalogue work file and its progress window.
+  const bool opened = restorer_ != nullptr;
   restorer_.reset();
+  // The medium the set was read from is handed back once its files are closed.
+  mediumOut_ = opened && restoreDrive_.size() >= 3 && DriveTable::handBack(restoreDrive_[2]);
 }
 
 void RestoreModeController::Restore() {
@@ -130,6 +134,9 @@ void RestoreModeController::restoreEntries() {
     extract(all, destination);
   }
   ReleaseRestoreData();
+  if (mediumOut_) {
+    ui_.messageBox(kMediumOutText, "Restore", Buttons::Ok, Icon::None);
+  }
   selection_.ClearSelection();
   browsing_.RefreshFiles();
   setMode(DialogMode::Selection);

@@ -43,6 +43,8 @@ class RestoreModeController {
   // DriveCombo, whose third is the drive the set is read from.
   bool TreeRestore() const { return treeRestore_; }
   const std::string& RestoreDrive() const { return restoreDrive_; }
+  // Whether the end of the last restore unmounted a medium this program had mounted.
+  bool mediumOut() const { return mediumOut_; }
   // The opened set, present only in restore mode, and its catalogue in catalogue order; an item
   // of the list points into it by its data.
   const OpenedSet* Restorer() const { return restorer_.get(); }
@@ -67,6 +69,7 @@ class RestoreModeController {
   UiServices& ui_;
   bool treeRestore_ = false;
   std::string restoreDrive_;
+  bool mediumOut_ = false;  // the last release unmounted the medium this program had mounted
   std::unique_ptr<OpenedSet> restorer_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/archive.h"
 #include "platform/dos_path.h"
+#include "platform/drive_table.h"
 #include "platform/file_services.h"
 
 namespace pavek {
@@ -51,7 +52,8 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
     outcome.end = BackupEnd::Cancelled;
     return outcome;
   }
-  bool skipAll = false;  // "Oui à tout": pass over every further file that cannot be stored
+  outcome.notAccessible = passedOver_;
+  bool skipAll = askNoMore_;  // "Oui à tout": pass over every further file that cannot be stored
   for (const std::string& path : items) {
     if (repaint_) repaint_();
     const AddFileResult result = archive.AddFile(path);
@@ -78,6 +80,7 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   }
   if (repaint_) repaint_();
   outcome.finished = archive.Finish();
+  outcome.mediumOut = DriveTable::handBack(options_.driveLetter);
   // Files passed over without a question are named once the set is written.
   if (skipAll) {
     ui_.messageBox(skippedList(outcome.notAccessible), "Backup", Buttons::Ok, Icon::Warning);

@@ -23,6 +23,9 @@ struct BackupOutcome {
   std::vector<std::string> notAccessible;
   // Whether the catalogue and the end record were written, so that the set can be read.
   bool finished = false;
+  // A medium this program had mounted was unmounted once the set was written: the person may
+  // take the disk out ("Vous pouvez retirer le disk.").
+  bool mediumOut = false;
 };
 
 // One Backup command's writing: constructs the writer, hands it every item in order, tells the
@@ -42,6 +45,14 @@ class BackupRun {
   // "Non" ends the backup.
   BackupOutcome run(const std::vector<std::string>& items);
 
+  // What was left out before the writing (it could not be read when the list was built):
+  // named first in the outcome and the closing list; with askNoMore ("Oui à tout" was
+  // answered already) no item asks.
+  void passOver(std::vector<std::string> lines, bool askNoMore) {
+    passedOver_ = std::move(lines);
+    askNoMore_ = askNoMore;
+  }
+
   // The closing list of skipped items: at most kListedSkips paths (a long one cut to its
   // drive and last bytes), then how many more.
   static constexpr std::size_t kListedSkips = 20;
@@ -51,6 +62,8 @@ class BackupRun {
   UiServices& ui_;
   ArchiveOptions options_;
   std::function<void()> repaint_;
+  std::vector<std::string> passedOver_;
+  bool askNoMore_ = false;
 };
 
 }  // namespace pavek

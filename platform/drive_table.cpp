@@ -279,6 +279,30 @@ void DriveTable::release(char letter) {
   if (media) media->release();
 }
 
+bool DriveTable::handBack(char letter) {
+  current();
+  std::shared_ptr<MediaSource> media;
+  {
+    std::lock_guard lock(g_currentMutex);
+    if (const Drive* d = g_current.find(letter)) media = d->media;
+  }
+  return media && media->handBack();
+}
+
+bool DriveTable::handBackAll() {
+  std::vector<std::shared_ptr<MediaSource>> media;
+  {
+    std::lock_guard lock(g_currentMutex);
+    if (!g_currentSet) return false;  // no drive was ever looked at
+    for (const auto& d : g_current.drives_) {
+      if (d.media) media.push_back(d.media);
+    }
+  }
+  bool handedBack = false;
+  for (const auto& m : media) handedBack = m->handBack() || handedBack;
+  return handedBack;
+}
+
 std::string DriveTable::defaultShelfFolder() {
   return dataDirectory() + "/shelf";
 }

@@ -72,6 +72,11 @@ class DriveTable {
   static void resolve(char letter, const DiskWanted& wanted = {});
   // Makes the medium of a drive ready to be taken out, before a disk request.
   static void release(char letter);
+  // At the end of a job: what was written reaches the medium, and a medium this program mounted
+  // is unmounted. True when such a medium was unmounted and can be taken out.
+  static bool handBack(char letter);
+  // Every drive, on Quit and when pavek-cli ends.
+  static bool handBackAll();
   // The user's disk shelf, where a: is when the machine has no removable drive.
   static std::string defaultShelfFolder();
 

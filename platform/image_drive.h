@@ -32,6 +32,10 @@ class ImageDrive : public MediaSource {
 
   std::string locate(const DiskWanted& wanted) override;
   void release() override { takeOut(); }
+  bool handBack() override {
+    takeOut();
+    return false;  // an image file is never taken out of a drive
+  }
   std::optional<MediaCapacity> capacity() const override;
 
   // False when the drive's own folder could not be made.

@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pavek {
+
+// Said at the end of a job that unmounted the medium it had mounted.
+inline constexpr std::string_view kMediumOutText = "Vous pouvez retirer le disk.";
 
 // What the engine is about to do with the medium it asked for, so that a drive whose medium
 // changes can offer the right one.

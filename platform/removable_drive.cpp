@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/durability.h"
@@ -71,22 +72,38 @@ std::string RemovableDrive::locate(const DiskWanted& wanted) {
   if (!wanted.mount || !system_.mounter) return {};
   for (const auto& m : devices) {
     if (std::string target = system_.mounter->mount(m.node, m.device); !target.empty()) {
+      ownMounts_.emplace_back(m.device, target);
       return target;
     }
   }
   return {};
 }
 
-void RemovableDrive::release() {
+bool RemovableDrive::unmountOwn() {
   const auto d = find();
-  if (!d) return;
+  if (!d) {
+    ownMounts_.clear();  // the device is gone, and its mounts with it
+    return false;
+  }
+  bool handedBack = false;
   const auto table = MountTable::read(system_.mountTable);
   for (const auto& m : members(*d, system_.deviceRoot)) {
     const std::string target = MountTable::targetOf(table, m.device);
     if (target.empty()) continue;
     flushFileSystem(target);
-    if (system_.mounter) system_.mounter->unmount(m.node, m.device, target);
+    const auto own =
+        std::find(ownMounts_.begin(), ownMounts_.end(), std::make_pair(m.device, target));
+    if (own == ownMounts_.end() || !system_.mounter) continue;
+    if (system_.mounter->unmount(m.node, m.device, target)) {
+      ownMounts_.erase(own);
+      handedBack = true;
+    }
   }
+  // A mount of ours that is no longer in the table was undone by someone else.
+  std::erase_if(ownMounts_, [&](const auto& own) {
+    return MountTable::targetOf(table, own.first) != own.second;
+  });
+  return handedBack;
 }
 
 }  // namespace pavek

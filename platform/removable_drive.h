@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/block_devices.h"
 #include "platform/media_source.h"
@@ -29,16 +31,22 @@ class RemovableDrive : public MediaSource {
   static int count(const std::string& sysRoot = "/sys");
 
   std::string locate(const DiskWanted& wanted) override;
-  void release() override;
+  // A medium mounted by this drive is flushed and unmounted; one mounted by someone else (the
+  // desktop, the user) is flushed and left mounted.
+  void release() override { unmountOwn(); }
+  bool handBack() override { return unmountOwn(); }
 
  private:
   RemovableDrive(int n, std::string node, System system)
       : index_(n), node_(std::move(node)), system_(std::move(system)) {}
   std::optional<BlockDevices::Device> find() const;
+  bool unmountOwn();  // true when a medium this drive had mounted was unmounted
 
   int index_;         // 0 when a node is named
   std::string node_;  // empty when the drive is taken by its place
   System system_;
+  // Where this drive mounted a medium itself, by device: only those are unmounted.
+  std::vector<std::pair<dev_t, std::string>> ownMounts_;
 };
 
 }  // namespace pavek

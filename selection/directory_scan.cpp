@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace pavek {
@@ -17,9 +18,13 @@ bool isDot(const char* name) {
 
 DirectoryScan::DirectoryScan(const std::string& hostPath) {
   fd_ = ::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
   dir_ = ::fdopendir(fd_);
   if (dir_ == nullptr) {
+    error_ = errno;
     ::close(fd_);
     fd_ = -1;
   }
@@ -66,10 +71,15 @@ bool DirectoryScan::next(Entry& out) {
   return false;
 }
 
-std::optional<std::uint64_t> DirectoryScan::readableLength(const std::string& name) const {
+std::optional<std::uint64_t> DirectoryScan::readableLength(const std::string& name,
+                                                           int* error) const {
+  if (error != nullptr) *error = 0;
   if (fd_ < 0) return std::nullopt;
   const int f = ::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (f < 0) return std::nullopt;
+  if (f < 0) {
+    if (error != nullptr) *error = errno;
+    return std::nullopt;
+  }
   struct stat st {};
   const bool regular = ::fstat(f, &st) == 0 && S_ISREG(st.st_mode);
   ::close(f);
@@ -77,12 +87,17 @@ std::optional<std::uint64_t> DirectoryScan::readableLength(const std::string& na
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-bool DirectoryScan::hasContents(const std::string& name) const {
+bool DirectoryScan::hasContents(const std::string& name, int* error) const {
+  if (error != nullptr) *error = 0;
   if (fd_ < 0) return false;
   const int f = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (f < 0) return false;
+  if (f < 0) {
+    if (error != nullptr) *error = errno;
+    return false;
+  }
   DIR* sub = ::fdopendir(f);
   if (sub == nullptr) {
+    if (error != nullptr) *error = errno;
     ::close(f);
     return false;
   }

@@ -26,18 +26,23 @@ class DirectoryScan {
   DirectoryScan& operator=(const DirectoryScan&) = delete;
 
   bool ok() const { return dir_ != nullptr; }
+  // The errno of opening the directory, 0 when it opened.
+  int error() const { return error_; }
   bool next(Entry& out);
 
   // Opens an entry for reading and takes its length; nullopt when it does not open or is not
-  // a regular file (opening never waits on a pipe).
-  std::optional<std::uint64_t> readableLength(const std::string& name) const;
+  // a regular file (opening never waits on a pipe). *error gets the errno of an open that
+  // failed, else 0.
+  std::optional<std::uint64_t> readableLength(const std::string& name, int* error = nullptr) const;
   // Whether a subdirectory holds anything besides "." and ".." (hidden and system entries
-  // count, as in the full listing); false when it cannot be read.
-  bool hasContents(const std::string& name) const;
+  // count, as in the full listing); false when it cannot be read, *error then getting the
+  // errno (else 0).
+  bool hasContents(const std::string& name, int* error = nullptr) const;
 
  private:
   DIR* dir_ = nullptr;
   int fd_ = -1;
+  int error_ = 0;
 };
 
 }  // namespace pavek

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <iterator>
@@ -21,10 +22,11 @@ namespace {
 constexpr std::uint8_t kFullListing = 0x37;
 
 // Whether the full listing of a DOS directory (no final backslash) finds anything besides
-// "." and "..". A directory that cannot be listed counts as empty.
+// "." and "..". A directory that cannot be listed counts as holding something: its item keeps
+// the bracketed form, so the expansion meets it and tells why it brings nothing.
 bool holdsEntries(const std::string& dir) {
   std::vector<DirEntry> entries;
-  if (!listDirectory(dir + "\\*.*", kFullListing, entries)) return false;
+  if (!listDirectory(dir + "\\*.*", kFullListing, entries)) return true;
   return std::any_of(entries.begin(), entries.end(),
                      [](const DirEntry& e) { return !isDotEntry(e.name); });
 }
@@ -35,9 +37,20 @@ std::optional<std::string> hostDirectory(std::string dos) {
   return DosPath::toHost(dos);
 }
 
-bool isHostDirectory(const std::string& host) {
+// 0 for a directory; else the errno of the status call (ENOTDIR for another kind of entry).
+int directoryError(const std::string& host) {
   struct stat st {};
-  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(host.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// The error means the entry is there but cannot be reached, not that it went.
+bool unreachable(int error) {
+  return error != 0 && error != ENOENT && error != ENOTDIR;
+}
+
+bool lessByPath(const UnreadableEntry& a, const UnreadableEntry& b) {
+  return a.path < b.path;
 }
 
 bool namesFile(std::string_view path) {
@@ -153,7 +166,17 @@ std::size_t SelectionList::removeAllEqual(std::string_view text) {
   return removed;
 }
 
+void SelectionList::noteUnreadable(UnreadableEntry entry) {
+  const auto at = std::upper_bound(unreadable_.begin(), unreadable_.end(), entry, lessByPath);
+  unreadable_.insert(at, std::move(entry));
+}
+
+std::vector<UnreadableEntry> SelectionList::takeUnreadable() {
+  return std::exchange(unreadable_, {});
+}
+
 std::size_t SelectionList::TakeOut(std::string_view text) {
+  std::erase_if(unreadable_, [&](const UnreadableEntry& e) { return e.path == text; });
   const std::size_t removed = removeAllEqual(text);
   if (removed == 0) return 0;
   if (const auto length = readableLength(text)) {
@@ -225,8 +248,17 @@ void SelectionList::AddEntry(std::string_view path, std::string_view entry) {
   if (directory) {
     insertSorted(std::move(text));
   } else {
+    errno = 0;
     const auto length = readableLength(text);
-    if (!length) return;
+    if (!length) {
+      // A file gone since the listing, or a pipe or device, is no file to read.
+      const int error = errno;
+      const bool unreadable = unreachable(error) && error != EINVAL && error != EISDIR;
+      if (unreadable && std::none_of(unreadable_.begin(), unreadable_.end(),
+                                     [&](const UnreadableEntry& e) { return e.path == text; }))
+        noteUnreadable({std::move(text), error, false});
+      return;
+    }
     insertSorted(std::move(text));
     addLength(*length);
   }
@@ -254,6 +286,7 @@ void SelectionList::RemoveSelected() {
 void SelectionList::ClearSelection() {
   beginLong(false);
   items_.clear();
+  unreadable_.clear();
   total_ = 0;
   endLong(false);
   ShowTotal();
@@ -292,8 +325,14 @@ void SelectionList::expand(Expansion kind) {
       std::string dos = BracketToDir(i.text);
       if (rules_ && rules_->excludesItem(dos, true)) continue;  // left out unread
       auto host = hostDirectory(dos);
-      // Anything else that is not a directory goes, bringing nothing.
-      if (host && isHostDirectory(*host)) queue.push_back({std::move(dos), std::move(*host)});
+      // Anything else that is not a directory goes, bringing nothing; one that cannot be
+      // reached is told.
+      const int error = host ? directoryError(*host) : ENOENT;
+      if (error == 0) {
+        queue.push_back({std::move(dos), std::move(*host)});
+      } else if (unreachable(error)) {
+        noteUnreadable({dos.substr(0, dos.size() - 1), error, true});
+      }
     } else {
       kept.push_back(std::move(i));
     }
@@ -306,14 +345,17 @@ void SelectionList::expand(Expansion kind) {
     auto walked = TreeWalk::readableFiles(std::move(roots), rules_.get());
     added = std::move(walked.files);
     total_ += walked.total;
+    for (auto& u : walked.unreadable) noteUnreadable(std::move(u));
     queue.clear();
   }
   while (!queue.empty()) {
     const Work work = std::move(queue.front());
     queue.pop_front();
     DirectoryScan scan(work.host);
+    if (!scan.ok()) noteUnreadable({work.dos.substr(0, work.dos.size() - 1), scan.error(), true});
     const ScanFilter filter(rules_.get(), work.dos, work.host);
     DirectoryScan::Entry e;
+    int error = 0;
     while (scan.next(e)) {
       if (!filter.keeps(e.name, e.directory)) continue;
       // Names keep the case the disk stores: on a case-sensitive file system "Report.txt" and
@@ -321,14 +363,18 @@ void SelectionList::expand(Expansion kind) {
       if (e.directory) {
         if (kind == Expansion::OneLevel) {
           added.push_back({work.dos + e.name + "\\", false, {}});
-        } else if (scan.hasContents(e.name)) {
+        } else if (scan.hasContents(e.name, &error)) {
           added.push_back({work.dos + "[" + e.name + "]", false, {}});
+        } else if (error != 0) {
+          noteUnreadable({work.dos + e.name, error, true});
         }
       } else if (kind == Expansion::OneLevel) {
         added.push_back({work.dos + e.name, false, {}});
-      } else if (const auto length = scan.readableLength(e.name)) {
+      } else if (const auto length = scan.readableLength(e.name, &error)) {
         added.push_back({work.dos + e.name, false, {}});
         addLength(*length);
+      } else if (error != 0) {
+        noteUnreadable({work.dos + e.name, error, false});
       }
     }
   }

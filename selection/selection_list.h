@@ -11,6 +11,7 @@
 #include "selection/exclude_rules.h"
 #include "selection/selection_item.h"
 #include "selection/selection_observer.h"
+#include "selection/unreadable_entry.h"
 
 namespace pavek {
 
@@ -90,6 +91,13 @@ class SelectionList {
   // Tells the view the total's text and answers it.
   std::string ShowTotal();
 
+  // Files and directories left out because they could not be read (a file clicked or named,
+  // the files and directories an expansion met), in path order, since the list was last
+  // emptied or they were last taken; taking them empties the record. Taking out a text
+  // (TakeOut) forgets it here too.
+  const std::vector<UnreadableEntry>& unreadable() const { return unreadable_; }
+  std::vector<UnreadableEntry> takeUnreadable();
+
   // Whether an item stands for a directory still to be listed: its form, unless the text
   // names an existing file (a file may be called "[name]" on this system).
   static bool isUnexpandedDirectory(std::string_view text);
@@ -109,12 +117,16 @@ class SelectionList {
   }
   bool reportsRows() const { return longDepth_ == 0 && !observers_.empty(); }
 
+  void noteUnreadable(UnreadableEntry entry);
+
   std::vector<SelectionItem> items_;
+  std::vector<UnreadableEntry> unreadable_;
   std::uint32_t total_ = 0;
   bool selectionMode_ = true;
   std::vector<SelectionObserver*> observers_;
   int longDepth_ = 0;
-  std::shared_ptr<const ExcludeRules> rules_;  // row notifications are held back while a long operation runs
+  std::shared_ptr<const ExcludeRules>
+      rules_;  // row notifications are held back while a long operation runs
 };
 
 }  // namespace pavek

@@ -57,16 +57,23 @@ struct Part {
 void readOne(const TreeWalk::Directory& dir, std::vector<TreeWalk::Directory>& found,
              TreeWalk::Result& out, const ExcludeRules* rules) {
   DirectoryScan scan(dir.host);
+  if (!scan.ok()) {
+    out.unreadable.push_back({dir.dos.substr(0, dir.dos.size() - 1), scan.error(), true});
+    return;
+  }
   const ScanFilter filter(rules, dir.dos, dir.host);
   DirectoryScan::Entry e;
+  int error = 0;
   while (scan.next(e)) {
     if (!filter.keeps(e.name, e.directory)) continue;
     if (e.directory) {
       // An empty subdirectory brings nothing, so it need not be told apart here.
       found.push_back({dir.dos + e.name + "\\", joinHost(dir.host, e.name)});
-    } else if (const auto length = scan.readableLength(e.name)) {
+    } else if (const auto length = scan.readableLength(e.name, &error)) {
       out.files.push_back({dir.dos + e.name, false, {}});
       out.total += static_cast<std::uint32_t>(*length);
+    } else if (error != 0) {
+      out.unreadable.push_back({dir.dos + e.name, error, false});
     }
   }
 }
@@ -89,8 +96,7 @@ void walk(WorkPool& pool, Part& part, const ExcludeRules* rules) {
 
 }  // namespace
 
-TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots,
-                                         const ExcludeRules* rules) {
+TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots, const ExcludeRules* rules) {
   WorkPool pool(std::move(roots));
   const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
   std::vector<Part> parts(helpers + 1);
@@ -114,6 +120,9 @@ TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots,
     result.total += parts[i].result.total;
     result.files.insert(result.files.end(), std::make_move_iterator(files.begin()),
                         std::make_move_iterator(files.end()));
+    auto& unreadable = parts[i].result.unreadable;
+    result.unreadable.insert(result.unreadable.end(), std::make_move_iterator(unreadable.begin()),
+                             std::make_move_iterator(unreadable.end()));
   }
   return result;
 }

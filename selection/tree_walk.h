@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "selection/selection_item.h"
+#include "selection/unreadable_entry.h"
 
 namespace pavek {
 class ExcludeRules;
@@ -25,6 +26,8 @@ class TreeWalk {
   struct Result {
     std::vector<SelectionItem> files;
     std::uint32_t total = 0;  // wraps
+    // Files that did not open and directories that could not be listed, in no order.
+    std::vector<UnreadableEntry> unreadable;
   };
 
   // rules, when given, leave out what they exclude before it is read.

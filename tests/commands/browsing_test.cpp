@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialog_fixture.h"
+#include "ordinary_user.h"
 #include "platform/current_directories.h"
 #include "platform/drive_table.h"
 #include "platform/media_source.h"
@@ -277,15 +278,16 @@ TEST_F(BrowsingTest, ADirectoryRemovedSinceTheListingIsNotEntered) {
 }
 
 TEST_F(BrowsingTest, AnUnreadableDirectoryIsNotEntered) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind this user";
   dir_.writeFile("c/Closed/in.txt", "1");
-  ::chmod(dir_.join("c/Closed").c_str(), 0);
-  pickDrive("[-c-]");
-  doubleClick("[Closed]");
-  ::chmod(dir_.join("c/Closed").c_str(), 0755);
-  EXPECT_EQ(CurrentPath(), "c:\\");
-  EXPECT_EQ(CurrentDirectories::instance().currentDirectory('c'), "");
-  EXPECT_TRUE(shows("[Closed]"));
+  test::asOrdinaryUser({dir_.path()}, [&] {
+    ::chmod(dir_.join("c/Closed").c_str(), 0);
+    pickDrive("[-c-]");
+    doubleClick("[Closed]");
+    ::chmod(dir_.join("c/Closed").c_str(), 0755);
+    EXPECT_EQ(CurrentPath(), "c:\\");
+    EXPECT_EQ(CurrentDirectories::instance().currentDirectory('c'), "");
+    EXPECT_TRUE(shows("[Closed]"));
+  });
 }
 
 TEST_F(BrowsingTest, NamesTheListingCanShow) {

@@ -16,6 +16,7 @@
 
 #include "commands/main_commands.h"
 #include "fake_main_view.h"
+#include "ordinary_user.h"
 #include "platform/drive_table.h"
 #include "scripted_ui.h"
 #include "test_directory.h"
@@ -264,14 +265,16 @@ TEST_F(FileCommandsTest, ItemsThatNameNothingErasableShowTheEraseErrorAndEraseNo
 }
 
 TEST_F(FileCommandsTest, AFileInADirectoryTheUserCannotChangeStaysWithoutAMessage) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may change every directory";
   const std::string file = dir_.writeFile("c/locked/f.txt", "f");
-  ::chmod(dir_.join("c/locked").c_str(), 0555);
-  fillList({"c:\\locked\\f.txt"});
-  commands_.fileCommands().EraseFiles();
-  EXPECT_TRUE(present(file));
-  EXPECT_TRUE(ui_.prompts().empty());
-  EXPECT_TRUE(commands_.selection().empty());
+  test::asOrdinaryUser({dir_.path()}, [&] {
+    ::chmod(dir_.join("c/locked").c_str(), 0555);
+    fillList({"c:\\locked\\f.txt"});
+    commands_.fileCommands().EraseFiles();
+    EXPECT_TRUE(present(file));
+    EXPECT_TRUE(ui_.prompts().empty());
+    EXPECT_TRUE(commands_.selection().empty());
+    ::chmod(dir_.join("c/locked").c_str(), 0755);
+  });
 }
 
 // Nothing is ever erased through a symbolic link: a link the list names is removed itself,

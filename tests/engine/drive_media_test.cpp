@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/backup_run.h"
 #include "fake_media.h"
 #include "media_round_trip.h"
 #include "platform/shelf_drive.h"
@@ -69,6 +70,38 @@ TEST_P(RemovableDriveRoundTrip, ThreeDisksAndBackWithTheMountPointChangingAtEver
   });
   restoreAndCompare(ui);
   EXPECT_EQ(diskRequests(ui), disks + 1);  // the last disk, then every disk from the first
+}
+
+// At the end of a backup the last disk is handed back: unmounted when the program mounted it
+// (and the person told), flushed and left mounted when the desktop did; so is every drive on
+// Quit.
+TEST_P(RemovableDriveRoundTrip, TheLastDiskIsHandedBackAtTheEndOfTheJob) {
+  makeSources({9000, 12000});
+  media.insert(1, mounting());
+  useDrive();
+  ScriptedUi ui;
+  ui.onDiskRequest([&](int volume, const std::string&) { return swap(volume); });
+  std::vector<std::string> items;
+  for (const auto& [name, bytes] : sources) {
+    std::string dos = "c:\\" + name;
+    for (char& c : dos) c = c == '/' ? '\\' : c;
+    items.push_back(dos);
+  }
+  BackupRun run(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .tree = true});
+  const BackupOutcome outcome = run.run(items);
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.mediumOut, withService());
+  EXPECT_EQ(media.mountPoint().empty(), withService());
+  EXPECT_TRUE(fs::exists(media.diskFolder(media.inDrive()) + "/" + volumeFile(media.inDrive())));
+
+  // Quit: what the program mounted to look at it goes too.
+  const int disk = media.inDrive();
+  media.eject();
+  media.insert(disk, mounting());
+  DriveTable::resolve('a', {DiskWanted::kLastDisk, false, {}, true});
+  EXPECT_FALSE(media.mountPoint().empty());
+  EXPECT_EQ(DriveTable::handBackAll(), withService());
+  EXPECT_EQ(media.mountPoint().empty(), withService());
 }
 
 INSTANTIATE_TEST_SUITE_P(MountService, RemovableDriveRoundTrip, ::testing::Bool(),

@@ -61,16 +61,39 @@ TEST(RemovableDrive, AMediumNotMountedIsMountedOnlyWhenAskedAndByTheService) {
   EXPECT_TRUE(fs::is_directory(root));
 }
 
-TEST(RemovableDrive, ReleaseUnmountsThroughTheServiceOnly) {
+// Only a medium the drive mounted itself is unmounted, before a request as at the end of a
+// job; one the desktop or the user mounted is flushed and left where it is.
+TEST(RemovableDrive, ReleaseUnmountsOnlyWhatTheDriveMounted) {
   FakeMedia media;
   media.insert(1, FakeMedia::Mounting::ByDesktop);
   media.drive(false)->release();  // flushed, but nothing can unmount it
   EXPECT_FALSE(media.mountPoint().empty());
-  const std::string point = media.mountPoint();
-  media.drive(true)->release();
-  EXPECT_EQ(media.unmounts(), 1);
+  auto drive = media.drive(true);
+  EXPECT_EQ(drive->locate(kRequest), media.mountPoint());
+  drive->release();
+  EXPECT_FALSE(drive->handBack());
+  EXPECT_EQ(media.unmounts(), 0);
+  EXPECT_FALSE(media.mountPoint().empty());  // it was the desktop's
+
+  media.insert(2, FakeMedia::Mounting::Nobody);  // the desktop's mount goes with disk 1
+  const std::string point = drive->locate(kRequest);
+  EXPECT_EQ(media.mounts(), 2);  // the desktop's, then the drive's own
+  const int unmounted = media.unmounts();
+  EXPECT_TRUE(drive->handBack());
+  EXPECT_EQ(media.unmounts(), unmounted + 1);
   EXPECT_TRUE(media.mountPoint().empty());
   EXPECT_FALSE(fs::exists(point));
+  EXPECT_FALSE(drive->handBack());  // nothing more to hand back
+
+  // The drive's own mount undone by a swap, the next disk mounted by the desktop: left mounted.
+  media.insert(3, FakeMedia::Mounting::Nobody);
+  drive->locate(kRequest);
+  media.insert(4, FakeMedia::Mounting::ByDesktop);
+  const int swapped = media.unmounts();
+  drive->release();
+  EXPECT_FALSE(drive->handBack());
+  EXPECT_EQ(media.unmounts(), swapped);
+  EXPECT_FALSE(media.mountPoint().empty());
 }
 
 TEST(RemovableDrive, PathsOnTheDriveFollowAMediumPutInOrTakenOutSinceItWasFound) {

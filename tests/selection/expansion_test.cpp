@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixture_tree.h"
+#include "ordinary_user.h"
 #include "platform/drive_table.h"
 #include "reference_expansion.h"
 #include "selection/selection_list.h"
@@ -140,11 +141,49 @@ TEST_F(ExpansionTest, ADirectoryItemThatNamesNothingGoesAndBringsNothing) {
 }
 
 TEST_F(ExpansionTest, AnUnreadableDirectoryBringsNothing) {
-  if (!test::permissionsBind()) GTEST_SKIP() << "permissions do not bind this user";
-  ::chmod(tree.dir().join("DOS/Util").c_str(), 0);
-  list.ExpandAll();
-  ::chmod(tree.dir().join("DOS/Util").c_str(), 0755);
-  for (const auto& t : list.texts()) EXPECT_EQ(t.find("Util"), std::string::npos) << t;
+  test::asOrdinaryUser({tree.dir().path()}, [&] {
+    ::chmod(tree.dir().join("DOS/Util").c_str(), 0);
+    list.ExpandAll();
+    ::chmod(tree.dir().join("DOS/Util").c_str(), 0755);
+    for (const auto& t : list.texts()) EXPECT_EQ(t.find("Util"), std::string::npos) << t;
+  });
+}
+
+// What an expansion cannot read is left out and named, with the cause, in path order: by the
+// whole-tree walk, by one level of the selected items, and for a directory item itself.
+TEST_F(ExpansionTest, WhatCannotBeReadIsNamedWithItsCause) {
+  test::asOrdinaryUser({tree.dir().path()}, [&] {
+    ::chmod(tree.dir().join("DOS/Util/Deep").c_str(), 0);
+    list.ExpandAll();
+    ::chmod(tree.dir().join("DOS/Util/Deep").c_str(), 0755);
+    std::vector<std::string> lines;
+    for (const UnreadableEntry& e : list.unreadable()) lines.push_back(unreadableLine(e));
+    EXPECT_EQ(lines, (Texts{"c:\\DOS\\Util\\Deep (répertoire) : accès refusé",
+                            "c:\\DOS\\locked.txt : accès refusé"}));
+    EXPECT_EQ(list.takeUnreadable().size(), 2u);
+    EXPECT_TRUE(list.unreadable().empty());
+
+    list.ClearSelection();
+    list.append("c:\\DOS\\[Util]");
+    list.selectAll(true);
+    ::chmod(tree.dir().join("DOS/Util/Deep").c_str(), 0);
+    list.ExpandSelected();
+    EXPECT_EQ(list.texts(), (Texts{"c:\\DOS\\Util\\a.txt"}));
+    ASSERT_EQ(list.unreadable().size(), 1u);
+    EXPECT_EQ(list.unreadable()[0].path, "c:\\DOS\\Util\\Deep");
+    EXPECT_TRUE(list.unreadable()[0].directory);
+
+    ::chmod(tree.dir().join("DOS/Util").c_str(), 0);
+    list.ClearSelection();
+    EXPECT_TRUE(list.unreadable().empty());
+    list.append("c:\\DOS\\[Util]");
+    list.ExpandOneLevel();
+    ::chmod(tree.dir().join("DOS/Util").c_str(), 0755);
+    ::chmod(tree.dir().join("DOS/Util/Deep").c_str(), 0755);
+    EXPECT_TRUE(list.empty());
+    ASSERT_EQ(list.unreadable().size(), 1u);
+    EXPECT_EQ(unreadableLine(list.unreadable()[0]), "c:\\DOS\\Util (répertoire) : accès refusé");
+  });
 }
 
 // A generated tree of mixed-case names, empty and dot-named directories, expanded by the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixture_tree.h"
+#include "ordinary_user.h"
 
 namespace pavek {
 namespace {
@@ -70,6 +71,29 @@ TEST_F(SelectionListTest, AddEntryLeavesOutWhatDoesNotOpen) {
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(list.SelectionTotal(), 0u);
   EXPECT_TRUE(view.events.empty());
+}
+
+// A file that does not open is left out but noted, once, with its cause, until it is taken
+// out again or the list emptied; a directory that cannot be listed keeps its brackets, so the
+// expansion meets it and names it.
+TEST_F(SelectionListTest, AnUnreadableFileIsNotedAndAnUnreadableDirectoryKeepsItsBrackets) {
+  test::asOrdinaryUser({tree.dir().path()}, [&] {
+    ::chmod(tree.dir().join("DOS/Util").c_str(), 0);
+    list.AddEntry("c:\\DOS\\", "locked.txt");
+    list.AddEntry("c:\\DOS\\", "locked.txt");
+    list.AddEntry("c:\\DOS\\", "gone.txt");  // gone since the listing: nothing to tell
+    list.AddEntry("c:\\DOS\\", "fifo");
+    list.AddEntry("c:\\DOS\\", "[Util]");
+    ::chmod(tree.dir().join("DOS/Util").c_str(), 0755);
+    EXPECT_EQ(list.texts(), (Texts{"c:\\DOS\\[Util]"}));
+    ASSERT_EQ(list.unreadable().size(), 1u);
+    EXPECT_EQ(unreadableLine(list.unreadable()[0]), "c:\\DOS\\locked.txt : accès refusé");
+    list.TakeOut("c:\\DOS\\locked.txt");  // the double click's removal
+    EXPECT_TRUE(list.unreadable().empty());
+    list.AddEntry("c:\\DOS\\", "locked.txt");
+    list.ClearSelection();
+    EXPECT_TRUE(list.unreadable().empty());
+  });
 }
 
 TEST_F(SelectionListTest, AFileNamedInBracketsIsAFileItem) {

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# pavek-cli against its peers on one tree in one run, each the median of 5 wall times of the
+# whole process, with checksums on, and each ratio printed as our time over the peer's:
+#   backup into one volume       against  tar -cf F . && sync F      (aim: 0.8x at most)
+#   backup into 1.44M volumes    against  the same into one volume   (aim: 1.3x at most)
+#   restore --tree               against  tar -xf F                  (aim: 1.0x at most)
+#   test of a raw set            against  its restore                (aim: 0.6x at most)
+#   test of a --compress-each set against its restore                (aim: 0.6x at most)
+#   --compress-each backup with 4 threads against 1 thread           (aim: 2.5x faster)
+#   expand of 48 MiB of text and of executables against pigz -d -p1 (aim: 2.2x faster)
+# Usage: bench/tree-vs-peers.sh [build-dir] [tree]
+#   tree defaults to a copy of /usr/share/doc and /usr/include in a scratch folder under
+#   $TMPDIR (removed at the end). PAVEK_BENCH_RUNS changes the number of runs.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$here/build}" && pwd)
+cli=$build/cli/pavek-cli
+[ -x "$cli" ] || { echo "pavek-cli not built in $build" >&2; exit 1; }
+runs=${PAVEK_BENCH_RUNS:-5}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/pavek-peers-bench-XXXXXX")
+trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
+tree=${2:-}
+if [ -z "$tree" ]; then
+  tree=$scratch/tree
+  mkdir "$tree"
+  for d in /usr/share/doc /usr/include; do
+    [ -d "$d" ] && cp -r "$d" "$tree/"
+  done
+fi
+tree=$(cd "$tree" && pwd)
+files=$(find "$tree" -type f | wc -l)
+bytes=$(du -sb "$tree" | cut -f1)
+
+# Median wall time in seconds of $runs runs of a command; the folder $2 is emptied (and the
+# page cache's dirty pages written) before each run, outside the time.
+median() {
+  local cmd=$1 clean=$2 times=()
+  for ((i = 0; i < runs; i++)); do
+    chmod -R u+w "$clean" 2>/dev/null || true
+    rm -rf "$clean" && mkdir -p "$clean" && sync
+    local start end
+    start=$(date +%s%N)
+    (eval "$cmd") >/dev/null 2>"$scratch/err" || { echo "failed: $cmd" >&2; tail -3 "$scratch/err" >&2; }
+    end=$(date +%s%N)
+    times+=("$(((end - start) / 1000))")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] / 1e6 }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+line() { printf '  %-44s %7s s  %-22s %7s s  %5sx (aim %s)\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")" "$5"; }
+
+echo "$files files, $(awk -v b="$bytes" 'BEGIN { printf "%.0f", b / 1e6 }') MB, median of $runs; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+tar_c=$(median "cd '$tree' && tar -cf '$scratch/tarset/t.tar' . && sync '$scratch/tarset/t.tar'" "$scratch/tarset")
+one=$(median "cd '$tree' && '$cli' backup --quiet --tree --recurse --to '$scratch/set' ." "$scratch/set")
+line "backup, one volume" "$one" "tar -cf && sync" "$tar_c" "0.8x at most"
+floppies=$(median "cd '$tree' && '$cli' backup --quiet --tree --recurse --disk-size 1.44M --to '$scratch/fset' ." "$scratch/fset")
+line "backup, 1.44M volumes" "$floppies" "one volume" "$one" "1.3x at most"
+
+# The sets the reading commands work on.
+mkdir -p "$scratch/tarset" "$scratch/set" "$scratch/cset"
+(cd "$tree" && tar -cf "$scratch/tarset/t.tar" . && "$cli" backup --quiet --tree --recurse --to "$scratch/set" . &&
+  "$cli" backup --quiet --tree --recurse --compress-each --to "$scratch/cset" .) >/dev/null 2>&1
+tar_x=$(median "cd '$scratch/untar' && tar -xf '$scratch/tarset/t.tar'" "$scratch/untar")
+restore=$(median "'$cli' restore --quiet --tree '$scratch/set/pak.001' '$scratch/restored'" "$scratch/restored")
+line "restore --tree" "$restore" "tar -xf" "$tar_x" "1.0x at most"
+test_raw=$(median "'$cli' test --quiet '$scratch/set/pak.001'" "$scratch/none")
+line "test, raw set" "$test_raw" "its restore" "$restore" "0.6x at most"
+crestore=$(median "'$cli' restore --quiet --tree '$scratch/cset/pak.001' '$scratch/restored'" "$scratch/restored")
+test_c=$(median "'$cli' test --quiet '$scratch/cset/pak.001'" "$scratch/none")
+line "test, --compress-each set" "$test_c" "its restore" "$crestore" "0.6x at most"
+
+if "$cli" --help 2>&1 | grep -q -- --threads; then
+  t1=$(median "cd '$tree' && '$cli' backup --quiet --tree --recurse --compress-each --threads 1 --to '$scratch/cset1' ." "$scratch/cset1")
+  t4=$(median "cd '$tree' && '$cli' backup --quiet --tree --recurse --compress-each --threads 4 --to '$scratch/cset4' ." "$scratch/cset4")
+  line "--compress-each backup, 4 threads" "$t4" "1 thread" "$t1" "0.4x at most"
+fi
+
+if command -v pigz >/dev/null 2>&1; then
+  size=$((48 * 1024 * 1024))
+  fill_from() {
+    local out=$1
+    : >"$out"
+    while (($(stat -c %s "$out") < size)); do
+      xargs -0 cat <"$scratch/list" 2>/dev/null | head -c $((size - $(stat -c %s "$out"))) >>"$out" || true
+    done
+  }
+  find /usr/include /usr/share/doc -type f \( -name '*.h' -o -name '*.txt' -o -name 'README*' \) \
+    -print0 2>/dev/null | sort -z >"$scratch/list"
+  fill_from "$scratch/text"
+  find /usr/bin /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -size +16k -print0 2>/dev/null |
+    sort -z >"$scratch/list"
+  fill_from "$scratch/executable"
+  for name in text executable; do
+    in=$scratch/$name
+    "$cli" compress "$in" "$in.pz" >/dev/null
+    pigz -H -p1 -c "$in" >"$in.gz"
+    ours=$(median "'$cli' expand '$in.pz' '$scratch/out/back'" "$scratch/out")
+    peer=$(median "pigz -d -p1 -c '$in.gz' > '$scratch/out/back'" "$scratch/out")
+    line "expand 48 MiB $name" "$ours" "pigz -d -p1" "$peer" "0.45x at most (2.2x faster)"
+  done
+else
+  echo "  pigz is not installed (apt-get install -y pigz): expansion not compared"
+fi
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

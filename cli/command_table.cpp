@@ -1,0 +1,188 @@
+#include "cli/command_table.h"
+
+#include <array>
+
+namespace pavek::cli {
+
+namespace {
+
+// A new option is one line in its command's list below (with its --help lines, or none when
+// the command's text tells it); the man page and the HTML help must name it too, which a test
+// checks.
+
+constexpr Option flag(std::string_view name, std::string_view help = {},
+                      OptionShape shape = OptionShape::Optional) {
+  return Option{name, {}, shape, help, false};
+}
+
+constexpr Option valued(std::string_view name, std::string_view value, std::string_view help = {},
+                        OptionShape shape = OptionShape::Optional) {
+  return Option{name, value, shape, help, false};
+}
+
+constexpr Option kCodeFile = valued("--code-file", "FILE");
+constexpr Option kQuiet{"--quiet", {}, OptionShape::Optional, "aucune ligne d'avancement", true};
+constexpr Option kVerbose{"--verbose",
+                          {},
+                          OptionShape::OrPrevious,
+                          "une ligne par fichier sur la sortie d'erreur, terminal ou non",
+                          true};
+
+constexpr std::array kBackupOptions = {
+    flag("--compress",
+         "compresse chaque fichier (Huffman) tant que cela le raccourcit : le\n"
+         "premier fichier qui ne raccourcit pas arrête la compression du backup"),
+    flag("--compress-each",
+         "essaie la compression sur chaque fichier : celui qui ne raccourcit\n"
+         "pas est stocké tel quel, et le suivant est essayé à nouveau",
+         OptionShape::OrPrevious),
+    flag("--protect",
+         "protège le backup par un code (--code-file FILE : sa première ligne ;\n"
+         "sinon demandé sur le terminal, sans écho)"),
+    kCodeFile,
+    flag("--tree", "garde l'arborescence dans les noms (R/S arbre)"),
+    flag("--recurse", "développe les répertoires en entier ; sans lui, un seul niveau"),
+    flag("--quick-clear",
+         "vide DIR avant chaque volume (Formater rap.) ; jamais un DIR qui est,\n"
+         "contient ou se trouve dans un PATH, ni le répertoire personnel, ni /"),
+    flag("--no-checksums",
+         "n'écrit pas la somme de contrôle (CRC-32) de chaque fichier et du\n"
+         "catalogue ; sans lui, restore et test vérifient chaque fichier"),
+    valued("--name", "NAME"),
+    valued("--disk-size", "SIZE",
+           "chaque volume est un disk neuf de cette taille (octets, 4096 au\n"
+           "moins, ou 360K, 720K, 1.2M, 1.44M, 2.88M) ; tous les volumes restent\n"
+           "dans DIR"),
+    kQuiet,
+    kVerbose,
+    valued("--exclude", "MOTIF",
+           "laisse de côté, sans les lire, les chemins que le motif désigne\n"
+           "(répétable) : * toute suite de caractères (/ compris), ? un caractère,\n"
+           "[a-z] [!a-z] un ensemble ; comparé au chemin sous la racine et à chacune\n"
+           "de ses fins, comme tar (--exclude '*.o' écarte x.o et src/x.o) ; un\n"
+           "répertoire désigné est écarté avec son contenu ; /MOTIF ne compare qu'à\n"
+           "partir de la racine, MOTIF/ ne désigne que des répertoires",
+           OptionShape::Repeated),
+    valued("--exclude-from", "FILE", "les motifs de FILE, un par ligne"),
+    flag("--anchored", "chaque motif n'est comparé qu'à partir de la racine"),
+    flag("--exclude-caches",
+         "d'un répertoire marqué par un CACHEDIR.TAG (avec sa signature),\n"
+         "ne garde que ce fichier"),
+    valued("--files-from", "FILE",
+           "sauvegarde aussi les chemins de FILE, un par ligne (- : l'entrée\n"
+           "standard) ; avec --null, séparés par un octet nul (find -print0)"),
+    flag("--null", {}, OptionShape::InPrevious),
+    valued("--selection", "FILE.SEL",
+           "sauvegarde les éléments d'un fichier de sélection de la\n"
+           "fenêtre (c: est le répertoire courant)"),
+    valued("--to", "DIR", {}, OptionShape::Required),
+    valued("--to-images", "DIR",
+           "chaque volume va sur une image de disquette FAT de DIR (1.44M, ou\n"
+           "--disk-size 360K, 720K, 1.2M, 2.88M) : la suivante par ordre de nom qui\n"
+           "ne contient aucun volume (ses fichiers restent, sauf --quick-clear), sinon\n"
+           "une image neuve disk-001.img, disk-002.img, ... ; rien n'est demandé.\n"
+           "Demande mtools (paquet mtools).",
+           OptionShape::OrPrevious),
+};
+
+constexpr Option kIgnoreCase = flag("--ignore-case", "ignore la casse partout, motifs compris");
+
+constexpr std::array kListOptions = {
+    flag("--long"),
+    kCodeFile,
+    valued("--exclude", "MOTIF", {}, OptionShape::Repeated),
+    flag("--ignore-case"),
+};
+
+constexpr std::array kRestoreOptions = {
+    flag("--tree"),
+    flag("--times", "donne à chaque fichier restauré la date de modification sauvegardée"),
+    flag("--keep-existing", "laisse tel quel un fichier qui existe déjà (et le signale)"),
+    kCodeFile,
+    kQuiet,
+    kVerbose,
+    valued("--exclude", "MOTIF",
+           "laisse de côté les entrées que le motif désigne, comme pour backup",
+           OptionShape::Repeated),
+    kIgnoreCase,
+};
+
+constexpr std::array kTestOptions = {kCodeFile, kQuiet, kVerbose};
+constexpr std::array kRecoverOptions = {kCodeFile};
+
+constexpr std::array kCommands = {
+    Command{
+        "backup", kBackupOptions, "[PATH...]",
+        "Ecrit un backup des PATH (relatifs au répertoire courant, qui est la racine du lecteur\n"
+        "source) dans DIR : volumes NAME.001, NAME.002, ... (NAME : 1 à 8 caractères, \"pak\"\n"
+        "par défaut). Un DIR qui contient déjà des volumes NAME.NNN est refusé. Un nom d'entrée\n"
+        "tient en 130 octets au plus (79 avec --no-checksums) et un fichier en moins de 4 Gio ;\n"
+        "les autres sont nommés avec la cause et laissés de côté.",
+        &BackupCommand,
+        "Sans --disk-size, DIR est un seul disk avec sa place libre réelle, et le disk suivant\n"
+        "est demandé sur le terminal. Sur un terminal, le nombre de disks qu'il faudra au plus\n"
+        "est dit avant le premier (avec --compress, il en faudra souvent moins)."},
+    Command{"list",
+            kListOptions,
+            "LASTVOL [ENTRY...]",
+            "Une ligne par entrée du catalogue, dans son ordre : nom, taille, longueur stockée,\n"
+            "méthode, volume, position, séparés par des tabulations. --long ajoute la somme de\n"
+            "contrôle de l'entrée (CRC32=xxxxxxxx), ou - quand elle n'en a pas. Des ENTRY : les\n"
+            "seules entrées qu'elles désignent, comme pour restore.",
+            &ListCommand,
+            {}},
+    Command{
+        "restore",
+        kRestoreOptions,
+        "LASTVOL DEST [ENTRY...]",
+        "Restaure toutes les entrées, ou celles désignées, dans DEST, créé au besoin (--tree :\n"
+        "avec leurs répertoires). ENTRY s'écrit avec \\ ou / et désigne une entrée par son nom\n"
+        "exact, un répertoire (tout son contenu) ou, avec * ? [...], un motif sur le nom\n"
+        "entier ('*.tex' : tous les .tex, à toute profondeur). Hors du nom exact, la casse\n"
+        "(Unicode) est ignorée quand une seule entrée ou un seul répertoire correspond ainsi.\n"
+        "Un fichier dont la somme de contrôle ne correspond pas est endommagé et n'est pas\n"
+        "restauré.",
+        &RestoreCommand,
+        {}},
+    Command{"test",
+            kTestOptions,
+            "LASTVOL",
+            "Extrait chaque entrée dans un répertoire de travail et signale celles qui ne\n"
+            "reviennent pas intactes. Rien n'est laissé derrière.",
+            &TestCommand,
+            {}},
+    Command{
+        "recover",
+        kRecoverOptions,
+        "DIR",
+        "Termine un backup dans DIR qui n'a pas pu finir (tué, coupure de courant, pas de disk\n"
+        "suivant) : écrit le catalogue de chaque fichier écrit en entier et l'enregistrement de\n"
+        "fin sur un nouveau dernier volume, dit combien de fichiers sont sauvés et lequel a été\n"
+        "coupé. Le catalogue en cours d'un backup est tenu dans $XDG_STATE_HOME/pavek/\n"
+        "(~/.local/state/pavek/ par défaut) et retiré quand le backup est terminé.",
+        &RecoverCommand,
+        {}},
+    Command{"compress", {}, "SRC DST", {}, &CompressCommand, {}},
+    Command{"expand",
+            {},
+            "SRC DST",
+            "Compresse ou décompresse un fichier entier avec le codec des backups. DST ne peut\n"
+            "être SRC ; il n'est remplacé qu'une fois le fichier entier écrit.",
+            &ExpandCommand,
+            {}},
+};
+
+}  // namespace
+
+std::span<const Command> commandTable() {
+  return kCommands;
+}
+
+const Command* findCommand(std::string_view name) {
+  for (const Command& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace pavek::cli

@@ -1,0 +1,122 @@
+// The command table is the one place the options of pavek-cli are declared: what the program
+// prints of them, and the man page and the HTML help, must follow it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli/command_table.h"
+#include "cli/help_text.h"
+#include "cli_runner.h"
+#include "test_directory.h"
+
+namespace pavek {
+namespace {
+
+using cli::Command;
+using cli::commandTable;
+using cli::Option;
+using test::runCli;
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Whether text names option as a whole word: "--null" is not named by "--nullable".
+bool names(const std::string& text, std::string_view option) {
+  for (std::size_t at = text.find(option); at != std::string::npos;
+       at = text.find(option, at + 1)) {
+    const std::size_t end = at + option.size();
+    const char next = end < text.size() ? text[end] : ' ';
+    if (!std::isalnum(static_cast<unsigned char>(next)) && next != '-') return true;
+  }
+  return false;
+}
+
+// The man page writes every hyphen as \-.
+std::string unescapedRoff(std::string text) {
+  for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
+TEST(CliCommandTable, TheManPageAndTheHtmlHelpNameEveryOption) {
+  const std::string man =
+      unescapedRoff(fileText(std::string(PAVEK_SOURCE_DIR) + "/packaging/man/pavek-cli.1.in"));
+  const std::string html =
+      fileText(std::string(PAVEK_SOURCE_DIR) + "/resources/help/pavek-cli.html");
+  ASSERT_FALSE(man.empty());
+  ASSERT_FALSE(html.empty());
+  for (const Command& command : commandTable()) {
+    EXPECT_TRUE(names(man, command.name)) << "man page: " << command.name;
+    EXPECT_TRUE(names(html, command.name)) << "HTML help: " << command.name;
+    for (const Option& option : command.options) {
+      EXPECT_TRUE(names(man, option.name)) << "man page: " << command.name << " " << option.name;
+      EXPECT_TRUE(names(html, option.name)) << "HTML help: " << command.name << " " << option.name;
+    }
+  }
+}
+
+// What the program prints: --help (also after a command, "test -h" included), the usage of a
+// command line without a known command, and the error for an unknown option with the
+// command's usage, each naming every option the table gives.
+TEST(CliCommandTable, HelpAndUsageNameEveryOptionOfTheTable) {
+  test::TestDirectory work;
+  struct Case {
+    std::string words;
+    int status;
+    bool toStdout;
+  };
+  const Case cases[] = {
+      {"--help", 0, true},        {"-h", 0, true}, {"test -h", 0, true},
+      {"backup --help", 0, true}, {"", 2, false},  {"frobnicate", 2, false},
+  };
+  for (const Case& c : cases) {
+    const test::CliResult r = runCli(c.words, work.path());
+    EXPECT_EQ(r.status, c.status) << c.words;
+    const std::string& text = c.toStdout ? r.out : r.err;
+    for (const Command& command : commandTable()) {
+      EXPECT_TRUE(names(text, "pavek-cli " + std::string(command.name))) << c.words;
+      for (const Option& option : command.options) {
+        EXPECT_TRUE(names(text, option.name)) << c.words << ": " << option.name;
+      }
+    }
+  }
+  for (const Command& command : commandTable()) {
+    const test::CliResult r = runCli(std::string(command.name) + " --frobnicate", work.path());
+    EXPECT_EQ(r.status, 2) << command.name;
+    EXPECT_NE(r.err.find("option inconnue --frobnicate"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: " + cli::HelpText::usage(command, 7)), std::string::npos) << r.err;
+    for (const Option& option : command.options) {
+      EXPECT_TRUE(names(r.err, option.name)) << command.name << ": " << option.name;
+    }
+  }
+}
+
+// A value-taking option at the end of the words lacks its value; "--" ends the options.
+TEST(CliCommandTable, AMissingValueIsAUsageErrorAndDoubleDashEndsTheOptions) {
+  test::TestDirectory work;
+  const test::CliResult missing = runCli("list --code-file", work.path());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("l'option --code-file attend une valeur"), std::string::npos)
+      << missing.err;
+  // After "--", "-h" is a volume like any other word: no set there.
+  const test::CliResult volume = runCli("test -- -h", work.path());
+  EXPECT_EQ(volume.status, 2);
+  EXPECT_EQ(volume.out.find("pavek-cli - "), std::string::npos) << volume.out;
+}
+
+// The help of a name tells the length the format gives long names.
+TEST(CliCommandTable, TheHelpTellsTheLengthOfANameAsTheManPageDoes) {
+  const std::string help = cli::HelpText::full();
+  EXPECT_NE(help.find("130 octets au plus (79 avec --no-checksums)"), std::string::npos);
+  EXPECT_EQ(help.find("tient en 79 octets au plus"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pavek

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/backup_run.h"
+
 namespace pavek {
 
 namespace {
@@ -44,6 +46,28 @@ std::string readableDuration(std::int64_t seconds) {
     std::snprintf(buffer, sizeof buffer, "%lld:%02lld", m, s);
   }
   return buffer;
+}
+
+JobSummary JobSummary::ofBackup(const BackupOutcome& outcome, std::int64_t seconds) {
+  JobSummary summary;
+  summary.kind = Kind::Backup;
+  summary.stopped = outcome.end != BackupEnd::Completed;
+  summary.files = outcome.filesWritten;
+  summary.bytes = outcome.bytesWritten;
+  summary.disks = outcome.disks;
+  summary.seconds = seconds;
+  summary.diskReleased = outcome.mediumOut;
+  // A line passed over before writing says its cause after " : "; one the writer could not
+  // store says nothing more.
+  for (const std::string& line : outcome.notAccessible) {
+    const std::size_t cut = line.find(" : ");
+    if (cut == std::string::npos) {
+      summary.leftOut.push_back({line, ""});
+    } else {
+      summary.leftOut.push_back({line.substr(0, cut), line.substr(cut + 3)});
+    }
+  }
+  return summary;
 }
 
 std::string JobSummary::title() const {

@@ -6,6 +6,8 @@
 
 namespace pavek {
 
+struct BackupOutcome;
+
 // The figures of a backup or a restore that has ended, as the controllers fill them, and the
 // French texts of the box and of the one-line notification that tell them.
 struct JobSummary {
@@ -34,6 +36,8 @@ struct JobSummary {
   std::string text() const;
   // One line, for a desktop notification.
   std::string line() const;
+
+  static JobSummary ofBackup(const BackupOutcome& outcome, std::int64_t seconds);
 };
 
 // "512 octets", "12 Ko", "1,2 Mo", "3,40 Go".

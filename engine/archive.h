@@ -50,6 +50,8 @@ class Archive {
   // True when both were written, so that the set is readable. Only the first call does the
   // work; later calls give the same answer.
   bool Finish();
+  // The volumes written so far (the end record may have taken one more).
+  int volumesWritten() const { return volumeNumber_; }
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
   // The first disk was refused (replaceOlderSet): nothing was written, nothing will be.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "mainwindow/resources_init.h"
 #include "mainwindow/selection_list_box.h"
 #include "mainwindow/selection_list_model.h"
+#include "qtui/desktop_notifier.h"
 
 namespace pavek {
 
@@ -67,6 +69,9 @@ pavekTDLGClient::pavekTDLGClient(UiServices& ui, QWidget* parent)
   BuildControls();
   setMinimumSize(sizeHint());
   commands_->fileCommands().setAskBeforeErasingAll(true);
+  notifier_ = [](const QString& summary, const QString& body) {
+    DesktopNotifier::notify(summary, body);
+  };
   BuildMenu();
   WireCommands();
   SetupWindow();
@@ -467,6 +472,20 @@ void pavekTDLGClient::setBusy(bool busy) {
   // disabled itself.
   for (QAction* action : menu_->actions()) action->setEnabled(!busy);
   if (!busy) EnableMenu();
+}
+
+void pavekTDLGClient::showJobSummary(const JobSummary& summary) {
+  const QString title = QString::fromStdString(summary.title());
+  lastJobSummary_ = QString::fromStdString(summary.text());
+  auto* box = new QMessageBox(summary.stopped ? QMessageBox::Warning : QMessageBox::Information,
+                              title, lastJobSummary_, QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("jobSummary"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+  if (!window()->isActiveWindow() && notifier_) {
+    notifier_(title, QString::fromStdString(summary.line()));
+  }
 }
 
 void pavekTDLGClient::endProgram() {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,6 +93,13 @@ class pavekTDLGClient : public QDialog, public MainView {
   OptionStates options() const override;
   void setBusy(bool busy) override;
   void endProgram() override;
+  // A box that does not hold up the window, and a desktop notification when the window is not
+  // the active one.
+  void showJobSummary(const JobSummary& summary) override;
+  using Notifier = std::function<void(const QString& summary, const QString& body)>;
+  void setNotifier(Notifier notifier) { notifier_ = std::move(notifier); }
+  // The last end-of-job box's text.
+  const QString& lastJobSummary() const { return lastJobSummary_; }
   // While a backup or restore runs: the frame does not close then.
   bool isBusy() const { return busy_; }
 
@@ -147,6 +155,8 @@ class pavekTDLGClient : public QDialog, public MainView {
 
   UiServices& ui_;
   QString diskEstimate_;
+  QString lastJobSummary_;
+  Notifier notifier_;
   DialogUnits units_;
   std::unique_ptr<MainCommands> commands_;
   std::unique_ptr<SelectionListModel> selectionModel_;

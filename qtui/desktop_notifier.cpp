@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -15,6 +16,12 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 }  // namespace
 
 bool DesktopNotifier::notify(const QString& summary, const QString& body) {
+  // Without an address or the user's bus socket there is no bus: never let one be started.
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+      (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus")))) {
+    return false;
+  }
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
   const QDBusConnectionInterface* names = bus.interface();

@@ -23,6 +23,7 @@ class FakeMainView : public MainView {
   OptionStates options() const override { return optionStates; }
   void setBusy(bool on) override { busyChanges.push_back(on); }
   void endProgram() override { ++programEnds; }
+  void showJobSummary(const JobSummary& summary) override { summaries.push_back(summary); }
 
   // What the commands showed.
   std::vector<std::string> files;
@@ -39,6 +40,7 @@ class FakeMainView : public MainView {
   std::optional<std::string> driveSelected;
   std::vector<std::size_t> rowsSelected;
   OptionStates optionStates;
+  std::vector<JobSummary> summaries;
 };
 
 }  // namespace pavek::test

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -127,6 +128,9 @@ class pavekTDLGClient : public QDialog, public MainView {
   void RenameFiles();        // menu 301
   void NewDirectory();       // menu 303
   void ShowAttributes();     // menu 304
+  // Files and folders dropped on Selected (host paths): added as FileBrow's clicks add them; a
+  // lone selection file is loaded.
+  void DropPaths(const QStringList& hostPaths);
   // Greys or enables each entry of menu 300, asked each time the menu opens.
   void EnableMenu();
   // What the status bar says of the disks a backup would take.
@@ -150,6 +154,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   void WireCommands();
   void SetupWindow();
   void ArrangeGrowth();
+  void SetTabOrder();
   // Selects in the list box the rows the selection list flags, after a long operation.
   void takeSelectionFlags();
 

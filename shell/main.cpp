@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
   std::string error;
   pavek::DriveTable::setCurrent(pavek::DriveTable::fromEnvironment(&error));
   if (!error.empty()) std::fprintf(stderr, "PAVEK_DRIVES: %s\n", error.c_str());
+  app.rememberBetweenRuns();
   return app.Run();
 }

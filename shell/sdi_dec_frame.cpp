@@ -8,6 +8,7 @@
 #include "mainwindow/elided_label.h"
 #include "mainwindow/pavek_tdlg_client.h"
 #include "mainwindow/resources_init.h"
+#include "mainwindow/window_settings.h"
 #include "shell/mode_status_bar.h"
 #include "shell/pavek_app.h"
 
@@ -47,9 +48,14 @@ SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
   connect(client_, &pavekTDLGClient::diskEstimateShown, estimate, &ElidedLabel::setFullText);
   connect(client_, &pavekTDLGClient::modeShown, this, &SDIDecFrame::showMode);
   SetupWindow();
+  // The place and size of the last run, when they are kept.
+  const QByteArray kept = WindowSettings::geometry();
+  if (!kept.isEmpty()) restoreGeometry(kept);
 }
 
-SDIDecFrame::~SDIDecFrame() = default;
+SDIDecFrame::~SDIDecFrame() {
+  WindowSettings::setGeometry(saveGeometry());
+}
 
 void SDIDecFrame::SetupWindow() {
   // Shrink to the dialog, then 30 pixels more, which the status bar takes from the bottom.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <QByteArray>
 
 #include "platform/drive_table.h"
@@ -8,6 +10,9 @@
 int main(int argc, char** argv) {
   // Test discovery runs this binary without the test environment, so the platform is set here.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Whatever a test keeps between runs goes to a scratch folder, never the user's own.
+  char scratch[] = "/tmp/pavek-gui-config-XXXXXX";
+  if (::mkdtemp(scratch) != nullptr) qputenv("XDG_CONFIG_HOME", scratch);
   ::testing::InitGoogleTest(&argc, argv);
   pavek::pavekApp app(argc, argv);
   // No drives unless a test names its own: the defaults would make a disk folder in the

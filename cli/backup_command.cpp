@@ -8,6 +8,7 @@
 #include "cli/backup_sources.h"
 #include "cli/cli_ui.h"
 #include "cli/command.h"
+#include "cli/drive_target.h"
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/help_text.h"
@@ -77,9 +78,10 @@ std::optional<std::string> volumeOfSet(const fs::path& folder, const std::string
 
 // The selection item of one command-line path below the source root, added the way a click in
 // the browser adds it.
-// A path that the rules exclude is not added, and so never read.
+// A path that the rules exclude is not added, and so never read. Keeping every kind, a link
+// named here is stored as a link, never walked.
 bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute,
-             const ExcludeRules* rules) {
+             const ExcludeRules* rules, bool everyKind) {
   const fs::path relative = absolute.lexically_relative(root);
   if (relative.empty() || relative == ".") {
     std::vector<DirEntry> entries;
@@ -95,10 +97,17 @@ bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute
     }
     return true;
   }
+  // A backslash inside a host name is a "/" in a DOS path.
+  auto dosName = [](std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+  };
   std::string parent = std::string(1, kSourceDrive) + ":\\";
-  for (const auto& part : relative.parent_path()) parent += part.string() + "\\";
-  const std::string name = relative.filename().string();
-  const bool dir = fs::is_directory(absolute);
+  for (const auto& part : relative.parent_path()) parent += dosName(part.string()) + "\\";
+  const std::string name = dosName(relative.filename().string());
+  std::error_code ec;
+  const bool dir =
+      everyKind ? fs::is_directory(fs::symlink_status(absolute, ec)) : fs::is_directory(absolute);
   if (rules != nullptr && rules->excludes(relative.generic_string(), dir)) return false;
   list.AddEntry(parent, dir ? "[" + name + "]" : name);
   return true;
@@ -200,9 +209,28 @@ int BackupCommand(const OptionParser& options) {
 
   std::error_code ec;
   const fs::path root = fs::current_path(ec);
-  const fs::path target =
-      fs::weakly_canonical(fs::absolute(*options.value(images ? "--to-images" : "--to")), ec);
-  if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
+  const std::string toText = *options.value(images ? "--to-images" : "--to");
+  // --to removable:N or device:/dev/sdX: the disks of a removable drive, each asked for.
+  std::optional<Drive> medium;
+  fs::path target;
+  if (!images && namesDrive(toText)) {
+    if (diskSize) return usageError("--disk-size ne sert pas avec un lecteur amovible");
+    std::string error;
+    medium = driveNamed(kTargetDrive, toText, &error);
+    if (!medium) return usageError(error);
+    medium->letter = kTargetDrive;
+    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string()), *medium}));
+    DriveTable::resolve(kTargetDrive, {1, true, {}, true});
+    target = DriveTable::current().find(kTargetDrive)->root;
+    if (target.empty()) {
+      std::fprintf(stderr, "pavek-cli backup : %s\n",
+                   noMediumText(kTargetDrive, toText, true).c_str());
+      return kFailedStatus;
+    }
+  } else {
+    target = fs::weakly_canonical(fs::absolute(toText), ec);
+    if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
+  }
   std::vector<fs::path> sources;
   for (const auto& p : words) {
     const fs::path absolute = fs::absolute(p).lexically_normal();
@@ -243,9 +271,12 @@ int BackupCommand(const OptionParser& options) {
   }
 
   DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
+  // Attributes ride in the extra strings, which --no-checksums keeps empty.
+  const bool attributes = !options.has("--no-attributes") && !options.has("--no-checksums");
   SelectionList list;
   list.setExcludeRules(*excludes);
-  for (const auto& source : sources) addPath(list, root, source, rules);
+  list.setEveryKind(attributes);
+  for (const auto& source : sources) addPath(list, root, source, rules, attributes);
   bool missingItems = false;
   for (const auto& file : selectionFiles) {
     if (!BackupSources::loadSelection(file, list, missingItems)) return kUsageStatus;
@@ -285,6 +316,9 @@ int BackupCommand(const OptionParser& options) {
     DriveTable::setCurrent(
         DriveTable({Drive(kSourceDrive, root.string()),
                     Drive(kTargetDrive, shelf, diskSize->first, diskSize->second)}));
+  } else if (medium) {
+    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string()), *medium}));
+    DriveTable::resolve(kTargetDrive, {1, true, {}, true});
   } else {
     DriveTable::setCurrent(
         DriveTable({Drive(kSourceDrive, root.string()), Drive(kTargetDrive, target.string())}));
@@ -293,10 +327,12 @@ int BackupCommand(const OptionParser& options) {
   CliUi ui(code);
   ui.setDiskRefusal("disk introuvable et aucun terminal pour le demander ; backup interrompu.");
   if (!shelf && !imageDrive) {
-    ui.setDiskReady([&target](int) {
+    ui.setDiskReady([&target, &medium](int) {
       // The disk in the drive could not take the set on: say why before asking for another.
-      if (auto cause = FailureCause::ofFolder(target.string(), kDiskRoom)) {
-        std::fprintf(stderr, "pavek-cli backup : disk %s : %s\n", target.c_str(), cause->c_str());
+      const std::string now =
+          medium ? DriveTable::current().find(kTargetDrive)->root : target.string();
+      if (auto cause = now.empty() ? std::nullopt : FailureCause::ofFolder(now, kDiskRoom)) {
+        std::fprintf(stderr, "pavek-cli backup : disk %s : %s\n", now.c_str(), cause->c_str());
       }
       return false;  // a new disk needs a person to insert it
     });
@@ -342,6 +378,7 @@ int BackupCommand(const OptionParser& options) {
         shelf ? shelf->inDrive()
               : (imageDrive ? imageDrive->locate({DiskWanted::kAsItIs, false, {}, false})
                             : target.string());
+    const BackupRun* runner = nullptr;  // set once the run exists
     ui.setMessageFilter([&](std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
       if (text.rfind(kWriteError, 0) == 0) {
@@ -354,6 +391,10 @@ int BackupCommand(const OptionParser& options) {
       }
       const std::string& item = items[started - 1];
       const std::string host = DosPath::toHost(item).value_or(item);
+      if (runner != nullptr && !runner->currentCause().empty()) {
+        return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " +
+               runner->currentCause();
+      }
       const std::size_t nameBytes = tree ? item.size() - 3 : DosPath::fileName(item).size();
       // Long names ride in the extra string, which --no-checksums keeps empty.
       const std::size_t maxName =
@@ -370,7 +411,9 @@ int BackupCommand(const OptionParser& options) {
                           .quickClear = options.has("--quick-clear"),
                           .tree = options.has("--tree"),
                           .checksums = !options.has("--no-checksums"),
-                          .compressEach = options.has("--compress-each")});
+                          .compressEach = options.has("--compress-each"),
+                          .attributes = attributes});
+    runner = &backup;
     // The run repaints before each item and once before finishing: where the line moves on.
     // A compressed item is written twice, as a compressed copy and as the stored form.
     backup.setRepaint([&] {
@@ -383,6 +426,10 @@ int BackupCommand(const OptionParser& options) {
       ++started;
     });
     const BackupOutcome outcome = backup.run(items);
+    if (outcome.mediumOut) {
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(kMediumOutText.size()),
+                   kMediumOutText.data());
+    }
     progress.clear();
     if (outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
         !outcome.finished) {

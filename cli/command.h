@@ -25,5 +25,6 @@ int TestCommand(const OptionParser& options);
 int CompressCommand(const OptionParser& options);
 int ExpandCommand(const OptionParser& options);
 int RecoverCommand(const OptionParser& options);
+int CompareCommand(const OptionParser& options);
 
 }  // namespace pavek::cli

@@ -48,6 +48,10 @@ constexpr std::array kBackupOptions = {
     flag("--no-checksums",
          "n'écrit pas la somme de contrôle (CRC-32) de chaque fichier et du\n"
          "catalogue ; sans lui, restore et test vérifient chaque fichier"),
+    flag("--no-attributes",
+         "écrit la forme simple du format, sans l'enregistrement des attributs\n"
+         "(droits, propriétaires, dates, liens, répertoires vides, tubes, liens\n"
+         "physiques, noms de toute sorte) ; --no-checksums l'implique"),
     valued("--name", "NAME"),
     valued("--disk-size", "SIZE",
            "chaque volume est un disk neuf de cette taille (octets, 4096 au\n"
@@ -75,7 +79,10 @@ constexpr std::array kBackupOptions = {
     valued("--selection", "FILE.SEL",
            "sauvegarde les éléments d'un fichier de sélection de la\n"
            "fenêtre (c: est le répertoire courant)"),
-    valued("--to", "DIR", {}, OptionShape::Required),
+    valued("--to", "DIR",
+           "DIR, ou un lecteur amovible : removable:N (le N-ième) ou device:/dev/sdX,\n"
+           "dont chaque disk est demandé sur le terminal",
+           OptionShape::Required),
     valued("--to-images", "DIR",
            "chaque volume va sur une image de disquette FAT de DIR (1.44M, ou\n"
            "--disk-size 360K, 720K, 1.2M, 2.88M) : la suivante par ordre de nom qui\n"
@@ -108,6 +115,7 @@ constexpr std::array kRestoreOptions = {
 };
 
 constexpr std::array kTestOptions = {kCodeFile, kQuiet, kVerbose};
+constexpr std::array kCompareOptions = {kCodeFile};
 constexpr std::array kRecoverOptions = {kCodeFile};
 
 constexpr std::array kCommands = {
@@ -150,6 +158,16 @@ constexpr std::array kCommands = {
             "Extrait chaque entrée dans un répertoire de travail et signale celles qui ne\n"
             "reviennent pas intactes. Rien n'est laissé derrière.",
             &TestCommand,
+            {}},
+    Command{"compare",
+            kCompareOptions,
+            "LASTVOL [DIR]",
+            "Compare le backup aux fichiers de DIR (par défaut le répertoire courant, comme\n"
+            "racine source) : une ligne par différence, « modifié : NOM (taille, contenu par\n"
+            "la somme de contrôle, ou date de modification) », « absent du disque : NOM »,\n"
+            "« absent du backup : NOM » (un fichier sous un répertoire du backup qu'il ne\n"
+            "contient pas). Sortie 1 quand il y en a une. Seul le disque est lu.",
+            &CompareCommand,
             {}},
     Command{
         "recover",

@@ -78,8 +78,7 @@ int RestoreCommand(const OptionParser& options) {
     progress.beginItem(e.name, e.locator.storedLength,
                        e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
     const ExtractResult result =
-        set.reader().ExtractEntry(e.locator, e.name, set.destinationDirectory(),
-                                  options.has("--tree") ? 1 : 0, &e.status, &e.extra);
+        set.set().extract(e, set.destinationDirectory(), options.has("--tree"));
     progress.endItem();
     if (result == ExtractResult::KeptExisting) {
       progress.clear();
@@ -101,6 +100,8 @@ int RestoreCommand(const OptionParser& options) {
     }
   }
   set.setCurrentEntry(nullptr);
+  // Links and what else has no data come last, then the directories' modes and times.
+  if (!set.set().finishRestore(words.size() <= 2).empty()) status = kFailedStatus;
   set.reader().HideProgress();
   progress.clear();
   // An entry count lowered by damage leaves entries unread: the restore is not whole.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cli/drive_target.h"
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/private_temporary_directory.h"
@@ -17,6 +18,11 @@ namespace fs = std::filesystem;
 
 SetOpening::SetOpening(std::string lastVolume, std::optional<std::string> destination)
     : lastVolume_(std::move(lastVolume)), destination_(std::move(destination)) {
+  if (namesDrive(lastVolume_)) {
+    driveText_ = lastVolume_;
+    drive_ = driveNamed(kSetDrive, driveText_, &driveError_);
+    return;
+  }
   const fs::path path = fs::absolute(lastVolume_).lexically_normal();
   folder_ = path.parent_path().string();
   stem_ = path.stem().string();
@@ -31,6 +37,20 @@ SetOpening::SetOpening(std::string lastVolume, std::optional<std::string> destin
 
 bool SetOpening::volumePresent(int volume) const {
   if (images_) return true;  // the drive finds the image that holds it
+  if (drive_) {
+    // The disk asked for may be in the drive already (or the person put it in unasked).
+    const auto name = volumeName(kSetDrive, stem_, volume);
+    if (!name) return false;
+    DriveTable::resolve(kSetDrive, {volume, false, name->substr(3), true});
+    const Drive* d = DriveTable::current().find(kSetDrive);
+    std::error_code ec;
+    if (d != nullptr && !d->root.empty() &&
+        fs::is_regular_file(fs::path(d->root) / name->substr(3), ec)) {
+      return true;
+    }
+    DriveTable::release(kSetDrive);  // looked at only: ready to be taken out again
+    return false;
+  }
   auto name = volumeName(kSetDrive, stem_, volume);
   if (!name) return false;
   std::error_code ec;
@@ -79,34 +99,49 @@ int SetOpening::openImage() {
     return kRefusedStatus;
   }
   const std::string root = images_->locate({DiskWanted::kAsItIs, false, {}, false});
-  std::string best;
-  int bestNumber = 0;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const std::string ext = it->path().extension().string();
-    if (ext.size() != 4 || ext.find_first_not_of("0123456789", 1) != std::string::npos) continue;
-    const int n = std::stoi(ext.substr(1));
-    if (n > bestNumber || (n == bestNumber && name < best)) {
-      best = name;
-      bestNumber = n;
-    }
-  }
-  if (bestNumber < 1) {
+  const std::string best = lastVolumeIn(root);
+  if (best.empty()) {
     std::fprintf(stderr, "Erreur : l'image %s ne contient aucun volume de backup.\n",
                  lastVolume_.c_str());
     return kRefusedStatus;
   }
-  stem_ = fs::path(best).stem().string();
-  number_ = bestNumber;
-  lastVolume_ = root + "/" + best;
+  takeLastVolume(root, best);
+  return 0;
+}
+
+void SetOpening::takeLastVolume(const std::string& root, const std::string& name) {
+  stem_ = fs::path(name).stem().string();
+  number_ = std::stoi(fs::path(name).extension().string().substr(1));
+  lastVolume_ = root + "/" + name;
+}
+
+// The disk in a removable drive is the last disk; the others are asked for at the terminal.
+int SetOpening::openDrive() {
+  DriveTable::setCurrent(DriveTable({*drive_}));
+  DriveTable::resolve(kSetDrive, {DiskWanted::kLastDisk, false, {}, true});
+  const std::string root = DriveTable::current().find(kSetDrive)->root;
+  const std::string best = root.empty() ? std::string() : lastVolumeIn(root);
+  if (best.empty()) {
+    std::fprintf(
+        stderr, "Erreur : %s.\n",
+        root.empty()
+            ? noMediumText(kSetDrive, driveText_, false).c_str()
+            : ("le disk de " + driveText_ + " ne contient aucun volume de backup").c_str());
+    return kRefusedStatus;
+  }
+  takeLastVolume(root, best);
   return 0;
 }
 
 int SetOpening::open(std::optional<std::string> code) {
   std::error_code ec;
-  if (number_ < 1 && fs::is_regular_file(lastVolume_, ec)) {
+  if (!driveText_.empty() && !drive_) {
+    std::fprintf(stderr, "Erreur : %s.\n", driveError_.c_str());
+    return kRefusedStatus;
+  }
+  if (drive_) {
+    if (const int status = openDrive(); status != 0) return status;
+  } else if (number_ < 1 && fs::is_regular_file(lastVolume_, ec)) {
     if (const int status = openImage(); status != 0) return status;
   }
   if (number_ < 1 || !fs::is_regular_file(lastVolume_, ec)) {
@@ -114,7 +149,9 @@ int SetOpening::open(std::optional<std::string> code) {
                  lastVolume_.c_str());
     return kRefusedStatus;
   }
-  std::vector<Drive> drives{images_ ? Drive(kSetDrive, images_) : Drive(kSetDrive, folder_)};
+  std::vector<Drive> drives{drive_    ? *drive_
+                            : images_ ? Drive(kSetDrive, images_)
+                                      : Drive(kSetDrive, folder_)};
   if (destination_) drives.emplace_back('c', *destination_);
   DriveTable::setCurrent(DriveTable(std::move(drives)));
 

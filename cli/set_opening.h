@@ -8,6 +8,7 @@
 #include "cli/cli_ui.h"
 #include "engine/opened_set.h"
 #include "engine/set_format.h"
+#include "platform/drive_table.h"
 #include "platform/image_drive.h"
 
 namespace pavek::cli {
@@ -18,8 +19,9 @@ class SetOpening {
  public:
   static constexpr char kSetDrive = 'a';
 
-  // lastVolume is a host path, or a floppy image holding the last volume (the other volumes are
-  // then looked for among the images of its folder); destination, when given, becomes drive c:.
+  // lastVolume is a host path, a floppy image holding the last volume (the other volumes are
+  // then looked for among the images of its folder), or a removable drive holding the last disk
+  // ("removable:1", "device:/dev/sdb"); destination, when given, becomes drive c:.
   SetOpening(std::string lastVolume, std::optional<std::string> destination = std::nullopt);
 
   // Opens the set and reads its catalogue. Answers 0, or the exit status after a message on
@@ -47,6 +49,8 @@ class SetOpening {
  private:
   bool volumePresent(int volume) const;
   int openImage();
+  int openDrive();
+  void takeLastVolume(const std::string& root, const std::string& name);
   std::optional<std::string> causeOf(std::string_view text, std::string_view caption);
 
   std::string lastVolume_;
@@ -55,6 +59,9 @@ class SetOpening {
   int number_ = 0;
   std::optional<std::string> destination_;
   std::shared_ptr<ImageDrive> images_;  // the set is read from floppy images
+  std::optional<Drive> drive_;          // or from a removable drive ("device:/dev/sdb")
+  std::string driveText_;
+  std::string driveError_;
   std::unique_ptr<CliUi> ui_;
   std::unique_ptr<OpenedSet> set_;
   std::string entryFolder_;

@@ -31,6 +31,7 @@ int TestCommand(const OptionParser& options) {
   progress.start(total);
   std::size_t bad = 0;
   for (const auto& e : set.entries()) {
+    if (!set.set().hasData(e)) continue;  // a link, a FIFO...: only its row, read at opening
     set.setCurrentEntry(&e);
     // A compressed entry is written twice aside: the stored form, then the expanded file.
     const std::uint64_t expanded = e.status.st_size > 0

@@ -63,6 +63,9 @@ void BackupController::write(char driveLetter) {
   const auto started = std::chrono::steady_clock::now();
   ui_.setWaitCursor(true);
   const OptionStates states = view_.options();
+  // The backup keeps every kind of entry (links as links, pipes, empty directories), each
+  // stored with its attributes or named with why it could not be.
+  selection_.setEveryKind(true);
   if (selectedWay) {
     if (states.recurse) selection_.ExpandSelected();
   } else if (states.recurse) {
@@ -70,11 +73,12 @@ void BackupController::write(char driveLetter) {
   } else {
     selection_.ExpandOneLevel();
   }
+  selection_.setEveryKind(false);
   const std::vector<std::string> items = itemsToWrite(selectedWay);
   bool askNoMore = false;
   std::vector<std::string> leftOut;
   if (!passOverUnreadable(leftOut, askNoMore)) {
-    lastOutcome_ = BackupOutcome{BackupEnd::Declined, std::move(leftOut), false};
+    lastOutcome_ = BackupOutcome{BackupEnd::Declined, std::move(leftOut), false, false, {}};
     return;
   }
 
@@ -85,6 +89,7 @@ void BackupController::write(char driveLetter) {
   options.basePath = std::string(1, driveLetter) + ":\\" + archiveName_.text() + ".";
   options.quickClear = states.quickClear;
   options.tree = states.tree;
+  options.attributes = true;
   if (options.quickClear && driveLetter > 'b') {
     options.quickClear =
         ui_.messageBox("Voulez-vous vraiment formater cette unitée (non-disquette).", "Attention",
@@ -130,10 +135,19 @@ bool BackupController::passOverUnreadable(std::vector<std::string>& leftOut, boo
 }
 
 std::vector<std::string> BackupController::itemsToWrite(bool selectedWay) const {
-  if (!selectedWay) return selection_.texts();
   std::vector<std::string> items;
-  for (const std::size_t row : selection_.selectedRows())
-    items.push_back(selection_.item(row).text);
+  if (!selectedWay) {
+    items = selection_.texts();
+  } else {
+    for (const std::size_t row : selection_.selectedRows())
+      items.push_back(selection_.item(row).text);
+  }
+  // Items picked by hand that an exclusion matches are not written either.
+  if (const ExcludeRules* rules = selection_.excludeRules()) {
+    std::erase_if(items, [rules](const std::string& item) {
+      return rules->excludesItem(item, !item.empty() && item.back() == '\\');
+    });
+  }
   return items;
 }
 

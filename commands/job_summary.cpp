@@ -57,9 +57,15 @@ JobSummary JobSummary::ofBackup(const BackupOutcome& outcome, std::int64_t secon
   summary.disks = outcome.disks;
   summary.seconds = seconds;
   summary.diskReleased = outcome.mediumOut;
-  // A line passed over before writing says its cause after " : "; one the writer could not
-  // store says nothing more.
+  // An item the writer could not store comes with its cause; a line passed over before
+  // writing says its cause after " : ".
+  std::size_t stored = 0;
   for (const std::string& line : outcome.notAccessible) {
+    if (stored < outcome.notStored.size() && outcome.notStored[stored].item == line) {
+      summary.leftOut.push_back({line, outcome.notStored[stored].cause});
+      ++stored;
+      continue;
+    }
     const std::size_t cut = line.find(" : ");
     if (cut == std::string::npos) {
       summary.leftOut.push_back({line, ""});

@@ -12,6 +12,8 @@ MainCommands::MainCommands(MainView& view, UiServices& ui, HelpServices* help)
       help_(help),
       quit_(view, ui),
       diskEstimate_(selection_, view),
-      recovery_(ui) {}
+      recovery_(ui),
+      exclusions_(selection_),
+      compare_(restoreMode_, browsing_, ui) {}
 
 }  // namespace pavek

@@ -3,7 +3,9 @@
 #include "commands/archive_name.h"
 #include "commands/backup_controller.h"
 #include "commands/browsing_controller.h"
+#include "commands/compare_controller.h"
 #include "commands/disk_estimate_controller.h"
+#include "commands/exclusions_controller.h"
 #include "commands/file_commands_controller.h"
 #include "commands/help_controller.h"
 #include "commands/help_services.h"
@@ -43,6 +45,8 @@ class MainCommands {
   QuitController& quit() { return quit_; }
   DiskEstimateController& diskEstimate() { return diskEstimate_; }
   RecoveryController& recovery() { return recovery_; }
+  ExclusionsController& exclusions() { return exclusions_; }
+  CompareController& compare() { return compare_; }
 
  private:
   SelectionList selection_;
@@ -57,6 +61,8 @@ class MainCommands {
   QuitController quit_;
   DiskEstimateController diskEstimate_;
   RecoveryController recovery_;
+  ExclusionsController exclusions_;
+  CompareController compare_;
 };
 
 }  // namespace pavek

@@ -119,6 +119,7 @@ void RestoreModeController::extract(const std::vector<std::size_t>& indices,
       summary.stopped = true;
     }
   }
+  restorer_->finishRestore(indices.size() == restorer_->entries().size());
   summary.seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
           .count();

@@ -9,6 +9,7 @@
 
 #include "codec/codec_error.h"
 #include "codec/huffman_codec.h"
+#include "engine/attribute_record.h"
 #include "engine/disk_clearing.h"
 #include "engine/engine_prompts.h"
 #include "engine/extra_fields.h"
@@ -66,6 +67,9 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   compress_ = options.compress ? 1 : 0;
   checksums_ = options.checksums;
   compressEach_ = options.compress && options.compressEach;
+  if (options.attributes && options.checksums) {
+    attributes_ = std::make_unique<AttributeCollector>();
+  }
   replaceOlderSet_ = std::move(options.replaceOlderSet);
 
   window_ = ui_.makeProgressWindow(&abort_);
@@ -192,6 +196,7 @@ bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
   ExtraFields extra;
   if (checksums_ && crc) extra.setCrc32(*crc);
   if (longNameField_) extra.set(LongName::kNameKey, *longNameField_);
+  if (markField_) extra.set(AttributeRecord::kMarkKey, *markField_);
   const auto record = packEntry(name, locator, status, extra.text());
   if (catalogue_.write(record.data(), record.size()) == record.size() && catalogue_.flush()) {
     ++entryCount_;
@@ -334,6 +339,8 @@ bool Archive::makeRoom(std::size_t n) {
     }
     if (!diskAccepted()) continue;  // asked for again
     OpenVolume();
+    if (!volume_.isOpen() || FreeSpace() < need)
+      EnginePrompts::driveProblem(ui_, driveLetter_, true);
   } while (!volume_.isOpen() || FreeSpace() < need);
   if (need > available()) {
     volumeLimit();
@@ -567,21 +574,63 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
   return result;
 }
 
+std::string Archive::plainName(std::string_view name) {
+  // A backslash inside a name ("/" in the set's text) would be a separator to a plain reader.
+  const bool slash = name.find('/') != std::string_view::npos;
+  if (!slash && name.size() <= kMaxEntryName && !shortNames_.taken(name)) {
+    shortNames_.note(name);
+    return std::string(name);
+  }
+  if (!slash && name.size() > kMaxEntryName) {
+    ExtraFields beside;
+    beside.setCrc32(0);
+    if (auto stored = shortNames_.shorten(name, beside)) {
+      longNameField_ = std::move(stored->fieldValue);
+      return std::move(stored->shortName);
+    }
+  }
+  // Names alike but for letter case, or beyond what the extra string can say: the exact name
+  // is the record's.
+  std::string safe(name);
+  for (char& c : safe) {
+    if (c == '/') c = '_';
+  }
+  return shortNames_.shortForm(safe);
+}
+
 AddFileResult Archive::AddFile(std::string_view path) {
   if (finished_) return AddFileResult::Stop;
-  const auto s1 = fileStatus(path);
-  if (!s1) return AddFileResult::Stop;
-  Locator locator{volumeNumber_, position(), 0, compress_};
+  lastCause_.clear();
   std::string_view name =
       tree_ != 0 ? path.substr(std::min<std::size_t>(3, path.size())) : DosPath::fileName(path);
   longNameField_.reset();
+  std::optional<AttributeCollector::Plan> plan;
+  if (attributes_) {
+    if (abort_ != 0) return AddFileResult::Stop;
+    plan = attributes_->plan(path, name, tree_ != 0);
+    if (plan->what == AttributeCollector::What::Refused) {
+      lastCause_ = plan->cause;
+      return AddFileResult::NotAccessible;
+    }
+    if (plan->what == AttributeCollector::What::RowOnly) {
+      fileGauge_->setValue(fileGauge_->value() + 1);
+      return abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done;
+    }
+    if (plan->what == AttributeCollector::What::Absent) plan.reset();
+  }
+  const auto s1 = fileStatus(path);
+  if (!s1) return AddFileResult::Stop;
+  Locator locator{volumeNumber_, position(), 0, compress_};
 
   const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
   const bool directory = (s1->st_mode & FileStatus::kDirectory) != 0;
   if (!emptyDirectoryItem && !directory) {
     // What the format cannot hold faithfully is refused like an unreadable file.
     std::string shortName;
-    if (name.size() > kMaxEntryName) {
+    if (attributes_) {
+      shortName = plainName(name);
+      name = shortName;
+    } else if (name.size() > kMaxEntryName) {
       // A long name rides in the extra string, so it needs one.
       if (!checksums_) return AddFileResult::NotAccessible;
       ExtraFields beside;
@@ -595,7 +644,10 @@ AddFileResult Archive::AddFile(std::string_view path) {
       shortNames_.note(name);
     }
     const auto size = fileSize(path);
-    if (size && *size > kUint32Max) return AddFileResult::NotAccessible;
+    if (size && *size > kUint32Max) {
+      lastCause_ = "il fait " + std::to_string(*size) + " octets, 4 Gio ou plus";
+      return AddFileResult::NotAccessible;
+    }
     window_->setEntry(path);
     sourceCurrent_ = size.value_or(0);
 
@@ -609,6 +661,7 @@ AddFileResult Archive::AddFile(std::string_view path) {
     }
     if (result == ItemEnd::Stop) return AddFileResult::Stop;
     if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;
+    if (result == ItemEnd::Done && plan) attributes_->fileStored(plan->row, entryCount_ - 1);
   }
 
   updateDiskGauge();
@@ -620,8 +673,44 @@ AddFileResult Archive::AddFile(std::string_view path) {
   return abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done;
 }
 
+void Archive::writeAttributeRecord() {
+  const std::vector<std::uint8_t> table = attributes_->table().pack();
+  const std::string file = temporaryName("PAVEK");
+  if (file.empty()) return;
+  {
+    FileHandle out = FileHandle::open(file, "wb");
+    if (!out || out.write(table.data(), table.size()) != table.size() || !out.close()) {
+      deleteFile(file);
+      return;
+    }
+  }
+  std::string name(AttributeRecord::kName);
+  const std::string stem = name.substr(0, name.size() - 4);
+  for (int number = 2; shortNames_.taken(name); ++number) {
+    name = stem + "-" + std::to_string(number) + ".bin";
+  }
+  shortNames_.note(name);
+  // Like the catalogue, the record is written after a stop too: it tells of what was stored.
+  const std::uint16_t abort = abort_;
+  abort_ = 0;
+  longNameField_.reset();
+  markField_ = std::string(AttributeRecord::kMarkValue);
+  if (const auto s1 = fileStatus(file)) {
+    const Locator locator{volumeNumber_, position(), 0, compress_};
+    if (compress_ != 0) {
+      compressAndStore(file, name, locator, *s1);
+    } else {
+      storeRaw(file, name, locator, *s1);
+    }
+  }
+  markField_.reset();
+  abort_ = std::max(abort_, abort);
+  deleteFile(file);
+}
+
 bool Archive::Finish() {
   if (!finished_) {
+    if (attributes_ && !attributes_->empty()) writeAttributeRecord();
     finished_ = FinishSet();
     closeVolume();
     // A set that could not be finished keeps its work file, so it can still be.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/archive_options.h"
+#include "engine/attribute_collector.h"
 #include "engine/crc32.h"
 #include "engine/long_name.h"
 #include "engine/scrambler.h"
@@ -52,6 +53,10 @@ class Archive {
   bool Finish();
   // The volumes written so far (the end record may have taken one more).
   int volumesWritten() const { return volumeNumber_; }
+
+  // Why the last AddFile answered NotAccessible, in French; empty when nothing more is known
+  // than that the file could not be read.
+  const std::string& lastCause() const { return lastCause_; }
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
   // The first disk was refused (replaceOlderSet): nothing was written, nothing will be.
@@ -118,6 +123,10 @@ class Archive {
   ItemEnd storeRaw(std::string_view path, std::string_view name, Locator locator,
                    const FileStatus& s1);
   ItemEnd cutShort();
+  // The name field for an entry name when attributes are kept; empty when it cannot be had.
+  std::string plainName(std::string_view name);
+  // Writes the attribute record as the last entry of the catalogue.
+  void writeAttributeRecord();
 
   UiServices& ui_;
   std::uint16_t abort_ = 0;
@@ -168,6 +177,11 @@ class Archive {
   // A disk request for the catalogue or the end record was cancelled.
   bool finishRefused_ = false;
   std::optional<bool> finished_;
+  // Present when attributes are kept.
+  std::unique_ptr<AttributeCollector> attributes_;
+  // A field that marks the entry being added (the attribute record's).
+  std::optional<std::string> markField_;
+  std::string lastCause_;
   std::function<bool(int, const std::vector<std::string>&)> replaceOlderSet_;
   bool declined_ = false;
 };

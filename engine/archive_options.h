@@ -32,6 +32,10 @@ struct ArchiveOptions {
   bool compressEach = false;
   // The bytes of every file to be written, for the progress window's figures (0: not known).
   std::uint64_t totalBytes = 0;
+  // Keep what the plain records cannot say (modes, owners, times, links, empty directories,
+  // FIFOs, devices, hard links, any name) in the set's attribute record. Needs checksums: the
+  // record is told by a field of its extra string. Off, the set is the plain form.
+  bool attributes = false;
   // Without quick clear, asked before a volume is written on a disk that holds volume files
   // of the archive name belonging to another set (DOS paths): true removes them and writes
   // there; false refuses the disk (volume 1: nothing is written, else the disk is asked for

@@ -75,6 +75,8 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
       break;
     }
     outcome.notAccessible.push_back(path);
+    currentCause_ = archive.lastCause();
+    outcome.notStored.push_back({path, currentCause_});
     if (skipAll) continue;
     const Answer answer =
         ui_.messageBox("Impossible d'accèder au fichier:\n" + std::string(DosPath::fileName(path)) +

@@ -17,6 +17,12 @@ enum class BackupEnd {
   Cancelled,  // the user kept the set the first disk held: nothing was written
 };
 
+// One item that could not be stored, and why.
+struct NotStored {
+  std::string item;   // the selection item (a DOS path)
+  std::string cause;  // in French; empty when nothing more is known than that it was unreadable
+};
+
 struct BackupOutcome {
   BackupEnd end = BackupEnd::Completed;
   // Items that could not be stored and were passed over, in list order.
@@ -30,6 +36,8 @@ struct BackupOutcome {
   // A medium this program had mounted was unmounted once the set was written: the person may
   // take the disk out ("Vous pouvez retirer le disk.").
   bool mediumOut = false;
+  // The items of notAccessible with their causes, for an end-of-backup list.
+  std::vector<NotStored> notStored;
 };
 
 // One Backup command's writing: constructs the writer, hands it every item in order, tells the
@@ -62,10 +70,15 @@ class BackupRun {
   static constexpr std::size_t kListedSkips = 20;
   static std::string skippedList(const std::vector<std::string>& paths);
 
+  // While run() asks about an item it could not store: why, as the writer knows it (empty
+  // when it knows no more than that the file could not be read).
+  const std::string& currentCause() const { return currentCause_; }
+
  private:
   UiServices& ui_;
   ArchiveOptions options_;
   std::function<void()> repaint_;
+  std::string currentCause_;
   std::vector<std::string> passedOver_;
   bool askNoMore_ = false;
 };

@@ -250,6 +250,54 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   return result;
 }
 
+ExtractResult Desarchive::ExtractEntryAt(const Locator& locator, std::string_view shownName,
+                                         const std::string& hostFile, const FileStatus* status,
+                                         const ExtraFields* extra) {
+  scrambler_.resetKey();
+  failure_ = EntryFailure::None;
+  if (abortSet()) return stopped();
+  if (!catalogue_) return ExtractResult::NotCreatable;
+  Target target;
+  target.shownName = std::string(shownName);
+  target.status = status;
+  showEntry(target.shownName);
+  const std::size_t cut = hostFile.rfind('/');
+  if (cut == std::string::npos || cut + 1 == hostFile.size()) {
+    return fail(EntryFailure::NotCreatable, target);
+  }
+  if (options_.keepExisting && entryInfo(hostFile)) return ExtractResult::KeptExisting;
+  target.root = cut == 0 ? "/" : hostFile.substr(0, cut);
+  target.file = hostFile;
+  if (extra != nullptr) target.crc = extra->crc32();
+  return restore(locator, target);
+}
+
+std::optional<std::vector<std::uint8_t>> Desarchive::ReadEntryBytes(const CatalogueEntry& entry) {
+  const std::string file = temporaryName("PAVEK");
+  if (file.empty()) {
+    Target target;
+    target.shownName = entry.name;
+    fail(EntryFailure::TemporaryFull, target);
+    return std::nullopt;
+  }
+  std::optional<std::vector<std::uint8_t>> bytes;
+  const RestoreOptions options = options_;
+  options_ = {};  // the work file is there already and takes no times
+  const ExtractResult result =
+      ExtractEntryAt(entry.locator, entry.name, file, &entry.status, &entry.extra);
+  options_ = options;
+  if (result == ExtractResult::Done) {
+    FileHandle in = FileHandle::open(file, "rb");
+    const auto length = in ? in.length() : std::nullopt;
+    if (length) {
+      bytes.emplace(static_cast<std::size_t>(*length));
+      if (in.read(bytes->data(), bytes->size()) != bytes->size()) bytes.reset();
+    }
+  }
+  deleteFile(file);
+  return bytes;
+}
+
 ExtractResult Desarchive::TestEntry(const Locator& locator, std::string_view name,
                                     const FileStatus* status, const ExtraFields* extra) {
   scrambler_.resetKey();

@@ -87,6 +87,14 @@ class Desarchive {
   ExtractResult ExtractEntry(const Locator& locator, std::string_view name,
                              std::string_view destinationDirectory, int tree,
                              const FileStatus* status, const ExtraFields* extra = nullptr);
+  // Restores one stored form as ExtractEntry does, into the host file hostFile exactly
+  // (the caller made its directory and chose the name); shownName names it in messages.
+  ExtractResult ExtractEntryAt(const Locator& locator, std::string_view shownName,
+                               const std::string& hostFile, const FileStatus* status,
+                               const ExtraFields* extra = nullptr);
+  // The bytes an entry stands for, read and checked as a restore would; nullopt (the user was
+  // told) when they cannot be had.
+  std::optional<std::vector<std::uint8_t>> ReadEntryBytes(const CatalogueEntry& entry);
   // Reads and checks one entry as ExtractEntry does, writing nothing at any destination;
   // a compressed entry is expanded aside in the temporary directory and removed again.
   ExtractResult TestEntry(const Locator& locator, std::string_view name, const FileStatus* status,

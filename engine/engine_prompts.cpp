@@ -1,5 +1,7 @@
 #include "engine/engine_prompts.h"
 
+#include "platform/drive_table.h"
+
 namespace pavek {
 
 std::string EnginePrompts::diskRequest(int volume) {
@@ -42,6 +44,11 @@ std::string EnginePrompts::askNewCode(UiServices& ui) {
 void EnginePrompts::temporaryFileFailure(UiServices& ui) {
   ui.messageBox("Impossible d'accèder à un fichier temporaire!", "Erreur grave.", Buttons::Ok,
                 Icon::None);
+}
+
+void EnginePrompts::driveProblem(UiServices& ui, char driveLetter, bool writing) {
+  const std::string problem = DriveTable::problem(driveLetter, writing);
+  if (!problem.empty()) ui.messageBox(problem, "Erreur !!!", Buttons::Ok, Icon::Warning);
 }
 
 }  // namespace pavek

@@ -29,6 +29,9 @@ class EnginePrompts {
   static std::string askNewCode(UiServices& ui);
   // "Impossible d'accèder à un fichier temporaire!" / "Erreur grave.", OK alone, no icon.
   static void temporaryFileFailure(UiServices& ui);
+  // Says why the medium in the drive cannot be used, when that is known (a disk that cannot be
+  // mounted, a read-only one, one that hides its free space), before the disk is asked again.
+  static void driveProblem(UiServices& ui, char driveLetter, bool writing);
 };
 
 }  // namespace pavek

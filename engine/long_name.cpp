@@ -68,6 +68,25 @@ std::optional<LongName::Stored> LongName::Allocator::shorten(std::string_view na
   return std::nullopt;
 }
 
+std::string LongName::Allocator::shortForm(std::string_view name) {
+  const bool hasDirectories = name.find('\\') != std::string_view::npos;
+  for (unsigned number = 1;; ++number) {
+    std::string mark = "~" + std::to_string(number);
+    if (hasDirectories) mark += '\\';
+    const std::size_t room = kMaxEntryName - mark.size();
+    std::size_t cut = name.size() > room ? name.size() - room : 0;
+    // The tail starts at a component where one does within reach, and never inside a
+    // character.
+    const std::size_t component = name.find('\\', cut == 0 ? 0 : cut - 1);
+    if (hasDirectories && component != std::string_view::npos && component + 1 < name.size()) {
+      cut = component + 1;
+    }
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;
+    std::string shortName = mark + std::string(name.substr(cut));
+    if (used_.insert(folded(shortName)).second) return shortName;
+  }
+}
+
 std::string LongName::fullName(std::string_view storedName, const ExtraFields& extra) {
   const auto value = extra.value(kNameKey);
   if (!value) return std::string(storedName);

@@ -38,6 +38,11 @@ class LongName {
     // string, beside the fields already in extra, can carry it; nullopt when the name is
     // too long. The short form is recorded as used.
     std::optional<Stored> shorten(std::string_view name, const ExtraFields& extra);
+    // Whether a name, letter case aside, is already stored.
+    bool taken(std::string_view name) const { return used_.count(folded(name)) != 0; }
+    // A short form of the name field's size for a name whose truth lies elsewhere (the
+    // attribute record): the mark and as much of the name's tail as fits, recorded as used.
+    std::string shortForm(std::string_view name);
 
    private:
     static std::string folded(std::string_view name);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/dos_path.h"
+
 namespace pavek {
 
 OpenedSet::OpenedSet(UiServices& ui, char driveLetter)
-    : reader_(std::make_unique<Desarchive>(ui, driveLetter)) {
+    : ui_(ui), reader_(std::make_unique<Desarchive>(ui, driveLetter)) {
   if (!isOpen()) return;
   counted_ = reader_->CountedEntries();
   const std::uint32_t count = reader_->EntryCount();
@@ -19,14 +21,148 @@ OpenedSet::OpenedSet(UiServices& ui, char driveLetter)
   }
   complete_ = entries_.size() == counted_;
   leftover_ = reader_->CatalogueLeftover();
+  rows_.assign(entries_.size(), std::nullopt);
+  if (const auto at = AttributeRecord::find(entries_)) readRecord(*at);
+  dataEntries_ = record_ ? dataEntries_ : entries_.size();
   reader_->SetTotal(static_cast<std::uint32_t>(
       std::min<std::uint64_t>(totalStored_, std::numeric_limits<std::uint32_t>::max())));
 }
 
+std::string OpenedSet::shownPath(std::string_view rowPath) {
+  std::string shown(rowPath);
+  for (char& c : shown) {
+    if (c == '/') {
+      c = '\\';
+    } else if (c == '\\') {
+      c = '/';
+    }
+  }
+  return shown;
+}
+
+void OpenedSet::readRecord(std::size_t at) {
+  const CatalogueEntry recordEntry = entries_[at];
+  const std::size_t catalogueSize = entries_.size();
+  // The record is this program's own: never shown as an entry, whether it reads or not.
+  totalStored_ -= recordEntry.locator.storedLength;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+  rows_.assign(entries_.size(), std::nullopt);
+  const auto bytes = reader_->ReadEntryBytes(recordEntry);
+  if (!bytes) return;
+  record_ = AttributeRecord::from(*bytes, catalogueSize, at);
+  if (!record_) {
+    ui_.messageBox(
+        "Les attributs du backup sont illisibles : les fichiers seront restaurés "
+        "sans eux.",
+        "ERREUR", Buttons::Ok, Icon::Warning);
+    return;
+  }
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::size_t catalogueIndex = i < at ? i : i + 1;
+    const AttributeRow* row = record_->forEntry(catalogueIndex);
+    if (row == nullptr) continue;
+    rows_[i] = static_cast<std::size_t>(row - record_->rows().data());
+    entries_[i].name = shownPath(row->path);
+  }
+  dataEntries_ = entries_.size();
+  const auto& rows = record_->rows();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const AttributeRow& row = rows[r];
+    if (row.kind == AttributeRow::Kind::File || row.kind == AttributeRow::Kind::Directory) {
+      continue;
+    }
+    CatalogueEntry entry;
+    entry.name = shownPath(row.path);
+    entry.storedName.clear();
+    entry.locator = Locator{0, 0, 0, 0};
+    entries_.push_back(std::move(entry));
+    rows_.push_back(r);
+  }
+}
+
+std::size_t OpenedSet::indexOf(const CatalogueEntry& entry) const {
+  if (entries_.empty() || &entry < entries_.data() || &entry >= entries_.data() + entries_.size()) {
+    return entries_.size();
+  }
+  return static_cast<std::size_t>(&entry - entries_.data());
+}
+
+const AttributeRow* OpenedSet::rowOf(const CatalogueEntry& entry) const {
+  const std::size_t index = indexOf(entry);
+  if (!record_ || index >= rows_.size() || !rows_[index]) return nullptr;
+  return &record_->rows()[*rows_[index]];
+}
+
+bool OpenedSet::hasData(const CatalogueEntry& entry) const {
+  return indexOf(entry) < dataEntries_;
+}
+
 ExtractResult OpenedSet::extract(const CatalogueEntry& entry, std::string_view destinationDirectory,
                                  bool tree) {
+  const std::size_t index = indexOf(entry);
+  if (record_ && index < rows_.size() && rows_[index]) {
+    return extractWithRecord(entry, record_->rows()[*rows_[index]], *rows_[index],
+                             destinationDirectory, tree);
+  }
   return reader_->ExtractEntry(entry.locator, entry.name, destinationDirectory, tree ? 1 : 0,
                                &entry.status, &entry.extra);
+}
+
+void OpenedSet::tell(const std::vector<TreeRestore::Problem>& problems, std::size_t from) {
+  for (std::size_t i = from; i < problems.size(); ++i) {
+    ui_.messageBox(
+        "Impossible de restaurer " + shownPath(problems[i].name) + " : " + problems[i].cause + ".",
+        "ERREUR", Buttons::Ok, Icon::Warning);
+  }
+}
+
+ExtractResult OpenedSet::extractWithRecord(const CatalogueEntry& entry, const AttributeRow& row,
+                                           std::size_t rowIndex,
+                                           std::string_view destinationDirectory, bool tree) {
+  if (!restore_ || restoreDirectory_ != destinationDirectory || restoreTree_ != tree) {
+    std::string_view dos = destinationDirectory;
+    while (dos.size() > 3 && dos.back() == '\\') dos.remove_suffix(1);
+    const auto host = DosPath::toHost(dos);
+    restore_ = std::make_unique<TreeRestore>(host.value_or(std::string()), tree);
+    restoreDirectory_ = std::string(destinationDirectory);
+    restoreTree_ = tree;
+    problemsTold_ = 0;
+  }
+  if (row.kind != AttributeRow::Kind::File) {
+    restore_->want(rowIndex);
+    return ExtractResult::Done;
+  }
+  std::string cause;
+  const auto place = restore_->placeFile(row, cause);
+  if (!place) {
+    ui_.messageBox("Impossible de restaurer " + entry.name + " : " + cause + ".", "ERREUR",
+                   Buttons::Ok, Icon::Warning);
+    return ExtractResult::NotCreatable;
+  }
+  const ExtractResult result =
+      reader_->ExtractEntryAt(entry.locator, entry.name, *place, &entry.status, &entry.extra);
+  if (result == ExtractResult::Done) {
+    restore_->fileWritten(row, rowIndex);
+    tell(restore_->problems(), problemsTold_);
+    problemsTold_ = restore_->problems().size();
+  }
+  return result;
+}
+
+std::vector<TreeRestore::Problem> OpenedSet::finishRestore(bool everything) {
+  if (!restore_ || !record_) return {};
+  if (everything) {
+    const auto& rows = record_->rows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (rows[r].kind == AttributeRow::Kind::Directory) restore_->want(r);
+    }
+  }
+  restore_->finish(record_->rows());
+  tell(restore_->problems(), problemsTold_);
+  std::vector<TreeRestore::Problem> problems = restore_->problems();
+  restore_.reset();
+  problemsTold_ = 0;
+  return problems;
 }
 
 }  // namespace pavek

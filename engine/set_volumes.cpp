@@ -72,6 +72,7 @@ bool SetVolumes::insert(std::uint16_t number, bool stopOnAbort) {
     DriveTable::resolve(driveLetter_, {number, false, fileName, true});
     if (answer == Answer::Cancel || (stopOnAbort && abortSet())) return false;
     if (openForReading()) return true;
+    EnginePrompts::driveProblem(ui_, driveLetter_, false);
   }
 }
 

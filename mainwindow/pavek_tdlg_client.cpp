@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 
+#include "mainwindow/backup_menu.h"
 #include "mainwindow/command_event.h"
 #include "mainwindow/display_text.h"
 #include "mainwindow/elided_label.h"
@@ -76,6 +77,7 @@ pavekTDLGClient::pavekTDLGClient(UiServices& ui, QWidget* parent)
     DesktopNotifier::notify(summary, body);
   };
   BuildMenu();
+  backupMenu_ = new BackupMenu(*commands_, this);
   WireCommands();
   SetupWindow();
   // Inside the frame the dialog is no window of its own, and Qt then keeps no default button
@@ -528,6 +530,7 @@ void pavekTDLGClient::setBusy(bool busy) {
   for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (control != menu_) control->setEnabled(!busy);
   }
+  backupMenu_->setBusy(busy);
   menu_->setEnabled(!busy);
   menu_->menuAction()->setEnabled(!busy);
   // A disabled menu still lets its actions be triggered (by a shortcut, say); each one is

@@ -25,6 +25,7 @@ class QPushButton;
 
 namespace pavek {
 
+class BackupMenu;
 class ElidedLabel;
 class HelpServices;
 class ListBox;
@@ -55,6 +56,8 @@ class pavekTDLGClient : public QDialog, public MainView {
   // Menu 300 "&Gest. Fichier"; the frame shows it in its menu bar.
   QMenu* Menu() const { return menu_; }
   QAction* MenuCommand(MenuCommandId id) const;
+  // The "&Backup" menu beside it ("Exclure...").
+  BackupMenu& Backups() const { return *backupMenu_; }
   // Any control of the template by its ID (static texts and the shade have none).
   QWidget* Control(ControlId id) const;
   QPushButton* Button(ControlId id) const;
@@ -166,6 +169,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   std::unique_ptr<MainCommands> commands_;
   std::unique_ptr<SelectionListModel> selectionModel_;
   QMenu* menu_ = nullptr;
+  BackupMenu* backupMenu_ = nullptr;
   std::map<int, void (pavekTDLGClient::*)()> menuHandlers_;
   ListBox* fileBrow_ = nullptr;
   ListBox* volBrow_ = nullptr;

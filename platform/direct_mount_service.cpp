@@ -19,6 +19,7 @@ std::string baseName(const std::string& path) {
 }  // namespace
 
 std::string DirectMountService::mount(const std::string& deviceNode, dev_t) {
+  lastError_.clear();
   std::error_code ec;
   std::filesystem::create_directories(mountRoot_, ec);
   // A new folder at every mount, as a desktop names each medium by its own label.
@@ -30,7 +31,13 @@ std::string DirectMountService::mount(const std::string& deviceNode, dev_t) {
     mnt_context_set_source(cxt, deviceNode.c_str());
     mnt_context_set_target(cxt, target.c_str());
     mnt_context_set_mflags(cxt, MS_NOSUID | MS_NODEV);
-    mounted = mnt_context_mount(cxt) == 0 && mnt_context_get_status(cxt) == 1;
+    const int rc = mnt_context_mount(cxt);
+    mounted = rc == 0 && mnt_context_get_status(cxt) == 1;
+    if (!mounted) {
+      char text[256] = "";
+      mnt_context_get_excode(cxt, rc, text, sizeof text);
+      lastError_ = text[0] != '\0' ? text : "le noyau refuse de le monter";
+    }
     mnt_free_context(cxt);
   }
   if (!mounted) {

@@ -15,9 +15,11 @@ class DirectMountService : public MountService {
 
   std::string mount(const std::string& deviceNode, dev_t device) override;
   bool unmount(const std::string& deviceNode, dev_t device, const std::string& target) override;
+  std::string lastError() const override { return lastError_; }
 
  private:
   std::string mountRoot_;
+  std::string lastError_;
 };
 
 }  // namespace pavek

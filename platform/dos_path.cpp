@@ -86,11 +86,13 @@ std::optional<std::string> DosPath::resolve(std::string_view dosPath, bool exact
       if (!parts.empty()) parts.pop_back();  // never above the drive's root
       continue;
     }
-    // A slash or a NUL would make one DOS name into several host names.
-    if (part.find('/') != std::string_view::npos || part.find('\0') != std::string_view::npos) {
-      return std::nullopt;
-    }
-    parts.emplace_back(part);
+    // A NUL would cut the host name short.
+    if (part.find('\0') != std::string_view::npos) return std::nullopt;
+    // A slash stands for a backslash inside a host name, which a DOS path cannot hold as
+    // itself; so one DOS name stays one host name.
+    std::string name(part);
+    std::replace(name.begin(), name.end(), '/', '\\');
+    parts.push_back(std::move(name));
   }
 
   std::string host = drive->root;
@@ -131,8 +133,13 @@ std::optional<std::string> DosPath::fromHost(std::string_view hostPath) {
   if (best == nullptr) return std::nullopt;
   std::string rest = path.substr(std::min(path.size(), best->root.size()));
   while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
-  if (rest.find('\\') != std::string::npos) return std::nullopt;
-  std::replace(rest.begin(), rest.end(), '/', '\\');
+  for (char& c : rest) {
+    if (c == '/') {
+      c = '\\';
+    } else if (c == '\\') {
+      c = '/';  // a backslash inside a name
+    }
+  }
   return std::string(1, best->letter) + ":\\" + rest;
 }
 

@@ -7,7 +7,8 @@
 namespace pavek {
 
 // DOS paths "c:\dir\name.ext" over the drive table. A path that begins with "/" is a host path
-// and passes through unchanged (temporary files live outside every drive).
+// and passes through unchanged (temporary files live outside every drive). A host name may hold
+// a backslash, which a DOS path writes as "/" (the one byte no host name holds).
 class DosPath {
  public:
   // The host path of a DOS path. Each component is matched exactly, or else ignoring letter

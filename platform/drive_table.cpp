@@ -11,6 +11,7 @@
 
 #include "platform/fat_image.h"
 #include "platform/image_drive.h"
+#include "platform/medium_problem.h"
 #include "platform/mount_service.h"
 #include "platform/removable_drive.h"
 #include "platform/shelf_drive.h"
@@ -301,6 +302,24 @@ bool DriveTable::handBackAll() {
   bool handedBack = false;
   for (const auto& m : media) handedBack = m->handBack() || handedBack;
   return handedBack;
+}
+
+std::string DriveTable::problem(char letter, bool writing) {
+  current();
+  std::shared_ptr<MediaSource> media;
+  std::string root;
+  bool simulated = false;
+  {
+    std::lock_guard lock(g_currentMutex);
+    const Drive* d = g_current.find(letter);
+    if (d == nullptr) return {};
+    media = d->media;
+    root = d->root;
+    simulated = d->capacity.has_value();
+  }
+  if (media) return media->problem(writing);
+  // A fixed folder: a simulated disk has its own free space; a real one may hide it.
+  return mediumProblem(root, writing, simulated).value_or(std::string());
 }
 
 std::string DriveTable::defaultShelfFolder() {

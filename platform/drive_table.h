@@ -77,6 +77,9 @@ class DriveTable {
   static bool handBack(char letter);
   // Every drive, on Quit and when pavek-cli ends.
   static bool handBackAll();
+  // Why the medium of the drive cannot take (writing) or give a volume now, with what to do;
+  // empty when nothing is known against it.
+  static std::string problem(char letter, bool writing);
   // The user's disk shelf, where a: is when the machine has no removable drive.
   static std::string defaultShelfFolder();
 

@@ -50,6 +50,11 @@ class MediaSource {
   // The capacity of the medium in the drive now; nullopt: the drive's own (or the real free
   // space when it has none).
   virtual std::optional<MediaCapacity> capacity() const { return std::nullopt; }
+  // Why the medium found last cannot be used (French, with what to do): no such device, a disk
+  // that cannot be mounted or whose mount cannot be found, a read-only disk or one that hides
+  // its free space when writing. Empty when nothing is known against it; an empty drive is no
+  // problem of its own (the disk request says what to do).
+  virtual std::string problem(bool /*writing*/) const { return {}; }
 };
 
 }  // namespace pavek

@@ -16,6 +16,8 @@ class MountService {
   virtual std::string mount(const std::string& deviceNode, dev_t device) = 0;
   // Unmounts it from target, after what was written has reached the medium.
   virtual bool unmount(const std::string& deviceNode, dev_t device, const std::string& target) = 0;
+  // Why the last mount failed, as the service said it; empty when unknown.
+  virtual std::string lastError() const { return {}; }
 
   // The service of this machine, looked for once: UDisks2 on the system bus, as the desktop's
   // file managers use it; without it, mounting through libmount when the program runs as root;

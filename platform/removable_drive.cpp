@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/durability.h"
+#include "platform/medium_problem.h"
 #include "platform/mount_table.h"
 
 namespace pavek {
@@ -27,6 +28,16 @@ std::vector<Member> members(const BlockDevices::Device& d, const std::string& de
   }
   out.push_back({deviceRoot + "/" + d.name, d.device});
   return out;
+}
+
+// "/dev/sdb" and "/dev/disk/by-id/usb-...": the same node once links are followed.
+bool sameNode(const std::string& source, const std::string& node) {
+  if (source.empty() || source.front() != '/') return false;
+  if (source == node) return true;
+  struct stat a {};
+  struct stat b {};
+  return ::stat(source.c_str(), &a) == 0 && ::stat(node.c_str(), &b) == 0 && S_ISBLK(a.st_mode) &&
+         S_ISBLK(b.st_mode) && a.st_rdev == b.st_rdev;
 }
 
 void flushFileSystem(const std::string& target) {
@@ -60,23 +71,69 @@ std::optional<BlockDevices::Device> RemovableDrive::find() const {
 }
 
 std::string RemovableDrive::locate(const DiskWanted& wanted) {
+  // A look that mounts nothing keeps what the last mount attempt found out.
+  std::string previous = std::move(problem_);
+  problem_.clear();
+  root_.clear();
   const auto d = find();
-  if (!d || !d->hasMedium) return {};
+  if (!d) {
+    problem_ = node_.empty() ? "Aucun lecteur amovible n° " + std::to_string(index_) +
+                                   " n'est branché : branchez-le, puis réessayez."
+                             : "Le périphérique " + node_ +
+                                   " est introuvable : branchez le lecteur, puis réessayez.";
+    return {};
+  }
+  if (!d->hasMedium) return {};
   const auto table = MountTable::read(system_.mountTable);
   const auto devices = members(*d, system_.deviceRoot);
   for (const auto& m : devices) {
     if (std::string target = MountTable::targetOf(table, m.device); !target.empty()) {
+      root_ = target;
       return target;
     }
   }
-  if (!wanted.mount || !system_.mounter) return {};
+  // A FUSE file system (fusefat, ...) has a device number of its own; its source still names
+  // the device.
+  for (const auto& m : devices) {
+    for (const auto& e : table) {
+      if (!e.target.empty() && sameNode(e.source, m.node)) {
+        root_ = e.target;
+        return e.target;
+      }
+    }
+  }
+  const std::string node = devices.front().node;
+  if (!wanted.mount) {
+    problem_ = std::move(previous);
+    return {};
+  }
+  if (!system_.mounter) {
+    problem_ = "Le disk de " + node +
+               " n'est monté nulle part et PAVEK ne peut le monter (ni UDisks2 sur le bus "
+               "système, ni droits root) : montez-le (gestionnaire de fichiers, ou udisksctl "
+               "mount -b " +
+               node + "), puis réessayez.";
+    return {};
+  }
+  std::string error;
   for (const auto& m : devices) {
     if (std::string target = system_.mounter->mount(m.node, m.device); !target.empty()) {
       ownMounts_.emplace_back(m.device, target);
+      root_ = target;
       return target;
     }
+    if (error.empty()) error = system_.mounter->lastError();
   }
+  problem_ = "Le disk de " + node + " ne peut être monté" +
+             (error.empty() ? "" : " (" + error + ")") +
+             " : ce système ne sait pas lire son système de fichiers. Prenez un disk formaté en "
+             "FAT ou ext2, ou formatez celui-ci, puis réessayez.";
   return {};
+}
+
+std::string RemovableDrive::problem(bool writing) const {
+  if (!problem_.empty()) return problem_;
+  return mediumProblem(root_, writing).value_or(std::string());
 }
 
 bool RemovableDrive::unmountOwn() {

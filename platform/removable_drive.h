@@ -35,6 +35,7 @@ class RemovableDrive : public MediaSource {
   // desktop, the user) is flushed and left mounted.
   void release() override { unmountOwn(); }
   bool handBack() override { return unmountOwn(); }
+  std::string problem(bool writing) const override;
 
  private:
   RemovableDrive(int n, std::string node, System system)
@@ -45,6 +46,8 @@ class RemovableDrive : public MediaSource {
   int index_;         // 0 when a node is named
   std::string node_;  // empty when the drive is taken by its place
   System system_;
+  std::string problem_;  // why the last locate found no usable medium
+  std::string root_;     // where the last locate found it
   // Where this drive mounted a medium itself, by device: only those are unmounted.
   std::vector<std::pair<dev_t, std::string>> ownMounts_;
 };

@@ -52,8 +52,12 @@ UdisksMountService::~UdisksMountService() {
 }
 
 std::string UdisksMountService::mount(const std::string&, dev_t device) {
+  lastError_.clear();
   UDisksFilesystem* fs = filesystemOf(client_, device);
-  if (fs == nullptr) return {};
+  if (fs == nullptr) {
+    lastError_ = "UDisks2 n'y voit aucun système de fichiers connu";
+    return {};
+  }
   std::string where;
   gchar* path = nullptr;
   GError* error = nullptr;
@@ -63,6 +67,8 @@ std::string UdisksMountService::mount(const std::string&, dev_t device) {
   } else if (const gchar* const* points = udisks_filesystem_get_mount_points(fs);
              points != nullptr && points[0] != nullptr) {
     where = points[0];  // mounted meanwhile by someone else
+  } else if (error != nullptr && error->message != nullptr) {
+    lastError_ = error->message;
   }
   if (error != nullptr) g_error_free(error);
   g_object_unref(fs);

@@ -20,10 +20,12 @@ class UdisksMountService : public MountService {
 
   std::string mount(const std::string& deviceNode, dev_t device) override;
   bool unmount(const std::string& deviceNode, dev_t device, const std::string& target) override;
+  std::string lastError() const override { return lastError_; }
 
  private:
   explicit UdisksMountService(UDisksClient* client) : client_(client) {}
   UDisksClient* client_;
+  std::string lastError_;
 };
 
 }  // namespace pavek

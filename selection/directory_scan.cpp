@@ -16,7 +16,15 @@ bool isDot(const char* name) {
 
 }  // namespace
 
-DirectoryScan::DirectoryScan(const std::string& hostPath) {
+std::string DirectoryScan::dosName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+DirectoryScan::DirectoryScan(const std::string& hostPath, bool everyKind) : everyKind_(everyKind) {
   fd_ = ::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) {
     error_ = errno;
@@ -37,7 +45,22 @@ DirectoryScan::~DirectoryScan() {
 bool DirectoryScan::next(Entry& out) {
   if (dir_ == nullptr) return false;
   while (const dirent* d = ::readdir(dir_)) {
-    if (isDot(d->d_name) || std::strchr(d->d_name, '\\') != nullptr) continue;
+    if (isDot(d->d_name)) continue;
+    if (everyKind_) {
+      bool directory = d->d_type == DT_DIR;
+      bool other = d->d_type != DT_DIR && d->d_type != DT_REG;
+      if (d->d_type == DT_UNKNOWN) {
+        struct stat own {};
+        if (::fstatat(fd_, d->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        directory = S_ISDIR(own.st_mode);
+        other = !directory && !S_ISREG(own.st_mode);
+      }
+      out.name = d->d_name;
+      out.directory = directory;
+      out.other = other;
+      return true;
+    }
+    if (std::strchr(d->d_name, '\\') != nullptr) continue;
     bool directory = false;
     switch (d->d_type) {
       case DT_DIR:
@@ -66,6 +89,7 @@ bool DirectoryScan::next(Entry& out) {
     }
     out.name = d->d_name;
     out.directory = directory;
+    out.other = false;
     return true;
   }
   return false;
@@ -103,7 +127,7 @@ bool DirectoryScan::hasContents(const std::string& name, int* error) const {
   }
   bool found = false;
   while (const dirent* d = ::readdir(sub)) {
-    if (!isDot(d->d_name) && std::strchr(d->d_name, '\\') == nullptr) {
+    if (!isDot(d->d_name) && (everyKind_ || std::strchr(d->d_name, '\\') == nullptr)) {
       found = true;
       break;
     }

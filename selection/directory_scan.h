@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pavek {
 
@@ -13,14 +14,21 @@ namespace pavek {
 // directories, and regular files or links to them. Left out, as the listing leaves them out:
 // "." and "..", links to directories and dangling links (so nothing walks through a link),
 // pipes, sockets and devices (system entries), and names holding a backslash.
+// With everyKind (a backup that keeps attributes) everything but "." and ".." is listed: every
+// link, whatever it points to, as an entry that is no directory (never walked), and pipes,
+// sockets, devices and backslash names as well.
 class DirectoryScan {
  public:
   struct Entry {
     std::string name;  // as the file system stores it
     bool directory = false;
+    bool other = false;  // with everyKind: a link, pipe, socket or device
   };
 
-  explicit DirectoryScan(const std::string& hostPath);
+  explicit DirectoryScan(const std::string& hostPath, bool everyKind = false);
+
+  // The text of a host name in a DOS path: a backslash inside it becomes "/".
+  static std::string dosName(std::string_view name);
   ~DirectoryScan();
   DirectoryScan(const DirectoryScan&) = delete;
   DirectoryScan& operator=(const DirectoryScan&) = delete;
@@ -42,6 +50,7 @@ class DirectoryScan {
  private:
   DIR* dir_ = nullptr;
   int fd_ = -1;
+  bool everyKind_ = false;
   int error_ = 0;
 };
 

@@ -27,7 +27,8 @@ void ExcludeRules::setAnchored(bool on) {
 void ExcludeRules::compile() {
   compiled_.clear();
   for (std::size_t i = 0; i < patterns_.size(); ++i) {
-    compiled_.emplace_back(patterns_[i], PathPattern::Options{.anchored = anchored_ || anchoredOnes_[i]});
+    compiled_.emplace_back(patterns_[i],
+                           PathPattern::Options{.anchored = anchored_ || anchoredOnes_[i]});
   }
 }
 
@@ -67,9 +68,8 @@ std::vector<std::string> ExcludeRules::parseLines(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    while (!line.empty() &&
-           (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' ||
-            line.back() == '\v' || line.back() == '\f')) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' ||
+                             line.back() == '\v' || line.back() == '\f')) {
       line.remove_suffix(1);
     }
     if (!line.empty()) out.emplace_back(line);

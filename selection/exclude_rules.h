@@ -16,8 +16,7 @@ namespace pavek {
 class ExcludeRules {
  public:
   static constexpr std::string_view kCacheTag = "CACHEDIR.TAG";
-  static constexpr std::string_view kCacheSignature =
-      "Signature: 8a477f597d28d172789f06886806bc55";
+  static constexpr std::string_view kCacheSignature = "Signature: 8a477f597d28d172789f06886806bc55";
 
   ExcludeRules() = default;
   // A pattern beginning with "/" is anchored at the root; the others match at any depth.

@@ -52,8 +52,7 @@ bool PathPattern::hasWildcards(std::string_view text) {
   return text.find_first_of("*?[") != std::string_view::npos;
 }
 
-PathPattern::PathPattern(std::string_view text, Options options)
-    : text_(text), options_(options) {
+PathPattern::PathPattern(std::string_view text, Options options) : text_(text), options_(options) {
   std::u32string p = CaseFold::decode(text);
   // Trailing slashes: a folder's mark, not part of what is matched.
   while (p.size() > 1 && p.back() == U'/') {

@@ -251,8 +251,16 @@ void SelectionList::AddEntry(std::string_view path, std::string_view entry) {
     errno = 0;
     const auto length = readableLength(text);
     if (!length) {
-      // A file gone since the listing, or a pipe or device, is no file to read.
+      // A file gone since the listing, or a pipe or device, is no file to read; keeping every
+      // kind, a pipe, device, socket or link that leads nowhere is stored or named by the
+      // backup.
       const int error = errno;
+      if (everyKind_ && error != EACCES && error != EPERM && exists(text) &&
+          (isSymbolicLink(text) || !isDirectory(text))) {
+        insertSorted(std::move(text));
+        ShowTotal();
+        return;
+      }
       const bool unreadable = unreachable(error) && error != EINVAL && error != EISDIR;
       if (unreadable && std::none_of(unreadable_.begin(), unreadable_.end(),
                                      [&](const UnreadableEntry& e) { return e.path == text; }))
@@ -342,7 +350,7 @@ void SelectionList::expand(Expansion kind) {
   if (kind == Expansion::All) {
     std::vector<TreeWalk::Directory> roots;
     for (auto& w : queue) roots.push_back({std::move(w.dos), std::move(w.host)});
-    auto walked = TreeWalk::readableFiles(std::move(roots), rules_.get());
+    auto walked = TreeWalk::readableFiles(std::move(roots), rules_.get(), everyKind_);
     added = std::move(walked.files);
     total_ += walked.total;
     for (auto& u : walked.unreadable) noteUnreadable(std::move(u));
@@ -351,30 +359,33 @@ void SelectionList::expand(Expansion kind) {
   while (!queue.empty()) {
     const Work work = std::move(queue.front());
     queue.pop_front();
-    DirectoryScan scan(work.host);
+    DirectoryScan scan(work.host, everyKind_);
     if (!scan.ok()) noteUnreadable({work.dos.substr(0, work.dos.size() - 1), scan.error(), true});
     const ScanFilter filter(rules_.get(), work.dos, work.host);
     DirectoryScan::Entry e;
     int error = 0;
     while (scan.next(e)) {
       if (!filter.keeps(e.name, e.directory)) continue;
+      const std::string name = everyKind_ ? DirectoryScan::dosName(e.name) : e.name;
       // Names keep the case the disk stores: on a case-sensitive file system "Report.txt" and
       // "report.txt" are two files.
       if (e.directory) {
         if (kind == Expansion::OneLevel) {
-          added.push_back({work.dos + e.name + "\\", false, {}});
+          added.push_back({work.dos + name + "\\", false, {}});
         } else if (scan.hasContents(e.name, &error)) {
-          added.push_back({work.dos + "[" + e.name + "]", false, {}});
+          added.push_back({work.dos + "[" + name + "]", false, {}});
         } else if (error != 0) {
-          noteUnreadable({work.dos + e.name, error, true});
+          noteUnreadable({work.dos + name, error, true});
+        } else if (everyKind_) {
+          added.push_back({work.dos + name + "\\", false, {}});
         }
-      } else if (kind == Expansion::OneLevel) {
-        added.push_back({work.dos + e.name, false, {}});
+      } else if (kind == Expansion::OneLevel || e.other) {
+        added.push_back({work.dos + name, false, {}});
       } else if (const auto length = scan.readableLength(e.name, &error)) {
-        added.push_back({work.dos + e.name, false, {}});
+        added.push_back({work.dos + name, false, {}});
         addLength(*length);
       } else if (error != 0) {
-        noteUnreadable({work.dos + e.name, error, false});
+        noteUnreadable({work.dos + name, error, false});
       }
     }
   }

@@ -64,6 +64,10 @@ class SelectionList {
   // ComputeTotal counts nothing in restore mode.
   void setSelectionMode(bool on) { selectionMode_ = on; }
   bool selectionMode() const { return selectionMode_; }
+  // For a backup that keeps attributes: adding and expanding keep every kind of entry (links
+  // never followed, pipes, devices, sockets, unreadable files, backslash names, empty
+  // directories), so that the backup stores each or names it.
+  void setEveryKind(bool on) { everyKind_ = on; }
 
   // Adds one browser entry ("name.ext" or "[name]") of directory path (ending in a backslash).
   // The item keeps the case of path and entry, as the disk stores them; only the drive letter
@@ -123,6 +127,7 @@ class SelectionList {
   std::vector<UnreadableEntry> unreadable_;
   std::uint32_t total_ = 0;
   bool selectionMode_ = true;
+  bool everyKind_ = false;
   std::vector<SelectionObserver*> observers_;
   int longDepth_ = 0;
   std::shared_ptr<const ExcludeRules>

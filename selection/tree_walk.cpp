@@ -55,8 +55,8 @@ struct Part {
 };
 
 void readOne(const TreeWalk::Directory& dir, std::vector<TreeWalk::Directory>& found,
-             TreeWalk::Result& out, const ExcludeRules* rules) {
-  DirectoryScan scan(dir.host);
+             TreeWalk::Result& out, const ExcludeRules* rules, bool everyKind) {
+  DirectoryScan scan(dir.host, everyKind);
   if (!scan.ok()) {
     out.unreadable.push_back({dir.dos.substr(0, dir.dos.size() - 1), scan.error(), true});
     return;
@@ -64,28 +64,35 @@ void readOne(const TreeWalk::Directory& dir, std::vector<TreeWalk::Directory>& f
   const ScanFilter filter(rules, dir.dos, dir.host);
   DirectoryScan::Entry e;
   int error = 0;
+  bool any = false;
   while (scan.next(e)) {
+    any = true;
     if (!filter.keeps(e.name, e.directory)) continue;
+    const std::string name = everyKind ? DirectoryScan::dosName(e.name) : e.name;
     if (e.directory) {
       // An empty subdirectory brings nothing, so it need not be told apart here.
-      found.push_back({dir.dos + e.name + "\\", joinHost(dir.host, e.name)});
+      found.push_back({dir.dos + name + "\\", joinHost(dir.host, e.name)});
+    } else if (e.other) {
+      out.files.push_back({dir.dos + name, false, {}});
     } else if (const auto length = scan.readableLength(e.name, &error)) {
-      out.files.push_back({dir.dos + e.name, false, {}});
+      out.files.push_back({dir.dos + name, false, {}});
       out.total += static_cast<std::uint32_t>(*length);
     } else if (error != 0) {
-      out.unreadable.push_back({dir.dos + e.name, error, false});
+      out.unreadable.push_back({dir.dos + name, error, false});
     }
   }
+  // An empty directory is kept as an empty-directory item, so that it comes back.
+  if (everyKind && !any) out.files.push_back({dir.dos, false, {}});
 }
 
-void walk(WorkPool& pool, Part& part, const ExcludeRules* rules) {
+void walk(WorkPool& pool, Part& part, const ExcludeRules* rules, bool everyKind) {
   TreeWalk::Directory dir;
   std::vector<TreeWalk::Directory> found;
   while (pool.take(dir)) {
     // A failure (no memory) is handed to the caller once every walker has stopped; the
     // directory still counts as done so that the others do not wait for it.
     try {
-      if (!part.error) readOne(dir, found, part.result, rules);
+      if (!part.error) readOne(dir, found, part.result, rules, everyKind);
     } catch (...) {
       part.error = std::current_exception();
       found.clear();
@@ -96,19 +103,20 @@ void walk(WorkPool& pool, Part& part, const ExcludeRules* rules) {
 
 }  // namespace
 
-TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots, const ExcludeRules* rules) {
+TreeWalk::Result TreeWalk::readableFiles(std::vector<Directory> roots, const ExcludeRules* rules,
+                                         bool everyKind) {
   WorkPool pool(std::move(roots));
   const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
   std::vector<Part> parts(helpers + 1);
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < helpers; ++i) {
     try {
-      threads.emplace_back(walk, std::ref(pool), std::ref(parts[i + 1]), rules);
+      threads.emplace_back(walk, std::ref(pool), std::ref(parts[i + 1]), rules, everyKind);
     } catch (const std::system_error&) {
       break;  // fewer helpers; the calling thread walks in any case
     }
   }
-  walk(pool, parts[0], rules);
+  walk(pool, parts[0], rules, everyKind);
   for (auto& t : threads) t.join();
 
   for (const auto& p : parts) {

@@ -30,8 +30,11 @@ class TreeWalk {
     std::vector<UnreadableEntry> unreadable;
   };
 
-  // rules, when given, leave out what they exclude before it is read.
-  static Result readableFiles(std::vector<Directory> roots, const ExcludeRules* rules = nullptr);
+  // rules, when given, leave out what they exclude before it is read. With everyKind, also
+  // links, pipes, sockets and devices (so the backup stores or names them) and, as
+  // empty-directory items, directories that hold nothing.
+  static Result readableFiles(std::vector<Directory> roots, const ExcludeRules* rules = nullptr,
+                              bool everyKind = false);
 };
 
 }  // namespace pavek

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 
+#include "mainwindow/backup_menu.h"
 #include "mainwindow/elided_label.h"
 #include "mainwindow/pavek_tdlg_client.h"
 #include "mainwindow/resources_init.h"
@@ -33,6 +34,7 @@ SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
     client_->setHelpServices(&app->Help());
   }
   menuBar()->addMenu(client_->Menu());
+  menuBar()->addMenu(client_->Backups().Menu());
   setStatusBar(statusBar_);
   // The mode and the disk count sit in the message area; a menu hint covers them while a menu
   // is open. A long text is cut rather than widening the window.
@@ -47,6 +49,17 @@ SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
   statusBar_->addWidget(estimate, 1);
   connect(client_, &pavekTDLGClient::diskEstimateShown, estimate, &ElidedLabel::setFullText);
   connect(client_, &pavekTDLGClient::modeShown, this, &SDIDecFrame::showMode);
+  // While backups leave anything out, the status bar says what.
+  auto* exclusions = new ElidedLabel(Qt::ElideRight, statusBar_);
+  exclusions->setObjectName(QStringLiteral("exclusions"));
+  exclusions->setFullText(client_->Backups().StatusText());
+  exclusions->setVisible(!client_->Backups().StatusText().isEmpty());
+  statusBar_->addPermanentWidget(exclusions);
+  connect(&client_->Backups(), &BackupMenu::statusShown, exclusions,
+          [exclusions](const QString& text) {
+            exclusions->setFullText(text);
+            exclusions->setVisible(!text.isEmpty());
+          });
   SetupWindow();
   // The place and size of the last run, when they are kept.
   const QByteArray kept = WindowSettings::geometry();

@@ -120,7 +120,8 @@ TEST_F(CliSet, BackupListRestoreRoundTripsEveryOptionAcrossDisks) {
     }
     const std::string locked = work.join(tree ? "rest/tree/locked.txt" : "rest/locked.txt");
     EXPECT_EQ(fs::status(locked).permissions() & fs::perms::owner_write, fs::perms::none);
-    EXPECT_FALSE(fs::exists(work.join("rest/tree/empty")));  // expanded away with --recurse
+    // The empty directory is kept, and with the tree it comes back.
+    EXPECT_EQ(fs::is_directory(work.join("rest/tree/empty")), tree);
 
     const CliResult tested = runCli("test" + code + " " + quoted(lastVolume()), work.path());
     EXPECT_EQ(tested.status, 0) << tested.err;

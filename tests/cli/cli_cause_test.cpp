@@ -12,15 +12,15 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(CliCause, ItemsTheSetCannotHoldAreNamedWithTheirCause) {
-  // Long names ride in the extra string beside the checksum: 130 bytes at most, 79 when
-  // --no-checksums keeps the extra strings empty.
+  // In the plain form long names ride in the extra string beside the checksum: 130 bytes at
+  // most, 79 when --no-checksums keeps the extra strings empty.
   struct Case {
     const char* flags;
     std::size_t fileNameBytes;  // the entry name is "d/" + 40 + "/" + this
     const char* cause;
   };
   for (const Case c :
-       {Case{"", 100, "son nom dans le backup fait 143 octets, 130 au plus"},
+       {Case{"--no-attributes ", 100, "son nom dans le backup fait 143 octets, 130 au plus"},
         Case{"--no-checksums ", 44, "son nom dans le backup fait 87 octets, 79 au plus"}}) {
     SCOPED_TRACE(c.flags);
     TestDirectory work;

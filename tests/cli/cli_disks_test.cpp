@@ -84,5 +84,25 @@ TEST(CliRestoreOrder, NamedEntriesFollowTheirPlacesInTheSet) {
             (std::vector<std::uint8_t>{'l', 'a', 's', 't', '\n'}));
 }
 
+// A removable drive named instead of a folder that gives no disk: the cause is named and
+// nothing is asked for.
+TEST(CliDiskRefusal, ADriveThatGivesNoDiskIsNamedWithItsCause) {
+  TestDirectory work;
+  work.writeFile("src/a.txt", "a\n");
+  const CliResult b = runCli("backup --to device:/dev/pavek-no-such-disk a.txt", work.join("src"));
+  EXPECT_EQ(b.status, 1) << b.err;
+  EXPECT_NE(b.err.find("aucun disk utilisable dans device:/dev/pavek-no-such-disk : Le "
+                       "périphérique /dev/pavek-no-such-disk est introuvable"),
+            std::string::npos)
+      << b.err;
+  EXPECT_EQ(b.err.find("Veuillez insérer"), std::string::npos) << b.err;
+  const CliResult l = runCli("list removable:99", work.path());
+  EXPECT_EQ(l.status, 2) << l.err;
+  EXPECT_NE(l.err.find("Aucun lecteur amovible n° 99 n'est branché"), std::string::npos) << l.err;
+  const CliResult r = runCli("restore device:sdb " + quoted(work.join("rest")), work.path());
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("périphérique invalide"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace pavek::test

@@ -35,9 +35,9 @@ class CliExcludes : public ::testing::Test {
   CliResult backup(const std::string& words, const std::string& paths) {
     TestDirectory::removeTree(work.join("out"));
     work.makeDirectory("out");
-    return runCli("backup --tree --recurse " + words + " --to " + quoted(work.join("out")) + " " +
-                      paths,
-                  work.join("src"));
+    return runCli(
+        "backup --tree --recurse " + words + " --to " + quoted(work.join("out")) + " " + paths,
+        work.join("src"));
   }
   // The entry names of the set in out, from `list`.
   std::set<std::string> names() {
@@ -58,8 +58,8 @@ class CliExcludes : public ::testing::Test {
 TEST_F(CliExcludes, PatternsLeaveOutFilesAndWholeFoldersAtAnyDepth) {
   CliResult r = backup("--exclude '*.o' --exclude build/ --exclude .git", "proj");
   ASSERT_EQ(r.status, 0) << r.err;  // the long name in build was never read
-  EXPECT_EQ(names(), (std::set<std::string>{"proj\\main.c", "proj\\lib\\util.c",
-                                            "proj\\docs\\build.txt"}));
+  EXPECT_EQ(names(),
+            (std::set<std::string>{"proj\\main.c", "proj\\lib\\util.c", "proj\\docs\\build.txt"}));
 
   // Without the folder mark "build" is any path component; "build.txt" is another name.
   work.writeFile("patterns", "*.o\n\nbuil?   \n.git\n*/docs/*.txt\n");
@@ -106,8 +106,7 @@ TEST_F(CliExcludes, FilesFromTakesOddNamesOneALineOrSeparatedByNul) {
   work.writeFile("lines", "odd/with space.txt\n\nodd/-dash\r\nodd/tab\there\n");
   CliResult r = backup("--files-from " + quoted(work.join("lines")), "");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(names(),
-            (std::set<std::string>{"odd\\with space.txt", "odd\\-dash", "odd\\tab?here"}));
+  EXPECT_EQ(names(), (std::set<std::string>{"odd\\with space.txt", "odd\\-dash", "odd\\tab?here"}));
 
   // From standard input, NUL-separated: the name with a line feed in it comes through.
   static constexpr char kList[] = "odd/new\nline\0odd/-dash\0";

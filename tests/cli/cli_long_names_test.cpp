@@ -154,9 +154,13 @@ TEST_F(CliLongNames, TreeNamesUpToTheLimitRoundTripAndReadUnderShortNamesElsewhe
   }
   EXPECT_EQ(runCli("test " + quoted(work.join("out/pak.001")), work.path()).status, 0);
 
-  // A reader of the plain format: every file present under a unique short name.
-  const auto plain = readPlainSet(TestDirectory::readFile(work.join("out/pak.001")));
-  ASSERT_EQ(plain.size(), files.size());
+  // A reader of the plain format: every file present under a unique short name, and one file
+  // more, the attribute record.
+  auto plain = readPlainSet(TestDirectory::readFile(work.join("out/pak.001")));
+  ASSERT_EQ(plain.size(), files.size() + 1);
+  EXPECT_EQ(plain.back().name, "~pavek-attributs-linux.bin");
+  EXPECT_NE(plain.back().extra.find(";ATTRS=1"), std::string::npos);
+  plain.pop_back();
   std::map<std::string, std::string> byText;
   for (const auto& [name, text] : files) byText[text] = name;
   std::set<std::string> seen;
@@ -197,7 +201,8 @@ TEST_F(CliLongNames, FileNamesWithoutTheTreeRoundTripAndAPastLimitNameIsRefused)
   add("t/b/b" + std::string(53, 'c') + tail);
   work.writeFile("src/t/" + std::string(131, 'o'), "too long\n");
   work.makeDirectory("out");
-  const CliResult r = backup("");
+  // The plain form: beyond 130 bytes only the attribute record could say the name.
+  const CliResult r = backup("--no-attributes");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("son nom dans le backup fait 131 octets, 130 au plus"), std::string::npos)
       << r.err;

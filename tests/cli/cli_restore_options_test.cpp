@@ -126,7 +126,8 @@ TEST_F(CliOptions, TimesSetsEachRestoredFilesModificationTime) {
       {"", "--times", true},
       {"--compress-each", "--times", true},
       {"--protect" + code, "--times" + code, true},
-      {"", "", false},
+      // The plain form carries no times a restore gives back unasked.
+      {"--no-attributes", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.backupFlags + " / " + c.restoreFlags);
@@ -218,7 +219,8 @@ TEST_F(CliOptions, CompressEachTriesEveryFileWhereCompressStopsAtTheFirstThatDoe
 TEST_F(CliOptions, ListLongShowsEachEntrysChecksumAndNoChecksumsWritesThePlainForm) {
   for (const bool checksums : {true, false}) {
     SCOPED_TRACE(checksums);
-    backup(checksums ? "" : "--no-checksums");
+    // The plain form: no attribute record beside the entries.
+    backup(checksums ? "--no-attributes" : "--no-checksums");
     const auto rows = listed(list().out);
     ASSERT_EQ(rows.size(), files.size());
     for (const auto& [name, bytes] : files) {

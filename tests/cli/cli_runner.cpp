@@ -41,8 +41,8 @@ CliResult run(const std::string& words, const std::string& cwd, const std::strin
   const std::string err = io.join("err");
   const std::string tmp = io.makeDirectory("tmp");
   const std::string command = "cd " + quoted(cwd) + " && TMPDIR=" + quoted(tmp) + " " +
-                              quoted(PAVEK_CLI) + " " + words + " <" + quoted(in) + " >" + quoted(out) +
-                              " 2>" + quoted(err);
+                              quoted(PAVEK_CLI) + " " + words + " <" + quoted(in) + " >" +
+                              quoted(out) + " 2>" + quoted(err);
   const int raw = std::system(command.c_str());
   CliResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -179,12 +183,22 @@ TEST_F(BackupCommandTest, QuickClearAsksOnlyForDrivesAfterB) {
   }
 }
 
+// A socket, which no set can hold, at path.
+void makeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
 TEST_F(BackupCommandTest, AnItemThatCannotBeReadAsksWhetherToGoOnAndTheSetIsFinishedEitherWay) {
-  // What the set cannot hold is refused like an unreadable file: a name over 130 bytes with
-  // the tree, and a file of 4 GiB (sparse here, so nothing of it is read).
-  const std::string deep(40, 'd');
-  const std::string longName = deep + "/" + deep + "/" + deep + "/long.txt";
-  file(longName, 10, 1);
+  // What the set cannot hold is refused like an unreadable file: a socket, and a file of
+  // 4 GiB (sparse here, so nothing of it is read).
+  makeSocket(source.join("sock"));
   file("huge.bin", 10);
   std::filesystem::resize_file(source.join("huge.bin"), std::uint64_t{4} << 30);
   file("a.txt", 10, 2);
@@ -193,8 +207,7 @@ TEST_F(BackupCommandTest, AnItemThatCannotBeReadAsksWhetherToGoOnAndTheSetIsFini
     std::string item;
     std::string shown;
   };
-  for (const Case& c :
-       {Case{dos("c:\\", longName), "long.txt"}, Case{"c:\\huge.bin", "huge.bin"}}) {
+  for (const Case& c : {Case{"c:\\sock", "sock"}, Case{"c:\\huge.bin", "huge.bin"}}) {
     for (const Answer answer : {Answer::Yes, Answer::No}) {
       SCOPED_TRACE(c.shown + (answer == Answer::Yes ? ", Yes" : ", No"));
       useDisks(16 * 1024);
@@ -221,9 +234,8 @@ TEST_F(BackupCommandTest, AnItemThatCannotBeReadAsksWhetherToGoOnAndTheSetIsFini
 
 TEST_F(BackupCommandTest, YesToAllPassesOverEveryFurtherFileAndListsThemAtTheEnd) {
   const std::string deep(40, 'd');
-  const std::string tooLong = deep + "/" + deep + "/" + deep + "/long.txt";  // 131 bytes
-  const std::string longName = deep + "/" + deep + "/kept.txt";              // 90 bytes
-  file(tooLong, 10, 1);
+  const std::string longName = deep + "/" + deep + "/kept.txt";  // 90 bytes
+  makeSocket(source.join("sock"));
   file(longName, 10, 4);
   file("huge.bin", 10);
   std::filesystem::resize_file(source.join("huge.bin"), std::uint64_t{4} << 30);
@@ -231,16 +243,15 @@ TEST_F(BackupCommandTest, YesToAllPassesOverEveryFurtherFileAndListsThemAtTheEnd
   file("z.txt", 10, 3);
   useDisks(16 * 1024);
   add("c:\\", {"a.txt", "huge.bin", "z.txt"});
-  list().insertSorted(dos("c:\\", tooLong));
+  list().insertSorted("c:\\sock");
   list().insertSorted(dos("c:\\", longName));
   view.optionStates.tree = true;
   ui.expectDisk(kFirstDisk);
   // The first one asks; the second is passed over without a question.
   ui.expectMessage(
-      "Impossible d'accèder au fichier:\nlong.txt\n\nVoulez-vous passer au fichier suivant ?",
+      "Impossible d'accèder au fichier:\nhuge.bin\n\nVoulez-vous passer au fichier suivant ?",
       Answer::All);
-  ui.expectMessage("2 fichiers n'ont pas été sauvegardés :\nc:\\..." +
-                   dos("", tooLong.substr(tooLong.size() - 58)) + "\nc:\\huge.bin");
+  ui.expectMessage("2 fichiers n'ont pas été sauvegardés :\nc:\\huge.bin\nc:\\sock");
   backup();
   EXPECT_TRUE(ui.allExpectationsMet());
   const ReadBack set = readBack();

@@ -33,6 +33,7 @@ TEST_F(CommandFixture, ABackupEndsWithItsFiguresForTheBox) {
   EXPECT_GT(summary.disks, 1);
   ASSERT_EQ(summary.leftOut.size(), 1u);
   EXPECT_EQ(summary.leftOut[0].path, "c:\\huge.bin");
+  EXPECT_EQ(summary.leftOut[0].cause, "il fait 4294967296 octets, 4 Gio ou plus");
 }
 
 TEST_F(CommandFixture, ACancelledBackupShowsNoBox) {

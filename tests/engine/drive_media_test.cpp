@@ -125,6 +125,30 @@ TEST_F(MediaRoundTrip, ADriveWithNoMediumAtARequestIsAskedForAgain) {
   EXPECT_TRUE(fs::exists(media.diskFolder(2) + "/pak.002"));
 }
 
+// A disk the system cannot mount is named with what to do before it is asked for again, so
+// the person changes the disk or stops instead of pressing OK forever.
+TEST_F(MediaRoundTrip, ADiskThatCannotBeMountedIsNamedBeforeItIsAskedAgain) {
+  FakeMedia media;
+  makeSources({9000, 9000});
+  media.insert(1, FakeMedia::Mounting::Nobody);
+  DriveTable::setCurrent(
+      DriveTable({Drive{'c', place.path()}, Drive{'a', media.drive(true), 16384, 512}}));
+  ScriptedUi ui;
+  ui.expectDisk("Veuillez insérer le disk 2.", Answer::Ok, [&] {
+    media.insert(2, FakeMedia::Mounting::Nobody);
+    media.refuseMounts("wrong fs type");
+  });
+  ui.expectMessage("Impossible de créer le fichier a:\\pak.002 sur ce disk.");
+  ui.expectMessage(
+      "Le disk de /dev/sdb ne peut être monté (wrong fs type) : ce système ne sait pas lire son "
+      "système de fichiers. Prenez un disk formaté en FAT ou ext2, ou formatez celui-ci, puis "
+      "réessayez.");
+  ui.expectDisk("Veuillez insérer le disk 2.", Answer::Ok, [&] { media.refuseMounts(""); });
+  backup(ui);
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_TRUE(fs::exists(media.diskFolder(2) + "/pak.002"));
+}
+
 // The default drive without removable media: nothing but OK at every request.
 TEST_F(MediaRoundTrip, FiveMegabytesAcrossFloppiesOfTheShelfWithOnlyOkPressed) {
   constexpr std::size_t kMiB = 1 << 20;

@@ -73,10 +73,11 @@ TEST(SDIDecFrame, TitleIconMenuClientAndStatusBar) {
   EXPECT_FALSE(frame.Client()->isWindow());  // a child: its own caption is not shown
 
   const QList<QAction*> menus = frame.menuBar()->actions();
-  ASSERT_EQ(menus.size(), 1);
+  ASSERT_EQ(menus.size(), 2);
   EXPECT_EQ(menus[0]->text(), QStringLiteral("&Gest. Fichier"));
   EXPECT_EQ(menus[0]->menu(), frame.Client()->Menu());
   EXPECT_EQ(menus[0]->menu()->actions().size(), 6);
+  EXPECT_EQ(menus[1]->text(), QStringLiteral("&Backup"));
 
   ModeStatusBar* bar = frame.StatusBar();
   ASSERT_NE(bar, nullptr);

@@ -63,7 +63,7 @@ TEST_F(DosPathTest, WhatIsCreatedKeepsItsExactNameInsideMatchedFolders) {
 }
 
 TEST_F(DosPathTest, RefusesWhatNoDriveCarries) {
-  for (const char* dos : {"x:\\file", "relative\\name", "c:\\a/b", "", "cc:\\x"}) {
+  for (const char* dos : {"x:\\file", "relative\\name", "", "cc:\\x"}) {
     EXPECT_FALSE(DosPath::toHost(dos)) << dos;
   }
 }
@@ -74,8 +74,15 @@ TEST_F(DosPathTest, MapsBackWithStoredCaseAndLongestRoot) {
   EXPECT_EQ(DosPath::fromHost(dir.path()), "c:\\");
   EXPECT_EQ(DosPath::fromHost(dir.path() + "/"), "c:\\");
   EXPECT_FALSE(DosPath::fromHost(dir.path() + "x/file"));
-  EXPECT_FALSE(DosPath::fromHost(dir.join("back\\slash")));
   EXPECT_FALSE(DosPath::fromHost("/nowhere/at/all"));
+}
+
+TEST_F(DosPathTest, ABackslashInsideAHostNameIsASlashInTheDosPath) {
+  EXPECT_EQ(DosPath::fromHost(dir.join("back\\slash")), "c:\\back/slash");
+  EXPECT_EQ(DosPath::fromHost(dir.join("a\\b/c")), "c:\\a/b\\c");
+  EXPECT_EQ(DosPath::toHost("c:\\back/slash"), dir.join("back\\slash"));
+  EXPECT_EQ(DosPath::toHostCreating("c:\\a/b\\c"), dir.join("a\\b/c"));
+  EXPECT_FALSE(DosPath::toHost(std::string("c:\\a\0b", 6)));
 }
 
 TEST(DosPathText, NamesLettersAndCase) {

@@ -170,8 +170,7 @@ TEST(ExcludeRulesTest, ReadsOnePatternALineAsTarReadsExcludeFiles) {
 
 TEST(ExcludeRulesTest, TellsACacheFolderByItsTagAndSignature) {
   test::TestDirectory dir;
-  dir.writeFile("tagged/CACHEDIR.TAG",
-                "Signature: 8a477f597d28d172789f06886806bc55\n# a cache\n");
+  dir.writeFile("tagged/CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n# a cache\n");
   dir.writeFile("bare/CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc5");  // short
   dir.writeFile("wrong/CACHEDIR.TAG", "Signature: 0a477f597d28d172789f06886806bc55");
   dir.makeDirectory("none");

@@ -21,8 +21,10 @@ class FakeMountService : public MountService {
   explicit FakeMountService(FakeMedia& media) : media_(media) {}
   std::string mount(const std::string& node, dev_t device) override {
     if (node.substr(node.rfind('/') + 1) != "sdb" || device != makedev(8, 16)) return {};
+    if (!media_.mountRefusal().empty()) return {};
     return media_.mount();
   }
+  std::string lastError() const override { return media_.mountRefusal(); }
   bool unmount(const std::string&, dev_t, const std::string& target) override {
     return target == media_.mountPoint() && media_.unmount();
   }
@@ -71,7 +73,10 @@ void FakeMedia::writeSize(bool medium) const {
 void FakeMedia::writeMountTable() const {
   std::ofstream out(dir_.join("mountinfo"), std::ios::trunc);
   out << "22 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n";
-  if (!mountPoint_.empty()) {
+  if (!mountPoint_.empty() && fuse_) {
+    out << "95 22 0:55 / " << mountPoint_
+        << " rw,nosuid,nodev,relatime shared:50 - fuse.fusefat /dev/sdb rw,user_id=1000\n";
+  } else if (!mountPoint_.empty()) {
     out << "95 22 8:16 / " << mountPoint_
         << " rw,nosuid,nodev,relatime shared:50 - vfat /dev/sdb rw,uid=1000\n";
   }
@@ -105,8 +110,14 @@ std::string FakeMedia::mount() {
   return point;
 }
 
+std::string FakeMedia::mountByFuse() {
+  fuse_ = true;
+  return mount();
+}
+
 bool FakeMedia::unmount() {
   if (mountPoint_.empty()) return false;
+  fuse_ = false;
   const std::string point = mountPoint_;
   mountPoint_.clear();
   fs::rename(point, diskFolder(disk_));

@@ -38,6 +38,12 @@ class FakeMedia {
   // What the mount service and the desktop do.
   std::string mount();
   bool unmount();
+  // The mount service fails from now on, saying why (a file system the kernel cannot mount).
+  void refuseMounts(std::string error) { mountRefusal_ = std::move(error); }
+  const std::string& mountRefusal() const { return mountRefusal_; }
+  // The disk is mounted by a FUSE file system: a device number of its own, the device named
+  // as its source.
+  std::string mountByFuse();
 
  private:
   void writeMountTable() const;
@@ -50,6 +56,8 @@ class FakeMedia {
   int unmounts_ = 0;
   int names_ = 0;
   std::vector<std::string> points_;
+  std::string mountRefusal_;
+  bool fuse_ = false;
 };
 
 }  // namespace pavek::test

@@ -1,0 +1,42 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "cli/command.h"
+#include "cli/exit_status.h"
+#include "cli/help_text.h"
+#include "cli/option_parser.h"
+#include "cli/set_opening.h"
+#include "cli/shown_name.h"
+#include "cli/stop_signals.h"
+#include "engine/set_comparison.h"
+
+namespace pavek::cli {
+
+int CompareCommand(const OptionParser& options) {
+  const auto& words = options.positional();
+  if (words.empty() || words.size() > 2) return HelpText::usageError("compare");
+  StopSignals::takeStops(true);
+  std::error_code ec;
+  const std::filesystem::path root = words.size() == 2 ? std::filesystem::absolute(words[1], ec)
+                                                       : std::filesystem::current_path(ec);
+  if (ec || !std::filesystem::is_directory(root)) {
+    return HelpText::usageError("compare", words.size() == 2 ? words[1] + " n'est pas un répertoire"
+                                                             : "répertoire courant illisible");
+  }
+  std::optional<std::string> code;
+  if (!readCodeOption(options, code)) return kRefusedStatus;
+  SetOpening set(words[0]);
+  int status = set.open(code);
+  if (status == kRefusedStatus || StopSignals::requested()) return status;
+  // Only sets of this program's origin carry modification times of their own.
+  const auto differences = SetComparison::compare(set.entries(), root.lexically_normal().string(),
+                                                  true, set.origin() == 'P');
+  for (const auto& d : differences) {
+    std::printf("%s\n", ShownName(SetComparison::line(d)).c_str());
+  }
+  if (std::fflush(stdout) != 0) return kFailedStatus;
+  if (!differences.empty()) status = kFailedStatus;
+  return status;
+}
+
+}  // namespace pavek::cli

@@ -1,0 +1,32 @@
+#include "commands/compare_controller.h"
+
+#include "engine/set_comparison.h"
+#include "platform/dos_path.h"
+
+namespace pavek {
+
+std::vector<std::string> CompareController::Compare() {
+  const OpenedSet* set = restoreMode_.Restorer();
+  if (set == nullptr) {
+    ui_.messageBox("Comparer demande un backup ouvert : passez d'abord en mode restore.",
+                   "Attention", Buttons::Ok, Icon::Warning);
+    return {};
+  }
+  folder_ = browsing_.CurrentPath();
+  std::string dos = folder_;
+  if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+  const auto host = DosPath::toHost(dos);
+  if (!host) {
+    ui_.messageBox("Le répertoire " + folder_ + " est introuvable.", "Erreur", Buttons::Ok,
+                   Icon::Warning);
+    return {};
+  }
+  std::vector<std::string> lines;
+  for (const auto& d : SetComparison::compare(set->entries(), *host, restoreMode_.TreeRestore(),
+                                              set->origin() == 'P')) {
+    lines.push_back(SetComparison::line(d));
+  }
+  return lines;
+}
+
+}  // namespace pavek

@@ -1,0 +1,218 @@
+#include "engine/attribute_collector.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos_path.h"
+
+namespace pavek {
+
+namespace {
+
+void takeTimes(const struct stat& st, AttributeRow& row) {
+  row.mode = static_cast<std::uint16_t>(st.st_mode & 07777);
+  row.uid = static_cast<std::uint32_t>(st.st_uid);
+  row.gid = static_cast<std::uint32_t>(st.st_gid);
+  row.mtimeSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  row.mtimeNanoseconds = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
+  row.atimeSeconds = static_cast<std::int64_t>(st.st_atim.tv_sec);
+  row.atimeNanoseconds = static_cast<std::uint32_t>(st.st_atim.tv_nsec);
+}
+
+std::optional<std::string> linkTarget(const std::string& path, std::size_t size) {
+  std::vector<char> buffer(std::max<std::size_t>(size, 64) + 1);
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      return std::string(buffer.data(), static_cast<std::size_t>(n));
+    }
+    if (buffer.size() > AttributeTable::kMaxPath + 1) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+std::string AttributeCollector::rowPath(std::string_view entryName) {
+  std::string path(entryName);
+  for (char& c : path) {
+    if (c == '\\') {
+      c = '/';
+    } else if (c == '/') {
+      c = '\\';
+    }
+  }
+  return path;
+}
+
+const std::string& AttributeCollector::userName(std::uint32_t uid) {
+  auto [it, added] = users_.try_emplace(uid);
+  if (added) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        std::strlen(found->pw_name) <= AttributeTable::kMaxUserName) {
+      it->second = found->pw_name;
+    }
+  }
+  return it->second;
+}
+
+const std::string& AttributeCollector::groupName(std::uint32_t gid) {
+  auto [it, added] = groups_.try_emplace(gid);
+  if (added) {
+    struct group gr {};
+    struct group* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrgid_r(gid, &gr, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        std::strlen(found->gr_name) <= AttributeTable::kMaxUserName) {
+      it->second = found->gr_name;
+    }
+  }
+  return it->second;
+}
+
+void AttributeCollector::addDirectories(std::string_view dosPath, std::string_view entryName,
+                                        bool itself) {
+  // The entry name is the DOS path less its drive ("c:\"), so a prefix of one is a prefix of
+  // the other.
+  const std::size_t drive = dosPath.size() - entryName.size();
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t cut = entryName.find('\\', from);
+    std::string_view name;
+    if (cut == std::string_view::npos) {
+      if (!itself || entryName.empty()) return;
+      name = entryName;
+    } else {
+      name = entryName.substr(0, cut);
+    }
+    if (!name.empty()) {
+      std::string path = rowPath(name);
+      if (directories_.count(path) == 0) {
+        directories_.insert(path);
+        const auto host = DosPath::toHost(dosPath.substr(0, drive + name.size()));
+        struct stat st {};
+        if (host && ::lstat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+          AttributeRow row;
+          row.kind = AttributeRow::Kind::Directory;
+          takeTimes(st, row);
+          row.owner = userName(row.uid);
+          row.group = groupName(row.gid);
+          row.path = std::move(path);
+          table_.add(std::move(row));
+        }
+      }
+    }
+    if (cut == std::string_view::npos) return;
+    from = cut + 1;
+  }
+}
+
+AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
+                                                  std::string_view entryName, bool tree) {
+  Plan plan;
+  std::string_view name = entryName;
+  while (!name.empty() && name.back() == '\\') name.remove_suffix(1);
+  std::string_view item = dosPath;
+  while (item.size() > 3 && item.back() == '\\') item.remove_suffix(1);
+  if (tree) addDirectories(item, name, false);
+
+  // The item's own name is exact (the scan gave it); only its directory is looked up, so that
+  // nothing follows a link at the item itself, which would change the link's access time.
+  std::optional<std::string> host;
+  const std::size_t cut = item.rfind('\\');
+  if (cut != std::string_view::npos && cut + 1 < item.size() && item.size() > 3) {
+    std::string own(item.substr(cut + 1));
+    std::replace(own.begin(), own.end(), '/', '\\');
+    const std::size_t parentLength = cut == 2 ? 3 : cut;  // "c:\\" keeps its backslash
+    if (auto parent = DosPath::toHost(item.substr(0, parentLength))) {
+      host = *parent + (parent->back() == '/' ? "" : "/") + own;
+    }
+  } else {
+    host = DosPath::toHost(item);
+  }
+  struct stat st {};
+  if (!host || ::lstat(host->c_str(), &st) != 0) {
+    plan.what = What::Absent;
+    return plan;
+  }
+  AttributeRow& row = plan.row;
+  row.path = rowPath(name);
+  if (row.path.size() > AttributeTable::kMaxPath) {
+    plan.cause = "chemin de plus de 4096 octets";
+    return plan;
+  }
+  takeTimes(st, row);
+  row.owner = userName(row.uid);
+  row.group = groupName(row.gid);
+  plan.what = What::RowOnly;
+  if (S_ISDIR(st.st_mode)) {
+    // A directory item without the tree has no place of its own in the restore.
+    if (tree) addDirectories(item, name, true);
+    return plan;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    const auto target = linkTarget(*host, static_cast<std::size_t>(st.st_size));
+    if (!target || target->size() > AttributeTable::kMaxPath) {
+      plan.what = What::Refused;
+      plan.cause = target ? "cible du lien de plus de 4096 octets" : std::strerror(errno);
+      return plan;
+    }
+    row.kind = AttributeRow::Kind::Symlink;
+    row.linkTarget = *target;
+  } else if (S_ISFIFO(st.st_mode)) {
+    row.kind = AttributeRow::Kind::Fifo;
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    row.kind =
+        S_ISCHR(st.st_mode) ? AttributeRow::Kind::CharDevice : AttributeRow::Kind::BlockDevice;
+    row.deviceMajor = static_cast<std::uint32_t>(major(st.st_rdev));
+    row.deviceMinor = static_cast<std::uint32_t>(minor(st.st_rdev));
+  } else if (S_ISREG(st.st_mode)) {
+    row.kind = AttributeRow::Kind::File;
+    row.size = static_cast<std::uint64_t>(st.st_size);
+    lastDevice_ = static_cast<std::uint64_t>(st.st_dev);
+    lastInode_ = static_cast<std::uint64_t>(st.st_ino);
+    lastLinks_ = static_cast<std::uint64_t>(st.st_nlink);
+    if (st.st_nlink > 1) {
+      const auto first = linked_.find({lastDevice_, lastInode_});
+      if (first != linked_.end()) {
+        row.kind = AttributeRow::Kind::HardLink;
+        row.linkRow = first->second;
+        row.size = 0;
+        table_.add(row);
+        return plan;
+      }
+    }
+    plan.what = What::StoreData;
+    return plan;
+  } else {
+    plan.what = What::Refused;
+    plan.cause =
+        S_ISSOCK(st.st_mode) ? "une socket ne se sauvegarde pas" : "type de fichier inconnu";
+    return plan;
+  }
+  table_.add(row);
+  return plan;
+}
+
+void AttributeCollector::fileStored(AttributeRow row, std::uint32_t entry) {
+  row.entry = entry;
+  if (lastLinks_ > 1) {
+    linked_.emplace(std::make_pair(lastDevice_, lastInode_),
+                    static_cast<std::uint32_t>(table_.rows().size()));
+  }
+  table_.add(std::move(row));
+}
+
+}  // namespace pavek

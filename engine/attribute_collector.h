@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/attribute_table.h"
+
+namespace pavek {
+
+// Builds the attribute table of a set while its items are written: looks at each item on the
+// host without following links, and says whether its data goes into the catalogue or only a
+// row of the table stands for it.
+class AttributeCollector {
+ public:
+  enum class What {
+    StoreData,  // a regular file: its data goes into a catalogue entry, then fileStored()
+    RowOnly,    // a directory, link, FIFO, device or further name of a stored file: done
+    Refused,    // cannot be stored; cause says why
+    Absent,     // not there to look at (gone, or not a path): the plain way decides
+  };
+  struct Plan {
+    What what = What::Refused;
+    AttributeRow row;   // for StoreData, completed by fileStored()
+    std::string cause;  // for Refused, in French
+  };
+
+  // dosPath is the item ("c:\dir\name", or "c:\dir\name\" for a directory), entryName its
+  // entry name in the set's text ("\" between components, "/" for a backslash inside a
+  // name). With tree, the directories above the item get rows of their own.
+  Plan plan(std::string_view dosPath, std::string_view entryName, bool tree);
+  // The file of the last StoreData plan went into the catalogue as entry `entry`.
+  void fileStored(AttributeRow row, std::uint32_t entry);
+
+  const AttributeTable& table() const { return table_; }
+  bool empty() const { return table_.rows().empty(); }
+
+  // The exact path a row gets for an entry name of the set's text.
+  static std::string rowPath(std::string_view entryName);
+
+ private:
+  // Rows for the directories of entryName below the drive of dosPath (with itself, entryName's
+  // own directory too).
+  void addDirectories(std::string_view dosPath, std::string_view entryName, bool itself);
+  bool fillFromHost(const std::string& hostPath, AttributeRow& row, std::string& cause);
+  const std::string& userName(std::uint32_t uid);
+  const std::string& groupName(std::uint32_t gid);
+
+  AttributeTable table_;
+  std::set<std::string> directories_;  // paths of directory rows
+  // Files with more than one name: (device, inode) -> row of the first name stored.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> linked_;
+  std::unordered_map<std::uint32_t, std::string> users_;
+  std::unordered_map<std::uint32_t, std::string> groups_;
+  std::uint64_t lastDevice_ = 0;
+  std::uint64_t lastInode_ = 0;
+  std::uint64_t lastLinks_ = 1;
+};
+
+}  // namespace pavek

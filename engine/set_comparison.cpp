@@ -1,0 +1,146 @@
+#include "engine/set_comparison.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine/crc32.h"
+#include "engine/restore_name.h"
+
+namespace pavek {
+
+namespace {
+
+std::string hostOf(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+std::string dosOf(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+// The CRC-32 of a file's bytes; nullopt when it cannot be read whole.
+std::optional<std::uint32_t> crcOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  Crc32 crc;
+  std::vector<std::uint8_t> buffer(256 * 1024);
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    crc.update(buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return crc.value();
+}
+
+// Every regular file below folder (relative to root, "/"-separated), links not followed.
+void filesBelow(const std::string& root, const std::string& folder, std::vector<std::string>& out) {
+  DIR* dir = ::opendir((root + "/" + folder).c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> subfolders;
+  while (const dirent* d = ::readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string relative = folder + "/" + name;
+    struct stat st {};
+    if (::lstat((root + "/" + relative).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      subfolders.push_back(relative);
+    } else if (S_ISREG(st.st_mode)) {
+      out.push_back(relative);
+    }
+  }
+  ::closedir(dir);
+  for (const auto& sub : subfolders) filesBelow(root, sub, out);
+}
+
+}  // namespace
+
+std::vector<SetComparison::Difference> SetComparison::compare(
+    const std::vector<CatalogueEntry>& entries, const std::string& root, bool tree,
+    bool compareTimes) {
+  std::vector<Difference> out;
+  std::set<std::string> held;     // host paths below root the set holds
+  std::set<std::string> folders;  // the set's top folders, walked for files it does not hold
+  for (const CatalogueEntry& e : entries) {
+    if (e.name.empty() || e.name.back() == '\\' || !RestoreName::staysInside(e.name)) continue;
+    const std::string relative = hostOf(tree ? e.name : std::string(RestoreName::fileName(e.name)));
+    held.insert(relative);
+    if (const std::size_t slash = relative.find('/'); slash != std::string::npos) {
+      folders.insert(relative.substr(0, slash));
+    }
+    const std::string path = root + "/" + relative;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      out.push_back({Kind::MissingOnDisk, e.name, {}});
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      out.push_back({Kind::Type, e.name, S_ISDIR(st.st_mode) ? "un répertoire" : "pas un fichier"});
+      continue;
+    }
+    const auto setSize = static_cast<std::uint32_t>(e.status.st_size);
+    const auto diskSize = static_cast<std::uint64_t>(st.st_size);
+    if (diskSize != setSize) {
+      out.push_back({Kind::Size, e.name,
+                     std::to_string(diskSize) + " octets au lieu de " + std::to_string(setSize)});
+      continue;
+    }
+    if (const auto crc = e.extra.crc32()) {
+      const auto onDisk = crcOf(path);
+      if (!onDisk) {
+        out.push_back({Kind::Content, e.name, "illisible"});
+        continue;
+      }
+      if (*onDisk != *crc) {
+        out.push_back({Kind::Content, e.name, {}});
+        continue;
+      }
+    }
+    if (compareTimes && static_cast<std::int64_t>(st.st_mtime) != e.status.st_mtime32) {
+      out.push_back({Kind::Time, e.name, {}});
+    }
+  }
+  for (const auto& folder : folders) {
+    std::vector<std::string> files;
+    filesBelow(root, folder, files);
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+      if (held.count(f) == 0) out.push_back({Kind::NotInSet, dosOf(f), {}});
+    }
+  }
+  return out;
+}
+
+std::string SetComparison::line(const Difference& d) {
+  switch (d.kind) {
+    case Kind::Size:
+      return "modifié : " + d.name + " (taille : " + d.detail + ")";
+    case Kind::Content:
+      return "modifié : " + d.name + (d.detail.empty() ? " (contenu)" : " (" + d.detail + ")");
+    case Kind::Time:
+      return "modifié : " + d.name + " (date de modification)";
+    case Kind::Type:
+      return "modifié : " + d.name + " (" + d.detail + " sur le disque)";
+    case Kind::MissingOnDisk:
+      return "absent du disque : " + d.name;
+    case Kind::NotInSet:
+      return "absent du backup : " + d.name;
+  }
+  return {};
+}
+
+}  // namespace pavek

@@ -1,0 +1,301 @@
+#include "engine/tree_restore.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace pavek {
+
+namespace {
+
+std::string causeOf(int error) {
+  switch (error) {
+    case ELOOP:
+    case ENOTDIR:
+      return "le chemin passe par un lien ou un fichier";
+    case EEXIST:
+      return "un autre élément porte déjà ce nom";
+    case EACCES:
+    case EPERM:
+      return "permission refusée";
+    case ENOSPC:
+      return "plus de place sur le disque";
+    default:
+      return std::strerror(error);
+  }
+}
+
+std::size_t depth(const std::string& path) {
+  return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+TreeRestore::TreeRestore(const std::string& destination, bool tree)
+    : destination_(destination), tree_(tree), asRoot_(::geteuid() == 0) {
+  root_ = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+TreeRestore::~TreeRestore() {
+  if (root_ >= 0) ::close(root_);
+}
+
+std::string TreeRestore::relativeOf(const AttributeRow& row) const {
+  if (tree_) return row.path;
+  const std::size_t cut = row.path.rfind('/');
+  return cut == std::string::npos ? row.path : row.path.substr(cut + 1);
+}
+
+void TreeRestore::problem(const AttributeRow& row, std::string cause) {
+  problems_.push_back({row.path, std::move(cause)});
+}
+
+int TreeRestore::openParent(const std::string& relative, bool create, std::string& last,
+                            std::string& cause) {
+  if (root_ < 0) {
+    cause = "le répertoire de destination ne s'ouvre pas";
+    return -1;
+  }
+  if (!AttributeTable::safePath(relative)) {
+    cause = "chemin qui sortirait du répertoire de destination";
+    return -1;
+  }
+  int fd = ::dup(root_);
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t cut = relative.find('/', from);
+    if (cut == std::string::npos) {
+      last = relative.substr(from);
+      return fd;
+    }
+    const std::string part = relative.substr(from, cut - from);
+    int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && create) {
+      if (::mkdirat(fd, part.c_str(), 0700) == 0 || errno == EEXIST) {
+        next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      }
+    }
+    if (next < 0) {
+      cause = causeOf(errno);
+      ::close(fd);
+      return -1;
+    }
+    ::close(fd);
+    fd = next;
+    from = cut + 1;
+  }
+}
+
+std::optional<std::string> TreeRestore::placeFile(const AttributeRow& row, std::string& cause) {
+  const std::string relative = relativeOf(row);
+  std::string last;
+  const Descriptor parent(openParent(relative, true, last, cause));
+  if (parent.get() < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstatat(parent.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(st.st_mode)) {
+    // A link there is never written through, a directory never replaced.
+    cause =
+        S_ISLNK(st.st_mode) ? "un lien porte déjà ce nom" : "un autre élément porte déjà ce nom";
+    return std::nullopt;
+  }
+  return destination_ + (destination_.back() == '/' ? "" : "/") + relative;
+}
+
+unsigned TreeRestore::userOf(const AttributeRow& row) {
+  if (!row.owner.empty()) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (::getpwnam_r(row.owner.c_str(), &pw, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr) {
+      return found->pw_uid;
+    }
+  }
+  return row.uid;
+}
+
+unsigned TreeRestore::groupOf(const AttributeRow& row) {
+  if (!row.group.empty()) {
+    struct group gr {};
+    struct group* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrnam_r(row.group.c_str(), &gr, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr) {
+      return found->gr_gid;
+    }
+  }
+  return row.gid;
+}
+
+void TreeRestore::apply(int directory, const std::string& name, const AttributeRow& row,
+                        bool link) {
+  // The owner first: giving a file away clears its set-user and set-group bits.
+  if (asRoot_ &&
+      ::fchownat(directory, name.c_str(), userOf(row), groupOf(row), AT_SYMLINK_NOFOLLOW) != 0) {
+    problem(row, "propriétaire : " + causeOf(errno));
+  }
+  if (!link && ::fchmodat(directory, name.c_str(), row.mode, 0) != 0) {
+    problem(row, "droits : " + causeOf(errno));
+  }
+  const struct timespec times[2] = {
+      {static_cast<time_t>(row.atimeSeconds), static_cast<long>(row.atimeNanoseconds)},
+      {static_cast<time_t>(row.mtimeSeconds), static_cast<long>(row.mtimeNanoseconds)}};
+  if (::utimensat(directory, name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    problem(row, "dates : " + causeOf(errno));
+  }
+}
+
+void TreeRestore::fileWritten(const AttributeRow& row, std::size_t index) {
+  const std::string relative = relativeOf(row);
+  std::string last;
+  std::string cause;
+  const Descriptor parent(openParent(relative, false, last, cause));
+  if (parent.get() < 0) {
+    problem(row, cause);
+    return;
+  }
+  struct stat st {};
+  if (::fstatat(parent.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    problem(row, "le fichier restauré n'est plus là");
+    return;
+  }
+  apply(parent.get(), last, row, false);
+  placed_[index] = relative;
+}
+
+void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t index) {
+  const AttributeRow& row = rows[index];
+  if (row.kind == AttributeRow::Kind::Directory && !tree_) return;
+  const std::string relative = relativeOf(row);
+  std::string last;
+  std::string cause;
+  const Descriptor parent(openParent(relative, true, last, cause));
+  if (parent.get() < 0) {
+    problem(row, cause);
+    return;
+  }
+  const int dir = parent.get();
+  const char* name = last.c_str();
+  // What the set makes replaces a file or link of that name, never a directory.
+  auto clear = [&] {
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
+      ::unlinkat(dir, name, 0);
+    }
+  };
+  int made = 0;
+  switch (row.kind) {
+    case AttributeRow::Kind::Directory:
+      made = ::mkdirat(dir, name, 0700);
+      if (made != 0 && errno == EEXIST) {
+        struct stat st {};
+        made = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) ? 0 : -1;
+        errno = EEXIST;
+      }
+      break;
+    case AttributeRow::Kind::Fifo:
+      clear();
+      made = ::mkfifoat(dir, name, 0600);
+      break;
+    case AttributeRow::Kind::CharDevice:
+    case AttributeRow::Kind::BlockDevice:
+      if (!asRoot_) {
+        problem(row, "un périphérique ne se restaure que par root");
+        return;
+      }
+      clear();
+      made = ::mknodat(dir, name,
+                       (row.kind == AttributeRow::Kind::CharDevice ? S_IFCHR : S_IFBLK) | 0600,
+                       makedev(row.deviceMajor, row.deviceMinor));
+      break;
+    case AttributeRow::Kind::HardLink: {
+      const auto first = placed_.find(row.linkRow);
+      if (first == placed_.end()) {
+        problem(row, "le fichier dont il est un autre nom n'a pas été restauré");
+        return;
+      }
+      std::string firstLast;
+      const Descriptor firstParent(openParent(first->second, false, firstLast, cause));
+      if (firstParent.get() < 0) {
+        problem(row, cause);
+        return;
+      }
+      clear();
+      if (::linkat(firstParent.get(), firstLast.c_str(), dir, name, 0) != 0) {
+        problem(row, causeOf(errno));
+      }
+      return;  // the first name carries the attributes
+    }
+    case AttributeRow::Kind::Symlink:
+      clear();
+      made = ::symlinkat(row.linkTarget.c_str(), dir, name);
+      break;
+    case AttributeRow::Kind::File:
+      return;
+  }
+  if (made != 0) {
+    problem(row, causeOf(errno));
+    return;
+  }
+  if (row.kind != AttributeRow::Kind::Directory) {
+    apply(dir, last, row, row.kind == AttributeRow::Kind::Symlink);
+  }
+}
+
+void TreeRestore::finish(const std::vector<AttributeRow>& rows) {
+  std::vector<std::size_t> directories;
+  std::vector<std::size_t> links;
+  for (const std::size_t index : wanted_) {
+    if (index >= rows.size()) continue;
+    const AttributeRow& row = rows[index];
+    if (row.kind == AttributeRow::Kind::Symlink) {
+      links.push_back(index);
+      continue;
+    }
+    makeOne(rows, index);
+    if (row.kind == AttributeRow::Kind::Directory && tree_) directories.push_back(index);
+  }
+  for (const std::size_t index : links) makeOne(rows, index);
+  std::stable_sort(directories.begin(), directories.end(), [&](std::size_t a, std::size_t b) {
+    return depth(rows[a].path) > depth(rows[b].path);
+  });
+  for (const std::size_t index : directories) {
+    const AttributeRow& row = rows[index];
+    std::string last;
+    std::string cause;
+    const Descriptor parent(openParent(row.path, false, last, cause));
+    if (parent.get() < 0) continue;  // told when it was made
+    struct stat st {};
+    if (::fstatat(parent.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(st.st_mode)) {
+      continue;
+    }
+    apply(parent.get(), last, row, false);
+  }
+  wanted_.clear();
+}
+
+}  // namespace pavek

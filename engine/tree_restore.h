@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/attribute_table.h"
+
+namespace pavek {
+
+// Puts back what an attribute table says below one destination directory. Every place is
+// reached from the destination's own descriptor one component at a time, never through a
+// link: not one the set makes (links are made after everything else) nor one already there.
+// Owners are given back only when running as root, as tar does.
+class TreeRestore {
+ public:
+  // Something the restore could not make, and why (in French).
+  struct Problem {
+    std::string name;
+    std::string cause;
+  };
+
+  // destination is a host directory that exists; with tree, rows keep their directories,
+  // without it each lands in destination under its last component.
+  TreeRestore(const std::string& destination, bool tree);
+  ~TreeRestore();
+  TreeRestore(const TreeRestore&) = delete;
+  TreeRestore& operator=(const TreeRestore&) = delete;
+
+  bool ok() const { return root_ >= 0; }
+
+  // The host path where the data of a file row is written: its directories are made, none of
+  // them a link; nullopt (and the cause) when the path is unsafe or cannot be made.
+  std::optional<std::string> placeFile(const AttributeRow& row, std::string& cause);
+  // The data of row `index` was written at its place: owner, mode and times follow.
+  void fileWritten(const AttributeRow& row, std::size_t index);
+  // Row `index` (no data of its own) is to be made by finish().
+  void want(std::size_t index) { wanted_.insert(index); }
+  // Makes the wanted rows: directories, FIFOs, devices and hard links, then the links; then
+  // gives every directory made its mode and times, the deepest first, so that its contents
+  // no longer change them.
+  void finish(const std::vector<AttributeRow>& rows);
+
+  const std::vector<Problem>& problems() const { return problems_; }
+  // The place of a row below the destination ("/"-separated), as the options say.
+  std::string relativeOf(const AttributeRow& row) const;
+
+ private:
+  // The descriptor of the directory that holds relative's last component (made when create),
+  // and that component; -1 with the cause when it cannot be had without passing a link.
+  int openParent(const std::string& relative, bool create, std::string& last, std::string& cause);
+  void apply(int directory, const std::string& name, const AttributeRow& row, bool link);
+  void makeOne(const std::vector<AttributeRow>& rows, std::size_t index);
+  void problem(const AttributeRow& row, std::string cause);
+  unsigned userOf(const AttributeRow& row);
+  unsigned groupOf(const AttributeRow& row);
+
+  int root_ = -1;
+  std::string destination_;
+  bool tree_ = true;
+  bool asRoot_ = false;
+  std::set<std::size_t> wanted_;
+  std::map<std::size_t, std::string> placed_;  // file rows written: row -> relative place
+  std::vector<Problem> problems_;
+};
+
+}  // namespace pavek

@@ -1,0 +1,87 @@
+#include "mainwindow/backup_menu.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "commands/main_commands.h"
+#include "mainwindow/exclusions_dialog.h"
+
+namespace pavek {
+
+BackupMenu::BackupMenu(MainCommands& commands, QWidget* dialog)
+    : QObject(dialog), commands_(commands), dialog_(dialog) {
+  // No child of the dialog: its controls are the template's.
+  menu_ = new QMenu(QStringLiteral("&Backup"));
+  menu_->setObjectName(QStringLiteral("backupMenu"));
+  exclude_ = menu_->addAction(QStringLiteral("&Exclure..."));
+  exclude_->setObjectName(QStringLiteral("exclude"));
+  connect(exclude_, &QAction::triggered, this, &BackupMenu::Exclude);
+  compare_ = menu_->addAction(QStringLiteral("&Comparer"));
+  compare_->setObjectName(QStringLiteral("compare"));
+  connect(compare_, &QAction::triggered, this, &BackupMenu::Compare);
+  // Comparer needs an open set.
+  connect(menu_, &QMenu::aboutToShow, this,
+          [this] { compare_->setEnabled(commands_.compare().available()); });
+  commands_.exclusions().apply(ExclusionsDialog::load());
+  applyExclusions(false);
+}
+
+BackupMenu::~BackupMenu() {
+  delete menu_;
+}
+
+void BackupMenu::Exclude() {
+  ExclusionsDialog dialog(commands_.exclusions().settings(), dialog_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  commands_.exclusions().apply(dialog.settings());
+  applyExclusions(true);
+}
+
+void BackupMenu::applyExclusions(bool keep) {
+  const auto& settings = commands_.exclusions().settings();
+  if (keep) ExclusionsDialog::save(settings);
+  status_ = QString::fromStdString(ExclusionsController::statusText(settings));
+  emit statusShown(status_);
+}
+
+void BackupMenu::Compare() {
+  const std::vector<std::string> lines = commands_.compare().Compare();
+  if (!commands_.compare().available()) return;
+  delete result_;
+  auto* box = new QDialog(dialog_);
+  result_ = box;
+  box->setObjectName(QStringLiteral("compareResult"));
+  box->setWindowTitle(QStringLiteral("Comparer"));
+  auto* layout = new QVBoxLayout(box);
+  const QString folder = QString::fromStdString(commands_.compare().comparedFolder());
+  layout->addWidget(new QLabel(
+      lines.empty() ? QStringLiteral("Aucune différence entre le backup et %1.").arg(folder)
+                    : QStringLiteral("%1 différence(s) entre le backup et %2 :")
+                          .arg(lines.size())
+                          .arg(folder),
+      box));
+  auto* list = new QListWidget(box);
+  list->setObjectName(QStringLiteral("differences"));
+  for (const auto& line : lines) list->addItem(QString::fromStdString(line));
+  list->setVisible(!lines.empty());
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);
+  connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+  layout->addWidget(buttons);
+  box->resize(560, lines.empty() ? 120 : 360);
+  box->open();  // the window stays usable beside it
+}
+
+void BackupMenu::setBusy(bool busy) {
+  menu_->setEnabled(!busy);
+  menu_->menuAction()->setEnabled(!busy);
+  for (QAction* action : menu_->actions()) action->setEnabled(!busy);
+  if (!busy) compare_->setEnabled(commands_.compare().available());
+}
+
+}  // namespace pavek

@@ -1,0 +1,276 @@
+// A tree holding every kind of entry comes back as it was: modes, owners, nanosecond times,
+// links of each kind, empty directories, a FIFO, hard links, any name. And a reader of the
+// plain format reads the same sets, seeing their files and one file more.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli_runner.h"
+#include "cli_test_data.h"
+#include "test_directory.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Seen {
+  mode_t type = 0;
+  mode_t mode = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  timespec mtime{};
+  timespec atime{};
+  std::string target;  // a link's
+  ino_t inode = 0;
+};
+
+// Reading a link changes its access time: the target is read first when the status must
+// stay as the next reader sees it (the source), after it otherwise.
+std::optional<Seen> look(const std::string& path, bool targetFirst = false) {
+  std::error_code ec;
+  const std::string target = targetFirst ? fs::read_symlink(path, ec).string() : "";
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  Seen s;
+  s.type = st.st_mode & S_IFMT;
+  s.mode = st.st_mode & 07777;
+  s.uid = st.st_uid;
+  s.gid = st.st_gid;
+  s.mtime = st.st_mtim;
+  s.atime = st.st_atim;
+  s.inode = st.st_ino;
+  if (S_ISLNK(st.st_mode)) s.target = targetFirst ? target : fs::read_symlink(path).string();
+  return s;
+}
+
+void setTimes(const std::string& path, std::int64_t mtime, long mtimeNs, std::int64_t atime,
+              long atimeNs) {
+  const timespec times[2] = {{static_cast<time_t>(atime), atimeNs},
+                             {static_cast<time_t>(mtime), mtimeNs}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// 2150-01-01 00:00:00 UTC.
+constexpr std::int64_t k2150 = 5680281600;
+
+// pavek-cli with its words, run by the user uid (no groups), as runCli runs it otherwise.
+CliResult runCliAs(unsigned uid, const std::string& words, const std::string& cwd) {
+  TestDirectory io;
+  ::chmod(io.path().c_str(), 0777);
+  const std::string tmp = io.makeDirectory("tmp");
+  ::chmod(tmp.c_str(), 0777);
+  const std::string id = std::to_string(uid);
+  const std::string command = "cd " + quoted(cwd) + " && TMPDIR=" + quoted(tmp) +
+                              " setpriv --reuid " + id + " --regid " + id + " --clear-groups " +
+                              quoted(PAVEK_CLI) + " " + words + " </dev/null >" +
+                              quoted(io.join("out")) + " 2>" + quoted(io.join("err"));
+  const int raw = std::system(command.c_str());
+  CliResult result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = readOutput(io.join("out"));
+  result.err = readOutput(io.join("err"));
+  return result;
+}
+
+class CliAttributes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = ::geteuid() == 0;
+    const std::string t = "src/t/";
+    file(t + "plain.txt", 0644);
+    file(t + "script.sh", 0755);
+    file(t + "secret", 0600);
+    for (const mode_t mode : {0000, 0444, 04755, 02755, 01755, 07777}) {
+      if (mode == 0000 && !root_) continue;  // an ordinary user could not read it back
+      char name[32];
+      std::snprintf(name, sizeof name, "modes/m%04o", static_cast<unsigned>(mode));
+      file(t + name, mode);
+    }
+    file(t + "ns.txt", 0644);
+    setTimes(work.join(t + "ns.txt"), 1700000000, 123456789, 1600000000, 987654321);
+    file(t + "future.txt", 0644);
+    setTimes(work.join(t + "future.txt"), k2150, 1, k2150, 2);
+    work.makeDirectory(t + "links");
+    fs::create_symlink("../plain.txt", work.join(t + "links/to-file"));
+    fs::create_symlink("../modes", work.join(t + "links/to-dir"));
+    fs::create_symlink("/nonexistent/nowhere", work.join(t + "links/dangling"));
+    setTimes(work.join(t + "links/dangling"), 1500000000, 5, 1500000000, 6);
+    work.makeDirectory(t + "empty/deeper");
+    work.makeDirectory(t + "sticky");
+    file(t + "sticky/in-sticky", 0644);
+    ::chmod(work.join(t + "sticky").c_str(), 01777);
+    ASSERT_EQ(::mkfifo(work.join(t + "pipe").c_str(), 0640), 0);
+    file(t + "hard-one", 0640);
+    work.makeDirectory(t + "other");
+    ASSERT_EQ(::link(work.join(t + "hard-one").c_str(), work.join(t + "other/hard-two").c_str()),
+              0);
+    file(t + "back\\slash.txt", 0644);
+    file(t + "latin1-\xe9t\xe9.txt", 0644);
+    file(t + "Case.txt", 0644);
+    file(t + "case.txt", 0644);
+    // A path of more than 1000 bytes.
+    std::string deep = t;
+    for (char c : std::string("pqrst")) deep += std::string(200, c) + "/";
+    deep += "deep-end.txt";
+    file(deep, 0644);
+    // Enough to span several 360K disks.
+    work.writeFile(t + "noise.bin", noise(500000, 3));
+    contents_[work.join(t + "noise.bin")] = noise(500000, 3);
+    if (root_) {
+      ASSERT_EQ(::lchown(work.join(t + "secret").c_str(), 1234, 5678), 0);
+      ASSERT_EQ(::lchown(work.join(t + "links/to-file").c_str(), 4321, 8765), 0);
+    }
+    work.makeDirectory("out");
+    work.writeFile("code", "Sésame42\n");
+    // Directories last: their times change as their contents are made.
+    setTimes(work.join(t + "empty"), 1400000000, 777, 1400000000, 0);
+    setTimes(work.join("src/t"), 1300000000, 42, 1300000000, 0);
+  }
+
+  // The source as the next backup sees it (a backup reads files, which changes their access
+  // times).
+  void capture() {
+    before_.clear();
+    for (const auto& e : fs::recursive_directory_iterator(work.join("src"))) {
+      const auto seen = look(e.path().string(), true);
+      ASSERT_TRUE(seen) << e.path();
+      before_[e.path().lexically_relative(work.join("src")).string()] = *seen;
+    }
+  }
+
+  void file(const std::string& relative, mode_t mode) {
+    const std::string text = "this is " + relative + "\n";
+    const std::string path = work.writeFile(relative, text);
+    contents_[path] = Bytes(text.begin(), text.end());
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+
+  CliResult backup(const std::string& flags, const std::string& disk = "360K") {
+    return runCli("backup " + flags + " --recurse --disk-size " + disk + " --to " +
+                      quoted(work.join("out")) + " t",
+                  work.join("src"));
+  }
+
+  std::string lastVolume() const {
+    std::string last;
+    for (const auto& e : fs::directory_iterator(work.join("out"))) {
+      last = std::max(last, e.path().string());
+    }
+    return last;
+  }
+
+  // Every entry of the source as the restore should give it back below rest: with the tree
+  // at its path, else every entry that is no directory under its last component.
+  void expectSame(const std::string& rest, bool tree) {
+    std::map<std::string, Seen> after;
+    for (const auto& [relative, seen] : before_) {
+      if (!tree && seen.type == S_IFDIR) continue;
+      const std::string place = tree ? relative : fs::path(relative).filename().string();
+      const auto got = look(rest + "/" + place);  // before anything reads it
+      ASSERT_TRUE(got) << place;
+      after[relative] = *got;
+    }
+    for (const auto& [relative, seen] : before_) {
+      if (!tree && seen.type == S_IFDIR) continue;
+      SCOPED_TRACE(relative);
+      const Seen& got = after.at(relative);
+      EXPECT_EQ(got.type, seen.type);
+      if (seen.type != S_IFLNK) {
+        EXPECT_EQ(got.mode, seen.mode);
+      }
+      EXPECT_EQ(got.target, seen.target);
+      if (root_) {
+        EXPECT_EQ(got.uid, seen.uid);
+        EXPECT_EQ(got.gid, seen.gid);
+      } else {
+        EXPECT_EQ(got.uid, ::geteuid());
+      }
+      EXPECT_EQ(got.mtime.tv_sec, seen.mtime.tv_sec);
+      EXPECT_EQ(got.mtime.tv_nsec, seen.mtime.tv_nsec);
+      if (seen.type != S_IFDIR) {
+        EXPECT_EQ(got.atime.tv_sec, seen.atime.tv_sec);
+        EXPECT_EQ(got.atime.tv_nsec, seen.atime.tv_nsec);
+      }
+    }
+    // The two names of one file are one file again.
+    const std::string one = tree ? "t/hard-one" : "hard-one";
+    const std::string two = tree ? "t/other/hard-two" : "hard-two";
+    EXPECT_EQ(look(rest + "/" + one)->inode, look(rest + "/" + two)->inode);
+    for (const auto& [path, bytes] : contents_) {
+      const std::string relative = fs::path(path).lexically_relative(work.join("src")).string();
+      const std::string place = tree ? relative : fs::path(relative).filename().string();
+      ::chmod((rest + "/" + place).c_str(), 0644);  // a mode 0000 file is read here too
+      EXPECT_EQ(TestDirectory::readFile(rest + "/" + place), bytes) << place;
+    }
+  }
+
+  bool root_ = false;
+  TestDirectory work;
+  std::map<std::string, Seen> before_;     // relative to src
+  std::map<std::string, Bytes> contents_;  // host path -> bytes
+};
+
+TEST_F(CliAttributes, EveryKindComesBackAsItWasRawCompressedAndProtectedAcrossDisks) {
+  const std::string code = " --code-file " + quoted(work.join("code"));
+  for (const bool tree : {true, false}) {
+    for (const std::string way : {"", "--compress", "--protect"}) {
+      SCOPED_TRACE((tree ? "tree " : "") + way);
+      TestDirectory::removeTree(work.join("out"));
+      work.makeDirectory("out");
+      const std::string protect = way == "--protect" ? code : "";
+      capture();
+      const CliResult written = backup((tree ? "--tree " : "") + way + protect);
+      ASSERT_EQ(written.status, 0) << written.err;
+      ASSERT_GT(std::distance(fs::directory_iterator(work.join("out")), fs::directory_iterator()),
+                1);
+      TestDirectory rest;
+      const CliResult restored = runCli(std::string("restore ") + (tree ? "--tree" : "") + protect +
+                                            " " + quoted(lastVolume()) + " " + quoted(rest.path()),
+                                        work.path());
+      ASSERT_EQ(restored.status, 0) << restored.err;
+      expectSame(rest.path(), tree);
+      const CliResult tested = runCli("test" + protect + " " + quoted(lastVolume()), work.path());
+      EXPECT_EQ(tested.status, 0) << tested.err;
+    }
+  }
+}
+
+TEST_F(CliAttributes, AnOrdinaryUserGetsModesAndTimesButKeepsOwnership) {
+  if (!root_) GTEST_SKIP() << "the owner part needs root to build its tree";
+  capture();
+  ASSERT_EQ(backup("--tree").status, 0);
+  TestDirectory place;
+  ::chmod(place.path().c_str(), 0755);
+  const std::string rest = place.makeDirectory("rest");
+  ASSERT_EQ(::chown(rest.c_str(), 65534, 65534), 0);
+  ::chmod(work.path().c_str(), 0755);
+  ::chmod(work.join("out").c_str(), 0755);
+  for (const auto& e : fs::directory_iterator(work.join("out"))) {
+    ::chmod(e.path().c_str(), 0644);
+  }
+  // The restore runs as nobody: owners are not given back, every other field is.
+  const CliResult restored =
+      runCliAs(65534, "restore --tree " + quoted(lastVolume()) + " " + quoted(rest), rest);
+  ASSERT_EQ(restored.status, 0) << restored.err;
+  const auto secret = look(rest + "/t/secret");
+  ASSERT_TRUE(secret);
+  EXPECT_EQ(secret->uid, 65534u);
+  EXPECT_EQ(secret->mode, 0600u);
+  EXPECT_EQ(look(rest + "/t/links/to-file")->uid, 65534u);
+  EXPECT_EQ(look(rest + "/t/ns.txt")->mtime.tv_nsec, 123456789);
+  EXPECT_EQ(look(rest + "/t/modes/m4755")->mode, 04755u);
+}
+
+}  // namespace
+}  // namespace pavek::test

@@ -29,15 +29,15 @@ struct BackupOutcome {
   std::vector<std::string> notAccessible;
   // Whether the catalogue and the end record were written, so that the set can be read.
   bool finished = false;
-  // What was written, for the end-of-job box.
-  std::size_t filesWritten = 0;
-  std::uint64_t bytesWritten = 0;
-  int disks = 0;
   // A medium this program had mounted was unmounted once the set was written: the person may
   // take the disk out ("Vous pouvez retirer le disk.").
   bool mediumOut = false;
   // The items of notAccessible with their causes, for an end-of-backup list.
   std::vector<NotStored> notStored;
+  // What was written, for the end-of-job box.
+  std::size_t filesWritten = 0;
+  std::uint64_t bytesWritten = 0;
+  int disks = 0;
 };
 
 // One Backup command's writing: constructs the writer, hands it every item in order, tells the

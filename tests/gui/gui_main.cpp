@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <QByteArray>
 #include <QSettings>
 
@@ -12,9 +10,6 @@
 int main(int argc, char** argv) {
   // Test discovery runs this binary without the test environment, so the platform is set here.
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Whatever a test keeps between runs goes to a scratch folder, never the user's own.
-  char scratch[] = "/tmp/pavek-gui-config-XXXXXX";
-  if (::mkdtemp(scratch) != nullptr) qputenv("XDG_CONFIG_HOME", scratch);
   ::testing::InitGoogleTest(&argc, argv);
   pavek::pavekApp app(argc, argv);
   // Settings the window keeps (its exclusions) go to this run's own folder, never the user's.

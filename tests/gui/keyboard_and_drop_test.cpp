@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSet>
+#include <QSettings>
 #include <QUrl>
 #include <fstream>
 
@@ -118,8 +119,11 @@ TEST_F(KeyboardAndDropTest, NothingIsDroppedInRestoreMode) {
 // Kept in the desktop's configuration folder (a scratch one under test): the folder browsed on
 // each drive and the frame's size; the option boxes still start unchecked.
 TEST_F(KeyboardAndDropTest, FoldersAndPlaceAreKeptBetweenRuns) {
-  const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-  ASSERT_TRUE(config.startsWith(QStringLiteral("/tmp/pavek-gui-config-")));
+  // The test run's own settings folder, never the user's.
+  const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                 QStringLiteral("pavek"), QStringLiteral("pavek"))
+                           .fileName();
+  ASSERT_FALSE(file.startsWith(QDir::homePath() + QStringLiteral("/.config")));
   dir_.makeDirectory("c/docs/sub");
   WindowSettings::enable(true);
   QSize larger;
@@ -149,8 +153,11 @@ TEST_F(KeyboardAndDropTest, FoldersAndPlaceAreKeptBetweenRuns) {
     EXPECT_EQ(dialog.BrowsedFolder()->text(), QStringLiteral("c:\\docs\\sub"));
   }
   WindowSettings::enable(false);
-  EXPECT_TRUE(QFileInfo::exists(config + QStringLiteral("/pavek/pavek.ini")));
-  QDir(config + QStringLiteral("/pavek")).removeRecursively();
+  EXPECT_TRUE(QFileInfo::exists(file));
+  QSettings kept(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pavek"),
+                 QStringLiteral("pavek"));
+  kept.remove(QStringLiteral("browse"));
+  kept.remove(QStringLiteral("window"));
 }
 
 }  // namespace

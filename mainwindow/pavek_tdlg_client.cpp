@@ -173,7 +173,7 @@ void pavekTDLGClient::BuildControls() {
   place(shade, ControlId::Static, QString(), 6, 135, 66, 90);
   shade->lower();  // behind the five check boxes it frames
 
-  button(ControlId::Backup, QStringLiteral("&Backup"), 102, 199, 52, 24);
+  button(ControlId::Backup, QStringLiteral("Bac&kup"), 102, 199, 52, 24);
   button(ControlId::Restore, QStringLiteral("&Restore"), 159, 199, 52, 24);
   button(ControlId::About, QStringLiteral("&A propos"), 216, 199, 52, 24)->setDefault(true);
   button(ControlId::Quit, QStringLiteral("&Quit"), 273, 199, 51, 24);

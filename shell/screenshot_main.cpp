@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "mainwindow/list_box.h"
+#include "mainwindow/pavek_tdlg_client.h"
 #include "platform/drive_table.h"
 #include "progress/led_gauge.h"
 #include "progress/t_install_window.h"
@@ -45,12 +47,41 @@ int main(int argc, char** argv) {
   pavek::SDIDecFrame& frame = *app.MainWindow();
   frame.show();
   settle();
+  // Drive c browsed in docs, two items in the list.
+  pavek::pavekTDLGClient& dialog = *frame.Client();
+  const QList<QListWidgetItem*> drive =
+      dialog.VolBrow()->findItems(QStringLiteral("[-c-]"), Qt::MatchExactly);
+  if (!drive.isEmpty()) {
+    dialog.VolBrow()->setCurrentItem(drive.front());
+    dialog.DriveChanged();
+    dialog.Commands().browsing().Revisit("c:\\docs");
+    dialog.Commands().selection().AddEntry("c:\\docs\\", "lettre.txt");
+    dialog.Commands().selection().AddEntry("c:\\docs\\rapports\\2026\\",
+                                           "budget-annuel-du-service-comptabilite.ods");
+    dialog.Commands().selection().AddEntry("c:\\", "[photos]");
+  }
+  settle();
   ok = save(frame, QDir(folder).filePath(QStringLiteral("main-window.png"))) && ok;
   frame.resize(frame.size() + QSize(320, 220));
   settle();
   ok = save(frame, QDir(folder).filePath(QStringLiteral("main-window-large.png"))) && ok;
   frame.resize(frame.minimumSizeHint());
   settle();
+
+  // The box at the end of a backup.
+  pavek::JobSummary summary;
+  summary.files = 214;
+  summary.bytes = 3'512'320;
+  summary.disks = 3;
+  summary.seconds = 95;
+  summary.leftOut = {{"c:\\docs\\verrou.lck", "Permission non accordée"}};
+  summary.diskReleased = true;
+  frame.Client()->showJobSummary(summary);
+  settle();
+  if (auto* box = frame.Client()->findChild<QWidget*>(QStringLiteral("jobSummary"))) {
+    ok = save(*box, QDir(folder).filePath(QStringLiteral("end-of-backup.png"))) && ok;
+    box->close();
+  }
 
   std::uint16_t abortFlag = 0;
   pavek::TInstallWindow backup(&abortFlag);

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <fstream>
 
+#include "mainwindow/backup_menu.h"
 #include "mainwindow/elided_label.h"
 #include "mainwindow/list_box.h"
 #include "mainwindow/pavek_tdlg_client.h"
@@ -60,7 +61,13 @@ class KeyboardAndDropTest : public ::testing::Test {
 
 TEST_F(KeyboardAndDropTest, EveryButtonAndBoxHasItsOwnMnemonic) {
   pavekTDLGClient dialog(ui_);
-  QSet<QChar> taken{u'g'};  // "&Gest. Fichier" in the menu bar
+  // The menu bar's titles: "&Gest. Fichier" and "&Backup".
+  QSet<QChar> taken;
+  for (const QMenu* menu : {dialog.Menu(), dialog.Backups().Menu()}) {
+    const QString title = menu->title();
+    ASSERT_EQ(title.count(u'&'), 1);
+    taken.insert(title.at(title.indexOf(u'&') + 1).toLower());
+  }
   int controls = 0;
   for (QAbstractButton* button :
        dialog.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {

@@ -201,4 +201,26 @@ CodecResult ExpandSourceToStream(const ByteSource& source, std::uint64_t streamS
   });
 }
 
+CodecResult ExpandMemoryToNothing(std::span<const std::uint8_t> stream, std::uint64_t& length,
+                                  const CodecHooks& hooks) {
+  length = 0;
+  return run([&] {
+    auto source = allocate<BitFile>("Error allocating bit file buffer\n", stream, hooks);
+    TargetWriter nowhere(hooks);
+    expandFrom(std::move(source), stream.size(), nowhere, hooks);
+    length = nowhere.written();
+  });
+}
+
+CodecResult ExpandSourceToNothing(const ByteSource& source, std::uint64_t streamSize,
+                                  std::uint64_t& length, const CodecHooks& hooks) {
+  length = 0;
+  return run([&] {
+    auto bits = allocate<BitFile>("Error allocating bit file buffer\n", source, hooks);
+    TargetWriter nowhere(hooks);
+    expandFrom(std::move(bits), streamSize, nowhere, hooks);
+    length = nowhere.written();
+  });
+}
+
 }  // namespace pavek

@@ -45,5 +45,11 @@ CodecResult ExpandFileToStream(std::string_view sourcePath, std::FILE* target,
 // length, or an estimate.
 CodecResult ExpandSourceToStream(const ByteSource& source, std::uint64_t streamSize,
                                  std::FILE* target, const CodecHooks& hooks = {});
+// Expands and writes nothing: the bytes are seen by hooks.bytes only (to check them), and
+// length gets their count.
+CodecResult ExpandMemoryToNothing(std::span<const std::uint8_t> stream, std::uint64_t& length,
+                                  const CodecHooks& hooks = {});
+CodecResult ExpandSourceToNothing(const ByteSource& source, std::uint64_t streamSize,
+                                  std::uint64_t& length, const CodecHooks& hooks = {});
 
 }  // namespace pavek

@@ -31,6 +31,14 @@ TargetWriter::TargetWriter(std::FILE* stream, const CodecHooks& hooks)
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
+TargetWriter::TargetWriter(const CodecHooks& hooks)
+    : hooks_(hooks),
+      block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]),
+      owned_(false),
+      nowhere_(true) {
+  if (!block_) FatalCodecError("Error allocating output buffer\n");
+}
+
 TargetWriter::~TargetWriter() {
   writer_.reset();
   if (file_ != nullptr && owned_) std::fclose(file_);
@@ -38,6 +46,7 @@ TargetWriter::~TargetWriter() {
 
 void TargetWriter::commit(std::size_t bytes) {
   used_ += bytes;
+  written_ += bytes;
   if (used_ >= kBlockSize) flush();
 }
 
@@ -45,7 +54,7 @@ void TargetWriter::flush() {
   const std::size_t length = used_;
   used_ = 0;
   PollCaller(hooks_);
-  if (length == 0) return;
+  if (length == 0 || nowhere_) return;
   if (writer_ == nullptr && length == kBlockSize) {
     // A second block is coming: the writing goes to a thread from now on.
     spare_.reset(new (std::nothrow) std::uint8_t[kBlockSize + 8]);
@@ -60,6 +69,11 @@ void TargetWriter::flush() {
 }
 
 void TargetWriter::close() {
+  if (nowhere_) {
+    flush();
+    nowhere_ = false;
+    return;
+  }
   if (file_ == nullptr) return;
   flush();
   const bool written = writer_ == nullptr || writer_->finish();

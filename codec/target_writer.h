@@ -23,6 +23,8 @@ class TargetWriter {
   TargetWriter(std::string_view path, const CodecHooks& hooks);
   // Writes to a stream the caller opened and will close; close() only flushes it.
   TargetWriter(std::FILE* stream, const CodecHooks& hooks);
+  // Writes nowhere: the bytes are only counted (and seen by hooks.bytes).
+  explicit TargetWriter(const CodecHooks& hooks);
   ~TargetWriter();
   TargetWriter(const TargetWriter&) = delete;
   TargetWriter& operator=(const TargetWriter&) = delete;
@@ -34,6 +36,8 @@ class TargetWriter {
   void commit(std::size_t bytes);
   // Writes what is left and closes; any failure is the decoded-byte write error.
   void close();
+  // Bytes committed so far.
+  std::uint64_t written() const { return written_; }
 
  private:
   const CodecHooks& hooks_;
@@ -43,7 +47,9 @@ class TargetWriter {
   std::unique_ptr<std::uint8_t[]> block_;
   std::unique_ptr<std::uint8_t[]> spare_;  // the block being written in the background
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;
   bool owned_ = true;
+  bool nowhere_ = false;
   std::unique_ptr<BackgroundWriter> writer_;  // gone before the blocks it writes
 };
 

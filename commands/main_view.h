@@ -6,6 +6,7 @@
 // calls the controller, and the test drives the controller with ScriptedUi and a fake view.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,9 @@ class MainView {
   virtual void endProgram() = 0;
   // A backup or a restore has ended: what it did, for the person (a window may not tell).
   virtual void showJobSummary(const JobSummary& /*summary*/) {}
+  // Runs task soon on the window's thread, from its event loop; may be called from any
+  // thread (a count on a worker hands its result back this way).
+  virtual void post(std::function<void()> task) = 0;
 };
 
 }  // namespace pavek

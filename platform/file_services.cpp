@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -282,6 +283,11 @@ std::FILE* openFile(std::string_view path, const char* mode) {
 
 std::optional<std::uint64_t> fileLength(std::FILE* file) {
   if (file == nullptr) return std::nullopt;
+  // With nothing waiting in the stream, the file system knows the length: no seeking.
+  struct stat st {};
+  if (__fpending(file) == 0 && ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
+    return static_cast<std::uint64_t>(st.st_size);
+  }
   const off_t here = ::ftello(file);
   if (here < 0 || ::fseeko(file, 0, SEEK_END) != 0) return std::nullopt;
   const off_t end = ::ftello(file);

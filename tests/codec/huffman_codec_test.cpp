@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "codec/bit_file.h"
@@ -287,6 +288,32 @@ TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
     EXPECT_EQ(std::fclose(opened), 0);
     EXPECT_TRUE(TestDirectory::readFile(dir.join("from-source")) == GetParam().source);
   }
+
+  // Nowhere, as a test of a set expands: the bytes are only seen, from memory or a source,
+  // and nothing is written.
+  const auto entriesBefore = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+  for (const bool fromMemory : {true, false}) {
+    SCOPED_TRACE(fromMemory ? "from memory" : "from a source");
+    Bytes seen;
+    CodecHooks hooks;
+    hooks.bytes = [&](std::span<const std::uint8_t> bytes) {
+      seen.insert(seen.end(), bytes.begin(), bytes.end());
+    };
+    std::uint64_t length = 7;
+    std::size_t given = 0;
+    const ByteSource source = [&](std::uint8_t* into, std::size_t capacity) {
+      const std::size_t n = std::min({std::size_t{1000}, capacity, stream.size() - given});
+      std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(given), n, into);
+      given += n;
+      return n;
+    };
+    EXPECT_EQ(fromMemory ? ExpandMemoryToNothing(memory, length, hooks)
+                         : ExpandSourceToNothing(source, stream.size(), length, hooks),
+              CodecResult::Done);
+    EXPECT_EQ(length, GetParam().source.size());
+    EXPECT_TRUE(seen == GetParam().source);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), entriesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, RoundTrip, testing::ValuesIn(RoundTripCases()),

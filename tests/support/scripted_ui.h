@@ -76,6 +76,13 @@ class ScriptedUi : public UiServices {
   void pumpMessages() override;
   std::unique_ptr<ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override;
   void setWaitCursor(bool on) override;
+  void notify(const Notice& notice) override;
+  // Every notice told, in order, with the number of prompts shown before it.
+  struct Told {
+    Notice notice;
+    std::size_t promptsBefore = 0;
+  };
+  const std::vector<Told>& notices() const { return notices_; }
 
  private:
   friend class RecordingProgressWindow;
@@ -94,6 +101,7 @@ class ScriptedUi : public UiServices {
   std::vector<Prompt> prompts_;
   std::vector<std::string> progressLog_;
   bool logFacts_ = false;
+  std::vector<Told> notices_;
   DiskHandler diskHandler_;
   Action pumpAction_;
   std::uint16_t* newestAbortFlag_ = nullptr;

@@ -3,24 +3,18 @@
 #include <filesystem>
 
 #include "command_fixture.h"
+#include "engine/backup_run.h"
 
 namespace pavek::test {
 namespace {
 
-// The box after a backup counts what the set holds: files and their bytes, the disks it took;
-// a file the set cannot hold is named among those left out.
+// The box after a backup counts what the set holds: files and their bytes, the disks it took.
 TEST_F(CommandFixture, ABackupEndsWithItsFiguresForTheBox) {
   useDisks(8 * 1024);
   file("a.txt", 5000, 1);
   file("b.txt", 6000, 2);
-  // A file of 4 GiB cannot be stored (sparse here, so nothing of it is read).
-  file("huge.bin", 10);
-  std::filesystem::resize_file(source.join("huge.bin"), std::uint64_t{4} << 30);
-  add("c:\\", {"a.txt", "b.txt", "huge.bin"});
+  add("c:\\", {"a.txt", "b.txt"});
   ui.expectDisk("Veuillez insérer le premier disk .");
-  ui.expectMessage(
-      "Impossible d'accèder au fichier:\nhuge.bin\n\nVoulez-vous passer au fichier suivant ?",
-      Answer::Yes);
   commands->backup().Backup();
   EXPECT_TRUE(ui.allExpectationsMet());
   ASSERT_EQ(view.summaries.size(), 1u);
@@ -31,9 +25,29 @@ TEST_F(CommandFixture, ABackupEndsWithItsFiguresForTheBox) {
   EXPECT_EQ(summary.bytes, 11000u);
   EXPECT_EQ(summary.disks, shelf->highest());
   EXPECT_GT(summary.disks, 1);
-  ASSERT_EQ(summary.leftOut.size(), 1u);
-  EXPECT_EQ(summary.leftOut[0].path, "c:\\huge.bin");
-  EXPECT_EQ(summary.leftOut[0].cause, "il fait 4294967296 octets, 4 Gio ou plus");
+  EXPECT_TRUE(summary.leftOut.empty());
+}
+
+// What was left out keeps its cause: from the writer, or after " : " for a line passed over
+// before writing.
+TEST(JobSummaryOfBackup, LeftOutItemsKeepTheirCauses) {
+  BackupOutcome outcome;
+  outcome.end = BackupEnd::Declined;
+  outcome.notAccessible = {"c:\\docs (répertoire) : Permission non accordée", "c:\\a.bin",
+                           "c:\\b.bin"};
+  outcome.notStored = {{"c:\\a.bin", "il fait 5 octets de trop"}, {"c:\\b.bin", ""}};
+  outcome.filesWritten = 4;
+  outcome.disks = 2;
+  outcome.mediumOut = true;
+  const JobSummary summary = JobSummary::ofBackup(outcome, 61);
+  EXPECT_TRUE(summary.stopped);
+  EXPECT_TRUE(summary.diskReleased);
+  EXPECT_EQ(summary.seconds, 61);
+  ASSERT_EQ(summary.leftOut.size(), 3u);
+  EXPECT_EQ(summary.leftOut[0].path, "c:\\docs (répertoire)");
+  EXPECT_EQ(summary.leftOut[0].cause, "Permission non accordée");
+  EXPECT_EQ(summary.leftOut[1].cause, "il fait 5 octets de trop");
+  EXPECT_EQ(summary.leftOut[2].cause, "");
 }
 
 TEST_F(CommandFixture, ACancelledBackupShowsNoBox) {

@@ -38,6 +38,9 @@ class SetOpening {
   // Whether a line naming the cause of the current entry's failure was shown.
   bool causeShown() const { return causeShown_; }
 
+  // After open: the last volume's host path and the volumes' name ("pak").
+  const std::string& lastVolumePath() const { return lastVolume_; }
+  const std::string& setName() const { return stem_; }
   CliUi& ui() { return *ui_; }
   OpenedSet& set() { return *set_; }
   Desarchive& reader() { return set_->reader(); }

@@ -12,7 +12,9 @@
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/help_text.h"
+#include "cli/increment_base.h"
 #include "cli/option_parser.h"
+#include "cli/private_temporary_directory.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
 #include "cli/terminal_progress.h"
@@ -45,10 +47,6 @@ constexpr char kTargetDrive = 'a';
 constexpr std::uint64_t kSmallestDisk = 4096;
 // Room a disk needs to take the set on: a block and the end record.
 constexpr std::uint64_t kDiskRoom = 2048;
-// The start of the writer's question about an item it could not store.
-constexpr std::string_view kNotAccessible = "Impossible d'accèder au fichier:";
-// The start of the writer's message about a write on the disk that failed.
-constexpr std::string_view kWriteError = "Erreur d'écriture sur le disk";
 
 int usageError(const std::string& message) {
   return HelpText::usageError("backup", message);
@@ -270,6 +268,18 @@ int BackupCommand(const OptionParser& options) {
     }
   }
 
+  // The sets an incremental backup follows are read before anything else uses the drives.
+  std::optional<IncrementBase> base;
+  if (const auto since = options.values("--since"); !since.empty()) {
+    if (!options.has("--tree")) return usageError("--since demande --tree");
+    std::optional<std::string> sinceCode = code;
+    if (!sinceCode && options.value("--code-file") && !readCodeOption(options, sinceCode)) {
+      return kRefusedStatus;
+    }
+    base = IncrementBase::read(since, sinceCode);
+    if (!base) return kUsageStatus;
+  }
+
   DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
   // Attributes ride in the extra strings, which --no-checksums keeps empty.
   const bool attributes = !options.has("--no-attributes") && !options.has("--no-checksums");
@@ -285,13 +295,26 @@ int BackupCommand(const OptionParser& options) {
     std::fputs("pavek-cli backup : rien à sauvegarder, tout est exclu\n", stderr);
     return kFailedStatus;
   }
+  // What this backup covers, for the deletions an incremental one records.
+  const std::vector<std::string> scope =
+      base ? BackupSources::scopeOf(list) : std::vector<std::string>{};
   if (options.has("--recurse")) {
     list.ExpandAll();
   } else {
     list.ExpandOneLevel();
   }
   // Items named in a selection file are filtered here; what the expansions brought already was.
-  const std::vector<std::string> items = BackupSources::withoutExcluded(list.texts(), rules);
+  std::vector<std::string> items = BackupSources::withoutExcluded(list.texts(), rules);
+  std::string incrementFolder;
+  if (base) {
+    incrementFolder = PrivateTemporaryDirectory::path() + "/increment";
+    auto increment = BackupSources::increment(*base, scope, items, rules, options.has("--checksum"),
+                                              incrementFolder);
+    if (!increment) return kFailedStatus;
+    items = std::move(*increment);
+    std::fprintf(stderr, "Backup incrémental depuis %s : %zu élément(s) à écrire\n",
+                 base->name.c_str(), items.size() - 1);
+  }
 
   // With --disk-size the target is a shelf: every volume is written on a fresh simulated disk,
   // and a disk taken out is emptied into DIR, so all volumes end up side by side there.
@@ -322,6 +345,13 @@ int BackupCommand(const OptionParser& options) {
   } else {
     DriveTable::setCurrent(
         DriveTable({Drive(kSourceDrive, root.string()), Drive(kTargetDrive, target.string())}));
+  }
+
+  if (base) {
+    // The increment record is written from its own drive, under its name alone.
+    std::vector<Drive> drives = DriveTable::current().drives();
+    drives.emplace_back(BackupSources::kIncrementDrive, incrementFolder);
+    DriveTable::setCurrent(DriveTable(std::move(drives)));
   }
 
   CliUi ui(code);
@@ -379,17 +409,17 @@ int BackupCommand(const OptionParser& options) {
               : (imageDrive ? imageDrive->locate({DiskWanted::kAsItIs, false, {}, false})
                             : target.string());
     const BackupRun* runner = nullptr;  // set once the run exists
-    ui.setMessageFilter([&](std::string_view text,
+    ui.setMessageFilter([&](const Notice& notice, std::string_view text,
                             std::string_view caption) -> std::optional<std::string> {
-      if (text.rfind(kWriteError, 0) == 0) {
+      if (notice.kind == NoticeKind::VolumeWriteFailed) {
         const auto cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
         if (!cause) return std::nullopt;
         return std::string(caption) + " : " + std::string(text) + " : " + *cause;
       }
-      if (text.rfind(kNotAccessible, 0) != 0 || started == 0 || started > items.size()) {
+      if (notice.kind != NoticeKind::ItemNotAccessible || notice.entry.empty()) {
         return std::nullopt;
       }
-      const std::string& item = items[started - 1];
+      const std::string& item = notice.entry;
       const std::string host = DosPath::toHost(item).value_or(item);
       if (runner != nullptr && !runner->currentCause().empty()) {
         return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " +
@@ -431,6 +461,16 @@ int BackupCommand(const OptionParser& options) {
                    kMediumOutText.data());
     }
     progress.clear();
+    if (outcome.compressionEndedBy && outcome.rawAfterCompression > 0) {
+      std::string file = outcome.compressionEndedBy->substr(3);
+      std::replace(file.begin(), file.end(), '\\', '/');
+      const std::uint32_t n = outcome.rawAfterCompression;
+      std::fprintf(stderr,
+                   "pavek-cli backup : la compression s'est arrêtée à %s, qui ne se réduisait "
+                   "pas : %u fichier%s suivant%s stocké%s sans compression (--compress-each la "
+                   "tente sur chaque fichier)\n",
+                   file.c_str(), n, n > 1 ? "s" : "", n > 1 ? "s" : "", n > 1 ? "s" : "");
+    }
     if (outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
         !outcome.finished) {
       status = kFailedStatus;

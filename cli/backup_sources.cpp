@@ -6,7 +6,11 @@
 #include <iterator>
 #include <sstream>
 
+#include <filesystem>
+#include <set>
+
 #include "engine/restore_name.h"
+#include "platform/dos_path.h"
 #include "selection/selection_file.h"
 
 namespace pavek::cli {
@@ -95,6 +99,74 @@ bool BackupSources::loadSelection(const std::string& file, SelectionList& list, 
     }
   }
   return usable || list.size() > before;
+}
+
+std::vector<std::string> BackupSources::scopeOf(const SelectionList& list) {
+  std::vector<std::string> scope;
+  for (const auto& item : list.items()) {
+    std::string dos = BracketToDir(item.text);
+    while (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+    scope.push_back(dos.size() > 3 ? dos.substr(3) : std::string());  // "" is the whole root
+  }
+  return scope;
+}
+
+namespace {
+
+bool inScope(const std::string& name, const std::vector<std::string>& scope) {
+  for (const auto& s : scope) {
+    if (s.empty() || name == s ||
+        (name.size() > s.size() && name.compare(0, s.size(), s) == 0 && name[s.size()] == '\\')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> BackupSources::increment(
+    const IncrementBase& base, const std::vector<std::string>& scope,
+    const std::vector<std::string>& items, const ExcludeRules* rules, bool checksum,
+    const std::string& folder) {
+  std::vector<std::string> kept;
+  std::set<std::string> present;
+  for (const auto& item : items) {
+    if (item.size() <= 3 || item.back() == '\\') {
+      kept.push_back(item);  // folders cost nothing and keep their attributes
+      continue;
+    }
+    const std::string name = item.substr(3);
+    present.insert(name);
+    const auto it = base.tree.find(name);
+    const auto host = DosPath::toHost(item);
+    if (it != base.tree.end() && host && IncrementPlan::unchanged(it->second, *host, checksum)) {
+      continue;
+    }
+    kept.push_back(item);
+  }
+  IncrementRecord record;
+  record.referenceIdentifier = base.identifier;
+  record.referenceName = base.name;
+  for (const auto& [name, state] : base.tree) {
+    if (present.count(name) != 0 || !inScope(name, scope)) continue;
+    if (rules != nullptr && rules->excludesItem("c:\\" + name, false)) continue;
+    record.deleted.push_back(name);
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::string path = folder + "/" + std::string(IncrementRecord::kName);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const std::string text = record.text();
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "pavek-cli backup : impossible d'écrire l'enregistrement %s\n",
+                 path.c_str());
+    return std::nullopt;
+  }
+  kept.push_back(std::string(1, kIncrementDrive) + ":\\" + std::string(IncrementRecord::kName));
+  return kept;
 }
 
 std::vector<std::string> BackupSources::withoutExcluded(std::vector<std::string> items,

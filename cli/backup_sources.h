@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/increment_base.h"
 #include "cli/option_parser.h"
 #include "selection/exclude_rules.h"
 #include "selection/selection_list.h"
@@ -28,6 +29,19 @@ class BackupSources {
   // telling on standard error what loading met; false when the file gave nothing usable.
   // missing is set when some of its items name nothing any more.
   static bool loadSelection(const std::string& file, SelectionList& list, bool& missing);
+
+  // The drive the increment record is written from.
+  static constexpr char kIncrementDrive = 'd';
+  // The entry names (below the root, "dir\file") a list's items cover, before expansion.
+  static std::vector<std::string> scopeOf(const SelectionList& list);
+  // The items of an incremental backup: those that changed since base (or are new), then the
+  // increment record, made in folder, naming base and what of it was deleted within scope.
+  // nullopt after a message when the record cannot be made.
+  static std::optional<std::vector<std::string>> increment(const IncrementBase& base,
+                                                           const std::vector<std::string>& scope,
+                                                           const std::vector<std::string>& items,
+                                                           const ExcludeRules* rules, bool checksum,
+                                                           const std::string& folder);
 
   // The item texts left once rules have taken out what they exclude.
   static std::vector<std::string> withoutExcluded(std::vector<std::string> items,

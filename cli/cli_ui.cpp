@@ -41,7 +41,8 @@ void CliUi::pumpMessages() {
 Answer CliUi::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon) {
   if (progress_ != nullptr) progress_->clear();
   std::optional<std::string> line;
-  if (messageFilter_) line = messageFilter_(text, caption);
+  if (messageFilter_ && notice_) line = messageFilter_(*notice_, text, caption);
+  notice_.reset();
   if (line) {
     std::fprintf(stderr, "%s\n", ShownName(*line).c_str());
   } else {

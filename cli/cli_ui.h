@@ -22,10 +22,10 @@ class CliUi : public UiServices {
   // code: the protection code read from --code-file; without it a terminal is asked.
   explicit CliUi(std::optional<std::string> code) : code_(std::move(code)) {}
 
-  // Gives a message box of the engine the line the command line shows instead (one naming
-  // the real cause); nullopt keeps the engine's text.
-  using MessageFilter =
-      std::function<std::optional<std::string>(std::string_view text, std::string_view caption)>;
+  // Gives a message box of the engine that came with a notice the line the command line shows
+  // instead (one naming the real cause), by the notice's kind; nullopt keeps the engine's text.
+  using MessageFilter = std::function<std::optional<std::string>(
+      const Notice& notice, std::string_view text, std::string_view caption)>;
   void setMessageFilter(MessageFilter filter) { messageFilter_ = std::move(filter); }
 
   void setDiskReady(DiskReady ready) { diskReady_ = std::move(ready); }
@@ -52,10 +52,12 @@ class CliUi : public UiServices {
   void pumpMessages() override;  // hands a stop signal to the engine; moves the progress line
   std::unique_ptr<ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override;
   void setWaitCursor(bool) override {}
+  void notify(const Notice& notice) override { notice_ = notice; }
 
  private:
   std::optional<std::string> code_;
   MessageFilter messageFilter_;
+  std::optional<Notice> notice_;  // told by the engine for the message box that follows
   DiskReady diskReady_;
   DiskChange diskChange_;
   std::optional<std::string> fileChoice_;

@@ -79,6 +79,15 @@ constexpr std::array kBackupOptions = {
     valued("--selection", "FILE.SEL",
            "sauvegarde les éléments d'un fichier de sélection de la\n"
            "fenêtre (c: est le répertoire courant)"),
+    valued("--since", "LASTVOL",
+           "backup incrémental : n'écrit que ce qui a changé depuis ce backup (taille,\n"
+           "date, mode, cible d'un lien), ce qui est nouveau, et la liste de ce qui a été\n"
+           "supprimé ; répété, une chaîne dans l'ordre (le complet, puis chaque\n"
+           "incrémental) ; demande --tree",
+           OptionShape::Repeated),
+    flag("--checksum",
+         "avec --since : un fichier de même taille et de même date est relu et\n"
+         "comparé par sa somme de contrôle (quand les dates ne sont pas sûres)"),
     valued("--to", "DIR",
            "DIR, ou un lecteur amovible : removable:N (le N-ième) ou device:/dev/sdX,\n"
            "dont chaque disk est demandé sur le terminal",
@@ -96,6 +105,10 @@ constexpr Option kIgnoreCase = flag("--ignore-case", "ignore la casse partout, m
 
 constexpr std::array kListOptions = {
     flag("--long"),
+    flag("--verbose",
+         "une ligne par entrée comme tar -tv : droits, propriétaire/groupe,\n"
+         "taille, date, nom, et la cible d'un lien",
+         OptionShape::OrPrevious),
     kCodeFile,
     valued("--exclude", "MOTIF", {}, OptionShape::Repeated),
     flag("--ignore-case"),
@@ -112,6 +125,9 @@ constexpr std::array kRestoreOptions = {
            "laisse de côté les entrées que le motif désigne, comme pour backup",
            OptionShape::Repeated),
     kIgnoreCase,
+    flag("--apply-deletions",
+         "d'un backup incrémental, supprime aussi dans DEST les fichiers qu'il dit\n"
+         "supprimés (jamais hors de DEST, jamais à travers un lien)"),
 };
 
 constexpr std::array kTestOptions = {kCodeFile, kQuiet, kVerbose};

@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <ctime>
+#include <string>
 
 #include "cli/command.h"
 #include "cli/entry_words.h"
@@ -11,6 +13,118 @@
 
 namespace pavek::cli {
 
+namespace {
+
+// The length of the valid UTF-8 sequence at text[i], 0 when none starts there.
+std::size_t utf8Length(std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  const std::size_t n = c < 0x80         ? 1
+                        : (c >> 5) == 6  ? 2
+                        : (c >> 4) == 14 ? 3
+                        : (c >> 3) == 30 ? 4
+                                         : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+  }
+  return n;
+}
+
+// A name with the bytes that are not UTF-8 written \xHH (the backslash itself \\), so that
+// names differing in such bytes look different and can be told apart.
+std::string escapedBytes(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t n = utf8Length(name, i);
+    if (n == 0) {
+      const auto c = static_cast<unsigned char>(name[i]);
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+      ++i;
+    } else {
+      out.append(name, i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string modeText(char type, unsigned mode) {
+  std::string text(1, type);
+  const char* const rwx = "rwxrwxrwx";
+  for (int bit = 0; bit < 9; ++bit) text += (mode & (0400u >> bit)) != 0 ? rwx[bit] : '-';
+  auto special = [&](std::size_t at, unsigned flag, char set, char unset) {
+    if ((mode & flag) != 0) text[at] = text[at] == '-' ? unset : set;
+  };
+  special(3, 04000, 's', 'S');
+  special(6, 02000, 's', 'S');
+  special(9, 01000, 't', 'T');
+  return text;
+}
+
+char typeOf(AttributeRow::Kind kind) {
+  switch (kind) {
+    case AttributeRow::Kind::File:
+      return '-';
+    case AttributeRow::Kind::Directory:
+      return 'd';
+    case AttributeRow::Kind::Symlink:
+      return 'l';
+    case AttributeRow::Kind::Fifo:
+      return 'p';
+    case AttributeRow::Kind::CharDevice:
+      return 'c';
+    case AttributeRow::Kind::BlockDevice:
+      return 'b';
+    case AttributeRow::Kind::HardLink:
+      return 'h';
+  }
+  return '?';
+}
+
+std::string dateText(std::int64_t seconds) {
+  const auto when = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  char text[32] = "?";
+  if (::localtime_r(&when, &local) != nullptr) {
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  }
+  return text;
+}
+
+// One line as tar -tv writes it: mode, owner/group, size, date, name, a link's target.
+void printVerbose(const OpenedSet& set, const CatalogueEntry& e, const std::string& name) {
+  const AttributeRow* row = set.rowOf(e);
+  std::string line;
+  if (row != nullptr) {
+    const std::string owner = row->owner.empty() ? std::to_string(row->uid) : row->owner;
+    const std::string group = row->group.empty() ? std::to_string(row->gid) : row->group;
+    std::uint64_t size = row->size;
+    if (row->kind == AttributeRow::Kind::HardLink) size = 0;
+    std::printf("%s %s/%s %10llu %s %s", modeText(typeOf(row->kind), row->mode).c_str(),
+                ShownName(owner).c_str(), ShownName(group).c_str(),
+                static_cast<unsigned long long>(size), dateText(row->mtimeSeconds).c_str(),
+                name.c_str());
+    if (row->kind == AttributeRow::Kind::Symlink) {
+      std::printf(" -> %s", ShownName(escapedBytes(row->linkTarget)).c_str());
+    } else if (row->kind == AttributeRow::Kind::HardLink && set.attributes() != nullptr) {
+      const auto& first = set.attributes()->rows()[row->linkRow];
+      std::printf(" lien vers %s",
+                  ShownName(escapedBytes(OpenedSet::shownPath(first.path))).c_str());
+    }
+  } else {
+    // The plain record knows a regular file, its write bit and one time.
+    const unsigned mode = (e.status.st_mode & FileStatus::kWritable) != 0 ? 0644u : 0444u;
+    std::printf("%s %d/%d %10u %s %s", modeText('-', mode).c_str(), e.status.st_uid,
+                e.status.st_gid, static_cast<std::uint32_t>(e.status.st_size),
+                dateText(set.origin() == 'P' ? e.status.st_mtime32 : 0).c_str(), name.c_str());
+  }
+}
+
+}  // namespace
+
 int ListCommand(const OptionParser& options) {
   if (options.positional().empty()) return HelpText::usageError("list");
   StopSignals::takeStops(true);
@@ -22,8 +136,9 @@ int ListCommand(const OptionParser& options) {
   // name, st_size, StoredLength, Method, Volume, Offset; --long adds the checksum ("-" for
   // an entry without one) and the name field as stored
   const bool long_ = options.has("--long");
+  const bool verbose = options.has("--verbose");
   // A name from the disk must not break the one-line-per-entry form.
-  auto printable = [](const std::string& name) { return ShownName(name); };
+  auto printable = [](const std::string& name) { return ShownName(escapedBytes(name)); };
   bool allNamed = true;
   const auto& words = options.positional();
   const std::vector<std::size_t> chosen = chosenEntries(
@@ -32,7 +147,18 @@ int ListCommand(const OptionParser& options) {
   for (const std::size_t index : chosen) {
     const CatalogueEntry& e = set.entries()[index];
     const std::string name = printable(e.name);
-    std::printf("%s\t%d\t%u\t%u\t%u\t%u", name.c_str(), e.status.st_size, e.locator.storedLength,
+    if (verbose) {
+      printVerbose(set.set(), e, name);
+      std::fputc('\n', stdout);
+      if (std::ferror(stdout) != 0) break;
+      continue;
+    }
+    // The size as the record says it, else the status's 32 bits, unsigned: 2 GiB and more
+    // print right.
+    const AttributeRow* row = set.set().rowOf(e);
+    const unsigned long long size =
+        row != nullptr ? row->size : static_cast<std::uint32_t>(e.status.st_size);
+    std::printf("%s\t%llu\t%u\t%u\t%u\t%u", name.c_str(), size, e.locator.storedLength,
                 e.locator.method, e.locator.volume, e.locator.offset);
     if (long_) {
       const auto crc = e.extra.crc32();

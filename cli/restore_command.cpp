@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/deletion_apply.h"
 #include "cli/entry_words.h"
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/help_text.h"
+#include "cli/increment_base.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
 #include "cli/shown_name.h"
@@ -58,6 +60,16 @@ int RestoreCommand(const OptionParser& options) {
     }
   }
 
+  // The increment record of an incremental set goes with every restore that applies it.
+  std::optional<std::size_t> recordIndex;
+  for (std::size_t i = 0; i < set.entries().size(); ++i) {
+    if (set.entries()[i].name == IncrementRecord::kName) recordIndex = i;
+  }
+  if (recordIndex && options.has("--apply-deletions") &&
+      std::find(chosen.begin(), chosen.end(), *recordIndex) == chosen.end()) {
+    chosen.push_back(*recordIndex);
+  }
+  bool recordRestored = false;
   set.setEntryFolder(destination.lexically_normal().string());
   set.ui().setProgress(&progress);
   set.reader().setRestoreOptions(
@@ -80,6 +92,9 @@ int RestoreCommand(const OptionParser& options) {
     const ExtractResult result =
         set.set().extract(e, set.destinationDirectory(), options.has("--tree"));
     progress.endItem();
+    if (recordIndex && index == *recordIndex && result == ExtractResult::Done) {
+      recordRestored = true;
+    }
     if (result == ExtractResult::KeptExisting) {
       progress.clear();
       std::fprintf(stderr, "%s existe déjà, il est laissé tel quel.\n", ShownName(e.name).c_str());
@@ -104,6 +119,26 @@ int RestoreCommand(const OptionParser& options) {
   if (!set.set().finishRestore(words.size() <= 2).empty()) status = kFailedStatus;
   set.reader().HideProgress();
   progress.clear();
+  if (recordRestored) {
+    const std::string recordPath =
+        destination.lexically_normal().string() + "/" + std::string(IncrementRecord::kName);
+    if (const auto record = IncrementBase::recordAt(recordPath)) {
+      std::fprintf(stderr,
+                   "Backup incrémental : il suit le backup %s (identifiant %04x), à restaurer "
+                   "avant lui dans DEST.\n",
+                   record->referenceName.c_str(), record->referenceIdentifier);
+      if (options.has("--apply-deletions")) {
+        if (applyDeletions(destination.lexically_normal().string(), record->deleted) != 0) {
+          status = kFailedStatus;
+        }
+        std::fprintf(stderr, "%zu fichier(s) supprimé(s) depuis le backup %s.\n",
+                     record->deleted.size(), record->referenceName.c_str());
+      }
+      // The record is this program's bookkeeping, not a file of the tree.
+      std::error_code removed;
+      std::filesystem::remove(recordPath, removed);
+    }
+  }
   // An entry count lowered by damage leaves entries unread: the restore is not whole.
   if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
     std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",

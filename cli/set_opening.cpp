@@ -57,20 +57,20 @@ bool SetOpening::volumePresent(int volume) const {
   return fs::is_regular_file(fs::path(folder_) / name->substr(3), ec);
 }
 
-std::optional<std::string> SetOpening::causeOf(std::string_view text, std::string_view caption) {
+std::optional<std::string> SetOpening::causeOf(const Notice& notice, std::string_view caption) {
   const std::string temporary = PrivateTemporaryDirectory::path().empty()
                                     ? std::string(fs::temp_directory_path().string())
                                     : PrivateTemporaryDirectory::path();
   if (current_ == nullptr) {
-    if (text != "Le catalogue du backup est endommagé.") return std::nullopt;
+    if (notice.kind != NoticeKind::CatalogueDamaged) return std::nullopt;
     auto cause = FailureCause::ofFolder(temporary);
     if (!cause) return std::nullopt;
     return std::string(caption) + " : le catalogue ne peut être extrait : " + *cause + " (" +
            temporary + ")";
   }
-  const bool failedEntry = text.find(" est endommagé, il n'est pas restauré.") != text.npos ||
-                           text.rfind("Erreur d'écriture du fichier ", 0) == 0 ||
-                           text == "Impossible d'ouvrir la destination.";
+  const bool failedEntry = notice.kind == NoticeKind::EntryDamaged ||
+                           notice.kind == NoticeKind::EntryWriteFailed ||
+                           notice.kind == NoticeKind::DestinationNotCreatable;
   if (!failedEntry || entryFolder_.empty()) return std::nullopt;
   constexpr std::uint64_t kSlack = 4096;
   const auto size =
@@ -157,8 +157,9 @@ int SetOpening::open(std::optional<std::string> code) {
 
   ui_ = std::make_unique<CliUi>(std::move(code));
   ui_->setDiskReady([this](int volume) { return volumePresent(volume); });
-  ui_->setMessageFilter(
-      [this](std::string_view text, std::string_view caption) { return causeOf(text, caption); });
+  ui_->setMessageFilter([this](const Notice& notice, std::string_view, std::string_view caption) {
+    return causeOf(notice, caption);
+  });
   ui_->setFileChoice(std::string(1, kSetDrive) + ":\\" + fs::path(lastVolume_).filename().string());
   set_ = std::make_unique<OpenedSet>(*ui_, kSetDrive);
   if (StopSignals::requested()) {

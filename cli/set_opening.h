@@ -38,6 +38,9 @@ class SetOpening {
   // Whether a line naming the cause of the current entry's failure was shown.
   bool causeShown() const { return causeShown_; }
 
+  // After open: the last volume's host path and the volumes' name ("pak").
+  const std::string& lastVolumePath() const { return lastVolume_; }
+  const std::string& setName() const { return stem_; }
   CliUi& ui() { return *ui_; }
   OpenedSet& set() { return *set_; }
   Desarchive& reader() { return set_->reader(); }
@@ -51,7 +54,8 @@ class SetOpening {
   int openImage();
   int openDrive();
   void takeLastVolume(const std::string& root, const std::string& name);
-  std::optional<std::string> causeOf(std::string_view text, std::string_view caption);
+  // The line naming the real cause of a failure the notice tells of, when one can be found.
+  std::optional<std::string> causeOf(const Notice& notice, std::string_view caption);
 
   std::string lastVolume_;
   std::string folder_;

@@ -1,5 +1,8 @@
 #include "engine/archive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include "codec/codec_error.h"
 #include "codec/huffman_codec.h"
 #include "engine/attribute_record.h"
+#include "engine/data_runs.h"
 #include "engine/disk_clearing.h"
 #include "engine/engine_prompts.h"
 #include "engine/extra_fields.h"
@@ -167,6 +171,7 @@ bool Archive::OpenVolume() {
     }
   }
   if (!created) {
+    ui_.notify({NoticeKind::VolumeNotCreatable, *path, volumeNumber_});
     ui_.messageBox("Impossible de créer le fichier " + *path + " sur ce disk.", "ERREUR",
                    Buttons::Ok, Icon::Warning);
     return false;
@@ -265,6 +270,7 @@ void Archive::closeVolume() {
   const std::uint32_t crc = volume_.crc();
   if (!volume_.close()) {
     writeFailed_ = true;
+    ui_.notify({NoticeKind::VolumeWriteFailed, {}, openVolume_});
     ui_.messageBox("Erreur d'écriture sur le disk.", "Erreur", Buttons::Ok, Icon::Warning);
   } else {
     journal_.volumeClosed(openVolume_, length, crc);
@@ -276,6 +282,7 @@ void Archive::closeVolume() {
 void Archive::tellJournalFailure() {
   if (!journal_.takeSyncFailure() || journalFailureTold_) return;
   journalFailureTold_ = true;
+  ui_.notify({NoticeKind::JournalWriteFailed, journal_.path()});
   ui_.messageBox("Erreur d'écriture du journal " + journal_.path() +
                      " : si ce backup est interrompu, il ne pourra pas être terminé.",
                  "Erreur", Buttons::Ok, Icon::Warning);
@@ -284,6 +291,7 @@ void Archive::tellJournalFailure() {
 void Archive::writeFailure() {
   writeFailed_ = true;
   if (!volume_.isOpen()) return;
+  ui_.notify({NoticeKind::VolumeWriteFailed, {}, volumeNumber_});
   ui_.messageBox("Erreur d'écriture sur le disk " + std::to_string(volumeNumber_) + ".", "Erreur",
                  Buttons::Ok, Icon::Warning);
   // The volume ends with the last stored form that reached it whole; what follows goes to the
@@ -296,6 +304,7 @@ void Archive::writeFailure() {
 void Archive::volumeLimit() {
   if (!limitReached_) {
     limitReached_ = true;
+    ui_.notify({NoticeKind::VolumeLimit});
     ui_.messageBox("Le backup ne peut pas dépasser 999 disks.", "Erreur", Buttons::Ok,
                    Icon::Warning);
   }
@@ -493,7 +502,10 @@ Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view n
   if (compressedLength >= sourceLength) {
     // Compression does not pay: this file, and unless each file is tried, every later one is
     // stored raw.
-    if (!compressEach_) compress_ = 0;
+    if (!compressEach_) {
+      compress_ = 0;
+      compressionEndedBy_ = std::string(path);
+    }
     return storeRaw(path, name, locator, s1);
   }
   const auto s2 = fileStatus(path);
@@ -642,6 +654,17 @@ AddFileResult Archive::AddFile(std::string_view path) {
       shortNames_.note(name);
     }
     const auto size = fileSize(path);
+    if (plan && (plan->sparse || (size && *size > kUint32Max))) {
+      journal_.fileStarted(name);
+      if (const auto end = storeInPieces(path, name, *s1, plan->row)) {
+        if (*end == ItemEnd::Stop) return AddFileResult::Stop;
+        if (*end == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;
+        updateDiskGauge();
+        fileGauge_->setValue(fileGauge_->value() + 1);
+        window_->blankLine(1);
+        return abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done;
+      }
+    }
     if (size && *size > kUint32Max) {
       lastCause_ = "il fait " + std::to_string(*size) + " octets, 4 Gio ou plus";
       return AddFileResult::NotAccessible;
@@ -654,6 +677,7 @@ AddFileResult Archive::AddFile(std::string_view path) {
     } else {
       if (abort_ != 0) return AddFileResult::Stop;
       result = storeRaw(path, name, locator, *s1);
+      if (result == ItemEnd::Done && compressionEndedBy_) ++rawAfterCompression_;
     }
     if (result == ItemEnd::Stop) return AddFileResult::Stop;
     if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;
@@ -664,6 +688,68 @@ AddFileResult Archive::AddFile(std::string_view path) {
   fileGauge_->setValue(fileGauge_->value() + 1);
   window_->blankLine(1);
   return abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done;
+}
+
+std::optional<Archive::ItemEnd> Archive::storeInPieces(std::string_view path, std::string_view name,
+                                                       const FileStatus& s1, AttributeRow row) {
+  const auto host = DosPath::toHost(path);
+  if (!host) return ItemEnd::NotAccessible;
+  const int fd = ::open(host->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return ItemEnd::NotAccessible;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  std::vector<AttributeRow::Run> runs =
+      DataRuns::find(fd, row.size).value_or(std::vector<AttributeRow::Run>{{0, row.size}});
+  const bool holes = DataRuns::stored(runs) < row.size;
+  if (!holes) runs = {{0, row.size}};
+  const std::uint64_t total = DataRuns::stored(runs);
+  if (!holes && total <= kUint32Max) return std::nullopt;
+
+  std::vector<std::uint32_t> entries;
+  const std::string plain(name);
+  for (std::uint64_t from = 0; from < total || entries.empty(); from += DataRuns::kPiece) {
+    const std::uint64_t n = std::min<std::uint64_t>(DataRuns::kPiece, total - from);
+    std::string pieceName = plain;
+    if (from != 0) {
+      longNameField_.reset();
+      pieceName = plainName(plain + "." + std::to_string(entries.size() + 1));
+    }
+    Locator locator{volumeNumber_, position(), 0, 0};
+    Crc32 crc;
+    const auto write = [&] {
+      scrambler_.resetKey();
+      writeFailed_ = false;
+      estimateValid_ = false;
+      StoredForm form;
+      form.opened = true;
+      if (abort_ != 0) return form;
+      std::uint64_t at = from;
+      return writeStoredBytes(
+          form, n,
+          [&](std::uint8_t* to, std::size_t m) {
+            const std::size_t got = DataRuns::read(fd, runs, at, to, m);
+            at += got;
+            return got;
+          },
+          false, checksums_ ? &crc : nullptr);
+    };
+    const StoredForm form = storeOnDisks(write, locator);
+    if (!form.complete) return cutShort();
+    locator.storedLength = form.length;
+    FileStatus status = s1;
+    status.st_size = static_cast<std::int32_t>(form.length);
+    if (!AddCatalogueEntry(pieceName, locator, status, crc.value())) {
+      temporaryFailure();
+      return ItemEnd::Stop;
+    }
+    entries.push_back(entryCount_ - 1);
+  }
+  if (holes) row.runs = std::move(runs);
+  row.pieces.assign(entries.begin() + 1, entries.end());
+  attributes_->fileStored(std::move(row), entries.front());
+  return ItemEnd::Done;
 }
 
 void Archive::writeAttributeRecord() {
@@ -709,6 +795,7 @@ bool Archive::Finish() {
     // A set that could not be finished keeps its work file, so it can still be.
     if (*finished_) journal_.finished();
     if (!*finished_ && finishRefused_) {
+      ui_.notify({NoticeKind::SetNotFinished});
       ui_.messageBox(
           "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
           "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "

@@ -57,6 +57,10 @@ class Archive {
   const std::string& lastCause() const { return lastCause_; }
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
+  // The file that did not shrink and so ended compression for the files after it (the set
+  // rule without compressEach), and how many files were stored raw after it.
+  const std::optional<std::string>& compressionEndedBy() const { return compressionEndedBy_; }
+  std::uint32_t rawAfterCompression() const { return rawAfterCompression_; }
   // The first disk was refused (replaceOlderSet): nothing was written, nothing will be.
   bool declined() const { return declined_; }
   // The catalogue work file in the state directory, empty when there is none.
@@ -125,6 +129,10 @@ class Archive {
   std::string plainName(std::string_view name);
   // Writes the attribute record as the last entry of the catalogue.
   void writeAttributeRecord();
+  // Stores a file of 4 GiB or more, or one with holes, as its runs of data in pieces of
+  // entries that each fit 32 bits; nullopt when it is neither (stored the usual way).
+  std::optional<ItemEnd> storeInPieces(std::string_view path, std::string_view name,
+                                       const FileStatus& s1, AttributeRow row);
 
   UiServices& ui_;
   std::uint16_t abort_ = 0;
@@ -177,6 +185,8 @@ class Archive {
   std::string lastCause_;
   std::function<bool(int, const std::vector<std::string>&)> replaceOlderSet_;
   bool declined_ = false;
+  std::optional<std::string> compressionEndedBy_;
+  std::uint32_t rawAfterCompression_ = 0;
 };
 
 }  // namespace pavek

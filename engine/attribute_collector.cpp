@@ -195,6 +195,7 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
       }
     }
     plan.what = What::StoreData;
+    plan.sparse = static_cast<std::uint64_t>(st.st_blocks) * 512 < row.size;
     return plan;
   } else {
     plan.what = What::Refused;

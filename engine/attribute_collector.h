@@ -26,8 +26,9 @@ class AttributeCollector {
   };
   struct Plan {
     What what = What::Refused;
-    AttributeRow row;   // for StoreData, completed by fileStored()
-    std::string cause;  // for Refused, in French
+    AttributeRow row;     // for StoreData, completed by fileStored()
+    std::string cause;    // for Refused, in French
+    bool sparse = false;  // StoreData: fewer blocks than bytes, so maybe holes
   };
 
   // dosPath is the item ("c:\dir\name", or "c:\dir\name\" for a directory), entryName its

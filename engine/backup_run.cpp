@@ -55,6 +55,7 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
     const AddFileResult result = archive.AddFile(path);
     if (result == AddFileResult::Done) continue;
     if (result == AddFileResult::Stop) {
+      ui_.notify({NoticeKind::BackupStopped, path});
       ui_.messageBox("Backup interrompu", "Erreur !!!", Buttons::Ok, Icon::Warning);
       ui_.setWaitCursor(true);
       outcome.end = BackupEnd::Stopped;
@@ -64,6 +65,7 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
     currentCause_ = archive.lastCause();
     outcome.notStored.push_back({path, currentCause_});
     if (skipAll) continue;
+    ui_.notify({NoticeKind::ItemNotAccessible, path});
     const Answer answer =
         ui_.messageBox("Impossible d'accèder au fichier:\n" + std::string(DosPath::fileName(path)) +
                            "\n\nVoulez-vous passer au fichier suivant ?",
@@ -78,6 +80,8 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   }
   if (repaint_) repaint_();
   outcome.finished = archive.Finish();
+  outcome.compressionEndedBy = archive.compressionEndedBy();
+  outcome.rawAfterCompression = archive.rawAfterCompression();
   outcome.mediumOut = DriveTable::handBack(options_.driveLetter);
   // Files passed over without a question are named once the set is written.
   if (skipAll) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct BackupOutcome {
   std::vector<std::string> notAccessible;
   // Whether the catalogue and the end record were written, so that the set can be read.
   bool finished = false;
+  // With compression tried until a file does not shrink: that file (a DOS path), and how
+  // many files after it were stored without compression.
+  std::optional<std::string> compressionEndedBy;
+  std::uint32_t rawAfterCompression = 0;
   // A medium this program had mounted was unmounted once the set was written: the person may
   // take the disk out ("Vous pouvez retirer le disk.").
   bool mediumOut = false;

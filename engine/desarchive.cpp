@@ -96,7 +96,7 @@ OpenResult Desarchive::extractCatalogue(const LastVolume& last) {
   entriesRead_ = 0;
   cataloguePath_ = temporaryName("PAVEK");
   if (cataloguePath_.empty()) {
-    EnginePrompts::temporaryFileFailure(ui_);
+    EnginePrompts::temporaryFileFailure(ui_, {});
     return OpenResult::Cancelled;
   }
   Target catalogue;
@@ -167,12 +167,38 @@ ExtractResult Desarchive::stopped() {
   return ExtractResult::Stopped;
 }
 
+Notice Desarchive::noticeOf(EntryFailure failure, const Target& target) const {
+  NoticeKind kind = NoticeKind::EntryDamaged;
+  switch (failure) {
+    case EntryFailure::Damaged:
+      kind = target.catalogue ? NoticeKind::CatalogueDamaged : NoticeKind::EntryDamaged;
+      break;
+    case EntryFailure::UnknownMethod:
+      kind = NoticeKind::EntryUnknownMethod;
+      break;
+    case EntryFailure::NotCreatable:
+      kind = NoticeKind::DestinationNotCreatable;
+      break;
+    case EntryFailure::WriteFailed:
+      kind = NoticeKind::EntryWriteFailed;
+      break;
+    case EntryFailure::TemporaryFull:
+    case EntryFailure::None:
+    case EntryFailure::Stopped:
+      kind = NoticeKind::TemporaryUnavailable;
+      break;
+  }
+  return Notice(kind, target.catalogue ? std::string() : target.shownName, noticeVolume_,
+                failure == EntryFailure::WriteFailed ? writeErrno_ : 0);
+}
+
 ExtractResult Desarchive::fail(EntryFailure failure, const Target& target) {
   if (failure == EntryFailure::Stopped) return stopped();
   // The catalogue is damaged, however it cannot be read.
   if (target.catalogue && failure == EntryFailure::UnknownMethod) failure = EntryFailure::Damaged;
   failure_ = failure;
   const std::string& name = target.shownName;
+  if (failure != EntryFailure::TemporaryFull) ui_.notify(noticeOf(failure, target));
   switch (failure) {
     case EntryFailure::Damaged:
       if (target.catalogue) {
@@ -196,7 +222,7 @@ ExtractResult Desarchive::fail(EntryFailure failure, const Target& target) {
                      Icon::Warning);
       break;
     case EntryFailure::TemporaryFull:
-      EnginePrompts::temporaryFileFailure(ui_);
+      EnginePrompts::temporaryFileFailure(ui_, name);
       break;
     case EntryFailure::None:
     case EntryFailure::Stopped:
@@ -211,6 +237,7 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
                                        const FileStatus* status, const ExtraFields* extra) {
   scrambler_.resetKey();
   failure_ = EntryFailure::None;
+  noticeVolume_ = 0;
   if (abortSet()) return stopped();
   if (!catalogue_) return ExtractResult::NotCreatable;  // no set open, or its code was refused
   Target target;
@@ -356,6 +383,7 @@ EntryFailure Desarchive::copyStoredForm(const Locator& locator, FileHandle* outp
     if (crc != nullptr) crc->update(piece, filled);
     errno = 0;
     if (output != nullptr && output->write(piece, filled) != filled) {
+      writeErrno_ = errno;
       return EntryFailure::WriteFailed;
     }
   }
@@ -422,6 +450,8 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   const bool hasData = writesFile || (target.testOnly && target.hasData);
   const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
   const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);
+  noticeVolume_ = locator.volume;
+  writeErrno_ = 0;
   // A stored form of a method this reader does not know touches nothing.
   if (hasData && !raw && !compressed) return fail(EntryFailure::UnknownMethod, target);
   if (!volumes_.exists(locator.volume)) return fail(EntryFailure::Damaged, target);
@@ -468,6 +498,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   }
   if (target.testOnly) return ExtractResult::Done;
   if (target.catalogue ? !out.final.close() : !out.final.placeAt(target.file)) {
+    writeErrno_ = errno;
     if (target.catalogue) deleteIfNamed(target.file);
     return fail(EntryFailure::WriteFailed, target);
   }
@@ -485,6 +516,7 @@ EntryFailure Desarchive::copyWhole(const Locator& locator, const Target& target,
   EntryFailure copy =
       copyStoredForm(locator, output, raw ? nullptr : memory, checkCopy ? &crcOfCopy : nullptr);
   if (output != nullptr && !output->flush() && copy == EntryFailure::None) {
+    writeErrno_ = errno;
     copy = EntryFailure::WriteFailed;
   }
   if (copy == EntryFailure::None && checkCopy && crcOfCopy.value() != *target.crc) {
@@ -543,6 +575,7 @@ EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
       }
     }
   } catch (const std::exception&) {
+    writeErrno_ = errno;
     if (writesFile && noRoomLeft(errno)) {
       expansion = EntryFailure::WriteFailed;
     } else {

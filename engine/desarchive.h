@@ -150,6 +150,8 @@ class Desarchive {
   // Tells the user why the entry (or the catalogue) failed and answers Stopped or
   // NotCreatable.
   ExtractResult fail(EntryFailure failure, const Target& target);
+  // What the caller is told of a failure, beside its message.
+  Notice noticeOf(EntryFailure failure, const Target& target) const;
   bool abortSet() const { return abort_ != 0; }
 
   UiServices& ui_;
@@ -173,6 +175,10 @@ class Desarchive {
   int overallShown_ = -1;
   int volumeShown_ = -1;
   EntryFailure failure_ = EntryFailure::None;
+  // The volume of the stored form being restored, and the errno of a failed write, for the
+  // notice of a failure.
+  int noticeVolume_ = 0;
+  int writeErrno_ = 0;
   LastVolumeFinder finder_;
   SetVolumes volumes_;
   RestoreDestination destination_;

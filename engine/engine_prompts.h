@@ -27,8 +27,9 @@ class EnginePrompts {
   // code would then open nothing), and two that differ start over. An empty code, an
   // unprotected set, is not asked twice.
   static std::string askNewCode(UiServices& ui);
-  // "Impossible d'accèder à un fichier temporaire!" / "Erreur grave.", OK alone, no icon.
-  static void temporaryFileFailure(UiServices& ui);
+  // "Impossible d'accèder à un fichier temporaire!" / "Erreur grave.", OK alone, no icon;
+  // entry names what was being done, when it was an entry.
+  static void temporaryFileFailure(UiServices& ui, std::string_view entry = {});
   // Says why the medium in the drive cannot be used, when that is known (a disk that cannot be
   // mounted, a read-only one, one that hides its free space), before the disk is asked again.
   static void driveProblem(UiServices& ui, char driveLetter, bool writing);

@@ -72,9 +72,11 @@ void LastVolumeFinder::chooseFromNowOn(const LastVolume& failed) {
 
 OpenResult LastVolumeFinder::choose(char driveLetter, std::string& taken, LastVolume& found) {
   DriveTable::release(driveLetter);
-  ui_.requestDisk("Veuillez insérer le dernier disk du backup.", UiServices::kLastDisk, driveLetter,
-                  Buttons::Ok);
+  // Annuler lets a person without the disk give up, as the file choice does.
+  const Answer answer = ui_.requestDisk("Veuillez insérer le dernier disk du backup.",
+                                        UiServices::kLastDisk, driveLetter, Buttons::OkCancel);
   ui_.pumpMessages();
+  if (answer != Answer::Ok) return OpenResult::Cancelled;
   DriveTable::resolve(driveLetter, {DiskWanted::kLastDisk, false, {}, true});
 
   const auto candidate = soleCandidate(driveLetter);
@@ -93,6 +95,7 @@ OpenResult LastVolumeFinder::read(const std::string& taken, LastVolume& found) {
   // A disk whose one candidate is damaged must not keep the user from choosing another file.
   auto notReadable = [&] {
     chooseFromNowOn(found);
+    ui_.notify({NoticeKind::NotASet, taken});
     ui_.messageBox("Le fichier " + taken + " n'est pas un backup lisible.", "ERREUR", Buttons::Ok,
                    Icon::Warning);
     ui_.pumpMessages();
@@ -108,6 +111,7 @@ OpenResult LastVolumeFinder::read(const std::string& taken, LastVolume& found) {
   if (!end->codeCheck.empty()) {
     code = EnginePrompts::askCode(ui_, EnginePrompts::kReaderCodeChars);
     if (!Scrambler::codeMatches(end->codeCheck, code)) {
+      ui_.notify({NoticeKind::CodeRefused, taken});
       ui_.messageBox("Code invalide ... ", "Requete", Buttons::Ok, Icon::None);
       return OpenResult::CodeRefused;
     }

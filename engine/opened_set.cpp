@@ -1,7 +1,14 @@
 #include "engine/opened_set.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+
+#include "engine/data_runs.h"
 
 #include "platform/dos_path.h"
 
@@ -57,13 +64,26 @@ void OpenedSet::readRecord(std::size_t at) {
         "ERREUR", Buttons::Ok, Icon::Warning);
     return;
   }
+  std::vector<CatalogueEntry> kept;
+  std::vector<std::optional<std::size_t>> keptRows;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const std::size_t catalogueIndex = i < at ? i : i + 1;
+    if (record_->isLaterPiece(catalogueIndex)) {
+      // Restored with the file's first entry; its length stays in the total.
+      pieces_.emplace(catalogueIndex, std::move(entries_[i]));
+      continue;
+    }
     const AttributeRow* row = record_->forEntry(catalogueIndex);
-    if (row == nullptr) continue;
-    rows_[i] = static_cast<std::size_t>(row - record_->rows().data());
-    entries_[i].name = shownPath(row->path);
+    std::optional<std::size_t> rowIndex;
+    if (row != nullptr) {
+      rowIndex = static_cast<std::size_t>(row - record_->rows().data());
+      entries_[i].name = shownPath(row->path);
+    }
+    kept.push_back(std::move(entries_[i]));
+    keptRows.push_back(rowIndex);
   }
+  entries_ = std::move(kept);
+  rows_ = std::move(keptRows);
   dataEntries_ = entries_.size();
   const auto& rows = record_->rows();
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -140,12 +160,67 @@ ExtractResult OpenedSet::extractWithRecord(const CatalogueEntry& entry, const At
     return ExtractResult::NotCreatable;
   }
   const ExtractResult result =
-      reader_->ExtractEntryAt(entry.locator, entry.name, *place, &entry.status, &entry.extra);
+      row.runs.empty() && row.pieces.empty()
+          ? reader_->ExtractEntryAt(entry.locator, entry.name, *place, &entry.status, &entry.extra)
+          : extractInPieces(entry, row, *place);
   if (result == ExtractResult::Done) {
     restore_->fileWritten(row, rowIndex);
     tell(restore_->problems(), problemsTold_);
     problemsTold_ = restore_->problems().size();
   }
+  return result;
+}
+
+ExtractResult OpenedSet::extractInPieces(const CatalogueEntry& entry, const AttributeRow& row,
+                                         const std::string& place) {
+  std::vector<const CatalogueEntry*> parts{&entry};
+  for (const std::uint32_t piece : row.pieces) {
+    const auto it = pieces_.find(piece);
+    if (it == pieces_.end()) return ExtractResult::NotCreatable;
+    parts.push_back(&it->second);
+  }
+  const std::vector<AttributeRow::Run> runs =
+      row.runs.empty() ? std::vector<AttributeRow::Run>{{0, row.size}} : row.runs;
+  const int out =
+      ::open(place.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  auto failed = [&](const std::string& why) {
+    ui_.messageBox("Impossible de restaurer " + entry.name + " : " + why + ".", "ERREUR",
+                   Buttons::Ok, Icon::Warning);
+    return ExtractResult::NotCreatable;
+  };
+  if (out < 0) return failed(std::strerror(errno));
+  // Each piece is restored and checked beside the file, then put at its places in it.
+  const std::string aside = place + ".~pavek-morceau";
+  std::uint64_t from = 0;
+  ExtractResult result = ExtractResult::Done;
+  std::vector<std::uint8_t> buffer(1 << 20);
+  for (const CatalogueEntry* part : parts) {
+    result = reader_->ExtractEntryAt(part->locator, entry.name, aside, &part->status, &part->extra);
+    if (result != ExtractResult::Done) break;
+    const int in = ::open(aside.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool copied = in >= 0;
+    while (copied) {
+      const ssize_t got = ::read(in, buffer.data(), buffer.size());
+      if (got <= 0) {
+        copied = got == 0;
+        break;
+      }
+      copied = DataRuns::write(out, runs, from, buffer.data(), static_cast<std::size_t>(got));
+      from += static_cast<std::uint64_t>(got);
+    }
+    if (in >= 0) ::close(in);
+    ::unlink(aside.c_str());
+    if (!copied) {
+      result = failed(std::strerror(errno));
+      break;
+    }
+  }
+  ::unlink(aside.c_str());
+  const bool sized =
+      result == ExtractResult::Done && ::ftruncate(out, static_cast<off_t>(row.size)) == 0;
+  ::close(out);
+  if (result == ExtractResult::Done && !sized) result = failed(std::strerror(errno));
+  if (result != ExtractResult::Done) ::unlink(place.c_str());
   return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,12 +76,17 @@ class OpenedSet {
                                   std::size_t rowIndex, std::string_view destinationDirectory,
                                   bool tree);
   void tell(const std::vector<TreeRestore::Problem>& problems, std::size_t from);
+  // Restores a file stored in pieces or without its holes.
+  ExtractResult extractInPieces(const CatalogueEntry& entry, const AttributeRow& row,
+                                const std::string& place);
 
   UiServices& ui_;
   std::unique_ptr<Desarchive> reader_;
   std::optional<AttributeRecord> record_;
   // For each entry of entries_: its row in the record, when it has one.
   std::vector<std::optional<std::size_t>> rows_;
+  // Later pieces of large files, by catalogue index: not entries of their own.
+  std::map<std::size_t, CatalogueEntry> pieces_;
   std::size_t dataEntries_ = 0;  // the first entries have data, the rest are rows only
   std::unique_ptr<TreeRestore> restore_;
   std::string restoreDirectory_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/notice.h"
 #include "platform/progress_window.h"
 
 namespace pavek {
@@ -38,6 +39,9 @@ class UiServices {
   // The window clears *abortFlag when it is made and sets it to 1 on a confirmed stop request.
   virtual std::unique_ptr<ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) = 0;
   virtual void setWaitCursor(bool on) = 0;
+  // What happened, as a value, told just before the message box that shows it (when there is
+  // one). Implementations that have no use for it keep this one.
+  virtual void notify(const Notice& notice) { (void)notice; }
 
   static constexpr int kLastDisk = 0;
 };

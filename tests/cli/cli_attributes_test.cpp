@@ -124,6 +124,15 @@ class CliAttributes : public ::testing::Test {
     for (char c : std::string("pqrst")) deep += std::string(200, c) + "/";
     deep += "deep-end.txt";
     file(deep, 0644);
+    // A file of 3 GiB holding 14 bytes: stored without its holes.
+    sparse_ = work.writeFile(t + "sparse.img", "");
+    fs::resize_file(sparse_, kSparseSize);
+    for (const auto& [at, text] : sparseBytes()) {
+      const int fd = ::open(sparse_.c_str(), O_WRONLY);
+      ASSERT_EQ(::pwrite(fd, text.data(), text.size(), static_cast<off_t>(at)),
+                static_cast<ssize_t>(text.size()));
+      ::close(fd);
+    }
     // Enough to span several 360K disks.
     work.writeFile(t + "noise.bin", noise(500000, 3));
     contents_[work.join(t + "noise.bin")] = noise(500000, 3);
@@ -147,6 +156,27 @@ class CliAttributes : public ::testing::Test {
       ASSERT_TRUE(seen) << e.path();
       before_[e.path().lexically_relative(work.join("src")).string()] = *seen;
     }
+  }
+
+  static constexpr std::uint64_t kSparseSize = std::uint64_t{3} << 30;
+  static std::vector<std::pair<std::uint64_t, std::string>> sparseBytes() {
+    return {{0, "begin"}, {1500000000, "middle"}, {kSparseSize - 3, "end"}};
+  }
+
+  // The sparse file came back with its length, its bytes and its holes.
+  void expectSparse(const std::string& path) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), kSparseSize);
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{1} << 20);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    for (const auto& [at, text] : sparseBytes()) {
+      std::string got(text.size() + 1, '?');
+      const ssize_t n = ::pread(fd, got.data(), got.size(), static_cast<off_t>(at));
+      EXPECT_EQ(got.substr(0, static_cast<std::size_t>(std::max<ssize_t>(n, 0))),
+                at + text.size() == kSparseSize ? text : text + '\0');
+    }
+    ::close(fd);
   }
 
   void file(const std::string& relative, mode_t mode) {
@@ -213,10 +243,12 @@ class CliAttributes : public ::testing::Test {
       ::chmod((rest + "/" + place).c_str(), 0644);  // a mode 0000 file is read here too
       EXPECT_EQ(TestDirectory::readFile(rest + "/" + place), bytes) << place;
     }
+    expectSparse(rest + (tree ? "/t/sparse.img" : "/sparse.img"));
   }
 
   bool root_ = false;
   TestDirectory work;
+  std::string sparse_;
   std::map<std::string, Seen> before_;     // relative to src
   std::map<std::string, Bytes> contents_;  // host path -> bytes
 };
@@ -244,6 +276,142 @@ TEST_F(CliAttributes, EveryKindComesBackAsItWasRawCompressedAndProtectedAcrossDi
       EXPECT_EQ(tested.status, 0) << tested.err;
     }
   }
+}
+
+std::uint32_t le(const Bytes& b, std::size_t at, int n) {
+  std::uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | b.at(at + static_cast<std::size_t>(i));
+  return v;
+}
+
+struct PlainEntry {
+  std::string name;
+  std::string extra;
+  Bytes data;
+};
+
+// A reader of the plain format and nothing more, for an unprotected set stored raw over any
+// number of volumes: each volume is its 2-byte identifier and its part of the stream, so a
+// locator (volume, offset) is a place in the volumes' streams laid end to end; the last volume
+// ends with the end record (length u16, count u32, "PEnd"), whose code check and extra string
+// are zero-terminated before the catalogue's locator; each entry record is its name and extra
+// string, zero-terminated, a locator (volume u16, offset u32, length u32, method u8) and a
+// 30-byte status record.
+std::vector<PlainEntry> readPlainSet(const std::vector<Bytes>& volumes) {
+  Bytes stream;
+  std::vector<std::size_t> start;
+  for (const Bytes& v : volumes) {
+    start.push_back(stream.size());
+    stream.insert(stream.end(), v.begin() + 2, v.end());
+  }
+  auto place = [&](const Bytes& record, std::size_t at) {
+    const std::size_t volume = le(record, at, 2);
+    const std::size_t offset = le(record, at + 2, 4);
+    const std::size_t length = le(record, at + 6, 4);
+    EXPECT_EQ(record.at(at + 10), 0) << "stored raw";
+    const std::size_t from = start.at(volume - 1) + offset - 2;
+    return Bytes(stream.begin() + static_cast<std::ptrdiff_t>(from),
+                 stream.begin() + static_cast<std::ptrdiff_t>(from + length));
+  };
+  const Bytes& last = volumes.back();
+  EXPECT_EQ(std::string(last.end() - 4, last.end()), "PEnd");
+  const std::size_t length = le(last, last.size() - 10, 2);
+  const std::uint32_t count = le(last, last.size() - 8, 4);
+  std::size_t at = last.size() - length;
+  auto zeroString = [](const Bytes& b, std::size_t& from) {
+    std::string text;
+    while (b.at(from) != 0) text += static_cast<char>(b[from++]);
+    ++from;
+    return text;
+  };
+  zeroString(last, at);  // code check
+  zeroString(last, at);  // extra string
+  const Bytes catalogue = place(last, at);
+  std::vector<PlainEntry> entries;
+  std::size_t c = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    PlainEntry e;
+    e.name = zeroString(catalogue, c);
+    e.extra = zeroString(catalogue, c);
+    e.data = place(catalogue, c);
+    c += 11 + 30;
+    entries.push_back(std::move(e));
+  }
+  EXPECT_EQ(c, catalogue.size());
+  return entries;
+}
+
+std::string folded(std::string name) {
+  for (char& ch : name) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return name;
+}
+
+TEST_F(CliAttributes, APlainReaderReadsTheSetsAndSeesEveryFileAndOneMore) {
+  for (const bool tree : {true, false}) {
+    SCOPED_TRACE(tree ? "tree" : "no tree");
+    TestDirectory::removeTree(work.join("out"));
+    work.makeDirectory("out");
+    ASSERT_EQ(backup(tree ? "--tree" : "").status, 0);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(work.join("out"))) names.push_back(e.path());
+    std::sort(names.begin(), names.end());
+    ASSERT_GT(names.size(), 1u);
+    std::vector<Bytes> volumes;
+    for (const auto& name : names) volumes.push_back(TestDirectory::readFile(name));
+    const auto plain = readPlainSet(volumes);
+
+    std::set<std::string> seen;
+    std::multiset<Bytes> data;
+    std::size_t records = 0;
+    for (const PlainEntry& e : plain) {
+      EXPECT_LE(e.name.size(), 79u) << e.name;
+      EXPECT_LE(e.extra.size(), 79u) << e.name;
+      EXPECT_EQ(e.name.find('/'), std::string::npos) << e.name;
+      EXPECT_TRUE(seen.insert(folded(e.name)).second) << "twice, letter case aside: " << e.name;
+      if (e.extra.find(";ATTRS=1") != std::string::npos) {
+        ++records;
+        EXPECT_EQ(e.name, "~pavek-attributs-linux.bin");
+        EXPECT_EQ(std::string(e.data.begin(), e.data.begin() + 8), "PAVEKATR");
+      } else {
+        data.insert(e.data);
+      }
+    }
+    EXPECT_EQ(records, 1u);
+    // The bytes of every regular file, each once (the second name of the hard-linked file
+    // is no file of its own); of the sparse file, its data without the holes.
+    EXPECT_EQ(data.size(), contents_.size() + 1);
+    for (const auto& [path, bytes] : contents_) EXPECT_EQ(data.count(bytes), 1u) << path;
+  }
+}
+
+TEST_F(CliAttributes, ListVerboseShowsEachEntryAsTarDoes) {
+  ASSERT_EQ(backup("--tree").status, 0);
+  const CliResult listed = runCli("list --verbose " + quoted(lastVolume()), work.path());
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  for (const std::string& fragment : {
+           std::string("-rwsr-xr-x "),
+           std::string("-rwxr-sr-x "),
+           std::string("-rwxr-xr-t "),
+           std::string("-rwsrwsrwt "),
+           std::string(" 2150-01-01 "),
+           std::string(" t\\links\\dangling -> /nonexistent/nowhere\n"),
+           std::string(" t\\links\\to-dir -> ../modes\n"),
+           std::string("prw-r----- "),
+           std::string(" t\\other\\hard-two lien vers t\\hard-one\n"),
+           std::string(" t\\back/slash.txt\n"),
+           std::string(" t\\latin1-\\xe9t\\xe9.txt\n"),
+       }) {
+    EXPECT_NE(listed.out.find(fragment), std::string::npos) << fragment << "\n" << listed.out;
+  }
+  if (root_) {
+    EXPECT_NE(listed.out.find("-rw------- 1234/5678 "), std::string::npos);
+  }
+  // 3 GiB, past what the status record's signed 32 bits say.
+  EXPECT_NE(listed.out.find(" 3221225472 "), std::string::npos) << listed.out;
+  const CliResult plain = runCli("list " + quoted(lastVolume()), work.path());
+  EXPECT_NE(plain.out.find("t\\sparse.img\t3221225472\t"), std::string::npos) << plain.out;
 }
 
 TEST_F(CliAttributes, AnOrdinaryUserGetsModesAndTimesButKeepsOwnership) {

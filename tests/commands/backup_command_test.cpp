@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "command_fixture.h"
+#include "fake_media.h"
 
 namespace pavek::test {
 namespace {
@@ -47,6 +48,27 @@ TEST_F(BackupCommandTest, TheFirstDiskIsAskedWithCancelAndCancelLeavesTheListAsI
   EXPECT_EQ(list().texts(), (Texts{"c:\\[docs]"}));  // nothing expanded
   EXPECT_TRUE(shelf->fileNames(1).empty());
   EXPECT_TRUE(view.busyChanges.empty());
+}
+
+// At the end of a backup the disk the program mounted is unmounted and the person told so;
+// a disk the desktop mounted stays mounted, and nothing is said.
+TEST_F(BackupCommandTest, TheEndOfTheBackupSaysTheDiskCanComeOut) {
+  file("a.txt", 100);
+  for (const bool byProgram : {true, false}) {
+    FakeMedia media;
+    media.insert(1, byProgram ? FakeMedia::Mounting::Nobody : FakeMedia::Mounting::ByDesktop);
+    DriveTable::setCurrent(
+        DriveTable({Drive{'a', media.drive(true), 16384, 512}, Drive{'c', source.path()}}));
+    list().ClearSelection();
+    add("c:\\", {"a.txt"});
+    ui.expectDisk(kFirstDisk);
+    if (byProgram) ui.expectMessage("Vous pouvez retirer le disk.");
+    backup();
+    EXPECT_TRUE(ui.allExpectationsMet());
+    EXPECT_EQ(commands->backup().lastOutcome()->mediumOut, byProgram);
+    EXPECT_EQ(media.mountPoint().empty(), byProgram);
+    EXPECT_TRUE(std::filesystem::exists(media.diskFolder(1) + "/pak.001"));
+  }
 }
 
 // Whole list or selected items: the question only when some but not all are selected.
@@ -196,18 +218,18 @@ void makeSocket(const std::string& path) {
 }
 
 TEST_F(BackupCommandTest, AnItemThatCannotBeReadAsksWhetherToGoOnAndTheSetIsFinishedEitherWay) {
-  // What the set cannot hold is refused like an unreadable file: a socket, and a file of
-  // 4 GiB (sparse here, so nothing of it is read).
+  // What the set cannot hold is refused like an unreadable file: a socket, named alone or
+  // brought by the expansion of its directory.
   makeSocket(source.join("sock"));
-  file("huge.bin", 10);
-  std::filesystem::resize_file(source.join("huge.bin"), std::uint64_t{4} << 30);
+  std::filesystem::create_directory(source.join("d"));
+  makeSocket(source.join("d/sock-too"));
   file("a.txt", 10, 2);
   file("z.txt", 10, 3);
   struct Case {
     std::string item;
     std::string shown;
   };
-  for (const Case& c : {Case{"c:\\sock", "sock"}, Case{"c:\\huge.bin", "huge.bin"}}) {
+  for (const Case& c : {Case{"c:\\sock", "sock"}, Case{"c:\\[d]", "sock-too"}}) {
     for (const Answer answer : {Answer::Yes, Answer::No}) {
       SCOPED_TRACE(c.shown + (answer == Answer::Yes ? ", Yes" : ", No"));
       useDisks(16 * 1024);
@@ -236,7 +258,9 @@ TEST_F(BackupCommandTest, YesToAllPassesOverEveryFurtherFileAndListsThemAtTheEnd
   const std::string deep(40, 'd');
   const std::string longName = deep + "/" + deep + "/kept.txt";  // 90 bytes
   makeSocket(source.join("sock"));
+  makeSocket(source.join("sock-too"));
   file(longName, 10, 4);
+  // A file of 4 GiB that is all hole is stored as its length.
   file("huge.bin", 10);
   std::filesystem::resize_file(source.join("huge.bin"), std::uint64_t{4} << 30);
   file("a.txt", 10, 2);
@@ -244,20 +268,21 @@ TEST_F(BackupCommandTest, YesToAllPassesOverEveryFurtherFileAndListsThemAtTheEnd
   useDisks(16 * 1024);
   add("c:\\", {"a.txt", "huge.bin", "z.txt"});
   list().insertSorted("c:\\sock");
+  list().insertSorted("c:\\sock-too");
   list().insertSorted(dos("c:\\", longName));
   view.optionStates.tree = true;
   ui.expectDisk(kFirstDisk);
   // The first one asks; the second is passed over without a question.
   ui.expectMessage(
-      "Impossible d'accèder au fichier:\nhuge.bin\n\nVoulez-vous passer au fichier suivant ?",
+      "Impossible d'accèder au fichier:\nsock\n\nVoulez-vous passer au fichier suivant ?",
       Answer::All);
-  ui.expectMessage("2 fichiers n'ont pas été sauvegardés :\nc:\\huge.bin\nc:\\sock");
+  ui.expectMessage("2 fichiers n'ont pas été sauvegardés :\nc:\\sock\nc:\\sock-too");
   backup();
   EXPECT_TRUE(ui.allExpectationsMet());
   const ReadBack set = readBack();
   EXPECT_TRUE(set.opened);
   // The 90-byte name is stored and read back whole.
-  EXPECT_EQ(names(set), (Texts{"a.txt", dos("", longName), "z.txt"}));
+  EXPECT_EQ(names(set), (Texts{"a.txt", dos("", longName), "huge.bin", "z.txt"}));
   EXPECT_EQ(set.files.at(dos("", longName)), sourceBytes(longName));
   const auto& outcome = commands->backup().lastOutcome();
   ASSERT_TRUE(outcome.has_value());

@@ -8,6 +8,7 @@
 
 #include "commands/busy_scope.h"
 #include "fake_main_view.h"
+#include "fake_media.h"
 #include "platform/drive_table.h"
 #include "scripted_ui.h"
 #include "test_directory.h"
@@ -77,6 +78,27 @@ TEST_F(MainCommandsTest, QuitEndsTheProgramOnlyOnYes) {
     EXPECT_EQ(ui.prompts()[0].caption, "Attention");
     EXPECT_EQ(ui.prompts()[0].buttons, Buttons::YesNo);
     EXPECT_EQ(ui.prompts()[0].icon, Icon::Stop);
+    EXPECT_TRUE(ui.allExpectationsMet());
+  }
+}
+
+// Quit hands back a disk the program mounted (to browse it, say): it is unmounted before the
+// program ends. One the desktop mounted is left mounted.
+TEST_F(MainCommandsTest, QuitUnmountsTheDiskTheProgramMounted) {
+  for (const bool byProgram : {true, false}) {
+    test::FakeMedia media;
+    media.insert(
+        1, byProgram ? test::FakeMedia::Mounting::Nobody : test::FakeMedia::Mounting::ByDesktop);
+    DriveTable::setCurrent(DriveTable({Drive{'c', dir_.path()}, Drive{'a', media.drive(true)}}));
+    DriveTable::resolve('a', {DiskWanted::kAsItIs, false, {}, true});
+    ASSERT_FALSE(media.mountPoint().empty());
+    test::ScriptedUi ui;
+    test::FakeMainView view;
+    MainCommands commands(view, ui);
+    ui.expectMessage("Voulez-vous vraiment quitter l'application ?", Answer::Yes);
+    commands.quit().Quit();
+    EXPECT_EQ(view.programEnds, 1);
+    EXPECT_EQ(media.mountPoint().empty(), byProgram);
     EXPECT_TRUE(ui.allExpectationsMet());
   }
 }

@@ -139,6 +139,24 @@ TEST_F(RestoreModeTest, NoReadableSetCanBeGivenUp) {
   }
 }
 
+// The last-disk request offers Annuler: the set is not opened, nothing else is asked and the
+// dialog stays in selection mode.
+TEST_F(RestoreModeTest, TheLastDiskRequestCanBeCancelled) {
+  file("a.txt", 100);
+  writeSet({"a.txt"});
+  ui.expectDisk("Veuillez insérer le dernier disk du backup.", Answer::Cancel);
+  const std::size_t before = ui.prompts().size();
+  enter();
+  EXPECT_TRUE(ui.allExpectationsMet());
+  ASSERT_EQ(ui.prompts().size(), before + 1);
+  EXPECT_EQ(ui.prompts().back().buttons, Buttons::OkCancel);
+  EXPECT_EQ(ui.prompts().back().caption, "Requete");
+  EXPECT_FALSE(inRestoreMode());
+  EXPECT_EQ(view.mode, DialogMode::Selection);
+  EXPECT_TRUE(list().empty());
+  EXPECT_EQ(commands->restoreMode().Restorer(), nullptr);
+}
+
 TEST_F(RestoreModeTest, WithoutADestinationNothingIsRestored) {
   file("a.txt", 100);
   writeSet({"a.txt"});

@@ -230,4 +230,8 @@ void ScriptedUi::requestStop() {
   if (newestAbortFlag_ != nullptr) *newestAbortFlag_ = 1;
 }
 
+void ScriptedUi::notify(const Notice& notice) {
+  notices_.push_back({notice, prompts_.size()});
+}
+
 }  // namespace pavek::test

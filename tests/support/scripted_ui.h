@@ -73,6 +73,13 @@ class ScriptedUi : public UiServices {
   void pumpMessages() override;
   std::unique_ptr<ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override;
   void setWaitCursor(bool on) override;
+  void notify(const Notice& notice) override;
+  // Every notice told, in order, with the number of prompts shown before it.
+  struct Told {
+    Notice notice;
+    std::size_t promptsBefore = 0;
+  };
+  const std::vector<Told>& notices() const { return notices_; }
 
  private:
   friend class RecordingProgressWindow;
@@ -90,6 +97,7 @@ class ScriptedUi : public UiServices {
   std::deque<Expectation> expectations_;
   std::vector<Prompt> prompts_;
   std::vector<std::string> progressLog_;
+  std::vector<Told> notices_;
   DiskHandler diskHandler_;
   Action pumpAction_;
   std::uint16_t* newestAbortFlag_ = nullptr;

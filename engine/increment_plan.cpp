@@ -1,0 +1,85 @@
+#include "engine/increment_plan.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "engine/crc32.h"
+
+namespace pavek {
+
+namespace {
+
+std::optional<std::uint32_t> crcOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  Crc32 crc;
+  std::vector<std::uint8_t> buffer(256 * 1024);
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    crc.update(buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return crc.value();
+}
+
+}  // namespace
+
+void IncrementPlan::apply(Tree& tree, const OpenedSet& set,
+                          const std::optional<IncrementRecord>& record) {
+  if (record) {
+    for (const auto& name : record->deleted) tree.erase(name);
+  }
+  for (const CatalogueEntry& e : set.entries()) {
+    if (e.name == IncrementRecord::kName) continue;
+    State state;
+    state.crc = e.extra.crc32();
+    if (const AttributeRow* row = set.rowOf(e)) {
+      if (row->kind == AttributeRow::Kind::Directory) continue;
+      state.size = row->size;
+      state.mtimeSeconds = row->mtimeSeconds;
+      state.mtimeNanoseconds = row->mtimeNanoseconds;
+      state.mode = row->mode;
+      if (row->kind == AttributeRow::Kind::Symlink) state.linkTarget = row->linkTarget;
+    } else {
+      state.size = static_cast<std::uint32_t>(e.status.st_size);
+      state.mtimeSeconds = e.status.st_mtime32;
+    }
+    tree[e.name] = std::move(state);
+  }
+}
+
+bool IncrementPlan::unchanged(const State& state, const std::string& hostPath, bool checksum) {
+  struct stat st {};
+  if (::lstat(hostPath.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    if (!state.linkTarget) return false;
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(hostPath.c_str(), target.data(), target.size());
+    if (n < 0) return false;
+    target.resize(static_cast<std::size_t>(n));
+    return target == *state.linkTarget;
+  }
+  if (state.linkTarget || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<std::uint64_t>(st.st_size) != state.size) return false;
+  if (st.st_mtim.tv_sec != state.mtimeSeconds) return false;
+  if (state.mtimeNanoseconds &&
+      static_cast<std::uint32_t>(st.st_mtim.tv_nsec) != *state.mtimeNanoseconds) {
+    return false;
+  }
+  if (state.mode && (st.st_mode & 07777) != *state.mode) return false;
+  if (checksum) {
+    if (!state.crc) return false;
+    const auto crc = crcOf(hostPath);
+    if (!crc || *crc != *state.crc) return false;
+  }
+  return true;
+}
+
+}  // namespace pavek

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/increment_record.h"
+#include "engine/opened_set.h"
+
+namespace pavek {
+
+// The state of a tree as a chain of sets left it (a full set, then incremental ones in order),
+// and the test of whether a file on disk is still as that state says. With an attribute record
+// a file is unchanged when its size, modification time (to the nanosecond), mode and, for a
+// link, its target are; without one, when its size and modification time in seconds are.
+// Where times are not to be trusted, the CRC-32 of the bytes decides as well.
+class IncrementPlan {
+ public:
+  struct State {
+    std::uint64_t size = 0;
+    std::int64_t mtimeSeconds = 0;
+    std::optional<std::uint32_t> mtimeNanoseconds;  // with an attribute record
+    std::optional<std::uint16_t> mode;              // the 12 bits, with an attribute record
+    std::optional<std::string> linkTarget;          // a link, with an attribute record
+    std::optional<std::uint32_t> crc;
+  };
+  // Entry names ("dir\file") and their states.
+  using Tree = std::map<std::string, State>;
+
+  // Folds one more set of the chain into tree: its deletions go, its entries come in. The
+  // set's increment record, when it has one, is read from its bytes (recordText).
+  static void apply(Tree& tree, const OpenedSet& set, const std::optional<IncrementRecord>& record);
+
+  // Whether the file, link or other thing at hostPath is as state says.
+  static bool unchanged(const State& state, const std::string& hostPath, bool checksum);
+};
+
+}  // namespace pavek

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "cli_runner.h"
+#include "engine/increment_record.h"
+#include "test_directory.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file and link below root, with its mode and bytes (or target).
+std::map<std::string, std::string> treeOf(const std::string& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(e.path(), root).string();
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    if (S_ISLNK(st.st_mode)) {
+      out[relative] = "-> " + fs::read_symlink(e.path()).string();
+    } else if (S_ISREG(st.st_mode)) {
+      const auto bytes = TestDirectory::readFile(e.path().string());
+      out[relative] =
+          std::to_string(st.st_mode & 07777) + " " + std::string(bytes.begin(), bytes.end());
+    }
+  }
+  return out;
+}
+
+// A full set and two incremental ones over a tree changed between them.
+TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
+  TestDirectory work;
+  const std::string src = work.join("src");
+  work.writeFile("src/t/a/one.txt", "one\n");
+  work.writeFile("src/t/a/two.txt", "two\n");
+  work.writeFile("src/t/a/three.txt", "three\n");
+  work.writeFile("src/t/b/run.sh", "#!/bin/sh\n");
+  work.writeFile("src/t/b/same.txt", "never changes\n");
+  work.writeFile("src/t/c/gone/x.txt", "x\n");
+  fs::permissions(work.join("src/t/b/run.sh"), fs::perms(0755));
+  fs::create_symlink("one.txt", work.join("src/t/a/link"));
+  for (const char* dir : {"full", "i1", "i2"}) work.makeDirectory(dir);
+  auto backup = [&](const std::string& to, const std::string& since) {
+    return runCli("backup --tree --recurse " + since + " --to " + quoted(work.join(to)) + " t",
+                  src);
+  };
+  CliResult r = backup("full", "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto step0 = treeOf(work.join("src/t"));
+
+  // Changed (same size), deleted, renamed, mode changed, added, a link retargeted.
+  work.writeFile("src/t/a/one.txt", "ONE\n");
+  ::utime(work.join("src/t/a/one.txt").c_str(), nullptr);
+  fs::remove(work.join("src/t/a/two.txt"));
+  fs::rename(work.join("src/t/a/three.txt"), work.join("src/t/a/3.txt"));
+  fs::permissions(work.join("src/t/b/run.sh"), fs::perms(0700));
+  work.writeFile("src/t/b/new.txt", "new\n");
+  fs::remove(work.join("src/t/a/link"));
+  fs::create_symlink("3.txt", work.join("src/t/a/link"));
+  fs::remove_all(work.join("src/t/c/gone"));
+  r = backup("i1", "--since " + quoted(work.join("full/pak.001")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto step1 = treeOf(work.join("src/t"));
+  r = runCli("list " + quoted(work.join("i1/pak.001")), work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("same.txt"), std::string::npos) << r.out;  // unchanged: not stored
+  EXPECT_NE(r.out.find("one.txt"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("run.sh"), std::string::npos) << r.out;  // its mode changed
+  EXPECT_NE(r.out.find(std::string(IncrementRecord::kName)), std::string::npos) << r.out;
+  // compare takes an incremental set for what it holds, its record aside.
+  r = runCli("compare " + quoted(work.join("i1/pak.001")), src);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+
+  work.writeFile("src/t/b/same.txt", "changes after all\n");
+  fs::remove(work.join("src/t/b/new.txt"));
+  r = backup("i2", "--since " + quoted(work.join("full/pak.001")) + " --since " +
+                       quoted(work.join("i1/pak.001")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto step2 = treeOf(work.join("src/t"));
+
+  const std::string dest = work.join("back");
+  auto restore = [&](const std::string& set, bool deletions) {
+    return runCli("restore --tree " + std::string(deletions ? "--apply-deletions " : "") +
+                      quoted(work.join(set + "/pak.001")) + " " + quoted(dest),
+                  work.path());
+  };
+  ASSERT_EQ(restore("full", false).status, 0);
+  EXPECT_EQ(treeOf(dest + "/t"), step0);
+  r = restore("i1", true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("il suit le backup pak"), std::string::npos) << r.err;
+  EXPECT_EQ(treeOf(dest + "/t"), step1);
+  EXPECT_FALSE(fs::exists(dest + "/" + std::string(IncrementRecord::kName)));
+  ASSERT_EQ(restore("i2", true).status, 0);
+  EXPECT_EQ(treeOf(dest + "/t"), step2);
+
+  // Without --apply-deletions nothing is removed.
+  const std::string other = work.join("other");
+  ASSERT_EQ(runCli("restore --tree " + quoted(work.join("full/pak.001")) + " " + quoted(other),
+                   work.path())
+                .status,
+            0);
+  ASSERT_EQ(
+      runCli("restore --tree " + quoted(work.join("i1/pak.001")) + " " + quoted(other), work.path())
+          .status,
+      0);
+  EXPECT_TRUE(fs::exists(other + "/t/a/two.txt"));
+  EXPECT_EQ(backup("i2", "--since x").status, 2);  // no set there
+  EXPECT_EQ(runCli("backup --recurse --since " + quoted(work.join("full/pak.001")) + " --to " +
+                       quoted(work.join("i2")) + " t",
+                   src)
+                .status,
+            2);  // --since needs --tree
+}
+
+TEST(CliIncremental, DeletionsNeverLeaveDestNorFollowALink) {
+  TestDirectory work;
+  work.makeDirectory("dest/t");
+  work.writeFile("outside/victim.txt", "stays\n");
+  fs::create_symlink(work.join("outside"), work.join("dest/t/a"));
+  // A record as a damaged or hostile set might carry it, restored beside the tree.
+  IncrementRecord record;
+  record.referenceName = "pak";
+  record.deleted = {"t\\a\\victim.txt", "..\\outside\\victim.txt", "t"};
+  work.makeDirectory("src");
+  work.writeFile("src/" + std::string(IncrementRecord::kName), record.text());
+  work.makeDirectory("set");
+  ASSERT_EQ(runCli("backup --tree --to " + quoted(work.join("set")) + " " +
+                       std::string(IncrementRecord::kName),
+                   work.join("src"))
+                .status,
+            0);
+  const CliResult r = runCli("restore --tree --apply-deletions " +
+                                 quoted(work.join("set/pak.001")) + " " + quoted(work.join("dest")),
+                             work.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(fs::exists(work.join("outside/victim.txt")));
+  EXPECT_TRUE(fs::is_directory(work.join("dest/t")));
+  EXPECT_NE(r.err.find("sortirait de DEST"), std::string::npos) << r.err;
+}
+
+TEST(IncrementRecordTest, ReadsBackWhatItWritesOddNamesIncluded) {
+  IncrementRecord record;
+  record.referenceIdentifier = 0xf893;
+  record.referenceName = "pak";
+  record.deleted = {"a\\b.txt", "new\nline", "100%", "tab\there"};
+  const std::string text = record.text();
+  EXPECT_EQ(text,
+            "PAVEK INCREMENT 1\nREFERENCE=f893;pak\nDELETED=a\\b.txt\nDELETED=new%0Aline\n"
+            "DELETED=100%25\nDELETED=tab%09here\n");
+  const auto back = IncrementRecord::parse(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->referenceIdentifier, 0xf893);
+  EXPECT_EQ(back->referenceName, "pak");
+  EXPECT_EQ(back->deleted, record.deleted);
+  for (const char* bad :
+       {"", "PAVEK INCREMENT 2\nREFERENCE=0000;p\n", "PAVEK INCREMENT 1\nREFERENCE=00;p\n",
+        "PAVEK INCREMENT 1\nREFERENCE=0000;p\nDELETED=%G0\n",
+        "PAVEK INCREMENT 1\nREFERENCE=0000;p\nOTHER=x\n", "PAVEK INCREMENT 1\nREFERENCE=0000;p"}) {
+    EXPECT_FALSE(IncrementRecord::parse(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace pavek::test

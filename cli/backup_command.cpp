@@ -461,8 +461,18 @@ int BackupCommand(const OptionParser& options) {
                    kMediumOutText.data());
     }
     progress.clear();
+    if (outcome.compressionEndedBy && outcome.rawAfterCompression > 0) {
+      std::string file = outcome.compressionEndedBy->substr(3);
+      std::replace(file.begin(), file.end(), '\\', '/');
+      const std::uint32_t n = outcome.rawAfterCompression;
+      std::fprintf(stderr,
+                   "pavek-cli backup : la compression s'est arrêtée à %s, qui ne se réduisait "
+                   "pas : %u fichier%s suivant%s stocké%s sans compression (--compress-each la "
+                   "tente sur chaque fichier)\n",
+                   file.c_str(), n, n > 1 ? "s" : "", n > 1 ? "s" : "", n > 1 ? "s" : "");
+    }
     if (outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
-        !outcome.finished) {
+        !outcome.finished || !outcome.changed.empty()) {
       status = kFailedStatus;
     }
     if (!outcome.notAccessible.empty()) {

@@ -8,6 +8,7 @@
 #include "cli/set_opening.h"
 #include "cli/shown_name.h"
 #include "cli/stop_signals.h"
+#include "engine/increment_record.h"
 #include "engine/set_comparison.h"
 
 namespace pavek::cli {
@@ -28,9 +29,16 @@ int CompareCommand(const OptionParser& options) {
   SetOpening set(words[0]);
   int status = set.open(code);
   if (status == kRefusedStatus || StopSignals::requested()) return status;
+  // An incremental set holds only what changed: what it does not hold is not a difference.
+  bool incremental = false;
+  for (const auto& e : set.entries()) incremental = incremental || e.name == IncrementRecord::kName;
+  if (incremental) {
+    std::fputs("Backup incrémental : seuls les fichiers qu'il contient sont comparés.\n", stderr);
+  }
   // Only sets of this program's origin carry modification times of their own.
-  const auto differences = SetComparison::compare(set.entries(), root.lexically_normal().string(),
-                                                  true, set.origin() == 'P');
+  const auto differences =
+      SetComparison::compare(set.entries(), root.lexically_normal().string(), true,
+                             set.origin() == 'P', !incremental, &set.set());
   for (const auto& d : differences) {
     std::printf("%s\n", ShownName(SetComparison::line(d)).c_str());
   }

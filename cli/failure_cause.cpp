@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/medium_problem.h"
+
 namespace pavek::cli {
 
 namespace {
@@ -66,6 +68,8 @@ std::optional<std::string> FailureCause::ofFolder(const std::string& hostFolder,
   struct statvfs fs {};
   if (::statvfs(hostFolder.c_str(), &fs) != 0) return ofError(errno);
   if ((fs.f_flag & ST_RDONLY) != 0) return ofError(EROFS);
+  // A FUSE mount that reports no blocks at all is not full: its room is unknown.
+  if (fs.f_blocks == 0) return mediumProblemOf(fs, hostFolder, true);
   const std::uint64_t free = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
   if (free < needed) {
     return "plus de place sur le support (" + std::to_string(free) + " octets libres, " +

@@ -75,7 +75,10 @@ void BackupController::write(char driveLetter) {
   bool askNoMore = false;
   std::vector<std::string> leftOut;
   if (!passOverUnreadable(leftOut, askNoMore)) {
-    lastOutcome_ = BackupOutcome{BackupEnd::Declined, std::move(leftOut), false, false, {}};
+    BackupOutcome declined;
+    declined.end = BackupEnd::Declined;
+    declined.notAccessible = std::move(leftOut);
+    lastOutcome_ = std::move(declined);
     return;
   }
 
@@ -102,9 +105,23 @@ void BackupController::write(char driveLetter) {
   BackupRun run(ui_, std::move(options));
   run.passOver(std::move(leftOut), askNoMore);
   lastOutcome_ = run.run(items);
+  tellCompressionEnd(*lastOutcome_);
   if (lastOutcome_->mediumOut) {
     ui_.messageBox(kMediumOutText, "Backup", Buttons::Ok, Icon::None);
   }
+}
+
+void BackupController::tellCompressionEnd(const BackupOutcome& outcome) {
+  if (!outcome.compressionEndedBy || outcome.rawAfterCompression == 0) return;
+  const std::uint32_t n = outcome.rawAfterCompression;
+  // The path on a line of its own: a box breaks a long one anywhere.
+  ui_.messageBox("La compression s'est arrêtée au fichier\n" + *outcome.compressionEndedBy +
+                     "\nqui ne se réduisait pas : " +
+                     (n > 1 ? "les " + std::to_string(n) + " fichiers suivants ont été stockés"
+                            : std::string("le fichier suivant a été stocké")) +
+                     " sans compression.",
+                 "Backup", Buttons::Ok, Icon::None);
+  ui_.setWaitCursor(true);
 }
 
 bool BackupController::passOverUnreadable(std::vector<std::string>& leftOut, bool& askNoMore) {

@@ -41,6 +41,9 @@ class BackupController {
   // named with its cause in leftOut); false when the user chose not to go on. askNoMore: "Oui
   // à tout" was answered.
   bool passOverUnreadable(std::vector<std::string>& leftOut, bool& askNoMore);
+  // Compression is tried until a file does not shrink: says which file ended it, when files
+  // came after it.
+  void tellCompressionEnd(const BackupOutcome& outcome);
   // Quick clear of drive is refused when it would empty the home directory, the root of the
   // file system or a place that is, holds or lies inside an item of the selection; the user is
   // told and the backup writes without clearing.

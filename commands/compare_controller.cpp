@@ -1,5 +1,6 @@
 #include "commands/compare_controller.h"
 
+#include "engine/increment_record.h"
 #include "engine/set_comparison.h"
 #include "platform/dos_path.h"
 
@@ -21,9 +22,12 @@ std::vector<std::string> CompareController::Compare() {
                    Icon::Warning);
     return {};
   }
+  bool incremental = false;
+  for (const auto& e : set->entries())
+    incremental = incremental || e.name == IncrementRecord::kName;
   std::vector<std::string> lines;
   for (const auto& d : SetComparison::compare(set->entries(), *host, restoreMode_.TreeRestore(),
-                                              set->origin() == 'P')) {
+                                              set->origin() == 'P', !incremental, set)) {
     lines.push_back(SetComparison::line(d));
   }
   return lines;

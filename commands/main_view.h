@@ -6,6 +6,7 @@
 // calls the controller, and the test drives the controller with ScriptedUi and a fake view.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ class MainView {
   virtual void setBusy(bool busy) = 0;
   // Ends the program's message loop at once (Quit answered Yes).
   virtual void endProgram() = 0;
+  // Runs task soon on the window's thread, from its event loop; may be called from any
+  // thread (a count on a worker hands its result back this way).
+  virtual void post(std::function<void()> task) = 0;
 };
 
 }  // namespace pavek

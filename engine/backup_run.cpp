@@ -80,6 +80,9 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   }
   if (repaint_) repaint_();
   outcome.finished = archive.Finish();
+  outcome.changed = archive.changedWhileRead();
+  outcome.compressionEndedBy = archive.compressionEndedBy();
+  outcome.rawAfterCompression = archive.rawAfterCompression();
   outcome.mediumOut = DriveTable::handBack(options_.driveLetter);
   // Files passed over without a question are named once the set is written.
   if (skipAll) {

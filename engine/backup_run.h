@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,17 @@ struct BackupOutcome {
   std::vector<std::string> notAccessible;
   // Whether the catalogue and the end record were written, so that the set can be read.
   bool finished = false;
+  // With compression tried until a file does not shrink: that file (a DOS path), and how
+  // many files after it were stored without compression.
+  std::optional<std::string> compressionEndedBy;
+  std::uint32_t rawAfterCompression = 0;
   // A medium this program had mounted was unmounted once the set was written: the person may
   // take the disk out ("Vous pouvez retirer le disk.").
   bool mediumOut = false;
   // The items of notAccessible with their causes, for an end-of-backup list.
   std::vector<NotStored> notStored;
+  // Files that changed while they were read, again when read once more: stored as last read.
+  std::vector<std::string> changed = {};
 };
 
 // One Backup command's writing: constructs the writer, hands it every item in order, tells the

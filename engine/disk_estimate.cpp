@@ -76,9 +76,12 @@ std::string diskSizeText(std::uint64_t capacity) {
   return withComma(mega) + " Mo";
 }
 
-std::string diskEstimateText(const DiskEstimate& estimate, std::uint64_t capacity) {
-  std::string text = "Backup : au plus " + std::to_string(estimate.disks) +
+std::string diskEstimateText(const DiskEstimate& estimate, std::uint64_t capacity, bool counting) {
+  std::string text = std::string("Backup : ") + (counting ? "au moins " : "au plus ") +
+                     std::to_string(estimate.disks) +
                      (estimate.disks > 1 ? " disks de " : " disk de ") + diskSizeText(capacity);
+  if (counting)
+    return text + (estimate.compress ? " sans la compression" : "") + " (comptage en cours)";
   if (estimate.compress) text += " (moins avec la compression)";
   return text;
 }

@@ -36,6 +36,9 @@ std::optional<DiskEstimate> estimateDisks(const BackupSize& size, const DiskGeom
 std::string diskSizeText(std::uint64_t capacity);
 
 // "Backup : au plus 3 disks de 1,44 Mo", with compression "... (moins avec la compression)".
-std::string diskEstimateText(const DiskEstimate& estimate, std::uint64_t capacity);
+// While some of the list is still being counted: "Backup : au moins 3 disks de 1,44 Mo
+// (comptage en cours)", with compression "... de 1,44 Mo sans la compression (...)".
+std::string diskEstimateText(const DiskEstimate& estimate, std::uint64_t capacity,
+                             bool counting = false);
 
 }  // namespace pavek

@@ -27,7 +27,9 @@ std::string EnginePrompts::askCode(UiServices& ui, int maxChars) {
 
 std::string EnginePrompts::askNewCode(UiServices& ui) {
   for (;;) {
-    std::string code = ask(ui, "Entrez votre code:", kWriterCodeChars);
+    // The box takes what the reader's does, so that a longer code is refused here rather
+    // than cut by the box without a word.
+    std::string code = ask(ui, "Entrez votre code:", kReaderCodeChars);
     if (code.size() > static_cast<std::size_t>(kWriterCodeChars)) {
       ui.messageBox(
           "Le code ne peut pas dépasser " + std::to_string(kWriterCodeChars) + " caractères.",
@@ -35,7 +37,7 @@ std::string EnginePrompts::askNewCode(UiServices& ui) {
       continue;
     }
     if (code.empty()) return code;
-    if (ask(ui, "Confirmez votre code:", kWriterCodeChars) == code) return code;
+    if (ask(ui, "Confirmez votre code:", kReaderCodeChars) == code) return code;
     ui.messageBox("Les deux codes ne sont pas identiques : recommencez.", "Cryptage", Buttons::Ok,
                   Icon::Warning);
   }

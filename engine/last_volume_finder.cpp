@@ -72,9 +72,11 @@ void LastVolumeFinder::chooseFromNowOn(const LastVolume& failed) {
 
 OpenResult LastVolumeFinder::choose(char driveLetter, std::string& taken, LastVolume& found) {
   DriveTable::release(driveLetter);
-  ui_.requestDisk("Veuillez insérer le dernier disk du backup.", UiServices::kLastDisk, driveLetter,
-                  Buttons::Ok);
+  // Annuler lets a person without the disk give up, as the file choice does.
+  const Answer answer = ui_.requestDisk("Veuillez insérer le dernier disk du backup.",
+                                        UiServices::kLastDisk, driveLetter, Buttons::OkCancel);
   ui_.pumpMessages();
+  if (answer != Answer::Ok) return OpenResult::Cancelled;
   DriveTable::resolve(driveLetter, {DiskWanted::kLastDisk, false, {}, true});
 
   const auto candidate = soleCandidate(driveLetter);

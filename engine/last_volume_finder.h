@@ -34,8 +34,8 @@ class LastVolumeFinder {
  public:
   explicit LastVolumeFinder(UiServices& ui) : ui_(ui) {}
 
-  // Asks for the last disk and takes the volume file to open into taken; Cancelled when the
-  // user gave up the file choice, else Opened.
+  // Asks for the last disk (OK and Annuler) and takes the volume file to open into taken;
+  // Cancelled when the user gave up the disk request or the file choice, else Opened.
   OpenResult choose(char driveLetter, std::string& taken, LastVolume& found);
   // Reads the end record of the file taken and asks for the code: Opened with found filled
   // in, or why not (the user was told of a file that is no set).

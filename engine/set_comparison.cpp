@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/crc32.h"
+#include "engine/increment_record.h"
 #include "engine/restore_name.h"
 
 namespace pavek {
@@ -71,12 +72,15 @@ void filesBelow(const std::string& root, const std::string& folder, std::vector<
 
 std::vector<SetComparison::Difference> SetComparison::compare(
     const std::vector<CatalogueEntry>& entries, const std::string& root, bool tree,
-    bool compareTimes) {
+    bool compareTimes, bool notInSet, const OpenedSet* set) {
   std::vector<Difference> out;
   std::set<std::string> held;     // host paths below root the set holds
   std::set<std::string> folders;  // the set's top folders, walked for files it does not hold
   for (const CatalogueEntry& e : entries) {
-    if (e.name.empty() || e.name.back() == '\\' || !RestoreName::staysInside(e.name)) continue;
+    if (e.name.empty() || e.name.back() == '\\' || !RestoreName::staysInside(e.name) ||
+        e.name == IncrementRecord::kName) {
+      continue;
+    }
     const std::string relative = hostOf(tree ? e.name : std::string(RestoreName::fileName(e.name)));
     held.insert(relative);
     if (const std::size_t slash = relative.find('/'); slash != std::string::npos) {
@@ -86,6 +90,19 @@ std::vector<SetComparison::Difference> SetComparison::compare(
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
       out.push_back({Kind::MissingOnDisk, e.name, {}});
+      continue;
+    }
+    if (const AttributeRow* row = set != nullptr ? set->rowOf(e) : nullptr;
+        row != nullptr && row->kind != AttributeRow::Kind::File) {
+      if (row->kind == AttributeRow::Kind::Symlink) {
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) {
+          out.push_back({Kind::Type, e.name, "pas un lien"});
+        } else if (target.substr(0, static_cast<std::size_t>(n)) != row->linkTarget) {
+          out.push_back({Kind::Content, e.name, "cible du lien"});
+        }
+      }
       continue;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -115,6 +132,7 @@ std::vector<SetComparison::Difference> SetComparison::compare(
     }
   }
   for (const auto& folder : folders) {
+    if (!notInSet) break;
     std::vector<std::string> files;
     filesBelow(root, folder, files);
     std::sort(files.begin(), files.end());

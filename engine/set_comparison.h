@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/opened_set.h"
 #include "engine/set_format.h"
 
 namespace pavek {
@@ -33,8 +34,13 @@ class SetComparison {
   // folders (without it only the file name is looked for, as a restore without the tree
   // writes it). compareTimes: whether modification times count (sets of this program's own
   // origin carry them).
+  // set, when given, is the set the entries are of: its attribute record tells links (compared
+  // by their targets) and other entries without data (passed over).
+  // An incremental set's increment record is no file of the tree and is passed over; such a
+  // set holds only what changed, so files it does not hold are not told (notInSet false).
   static std::vector<Difference> compare(const std::vector<CatalogueEntry>& entries,
-                                         const std::string& root, bool tree, bool compareTimes);
+                                         const std::string& root, bool tree, bool compareTimes,
+                                         bool notInSet = true, const OpenedSet* set = nullptr);
 
   // One line for the person: "modifié : dir\file (taille : 12 octets au lieu de 10)".
   static std::string line(const Difference& difference);

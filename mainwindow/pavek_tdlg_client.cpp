@@ -418,6 +418,10 @@ void pavekTDLGClient::showTotal(std::string_view text) {
   }
 }
 
+void pavekTDLGClient::post(std::function<void()> task) {
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
 void pavekTDLGClient::showDiskEstimate(std::string_view text) {
   const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   if (shown == diskEstimate_) return;

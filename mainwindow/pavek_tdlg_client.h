@@ -90,6 +90,7 @@ class pavekTDLGClient : public QDialog, public MainView {
   std::string driveComboText() const override;
   void showTotal(std::string_view text) override;
   void showDiskEstimate(std::string_view text) override;
+  void post(std::function<void()> task) override;
   void setMode(DialogMode mode) override;
   std::vector<std::size_t> selectedRows() const override;
   OptionStates options() const override;

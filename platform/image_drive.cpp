@@ -259,15 +259,19 @@ std::string ImageDrive::pickForReading(const DiskWanted& wanted) {
 std::string ImageDrive::locate(const DiskWanted& wanted) {
   if (staging_.empty()) return {};
   if (wanted.fresh) {
+    noDisk_.clear();
     const std::string image = nextForWriting();
     lastVolume_ = DiskWanted::kAsItIs;
     lastFile_.clear();
-    if (image.empty()) {
+    if (image.empty() || !putInDrive(image, true)) {
       takeOut();
+      noDisk_ = (faults_.empty() ? std::string("aucune image") : faults_.back()) +
+                " : installez mtools (paquet mtools) ou libérez de la place dans " + folder_ +
+                ", puis réessayez.";
+      if (!image.empty()) lastWritten_ = image;  // the next one is tried at the next request
       return {};
     }
     lastWritten_ = image;
-    if (!putInDrive(image, true)) return {};
     return staging_;
   }
   if (wanted.volume == DiskWanted::kAsItIs) return staging_;  // whatever is in the drive

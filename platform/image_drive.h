@@ -37,6 +37,7 @@ class ImageDrive : public MediaSource {
     return false;  // an image file is never taken out of a drive
   }
   std::optional<MediaCapacity> capacity() const override;
+  std::string problem(bool writing) const override { return writing ? noDisk_ : std::string(); }
 
   // False when the drive's own folder could not be made.
   bool ok() const { return !staging_.empty(); }
@@ -76,6 +77,7 @@ class ImageDrive : public MediaSource {
   int lastVolume_ = DiskWanted::kAsItIs;
   std::string lastFile_;
   std::vector<std::string> faults_;
+  std::string noDisk_;  // why no image could be put in the drive for writing
 };
 
 }  // namespace pavek

@@ -73,6 +73,10 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
   EXPECT_NE(r.out.find("one.txt"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("run.sh"), std::string::npos) << r.out;  // its mode changed
   EXPECT_NE(r.out.find(std::string(IncrementRecord::kName)), std::string::npos) << r.out;
+  // compare takes an incremental set for what it holds, its record aside.
+  r = runCli("compare " + quoted(work.join("i1/pak.001")), src);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
 
   work.writeFile("src/t/b/same.txt", "changes after all\n");
   fs::remove(work.join("src/t/b/new.txt"));

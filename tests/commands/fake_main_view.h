@@ -1,5 +1,11 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,12 @@ class FakeMainView : public MainView {
   OptionStates options() const override { return optionStates; }
   void setBusy(bool on) override { busyChanges.push_back(on); }
   void endProgram() override { ++programEnds; }
+  // Posted tasks wait until the test runs them.
+  void post(std::function<void()> task) override;
+  // Runs at most `most` of the tasks posted so far, oldest first; answers how many ran.
+  std::size_t runPosted(std::size_t most = SIZE_MAX);
+  // Waits until a task is posted (at most a few seconds); false when none came.
+  bool waitForPosted();
 
   // What the commands showed.
   std::vector<std::string> files;
@@ -39,6 +51,15 @@ class FakeMainView : public MainView {
   std::optional<std::string> driveSelected;
   std::vector<std::size_t> rowsSelected;
   OptionStates optionStates;
+
+ private:
+  struct Posted {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> tasks;
+  };
+  // Shared, so that the view stays copyable.
+  std::shared_ptr<Posted> posted_ = std::make_shared<Posted>();
 };
 
 }  // namespace pavek::test

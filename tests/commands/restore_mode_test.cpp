@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "command_fixture.h"
+#include "fake_media.h"
 
 namespace pavek::test {
 namespace {
@@ -139,6 +140,24 @@ TEST_F(RestoreModeTest, NoReadableSetCanBeGivenUp) {
   }
 }
 
+// The last-disk request offers Annuler: the set is not opened, nothing else is asked and the
+// dialog stays in selection mode.
+TEST_F(RestoreModeTest, TheLastDiskRequestCanBeCancelled) {
+  file("a.txt", 100);
+  writeSet({"a.txt"});
+  ui.expectDisk("Veuillez insérer le dernier disk du backup.", Answer::Cancel);
+  const std::size_t before = ui.prompts().size();
+  enter();
+  EXPECT_TRUE(ui.allExpectationsMet());
+  ASSERT_EQ(ui.prompts().size(), before + 1);
+  EXPECT_EQ(ui.prompts().back().buttons, Buttons::OkCancel);
+  EXPECT_EQ(ui.prompts().back().caption, "Requete");
+  EXPECT_FALSE(inRestoreMode());
+  EXPECT_EQ(view.mode, DialogMode::Selection);
+  EXPECT_TRUE(list().empty());
+  EXPECT_EQ(commands->restoreMode().Restorer(), nullptr);
+}
+
 TEST_F(RestoreModeTest, WithoutADestinationNothingIsRestored) {
   file("a.txt", 100);
   writeSet({"a.txt"});
@@ -214,6 +233,34 @@ TEST_F(RestoreModeTest, TheWholeWayRestoresEveryEntryAndLeavesRestoreMode) {
     EXPECT_EQ(files.at("a.txt"), sourceBytes("a.txt"));
     EXPECT_EQ(files.at("sub/b.txt"), sourceBytes("sub/b.txt"));
   }
+}
+
+// A set on a removable disk the program mounted: the end of the backup and the end of the
+// restore each unmount it and say it can come out.
+TEST_F(RestoreModeTest, TheEndOfARestoreSaysTheDiskCanComeOut) {
+  FakeMedia media;
+  media.insert(1, FakeMedia::Mounting::Nobody);
+  DriveTable::setCurrent(DriveTable({Drive{'a', media.drive(true), 16384, 512},
+                                     Drive{'c', source.path()}, Drive{'d', restored.path()}}));
+  file("a.txt", 100, 1);
+  add("c:\\", {"a.txt"});
+  ui.expectDisk(kFirstDisk);
+  ui.expectMessage("Vous pouvez retirer le disk.");
+  commands->backup().Backup();
+  list().ClearSelection();
+  ASSERT_TRUE(ui.allExpectationsMet());
+  EXPECT_TRUE(media.mountPoint().empty());
+  browseDestination();
+  enter();
+  ASSERT_TRUE(inRestoreMode());
+  EXPECT_FALSE(media.mountPoint().empty());  // mounted again to read the set
+  ui.expectMessage(kOnlySelected, Answer::No);
+  ui.expectMessage("Vous pouvez retirer le disk.");
+  commands->restoreMode().Restore();
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_TRUE(commands->restoreMode().mediumOut());
+  EXPECT_TRUE(media.mountPoint().empty());
+  EXPECT_EQ(restoredFiles().at("a.txt"), sourceBytes("a.txt"));
 }
 
 TEST_F(RestoreModeTest, TheTreeIsKeptOnlyWhenRSArbreWasCheckedOnEntering) {

@@ -230,7 +230,8 @@ TEST_F(ArchiveContent, ProtectedSetAcrossDisksIsScrambledFromEachStoredFormsStar
     EXPECT_EQ(p.kind, Prompt::Kind::Input);
     EXPECT_EQ(p.caption, "Cryptage");
     EXPECT_TRUE(p.secret);
-    EXPECT_EQ(p.maxChars, 79);
+    // The box takes a longer code than the set keeps, so that one is refused, not cut.
+    EXPECT_EQ(p.maxChars, 254);
   }
   SetModel model(4096, 512, id);
   const Where wa = model.add(scrambled(a, code), 0);
@@ -269,7 +270,7 @@ TEST_F(ArchiveContent, ANewCodeIsTypedTwice) {
   EXPECT_TRUE(ui.allExpectationsMet());
   for (const Prompt& p : ui.prompts()) {
     if (p.kind == Prompt::Kind::Input) {
-      EXPECT_EQ(p.maxChars, 79);
+      EXPECT_EQ(p.maxChars, 254);
     } else if (p.kind == Prompt::Kind::Message) {
       EXPECT_EQ(p.caption, "Cryptage");
     }

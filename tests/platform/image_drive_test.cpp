@@ -104,5 +104,19 @@ TEST_F(ImageDriveTest, AVolumeTheImageRefusesIsKeptBesideIt) {
   EXPECT_EQ(text, "volume one");
 }
 
+// Without mtools no image can be made: the drive says so, naming the package to install.
+TEST_F(ImageDriveTest, WithoutMtoolsTheDriveNamesThePackage) {
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", dir.makeDirectory("empty").c_str(), 1);
+  ImageDrive drive(box, 1440);
+  const std::string root = drive.locate(fresh(1));
+  const std::string problem = drive.problem(true);
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(root, "");
+  EXPECT_NE(problem.find("mformat est introuvable (paquet mtools)"), std::string::npos) << problem;
+  EXPECT_EQ(drive.problem(false), "");
+  EXPECT_TRUE(fs::is_empty(box));
+}
+
 }  // namespace
 }  // namespace pavek

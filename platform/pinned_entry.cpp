@@ -127,7 +127,7 @@ bool PinnedEntry::removeDirectory() {
 }
 
 int PinnedEntry::openDirectory() const {
-  return ::openat(directory_, name_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return ::openat(directory_.get(), name_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 bool PinnedEntry::deleteFile() {

@@ -472,7 +472,7 @@ int BackupCommand(const OptionParser& options) {
                    file.c_str(), n, n > 1 ? "s" : "", n > 1 ? "s" : "", n > 1 ? "s" : "");
     }
     if (outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
-        !outcome.finished) {
+        !outcome.finished || !outcome.changed.empty()) {
       status = kFailedStatus;
     }
     if (!outcome.notAccessible.empty()) {

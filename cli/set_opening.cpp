@@ -87,6 +87,33 @@ std::optional<std::string> SetOpening::causeOf(const Notice& notice, std::string
          where + ")";
 }
 
+std::string SetOpening::lastVolumeHint() const {
+  // The volume of the highest number beside the one given, of the same name.
+  std::error_code ec;
+  const bool given = fs::exists(lastVolume_, ec);
+  std::string best;
+  int bestNumber = given ? number_ : 0;
+  for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const fs::path name = it->path().filename();
+    const std::string ext = name.extension().string();
+    if (name.stem().string() != stem_ || ext.size() != 4 ||
+        ext.find_first_not_of("0123456789", 1) != std::string::npos) {
+      continue;
+    }
+    const int n = std::stoi(ext.substr(1));
+    if (n > bestNumber && it->is_regular_file(ec)) {
+      best = it->path().string();
+      bestNumber = n;
+    }
+  }
+  if (!best.empty()) return " : donnez le dernier, " + best;
+  if (!given) {
+    return " : donnez le dernier volume du backup (NOM.NNN du plus grand numéro)";
+  }
+  return "";
+}
+
 // The last volume on an image is the volume file of the highest number in its root folder.
 int SetOpening::openImage() {
   images_ = std::make_shared<ImageDrive>(folder_, 1440);
@@ -144,9 +171,14 @@ int SetOpening::open(std::optional<std::string> code) {
   } else if (number_ < 1 && fs::is_regular_file(lastVolume_, ec)) {
     if (const int status = openImage(); status != 0) return status;
   }
+  if (!fs::exists(fs::symlink_status(lastVolume_, ec))) {
+    std::fprintf(stderr, "Erreur : %s est introuvable%s.\n", lastVolume_.c_str(),
+                 lastVolumeHint().c_str());
+    return kRefusedStatus;
+  }
   if (number_ < 1 || !fs::is_regular_file(lastVolume_, ec)) {
-    std::fprintf(stderr, "Erreur : %s n'est pas le dernier volume d'un backup.\n",
-                 lastVolume_.c_str());
+    std::fprintf(stderr, "Erreur : %s n'est pas le dernier volume d'un backup%s.\n",
+                 lastVolume_.c_str(), lastVolumeHint().c_str());
     return kRefusedStatus;
   }
   std::vector<Drive> drives{drive_    ? *drive_
@@ -167,9 +199,15 @@ int SetOpening::open(std::optional<std::string> code) {
     return kFailedStatus;
   }
   if (!set_->isOpen()) {
-    std::fputs(set_->result() == OpenResult::CodeRefused ? "Erreur : code refusé.\n"
-                                                         : "Erreur : aucun backup lisible.\n",
-               stderr);
+    if (set_->result() == OpenResult::CodeRefused) {
+      std::fputs("Erreur : code refusé.\n", stderr);
+    } else if (const std::string hint = lastVolumeHint(); !hint.empty() && !images_) {
+      // An earlier volume of the set holds no end record: the last one does.
+      std::fprintf(stderr, "Erreur : %s n'est pas le dernier volume du backup%s.\n",
+                   lastVolume_.c_str(), hint.c_str());
+    } else {
+      std::fputs("Erreur : aucun backup lisible.\n", stderr);
+    }
     return kRefusedStatus;
   }
   if (!set_->catalogueComplete()) {

@@ -52,6 +52,9 @@ class SetOpening {
  private:
   bool volumePresent(int volume) const;
   int openImage();
+  // " : donnez le dernier, PATH" when a volume of a higher number lies beside the one given,
+  // a general word when the one given is not there, else empty.
+  std::string lastVolumeHint() const;
   int openDrive();
   void takeLastVolume(const std::string& root, const std::string& name);
   // The line naming the real cause of a failure the notice tells of, when one can be found.

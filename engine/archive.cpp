@@ -19,6 +19,7 @@
 #include "engine/extra_fields.h"
 #include "engine/long_name.h"
 #include "engine/older_volumes.h"
+#include "engine/source_snapshot.h"
 #include "engine/volume_name.h"
 #include "platform/clock_random.h"
 #include "platform/dos_path.h"
@@ -476,6 +477,18 @@ Archive::StoredForm Archive::storeOnDisks(const std::function<StoredForm()>& wri
   return form;
 }
 
+bool Archive::sourceChanged(std::string_view path) {
+  if (!watching_) return false;  // a file of the writer's own (the attribute record)
+  const auto now = SourceSnapshot::of(path);
+  if (readFrom_ && now && *now == *readFrom_) return false;
+  if (!lastReading_) return true;
+  changed_.emplace_back(path);
+  ui_.messageBox("Le fichier " + std::string(path) +
+                     " a changé pendant le backup : il est sauvé tel qu'il a été lu.",
+                 "Attention", Buttons::Ok, Icon::Warning);
+  return false;
+}
+
 Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
                                    const FileStatus& s1) {
   locator.method = 0;
@@ -487,6 +500,7 @@ Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name,
   // The status tells the length that was read, which a restore checks.
   FileStatus status = s1;
   status.st_size = static_cast<std::int32_t>(form.length);
+  if (sourceChanged(path)) return ItemEnd::Changed;
   if (!AddCatalogueEntry(name, locator, status, crc.value())) {
     temporaryFailure();
     return ItemEnd::Stop;
@@ -519,6 +533,7 @@ Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view n
   }
   if (!form.complete) return cutShort();
   locator.storedLength = form.length;
+  if (sourceChanged(path)) return ItemEnd::Changed;
   if (!AddCatalogueEntry(name, locator, *s2, crc)) {
     temporaryFailure();
     return ItemEnd::Stop;
@@ -671,13 +686,29 @@ AddFileResult Archive::AddFile(std::string_view path) {
     }
 
     journal_.fileStarted(name);
-    ItemEnd result;
-    if (compress_ != 0) {
-      result = compressAndStore(path, name, locator, *s1);
-    } else {
-      if (abort_ != 0) return AddFileResult::Stop;
-      result = storeRaw(path, name, locator, *s1);
-      if (result == ItemEnd::Done && compressionEndedBy_) ++rawAfterCompression_;
+    // A file written to while it was read is read once more; changed again, it is kept as
+    // read, and told.
+    ItemEnd result = ItemEnd::Changed;
+    FileStatus status = *s1;
+    for (int reading = 0; result == ItemEnd::Changed; ++reading) {
+      lastReading_ = reading > 0;
+      if (lastReading_) {
+        const auto again = fileStatus(path);
+        if (!again) return AddFileResult::Stop;
+        status = *again;
+        locator = {volumeNumber_, position(), 0, compress_};
+      }
+      readFrom_ = SourceSnapshot::of(path);
+      watching_ = true;
+      if (compress_ != 0) {
+        result = compressAndStore(path, name, locator, status);
+      } else if (abort_ != 0) {
+        result = ItemEnd::Stop;
+      } else {
+        result = storeRaw(path, name, locator, status);
+        if (result == ItemEnd::Done && compressionEndedBy_) ++rawAfterCompression_;
+      }
+      watching_ = false;
     }
     if (result == ItemEnd::Stop) return AddFileResult::Stop;
     if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;

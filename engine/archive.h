@@ -17,6 +17,7 @@
 #include "engine/scrambler.h"
 #include "engine/set_format.h"
 #include "engine/set_journal.h"
+#include "engine/source_snapshot.h"
 #include "engine/volume_file.h"
 #include "platform/file_handle.h"
 #include "platform/progress_window.h"
@@ -57,6 +58,8 @@ class Archive {
   const std::string& lastCause() const { return lastCause_; }
 
   std::uint16_t setIdentifier() const { return setIdentifier_; }
+  // Files that changed while they were read, twice: stored as the second reading found them.
+  const std::vector<std::string>& changedWhileRead() const { return changed_; }
   // The file that did not shrink and so ended compression for the files after it (the set
   // rule without compressEach), and how many files were stored raw after it.
   const std::optional<std::string>& compressionEndedBy() const { return compressionEndedBy_; }
@@ -75,7 +78,8 @@ class Archive {
   enum class Writing { FileData, Catalogue, EndRecord };
   // The end of one item inside AddFile; a stored form cut short by the stop request still ends
   // the item as usual, then stops.
-  enum class ItemEnd { Done, Stop, NotAccessible, StoppedInForm };
+  // Changed: the source changed while it was read; nothing of it is in the catalogue.
+  enum class ItemEnd { Done, Stop, NotAccessible, StoppedInForm, Changed };
 
   bool OpenVolume();
   void OpenCatalogue();
@@ -125,6 +129,9 @@ class Archive {
   ItemEnd storeRaw(std::string_view path, std::string_view name, Locator locator,
                    const FileStatus& s1);
   ItemEnd cutShort();
+  // Whether the source changed since readFrom_ was taken; on the last reading a change is
+  // told and noted instead.
+  bool sourceChanged(std::string_view path);
   // The name field for an entry name when attributes are kept; empty when it cannot be had.
   std::string plainName(std::string_view name);
   // Writes the attribute record as the last entry of the catalogue.
@@ -175,6 +182,10 @@ class Archive {
   bool writeFailed_ = false;
   bool limitReached_ = false;
   bool journalFailureTold_ = false;
+  std::optional<SourceSnapshot> readFrom_;  // the source as its reading began
+  bool lastReading_ = false;
+  bool watching_ = false;  // a selection item is being stored
+  std::vector<std::string> changed_;
   // A disk request for the catalogue or the end record was cancelled.
   bool finishRefused_ = false;
   std::optional<bool> finished_;

@@ -80,6 +80,7 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   }
   if (repaint_) repaint_();
   outcome.finished = archive.Finish();
+  outcome.changed = archive.changedWhileRead();
   outcome.compressionEndedBy = archive.compressionEndedBy();
   outcome.rawAfterCompression = archive.rawAfterCompression();
   outcome.mediumOut = DriveTable::handBack(options_.driveLetter);

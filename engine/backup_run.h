@@ -39,6 +39,8 @@ struct BackupOutcome {
   bool mediumOut = false;
   // The items of notAccessible with their causes, for an end-of-backup list.
   std::vector<NotStored> notStored;
+  // Files that changed while they were read, again when read once more: stored as last read.
+  std::vector<std::string> changed = {};
 };
 
 // One Backup command's writing: constructs the writer, hands it every item in order, tells the

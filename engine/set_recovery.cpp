@@ -138,7 +138,10 @@ std::optional<std::string> findVolumeIn(const UnfinishedSet& set, const std::str
   }
   const fs::path into = fs::path(folder) / fs::path(*recorded).filename();
   fs::rename(*recorded, into, ec);
-  return ec ? *recorded : into.string();
+  if (ec) return *recorded;
+  // The killed run's disk folder, empty now, goes with it.
+  fs::remove(parent, ec);
+  return into.string();
 }
 
 Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,

@@ -17,6 +17,7 @@ struct Seam {
   std::atomic<std::uint64_t> counted{0};
   std::mutex mutex;
   SyncRecorder recorder;
+  SyncFailer fails;
 };
 
 Seam& seam() {
@@ -35,6 +36,7 @@ bool makeSync(SyncKind kind, std::string_view path, Real real) {
   Seam& s = seam();
   ++s.counted;
   std::unique_lock lock(s.mutex);
+  if (s.fails && s.fails(kind, std::string(path))) return false;
   if (s.recorder) {
     const bool ok = real();
     s.recorder(kind, std::string(path));
@@ -90,6 +92,12 @@ void recordSyncs(SyncRecorder recorder) {
   Seam& s = seam();
   std::lock_guard lock(s.mutex);
   s.recorder = std::move(recorder);
+}
+
+void failSyncs(SyncFailer fails) {
+  Seam& s = seam();
+  std::lock_guard lock(s.mutex);
+  s.fails = std::move(fails);
 }
 
 }  // namespace pavek

@@ -28,5 +28,8 @@ std::uint64_t syncsCounted();
 // While a recorder is set, every sync is made for real and then told to it, in order.
 using SyncRecorder = std::function<void(SyncKind, const std::string& path)>;
 void recordSyncs(SyncRecorder recorder);
+// While set, a sync it answers false for fails without being made, as on a failing medium.
+using SyncFailer = std::function<bool(SyncKind, const std::string& path)>;
+void failSyncs(SyncFailer fails);
 
 }  // namespace pavek

@@ -12,6 +12,7 @@
 #include "platform/dos_path.h"
 #include "platform/durability.h"
 #include "platform/file_services.h"
+#include "platform/leftover_sweep.h"
 
 namespace pavek {
 
@@ -33,6 +34,7 @@ FileHandle FileHandle::createBeside(std::string_view hostPath, unsigned permissi
   const std::size_t cut = hostPath.rfind('/');
   if (cut == std::string_view::npos) return handle;
   const std::string directory(hostPath.substr(0, cut + 1));
+  sweepLeftovers(directory);  // what a killed run left beside its targets
   const auto mode = static_cast<mode_t>(permissions);
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[48];
@@ -59,6 +61,7 @@ FileHandle FileHandle::createUnnamedBeside(std::string_view hostPath, unsigned p
   const std::size_t cut = hostPath.rfind('/');
   if (cut == std::string_view::npos) return FileHandle();
   const std::string directory(hostPath.substr(0, cut + 1));
+  sweepLeftovers(directory);  // what a killed run left beside its targets
   const auto mode = static_cast<mode_t>(permissions);
   const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) return createBeside(hostPath, permissions, exact);
@@ -115,6 +118,7 @@ bool FileHandle::placeAt(std::string_view hostPath) {
       static unsigned counter = 0;
       static const auto process = static_cast<unsigned>(::getpid());
       const std::string directory = target.substr(0, target.rfind('/') + 1);
+      sweepLeftovers(directory);  // what a killed run left beside its targets
       for (int attempt = 0; attempt < 100 && !placed; ++attempt) {
         char name[48];
         std::snprintf(name, sizeof name, ".pavek-%x-u%x", process, counter++);

@@ -269,6 +269,48 @@ TEST_F(CliSet, QuickClearEmptiesTheDiskAndRestoreTakesNamedEntries) {
   EXPECT_FALSE(fs::exists(work.join("rest/tree/sub")));
 }
 
+// A name carrying ESC, BEL and a C1 control (U+009B, the one-byte CSI) reaches the terminal
+// as '?' in list, test and restore: it cannot retitle the window or move the cursor.
+TEST(CliList, ControlBytesOfANameNeverReachTheTerminal) {
+  const std::string name =
+      "x\x1b]0;pris\x07\xc2\x9b"
+      "2J.txt";
+  const std::string shown = "x?]0;pris??2J.txt";
+  // Four data bytes at offset 2 whose entry claims five (st_size): damaged for test and restore.
+  std::vector<std::uint8_t> v = {0x34, 0x12, 'a', 'b', 'c', 'd'};
+  std::vector<std::uint8_t> entry(name.begin(), name.end());
+  const std::vector<std::uint8_t> rest = {
+      0, 0,                                                   // name's zero, empty extra string
+      1, 0, 2, 0, 0,    0,    4, 0, 0, 0, 0,                  // volume 1, offset 2, length 4, raw
+      0, 0, 0, 0, 0x80, 0x81, 1, 0, 0, 0, 0, 0, 0, 0,         // st_dev .. st_rdev
+      5, 0, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // st_size 5, times
+  entry.insert(entry.end(), rest.begin(), rest.end());
+  v.insert(v.end(), entry.begin(), entry.end());
+  const auto length = static_cast<std::uint8_t>(entry.size());
+  const std::vector<std::uint8_t> end = {0, 0, 1, 0, 6, 0, 0, 0, length, 0, 0, 0, 0};
+  v.insert(v.end(), end.begin(), end.end());
+  v.insert(v.end(), 30, 0);
+  const std::vector<std::uint8_t> tail = {53, 0, 1, 0, 0, 0, 'P', 'E', 'n', 'd'};
+  v.insert(v.end(), tail.begin(), tail.end());
+  TestDirectory work;
+  work.writeFile("set/pak.001", v);
+  const std::string set = quoted(work.join("set/pak.001"));
+  const CliResult listed = runCli("list " + set, work.path());
+  EXPECT_EQ(listed.out, shown + "\t5\t4\t0\t1\t2\n") << listed.err;
+  const CliResult tested = runCli("test " + set, work.path());
+  const CliResult restored =
+      runCli("restore " + set + " " + quoted(work.join("rest")), work.path());
+  for (const CliResult* r : {&listed, &tested, &restored}) {
+    for (const std::string* text : {&r->out, &r->err}) {
+      EXPECT_EQ(text->find_first_of("\x1b\x07"), std::string::npos) << *text;
+      EXPECT_EQ(text->find("\xc2\x9b"), std::string::npos) << *text;
+    }
+  }
+  EXPECT_EQ(tested.status, 1);
+  EXPECT_NE(tested.err.find(shown), std::string::npos) << tested.err;
+  EXPECT_NE(restored.err.find(shown), std::string::npos) << restored.err;
+}
+
 TEST(CliList, ANameFromTheDiskCannotForgeALine) {
   // A set built by hand: one empty entry named "a<newline>b", its catalogue stored raw at
   // offset 2 of the only volume, then the 53-byte end record.

@@ -187,6 +187,10 @@ TEST_F(CliRecover, VolumesElsewhereAreNeverTakenForAnEmptySet) {
   EXPECT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(workFiles(), 0u);
   EXPECT_EQ(back.out.find("0 fichier"), std::string::npos) << back.out;
+  for (const auto& e : fs::directory_iterator(work.join("out"))) {
+    EXPECT_NE(e.path().filename().string().rfind(".pavek-disk-", 0), 0u)
+        << "the killed run's disk folder is left empty: " << e.path();
+  }
 }
 
 TEST_F(CliRecover, NothingToRecoverAndAWrongCodeAreRefused) {

@@ -91,6 +91,8 @@ TEST_F(CliRefusal, OptionsThatCannotWorkSayWhy) {
   const std::string to = " --to " + quoted(work.join("disk"));
   work.makeDirectory("disk");
   work.writeFile("code", "secret\n");
+  // Cut to 79, the same code file would open nothing at restore.
+  work.writeFile("long-code", std::string(80, 'k') + "\n");
   struct Case {
     std::string words;
     std::string says;
@@ -100,6 +102,8 @@ TEST_F(CliRefusal, OptionsThatCannotWorkSayWhy) {
        "--code-file ne sert qu'avec --protect"},
       {"backup --disk-size 4095" + to + " notes.txt", "(au moins 4096 octets)"},
       {"backup --disk-size 1K" + to + " notes.txt", "taille de disk invalide: 1K"},
+      {"backup --protect --code-file " + quoted(work.join("long-code")) + to + " notes.txt",
+       "le code a 80 caractères : il ne peut pas dépasser 79"},
   };
   for (const Case& c : cases) {
     const CliResult r = runCli(c.words, work.join("q"));
@@ -108,6 +112,40 @@ TEST_F(CliRefusal, OptionsThatCannotWorkSayWhy) {
   }
   EXPECT_TRUE(fs::is_empty(work.join("disk")));
   EXPECT_EQ(runCli("backup --disk-size 4096" + to + " notes.txt", work.join("q")).status, 0);
+}
+
+// Given the first volume of a set on several disks, or a file that is not there, list, test and
+// restore say which volume to give: the last one.
+TEST_F(CliRefusal, AnEarlierVolumeOrAMissingFileSaysToGiveTheLast) {
+  work.writeFile("q/big.bin", std::string(20000, 'z'));
+  work.makeDirectory("span");
+  ASSERT_EQ(runCli("backup --disk-size 4096 --to " + quoted(work.join("span")) + " big.bin",
+                   work.join("q"))
+                .status,
+            0);
+  std::string last;
+  for (const auto& e : fs::directory_iterator(work.join("span"))) {
+    if (e.path().string() > last) last = e.path().string();
+  }
+  ASSERT_NE(last, work.join("span/pak.001"));
+  for (const std::string command : {"list ", "test ", "restore "}) {
+    const std::string rest = command == "restore " ? " " + quoted(work.join("rest")) : "";
+    const CliResult first = runCli(command + quoted(work.join("span/pak.001")) + rest, work.path());
+    EXPECT_EQ(first.status, 2) << command;
+    EXPECT_NE(first.err.find("n'est pas le dernier volume du backup : donnez le dernier, " + last),
+              std::string::npos)
+        << command << first.err;
+    const CliResult missing =
+        runCli(command + quoted(work.join("span/pak.009")) + rest, work.path());
+    EXPECT_EQ(missing.status, 2) << command;
+    EXPECT_NE(missing.err.find("est introuvable : donnez le dernier, " + last), std::string::npos)
+        << command << missing.err;
+    const CliResult nowhere =
+        runCli(command + quoted(work.join("nowhere/pak.003")) + rest, work.path());
+    EXPECT_NE(nowhere.err.find("est introuvable : donnez le dernier volume du backup"),
+              std::string::npos)
+        << command << nowhere.err;
+  }
 }
 
 }  // namespace

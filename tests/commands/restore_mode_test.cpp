@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "command_fixture.h"
+#include "fake_media.h"
 
 namespace pavek::test {
 namespace {
@@ -232,6 +233,34 @@ TEST_F(RestoreModeTest, TheWholeWayRestoresEveryEntryAndLeavesRestoreMode) {
     EXPECT_EQ(files.at("a.txt"), sourceBytes("a.txt"));
     EXPECT_EQ(files.at("sub/b.txt"), sourceBytes("sub/b.txt"));
   }
+}
+
+// A set on a removable disk the program mounted: the end of the backup and the end of the
+// restore each unmount it and say it can come out.
+TEST_F(RestoreModeTest, TheEndOfARestoreSaysTheDiskCanComeOut) {
+  FakeMedia media;
+  media.insert(1, FakeMedia::Mounting::Nobody);
+  DriveTable::setCurrent(DriveTable({Drive{'a', media.drive(true), 16384, 512},
+                                     Drive{'c', source.path()}, Drive{'d', restored.path()}}));
+  file("a.txt", 100, 1);
+  add("c:\\", {"a.txt"});
+  ui.expectDisk(kFirstDisk);
+  ui.expectMessage("Vous pouvez retirer le disk.");
+  commands->backup().Backup();
+  list().ClearSelection();
+  ASSERT_TRUE(ui.allExpectationsMet());
+  EXPECT_TRUE(media.mountPoint().empty());
+  browseDestination();
+  enter();
+  ASSERT_TRUE(inRestoreMode());
+  EXPECT_FALSE(media.mountPoint().empty());  // mounted again to read the set
+  ui.expectMessage(kOnlySelected, Answer::No);
+  ui.expectMessage("Vous pouvez retirer le disk.");
+  commands->restoreMode().Restore();
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_TRUE(commands->restoreMode().mediumOut());
+  EXPECT_TRUE(media.mountPoint().empty());
+  EXPECT_EQ(restoredFiles().at("a.txt"), sourceBytes("a.txt"));
 }
 
 TEST_F(RestoreModeTest, TheTreeIsKeptOnlyWhenRSArbreWasCheckedOnEntering) {

@@ -6,6 +6,7 @@
 #include "archive_fixture.h"
 #include "engine/archive.h"
 #include "file_size_limit.h"
+#include "platform/durability.h"
 
 namespace pavek::test {
 namespace {
@@ -145,6 +146,82 @@ TEST_F(ArchiveFailure, NoThousandthVolumeAndTheSetIsStillFinished) {
   std::vector<Bytes> actual{shelf->readFile(999, "pak.999")};
   adoptEndStatus(expected, actual, 0);
   expectVolumes(actual, expected);
+}
+
+// The work file that lets a cut backup be finished could not be flushed: the person is told
+// once, and the set itself is written whole.
+TEST_F(ArchiveFailure, AFailedSyncOfTheWorkFileIsTold) {
+  useDisks(4096, 512);
+  const auto pa = file("a.bin", pattern(3000, 1)), pb = file("b.bin", pattern(3000, 2));
+  std::string work;
+  {
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2, .checksums = false});
+    work = archive.workFile();
+    ASSERT_FALSE(work.empty());
+    failSyncs([](SyncKind kind, const std::string& path) {
+      return kind == SyncKind::FileData && path.ends_with(".catalogue");
+    });
+    ui.expectMessage("Erreur d'écriture du journal " + work +
+                     " : si ce backup est interrompu, il ne pourra pas être terminé.");
+    EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+    EXPECT_EQ(archive.AddFile(pb), AddFileResult::Done);
+    EXPECT_TRUE(archive.Finish());
+  }
+  failSyncs({});
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_GE(volumes().size(), 2u);
+}
+
+// A file rewritten while it is read (the first block read before, the rest after) is read once
+// more: the catalogue names the second, whole reading. Rewritten at every block, the second
+// reading is kept and the file is named as changed.
+TEST_F(ArchiveFailure, AFileChangedWhileReadIsReadAgainOrNamed) {
+  for (const bool always : {false, true}) {
+    SCOPED_TRACE(always ? "changes at every block" : "changes once");
+    useDisks(1 << 20);
+    ui = ScriptedUi();
+    shelf->attach(ui);
+    const Bytes before = pattern(3000, 1), after = pattern(3000, 2);
+    const auto pa = file("a.bin", before);
+    int rewrites = 0;
+    if (always) {
+      ui.expectMessage(
+          "Le fichier c:\\a.bin a changé pendant le backup : il est sauvé tel qu'il a été lu.");
+    }
+    std::vector<std::string> changed;
+    {
+      Archive archive(
+          ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .checksums = false});
+      ui.onPump([&] {
+        if (!always && rewrites > 0) return;
+        ++rewrites;
+        source.writeFile("a.bin", rewrites % 2 == 1 ? after : before);
+      });
+      EXPECT_EQ(archive.AddFile(pa), AddFileResult::Done);
+      ui.onPump({});
+      changed = archive.changedWhileRead();
+      EXPECT_TRUE(archive.Finish());
+    }
+    EXPECT_TRUE(ui.allExpectationsMet());
+    EXPECT_EQ(changed, always ? std::vector<std::string>{"c:\\a.bin"} : std::vector<std::string>{});
+    const auto v = volumes();
+    ASSERT_EQ(v.size(), 1u);
+    // The first reading's bytes stay on the volume, unnamed; the entry's locator names the
+    // second: volume 1, offset 2 + 3000, 3000 bytes.
+    const std::size_t count = get32(v[0], v[0].size() - 8);
+    ASSERT_EQ(count, 1u);
+    const std::size_t entry = v[0].size() - 53 - (6 + 1 + 11 + 30);
+    EXPECT_EQ(std::string(v[0].begin() + static_cast<std::ptrdiff_t>(entry),
+                          v[0].begin() + static_cast<std::ptrdiff_t>(entry) + 5),
+              "a.bin");
+    EXPECT_EQ(get16(v[0], entry + 7), 1);
+    EXPECT_EQ(get32(v[0], entry + 9), 3002u);
+    EXPECT_EQ(get32(v[0], entry + 13), 3000u);
+    if (!always) {
+      EXPECT_TRUE(Bytes(v[0].begin() + 3002, v[0].begin() + 6002) == after);
+    }
+  }
 }
 
 TEST_F(ArchiveFailure, FinishAnswersWhetherTheSetCanBeRead) {

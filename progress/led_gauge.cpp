@@ -6,7 +6,7 @@
 namespace pavek {
 
 LedGauge::LedGauge(QWidget* parent, int id, int margin)
-    : QWidget(parent), id_(id), margin_(std::max(0, margin)) {
+    : QWidget(parent), margin_(std::max(0, margin)) {
   setObjectName(QStringLiteral("ctl%1").arg(id));
   setAttribute(Qt::WA_OpaquePaintEvent);
 }

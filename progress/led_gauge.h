@@ -23,11 +23,6 @@ class LedGauge : public QWidget, public Gauge {
   // without a caption.
   QString captionText() const;
 
-  int id() const { return id_; }
-  int minimum() const { return minimum_; }
-  int maximum() const { return maximum_; }
-  int ledSpacing() const { return ledSpacing_; }
-  int ledThickness() const { return ledThickness_; }
   // The width in pixels of the filled part of the bar (whole segments in LED style).
   int filledWidth() const;
 
@@ -37,7 +32,6 @@ class LedGauge : public QWidget, public Gauge {
  private:
   QRect barArea() const;
 
-  int id_;
   int margin_;
   int minimum_ = 0;
   int maximum_ = 100;

@@ -171,8 +171,8 @@ constexpr std::array kCommands = {
     Command{"test",
             kTestOptions,
             "LASTVOL",
-            "Extrait chaque entrée dans un répertoire de travail et signale celles qui ne\n"
-            "reviennent pas intactes. Rien n'est laissé derrière.",
+            "Lit et vérifie chaque entrée comme une restauration, sans rien écrire (une entrée\n"
+            "compressée est décompressée en mémoire), et signale celles qui ne sont pas intactes.",
             &TestCommand,
             {}},
     Command{"compare",

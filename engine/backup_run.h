@@ -44,6 +44,10 @@ struct BackupOutcome {
   // Without the tree, how many files took a name an earlier one had, and which names.
   std::size_t sameNames = 0;
   std::string sameNamesListed = {};
+  // What was written, for the end-of-job box.
+  std::size_t filesWritten = 0;
+  std::uint64_t bytesWritten = 0;
+  int disks = 0;
 };
 
 // One Backup command's writing: constructs the writer, hands it every item in order, tells the

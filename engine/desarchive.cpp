@@ -63,6 +63,8 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter)
     gauge->setLed(4, 80);
     gauge->setValue(0);
   }
+  volumeGauge_->setCaption("Disk");
+  overallGauge_->setCaption("Restore");
 }
 
 Desarchive::~Desarchive() {
@@ -371,6 +373,7 @@ void Desarchive::updateGauges() {
   if (overall == overallShown_ && volume == volumeShown_) return;
   overallShown_ = overall;
   volumeShown_ = volume;
+  window_->setBytes(restored_, total_);
   overallGauge_->setValue(overall);
   volumeGauge_->setValue(volume);
   window_->repaintNow();
@@ -408,17 +411,11 @@ bool Desarchive::lengthMatches(const Target& target, std::uint64_t length) const
   return static_cast<std::uint32_t>(target.status->st_size) == length;
 }
 
-void Desarchive::Outputs::closeAside() {
-  asideFile.close();
-  deleteIfNamed(aside);
-}
-
 void Desarchive::Outputs::discardAll() {
   final.discard();
-  closeAside();
 }
 
-EntryFailure Desarchive::openOutputs(const Target& target, bool compressed, Outputs& out) {
+EntryFailure Desarchive::openOutputs(const Target& target, Outputs& out) {
   const bool writesFile = !target.file.empty() || target.catalogue;
   // The file that will take the destination's place is written beside it and put in its place
   // only once it is whole and checked, so that a failed restore leaves the old file as it was.
@@ -460,15 +457,6 @@ EntryFailure Desarchive::openOutputs(const Target& target, bool compressed, Outp
     }
     if (!out.final) return EntryFailure::NotCreatable;
   }
-  // A test expands aside, in the temporary directory, one entry at a time.
-  if (compressed && !writesFile) {
-    out.aside = temporaryName("PAVEK");
-    if (!out.aside.empty()) out.asideFile = FileHandle::open(out.aside, "wb");
-    if (!out.asideFile) {
-      deleteIfNamed(out.aside);
-      return EntryFailure::TemporaryFull;
-    }
-  }
   return EntryFailure::None;
 }
 
@@ -483,6 +471,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   if (hasData && !raw && !compressed) return fail(EntryFailure::UnknownMethod, target);
   if (!volumes_.exists(locator.volume)) return fail(EntryFailure::Damaged, target);
   if (!volumes_.insert(locator.volume)) return stopped();
+  window_->setDisk(locator.volume);
   if (abortSet()) return stopped();
   // An offset beyond the volume's end means the volume lost its tail.
   if (!volumes_.seekTo(locator.offset)) return fail(EntryFailure::Damaged, target);
@@ -496,8 +485,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   Outputs out;
   std::unique_ptr<std::uint8_t[]> stream;  // left uninitialised: every byte is read into it
   bool inMemory = false;
-  if (const EntryFailure opened = openOutputs(target, compressed, out);
-      opened != EntryFailure::None) {
+  if (const EntryFailure opened = openOutputs(target, out); opened != EntryFailure::None) {
     return fail(opened, target);
   }
   if (compressed && locator.storedLength <= kExpandInMemoryUpTo) {
@@ -561,7 +549,9 @@ EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
   EntryFailure expansion = EntryFailure::None;
   EntryFailure copy = EntryFailure::None;
   Crc32 crcOfExpansion;
-  std::FILE* const into = writesFile ? out.final.get() : out.asideFile.get();
+  // A test writes nothing: the expanded bytes are only checked and counted.
+  std::FILE* const into = writesFile ? out.final.get() : nullptr;
+  std::uint64_t expanded = 0;
   try {
     errno = 0;
     // The codec never stops of itself: a stop is seen between the pieces it is given, or
@@ -573,8 +563,12 @@ EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
       };
     }
     if (inMemory != nullptr) {
-      ExpandMemoryToStream(std::span<const std::uint8_t>(inMemory, locator.storedLength), into,
-                           hooks);
+      const std::span<const std::uint8_t> stream(inMemory, locator.storedLength);
+      if (writesFile) {
+        ExpandMemoryToStream(stream, into, hooks);
+      } else {
+        ExpandMemoryToNothing(stream, expanded, hooks);
+      }
     } else {
       std::uint32_t remaining = locator.storedLength;
       const ByteSource source = [&](std::uint8_t* block, std::size_t capacity) {
@@ -584,7 +578,11 @@ EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
         }
         return copy == EntryFailure::None ? filled : 0;
       };
-      ExpandSourceToStream(source, locator.storedLength, into, hooks);
+      if (writesFile) {
+        ExpandSourceToStream(source, locator.storedLength, into, hooks);
+      } else {
+        ExpandSourceToNothing(source, locator.storedLength, expanded, hooks);
+      }
       // What follows the end of the stream is read as well, as a copy would.
       std::array<std::uint8_t, kBlockSize> rest{};
       std::size_t filled = 0;
@@ -594,8 +592,8 @@ EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
     }
   } catch (const std::exception&) {
     writeErrno_ = errno;
-    if (noRoomLeft(errno)) {
-      expansion = writesFile ? EntryFailure::WriteFailed : EntryFailure::TemporaryFull;
+    if (writesFile && noRoomLeft(errno)) {
+      expansion = EntryFailure::WriteFailed;
     } else {
       expansion = EntryFailure::Damaged;
     }
@@ -609,9 +607,8 @@ EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
     expansion = EntryFailure::Damaged;
   }
   if (expansion == EntryFailure::None) {
-    length = (writesFile ? out.final.length() : out.asideFile.length()).value_or(0);
+    length = writesFile ? out.final.length().value_or(0) : expanded;
   }
-  out.closeAside();
   window_->blankLine(1);
   window_->repaintNow();
   if (expansion != EntryFailure::None) out.final.discard();

@@ -96,7 +96,7 @@ class Desarchive {
   // told) when they cannot be had.
   std::optional<std::vector<std::uint8_t>> ReadEntryBytes(const CatalogueEntry& entry);
   // Reads and checks one entry as ExtractEntry does, writing nothing at any destination;
-  // a compressed entry is expanded aside in the temporary directory and removed again.
+  // a compressed entry is expanded in memory and only checked.
   ExtractResult TestEntry(const Locator& locator, std::string_view name, const FileStatus* status,
                           const ExtraFields* extra = nullptr);
   // Why the last ExtractEntry or TestEntry did not answer Done (the user was told).
@@ -117,12 +117,9 @@ class Desarchive {
     std::optional<std::uint32_t> crc;    // what the restored bytes must give, when known
   };
   // What one restore writes into: the file that takes the destination's place (or the
-  // catalogue work file), and for a test the file a compressed form is expanded into.
+  // catalogue work file); nothing for a test.
   struct Outputs {
     FileHandle final;
-    std::string aside;
-    FileHandle asideFile;
-    void closeAside();
     void discardAll();
   };
 
@@ -131,7 +128,7 @@ class Desarchive {
 
   ExtractResult restore(const Locator& locator, const Target& target);
   // Opens what a restore with data writes into; None or why not.
-  EntryFailure openOutputs(const Target& target, bool compressed, Outputs& out);
+  EntryFailure openOutputs(const Target& target, Outputs& out);
   // Copies a raw form to its file, or a compressed one into memory, checking a raw form's
   // checksum.
   EntryFailure copyWhole(const Locator& locator, const Target& target, std::uint8_t* memory,

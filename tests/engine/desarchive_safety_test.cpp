@@ -140,14 +140,13 @@ TEST_F(DesarchiveSafety, ATestWritesNothingAndNeedsTheTemporaryDirectoryForOneEn
   EXPECT_TRUE(fs::is_empty(place.join("tmp")) ||
               std::distance(fs::directory_iterator(place.join("tmp")),
                             fs::directory_iterator()) == 1);  // the catalogue work file
-  // A temporary directory without room is told as such, not as damage.
-  ui.expectMessage("Impossible d'accèder à un fichier temporaire!");
+  // A compressed entry is expanded in memory only: no room to write anything is no matter.
   {
     FileSizeLimit limit(2);
     EXPECT_EQ(reader.TestEntry(entries[0].locator, entries[0].name, &entries[0].status),
-              ExtractResult::NotCreatable);
+              ExtractResult::Done);
   }
-  EXPECT_EQ(reader.LastFailure(), EntryFailure::TemporaryFull);
+  EXPECT_EQ(reader.LastFailure(), EntryFailure::None);
   EXPECT_TRUE(ui.allExpectationsMet());
 }
 

@@ -31,6 +31,11 @@ pids=()
 loop=
 cleanup() {
   set +e
+  # The drivers first (each stops its pavek-cli), then the daemons, newest first.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null
+    wait "${pids[i]}" 2>/dev/null
+  done
   if [ -n "$loop" ]; then
     # Whatever is still mounted from the loop device goes first.
     awk -v dev="$loop" '$0 ~ " - " { split($0, p, " - "); split(p[2], f, " ");
@@ -38,10 +43,6 @@ cleanup() {
       while read -r point; do umount "$point"; done
     losetup -d "$loop" 2>/dev/null
   fi
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null
-    wait "${pids[i]}" 2>/dev/null
-  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,7 +60,6 @@ cat >"$work/bus.conf" <<CONF
 <busconfig>
   <type>system</type>
   <listen>unix:path=$work/system_bus_socket</listen>
-  <standard_system_servicedirs/>
   <includedir>/usr/share/dbus-1/system.d</includedir>
   <policy context="default">
     <allow user="*"/>
@@ -103,7 +103,16 @@ for n in 1 2 3; do
   mkfs.ext2 -q -F -L "DISK$n" "$work/disk-$n.img" || fail "mkfs.ext2"
 done
 loop=$(losetup -f --show "$work/disk-1.img" 2>/dev/null) || skip "no free loop device"
+udevadm trigger --action=change "/sys/block/${loop#/dev/}" 2>/dev/null
 udevadm settle -t 10
+# Where the kernel's device events do not reach udevd (some containers), UDisks2 never learns of
+# a disk: nothing here can be tried.
+seen=0
+for _ in $(seq 100); do
+  udisksctl info -b "$loop" 2>/dev/null | grep -Eq "IdUsage:[[:space:]]+filesystem" && seen=1 && break
+  sleep 0.1
+done
+[ $seen -eq 1 ] || skip "udisksd does not see the file system of $loop (no device events here)"
 
 mkdir -p "$work/src/tree/sub" "$work/rest"
 head -c 1500000 /dev/urandom >"$work/src/tree/a.bin"
@@ -115,10 +124,18 @@ udisksctl monitor >"$work/monitor.log" 2>&1 &
 pids+=($!)
 sleep 0.5
 
+# The driver runs in the background, its pid kept, so that a stop of this script stops it too.
+drive() {
+  python3 "$here/swap_disks.py" "$loop" "$work/disk-{n}.img" "$@" &
+  pids+=($!)
+  wait "${pids[-1]}"
+}
+
 echo "real-chain: backup across the disks of $loop"
-(cd "$work/src" && python3 "$here/swap_disks.py" "$loop" "$work/disk-{n}.img" \
-  "$work/backup.log" -- "$cli" backup --tree --recurse --to "device:$loop" tree) ||
-  fail "backup: $(cat "$work/backup.log")"
+(cd "$work/src" && exec python3 "$here/swap_disks.py" "$loop" "$work/disk-{n}.img" \
+  "$work/backup.log" -- "$cli" backup --tree --recurse --to "device:$loop" tree) &
+pids+=($!)
+wait "${pids[-1]}" || fail "backup: $(cat "$work/backup.log")"
 grep -q "Vous pouvez retirer le disk." "$work/backup.log" || fail "the last disk was not handed back"
 awk -v dev="$loop" '$0 ~ " - " { split($0, p, " - "); split(p[2], f, " "); if (f[2] == dev) bad = 1 }
   END { exit bad }' /proc/self/mountinfo || fail "$loop is still mounted after the backup"
@@ -130,8 +147,8 @@ for n in 1 2 3; do
 done
 
 echo "real-chain: restore from the last disk, the others asked for again"
-python3 "$here/swap_disks.py" "$loop" "$work/disk-{n}.img" "$work/restore.log" -- \
-  "$cli" restore --tree "device:$loop" "$work/rest" || fail "restore: $(cat "$work/restore.log")"
+drive "$work/restore.log" -- "$cli" restore --tree "device:$loop" "$work/rest" ||
+  fail "restore: $(cat "$work/restore.log")"
 grep -q "Vous pouvez retirer le disk." "$work/restore.log" || fail "the disk was not handed back"
 diff -r "$work/src" "$work/rest" || fail "the restored tree differs"
 echo "real-chain: passed"

@@ -8,6 +8,7 @@ DISK_IMAGE_PATTERN holds {n}, the disk number; the last disk is the highest imag
 """
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -53,6 +54,14 @@ def main():
     child = subprocess.Popen(command, stdin=slave, stderr=slave, stdout=open(log + ".out", "wb"),
                              close_fds=True)
     os.close(slave)
+
+    def stop(signum, frame):
+        child.kill()  # the command goes with its driver, so nothing holds the disk
+        child.wait()
+        sys.exit(1)
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     seen = b""
     requests = []
     with open(log, "wb") as out:

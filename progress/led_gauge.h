@@ -18,6 +18,10 @@ class LedGauge : public QWidget, public Gauge {
   void setLed(int spacing, int thicknessPercent) override;
   void setValue(int value) override;
   int value() const override { return value_; }
+  void setCaption(std::string_view caption) override;
+  // The caption with the value as drawn over the bar ("Disk 45 %", "Fichiers 2 / 5"); empty
+  // without a caption.
+  QString captionText() const;
 
   // The width in pixels of the filled part of the bar (whole segments in LED style).
   int filledWidth() const;
@@ -34,6 +38,7 @@ class LedGauge : public QWidget, public Gauge {
   int value_ = 0;
   int ledSpacing_ = 0;  // 0: solid bar
   int ledThickness_ = 100;
+  QString caption_;
 };
 
 }  // namespace pavek

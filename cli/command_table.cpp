@@ -67,7 +67,7 @@ constexpr std::array kBackupOptions = {
            "répertoire désigné est écarté avec son contenu ; /MOTIF ne compare qu'à\n"
            "partir de la racine, MOTIF/ ne désigne que des répertoires",
            OptionShape::Repeated),
-    valued("--exclude-from", "FILE", "les motifs de FILE, un par ligne"),
+    valued("--exclude-from", "FILE", "les motifs de FILE, un par ligne", OptionShape::Repeated),
     flag("--anchored", "chaque motif n'est comparé qu'à partir de la racine"),
     flag("--exclude-caches",
          "d'un répertoire marqué par un CACHEDIR.TAG (avec sa signature),\n"

@@ -30,6 +30,9 @@ struct ArchiveOptions {
   // With compress: a file that does not shrink is stored raw and compression is tried again
   // on the next one; the catalogue is compressed when that makes it smaller.
   bool compressEach = false;
+  // With compress: worker threads that compress the next files while the writer writes (1:
+  // none); the set is the same whatever the number.
+  unsigned threads = 1;
   // Keep what the plain records cannot say (modes, owners, times, links, empty directories,
   // FIFOs, devices, hard links, any name) in the set's attribute record. Needs checksums: the
   // record is told by a field of its extra string. Off, the set is the plain form.

@@ -22,14 +22,14 @@ constexpr std::uint64_t kDotEvery = 2048;
 
 }  // namespace
 
-BitFile::BitFile(std::FILE* file, Direction direction, CodecHooks hooks)
-    : file_(file),
+BitFile::BitFile(FileHandle file, Direction direction, CodecHooks hooks)
+    : file_(std::move(file)),
       direction_(direction),
       hooks_(std::move(hooks)),
       block_(new std::uint8_t[kBlockSize + kSlack]) {
   in_ = block_.get();
   // The block buffer is the only buffer: stdio would copy every byte once more.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  std::setvbuf(file_.get(), nullptr, _IONBF, 0);
 }
 
 BitFile::BitFile(std::vector<std::uint8_t>& memory, CodecHooks hooks)
@@ -51,12 +51,10 @@ BitFile::BitFile(ByteSource source, CodecHooks hooks)
   in_ = block_.get();
 }
 
-BitFile::~BitFile() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+BitFile::~BitFile() = default;
 
 bool BitFile::isOpen() const {
-  return file_ != nullptr || open_;
+  return file_.isOpen() || open_;
 }
 
 bool BitFile::writeBlock() {
@@ -69,7 +67,7 @@ bool BitFile::writeBlock() {
       ok = false;
     }
   } else if (length != 0) {
-    ok = std::fwrite(block_.get(), 1, length, file_) == length;
+    ok = std::fwrite(block_.get(), 1, length, file_.get()) == length;
   }
   blockStart_ += length;
   position_ = 0;
@@ -148,10 +146,8 @@ void BitFile::closeForWriting() {
     pendingBits_ = 0;
   }
   const bool written = writeBlock();
-  std::FILE* file = file_;
-  file_ = nullptr;
   open_ = false;
-  const bool closed = file == nullptr || std::fclose(file) == 0;
+  const bool closed = file_.close();
   if (!written || !closed) FatalCodecError("Fatal error in CloseBitFile!\n");
 }
 
@@ -164,8 +160,8 @@ bool BitFile::refillBlock() {
     in_ = memoryIn_.data();
     blockLength_ = memoryIn_.size();
     memoryIn_ = {};
-  } else if (file_ != nullptr) {
-    blockLength_ = std::fread(block_.get(), 1, kBlockSize, file_);
+  } else if (file_) {
+    blockLength_ = std::fread(block_.get(), 1, kBlockSize, file_.get());
   } else if (source_) {
     blockLength_ = std::min(source_(block_.get(), kBlockSize), kBlockSize);
   } else {
@@ -247,8 +243,7 @@ bool BitFile::getSymbolCarefully(const DecodeTable& table, std::uint8_t* out, st
 void BitFile::closeForReading() {
   if (!isOpen()) return;
   settleDots();
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  file_.close();
   open_ = false;
 }
 
@@ -279,14 +274,12 @@ namespace {
 std::unique_ptr<BitFile> openBitFile(std::string_view path, BitFile::Direction direction,
                                      const CodecHooks& hooks) {
   const bool writing = direction == BitFile::Direction::Writing;
-  std::FILE* file = openFile(path, writing ? "wb" : "rb");
-  if (file == nullptr) {
-    FatalCodecError(writing ? "Cannot open output file\n" : "Cannot open input file\n");
-  }
+  FileHandle file = FileHandle::adopt(openFile(path, writing ? "wb" : "rb"));
+  if (!file) FatalCodecError(writing ? "Cannot open output file\n" : "Cannot open input file\n");
   try {
-    return std::make_unique<BitFile>(file, direction, hooks);
+    return std::make_unique<BitFile>(std::move(file), direction, hooks);
   } catch (const std::bad_alloc&) {
-    std::fclose(file);
+    // the file is closed with its handle
   }
   FatalCodecError("Error allocating bit file buffer\n");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codec/codec_hooks.h"
+#include "platform/file_handle.h"
 
 namespace pavek {
 
@@ -26,7 +27,7 @@ class BitFile {
 
   enum class Direction { Writing, Reading };
 
-  BitFile(std::FILE* file, Direction direction, CodecHooks hooks = {});
+  BitFile(FileHandle file, Direction direction, CodecHooks hooks = {});
   // Writing appends the bytes to memory; reading takes them from memory, which must outlive
   // the BitFile.
   BitFile(std::vector<std::uint8_t>& memory, CodecHooks hooks = {});
@@ -72,7 +73,7 @@ class BitFile {
   void settleDots();
   [[noreturn]] void inputExhausted();
 
-  std::FILE* file_ = nullptr;
+  FileHandle file_;
   Direction direction_;
   CodecHooks hooks_;
   std::unique_ptr<std::uint8_t[]> block_;  // writing, and reading a file

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "codec/codec_hooks.h"
+#include "platform/file_handle.h"
 
 namespace pavek {
 
@@ -32,7 +33,7 @@ class SourceReader {
 
  private:
   const CodecHooks& hooks_;
-  std::FILE* file_ = nullptr;
+  FileHandle file_;
   std::unique_ptr<std::uint8_t[]> block_;
   long start_ = 0;
 };

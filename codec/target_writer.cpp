@@ -16,32 +16,26 @@ constexpr const char* kWriteError = "Error trying to write expanded byte to outp
 TargetWriter::TargetWriter(std::string_view path, const CodecHooks& hooks)
     : hooks_(hooks), block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]) {
   if (!block_) FatalCodecError("Error allocating output buffer\n");
-  file_ = openFile(path, "wb");
-  if (file_ == nullptr) FatalCodecError("Cannot open output file\n");
+  ownFile_ = FileHandle::adopt(openFile(path, "wb"));
+  if (!ownFile_) FatalCodecError("Cannot open output file\n");
+  file_ = ownFile_.get();
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 TargetWriter::TargetWriter(std::FILE* stream, const CodecHooks& hooks)
-    : hooks_(hooks),
-      file_(stream),
-      block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]),
-      owned_(false) {
+    : hooks_(hooks), file_(stream), block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]) {
   if (!block_) FatalCodecError("Error allocating output buffer\n");
   if (file_ == nullptr) FatalCodecError("Cannot open output file\n");
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 TargetWriter::TargetWriter(const CodecHooks& hooks)
-    : hooks_(hooks),
-      block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]),
-      owned_(false),
-      nowhere_(true) {
+    : hooks_(hooks), block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]), nowhere_(true) {
   if (!block_) FatalCodecError("Error allocating output buffer\n");
 }
 
 TargetWriter::~TargetWriter() {
-  writer_.reset();
-  if (file_ != nullptr && owned_) std::fclose(file_);
+  writer_.reset();  // before the file it writes to
 }
 
 void TargetWriter::commit(std::size_t bytes) {
@@ -80,7 +74,7 @@ void TargetWriter::close() {
   writer_.reset();
   std::FILE* file = file_;
   file_ = nullptr;
-  if ((owned_ ? std::fclose(file) : std::fflush(file)) != 0 || !written) {
+  if (!(ownFile_ ? ownFile_.close() : std::fflush(file) == 0) || !written) {
     FatalCodecError(kWriteError);
   }
 }

@@ -8,6 +8,7 @@
 
 #include "codec/background_writer.h"
 #include "codec/codec_hooks.h"
+#include "platform/file_handle.h"
 
 namespace pavek {
 
@@ -43,12 +44,12 @@ class TargetWriter {
   const CodecHooks& hooks_;
   void flush();
 
-  std::FILE* file_ = nullptr;
+  FileHandle ownFile_;         // the file opened by path
+  std::FILE* file_ = nullptr;  // where the blocks go: ownFile_'s stream or the caller's
   std::unique_ptr<std::uint8_t[]> block_;
   std::unique_ptr<std::uint8_t[]> spare_;  // the block being written in the background
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;
-  bool owned_ = true;
   bool nowhere_ = false;
   std::unique_ptr<BackgroundWriter> writer_;  // gone before the blocks it writes
 };

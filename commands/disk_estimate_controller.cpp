@@ -90,7 +90,7 @@ void DiskEstimateController::Update() {
       std::string dos = directory ? BracketToDir(text) : text;
       if (directory && dos.size() > 3) dos.pop_back();
       if (const auto host = DosPath::toHost(dos)) {
-        pending.emplace_back(text, *host);
+        pending.push_back({text, *host, directory});
       } else {
         known_.emplace(text, Count{});  // names nothing: brings nothing
       }
@@ -123,18 +123,17 @@ void DiskEstimateController::start(std::vector<Pending> pending) {
   MainView& view = view_;
   std::thread worker([this, job, generation, alive, &view] {
     std::vector<std::pair<std::string, Count>> counts;
-    for (const auto& [text, host] : job->pending) {
+    for (const Pending& p : job->pending) {
       if (job->cancel.load()) break;
       Count count;
-      if (SelectionList::isUnexpandedDirectory(text)) {
-        const std::string dos = BracketToDir(text);
-        const TreeCount tree = countTree(host, dos, job->cancel);
+      if (p.directory) {
+        const TreeCount tree = countTree(p.host, BracketToDir(p.text), job->cancel);
         if (!tree.complete) break;
         count = {tree.files, tree.bytes, tree.pathBytes, tree.nameBytes};
       } else {
-        count = countFile(text, host);
+        count = countFile(p.text, p.host);
       }
-      counts.emplace_back(text, count);
+      counts.emplace_back(p.text, count);
     }
     if (!job->cancel.load()) {
       view.post([this, alive, generation, counts = std::move(counts)]() mutable {

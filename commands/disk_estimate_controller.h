@@ -49,8 +49,14 @@ class DiskEstimateController : public SelectionObserver {
 
  private:
   struct Job;
-  // An item to count: its text and the host path it names.
-  using Pending = std::pair<std::string, std::string>;
+  // An item to count: its text, the host path it names and whether it is a directory item,
+  // all found on the window's thread (the drive table is not the worker's to read).
+  struct Pending {
+    std::string text;
+    std::string host;
+    bool directory = false;
+    bool operator==(const Pending&) const = default;
+  };
   void start(std::vector<Pending> pending);
   void finished(std::uint64_t generation, std::vector<std::pair<std::string, Count>> counts);
   void cancel();

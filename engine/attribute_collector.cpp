@@ -136,8 +136,14 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
     std::string own(item.substr(cut + 1));
     std::replace(own.begin(), own.end(), '/', '\\');
     const std::size_t parentLength = cut == 2 ? 3 : cut;  // "c:\\" keeps its backslash
-    if (auto parent = DosPath::toHost(item.substr(0, parentLength))) {
-      host = *parent + (parent->back() == '/' ? "" : "/") + own;
+    const std::string_view parentDos = item.substr(0, parentLength);
+    // Items of one directory follow each other: it is looked up once.
+    if (parentDos != parentDos_ || parentHost_.empty()) {
+      parentDos_ = std::string(parentDos);
+      parentHost_ = DosPath::toHost(parentDos).value_or(std::string());
+    }
+    if (!parentHost_.empty()) {
+      host = parentHost_ + (parentHost_.back() == '/' ? "" : "/") + own;
     }
   } else {
     host = DosPath::toHost(item);

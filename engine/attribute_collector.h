@@ -58,6 +58,9 @@ class AttributeCollector {
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> linked_;
   std::unordered_map<std::uint32_t, std::string> users_;
   std::unordered_map<std::uint32_t, std::string> groups_;
+  // The directory of the last item, as a DOS path and on the host.
+  std::string parentDos_;
+  std::string parentHost_;
   std::uint64_t lastDevice_ = 0;
   std::uint64_t lastInode_ = 0;
   std::uint64_t lastLinks_ = 1;

@@ -32,6 +32,9 @@ std::string causeOf(int error) {
   }
 }
 
+// A name the system's database does not know: the row's number stands.
+constexpr unsigned kUnknown = 0xFFFFFFFFu;
+
 std::size_t depth(const std::string& path) {
   return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
 }
@@ -59,6 +62,7 @@ TreeRestore::TreeRestore(const std::string& destination, bool tree)
 
 TreeRestore::~TreeRestore() {
   if (root_ >= 0) ::close(root_);
+  if (cachedFd_ >= 0) ::close(cachedFd_);
 }
 
 std::string TreeRestore::relativeOf(const AttributeRow& row) const {
@@ -81,12 +85,21 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
     cause = "chemin qui sortirait du répertoire de destination";
     return -1;
   }
+  const std::size_t slash = relative.rfind('/');
+  const std::string parent = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+  if (cachedFd_ >= 0 && parent == cachedParent_) {
+    last = relative.substr(slash == std::string::npos ? 0 : slash + 1);
+    return ::dup(cachedFd_);
+  }
   int fd = ::dup(root_);
   std::size_t from = 0;
   for (;;) {
     const std::size_t cut = relative.find('/', from);
     if (cut == std::string::npos) {
       last = relative.substr(from);
+      if (cachedFd_ >= 0) ::close(cachedFd_);
+      cachedFd_ = ::dup(fd);
+      cachedParent_ = parent;
       return fd;
     }
     const std::string part = relative.substr(from, cut - from);
@@ -125,11 +138,16 @@ std::optional<std::string> TreeRestore::placeFile(const AttributeRow& row, std::
 
 unsigned TreeRestore::userOf(const AttributeRow& row) {
   if (!row.owner.empty()) {
+    if (const auto known = users_.find(row.owner); known != users_.end()) {
+      return known->second == kUnknown ? row.uid : known->second;
+    }
+    users_[row.owner] = kUnknown;
     struct passwd pw {};
     struct passwd* found = nullptr;
     std::vector<char> buffer(4096);
     if (::getpwnam_r(row.owner.c_str(), &pw, buffer.data(), buffer.size(), &found) == 0 &&
         found != nullptr) {
+      users_[row.owner] = found->pw_uid;
       return found->pw_uid;
     }
   }
@@ -138,25 +156,31 @@ unsigned TreeRestore::userOf(const AttributeRow& row) {
 
 unsigned TreeRestore::groupOf(const AttributeRow& row) {
   if (!row.group.empty()) {
+    if (const auto known = groups_.find(row.group); known != groups_.end()) {
+      return known->second == kUnknown ? row.gid : known->second;
+    }
+    groups_[row.group] = kUnknown;
     struct group gr {};
     struct group* found = nullptr;
     std::vector<char> buffer(16384);
     if (::getgrnam_r(row.group.c_str(), &gr, buffer.data(), buffer.size(), &found) == 0 &&
         found != nullptr) {
+      groups_[row.group] = found->gr_gid;
       return found->gr_gid;
     }
   }
   return row.gid;
 }
 
-void TreeRestore::apply(int directory, const std::string& name, const AttributeRow& row,
-                        bool link) {
+void TreeRestore::apply(int directory, const std::string& name, const AttributeRow& row, bool link,
+                        unsigned knownMode) {
   // The owner first: giving a file away clears its set-user and set-group bits.
   if (asRoot_ &&
       ::fchownat(directory, name.c_str(), userOf(row), groupOf(row), AT_SYMLINK_NOFOLLOW) != 0) {
     problem(row, "propriétaire : " + causeOf(errno));
   }
-  if (!link && ::fchmodat(directory, name.c_str(), row.mode, 0) != 0) {
+  if (!link && (asRoot_ || knownMode != row.mode) &&
+      ::fchmodat(directory, name.c_str(), row.mode, 0) != 0) {
     problem(row, "droits : " + causeOf(errno));
   }
   const struct timespec times[2] = {
@@ -182,7 +206,7 @@ void TreeRestore::fileWritten(const AttributeRow& row, std::size_t index) {
     problem(row, "le fichier restauré n'est plus là");
     return;
   }
-  apply(parent.get(), last, row, false);
+  apply(parent.get(), last, row, false, st.st_mode & 07777);
   placed_[index] = relative;
 }
 

@@ -52,19 +52,28 @@ class TreeRestore {
   // The descriptor of the directory that holds relative's last component (made when create),
   // and that component; -1 with the cause when it cannot be had without passing a link.
   int openParent(const std::string& relative, bool create, std::string& last, std::string& cause);
-  void apply(int directory, const std::string& name, const AttributeRow& row, bool link);
+  // knownMode: the entry's mode as just seen (a chmod to the same mode is left out, unless
+  // the owner changed, which clears the set-user and set-group bits).
+  void apply(int directory, const std::string& name, const AttributeRow& row, bool link,
+             unsigned knownMode = 0xFFFFu);
   void makeOne(const std::vector<AttributeRow>& rows, std::size_t index);
   void problem(const AttributeRow& row, std::string cause);
   unsigned userOf(const AttributeRow& row);
   unsigned groupOf(const AttributeRow& row);
 
   int root_ = -1;
+  // The directory last reached, kept open: entries of one directory follow each other.
+  std::string cachedParent_;
+  int cachedFd_ = -1;
   std::string destination_;
   bool tree_ = true;
   bool asRoot_ = false;
   std::set<std::size_t> wanted_;
   std::map<std::size_t, std::string> placed_;  // file rows written: row -> relative place
   std::vector<Problem> problems_;
+  // Names already looked up: the system's databases are read once per name.
+  std::map<std::string, unsigned> users_;
+  std::map<std::string, unsigned> groups_;
 };
 
 }  // namespace pavek

@@ -13,6 +13,16 @@ printf 'bonjour\n' >"$work/src/d/a.txt"
 head -c 1500 /dev/zero | tr '\0' 'x' >"$work/src/d/sub/b.txt"
 seq 1 700 >"$work/src/d/c.txt"
 : >"$work/src/d/empty"
+# What the attribute record keeps: links of each kind, an empty directory, a FIFO, a hard
+# link, a backslash in a name, modes and times.
+ln -s a.txt "$work/src/d/link"
+ln -s /nowhere "$work/src/d/dangling"
+mkdir -p "$work/src/d/void"
+mkfifo "$work/src/d/pipe"
+ln "$work/src/d/a.txt" "$work/src/d/sub/a-again.txt"
+printf 'x\n' >"$work/src/d/back\\slash"
+chmod 4750 "$work/src/d/sub/b.txt"
+touch -d '2150-01-01 00:00:00.5' "$work/src/d/c.txt"
 printf 'secret\n' >"$work/code"
 n=0
 for flags in "" "--compress" "--protect --code-file $work/code" \

@@ -96,7 +96,9 @@ const Scratch& scratch() {
 void empty(const fs::path& folder) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    // Never through a link the restore made: its target may lie anywhere.
+    fs::permissions(entry.path(), fs::perms::owner_all,
+                    fs::perm_options::add | fs::perm_options::nofollow, ec);
     fs::remove_all(entry.path(), ec);
   }
 }
@@ -141,15 +143,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzUi ui(code, last);
   pavek::OpenedSet set(ui, kSetDrive);
   if (set.isOpen()) {
-    if (set.entries().size() > set.countedEntries()) __builtin_trap();
+    // Entries with data come from the catalogue; those of the attribute record add none.
+    std::size_t withData = 0;
+    for (const auto& entry : set.entries()) withData += set.hasData(entry) ? 1 : 0;
+    if (withData > set.countedEntries()) __builtin_trap();
     set.showProgress();
-    bool tree = false;
+    // Half the inputs restore with the tree, half without; an attribute record makes its
+    // directories, links and the rest at the end.
+    const bool tree = (size & 1u) != 0;
     for (const auto& entry : set.entries()) {
       const auto result = set.extract(entry, "c:\\", tree);
       if (result == pavek::ExtractResult::Stopped) break;
-      tree = !tree;
     }
+    set.finishRestore(true);
     set.hideProgress();
+    // Nothing was written outside the destination.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(s.root, ec)) {
+      if (entry.path() != s.set && entry.path() != s.out) __builtin_trap();
+    }
   }
   return 0;
 }

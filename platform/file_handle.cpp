@@ -27,6 +27,12 @@ FileHandle FileHandle::open(std::string_view path, const char* mode) {
   return handle;
 }
 
+FileHandle FileHandle::adopt(std::FILE* file) {
+  FileHandle handle;
+  handle.file_ = file;
+  return handle;
+}
+
 FileHandle FileHandle::createBeside(std::string_view hostPath, unsigned permissions, bool exact) {
   static unsigned counter = 0;
   static const auto process = static_cast<unsigned>(::getpid());

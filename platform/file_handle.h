@@ -18,6 +18,8 @@ class FileHandle {
   // Opens a DOS or host path with fopen's modes, by the rules of openFile; an empty handle
   // when it cannot be opened.
   static FileHandle open(std::string_view path, const char* mode);
+  // Takes a stream just opened (openFile's answer, nullptr included) into a handle.
+  static FileHandle adopt(std::FILE* file);
   // Creates a fresh empty file in the directory of hostPath under a hidden name of its own,
   // open for writing, with the given permissions (exactly, or less the umask); an empty
   // handle when it cannot be made. Written whole, it can replace the file at hostPath in one

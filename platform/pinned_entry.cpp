@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -43,21 +44,18 @@ std::optional<std::vector<std::string>> components(std::string_view dosPath) {
 std::string storedName(int directory, const std::string& name) {
   struct stat st {};
   if (::fstatat(directory, name.c_str(), &st, kNoFollow) == 0) return name;
-  const int readable = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (readable < 0) return name;
-  DIR* d = ::fdopendir(readable);
-  if (d == nullptr) {
-    ::close(readable);
-    return name;
-  }
+  UniqueFd readable(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!readable) return name;
+  const std::unique_ptr<DIR, int (*)(DIR*)> d(::fdopendir(readable.get()), &::closedir);
+  if (!d) return name;
+  readable.release();  // the stream owns it now
   std::optional<std::string> best;
-  while (const dirent* e = ::readdir(d)) {
+  while (const dirent* e = ::readdir(d.get())) {
     const std::string_view stored = e->d_name;
     if (stored == "." || stored == "..") continue;
     if (DosPath::equalsIgnoringCase(stored, name) && (!best || stored < *best))
       best = std::string(stored);
   }
-  ::closedir(d);
   return best.value_or(name);
 }
 
@@ -74,86 +72,66 @@ std::optional<PinnedEntry> PinnedEntry::open(std::string_view dosPath) {
   if (drive == nullptr || drive->root.empty()) return std::nullopt;
 
   // The drive's root is the one place a link may stand: it is the folder the drive names.
-  int directory = ::open(drive->root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return std::nullopt;
+  UniqueFd directory(::open(drive->root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!directory) return std::nullopt;
   for (std::size_t i = 0; i + 1 < parts->size(); ++i) {
-    const std::string name = storedName(directory, (*parts)[i]);
-    const int next =
-        ::openat(directory, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    ::close(directory);
-    if (next < 0) return std::nullopt;
+    const std::string name = storedName(directory.get(), (*parts)[i]);
+    UniqueFd next(
+        ::openat(directory.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) return std::nullopt;
     struct stat st {};
-    if (::fstat(next, &st) != 0 || !S_ISDIR(st.st_mode)) {
-      ::close(next);
-      return std::nullopt;
-    }
-    directory = next;
+    if (::fstat(next.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    directory = std::move(next);
   }
-  return PinnedEntry(directory, storedName(directory, parts->back()));
-}
-
-PinnedEntry::PinnedEntry(PinnedEntry&& other) noexcept
-    : directory_(std::exchange(other.directory_, -1)), name_(std::move(other.name_)) {}
-
-PinnedEntry& PinnedEntry::operator=(PinnedEntry&& other) noexcept {
-  if (this != &other) {
-    if (directory_ >= 0) ::close(directory_);
-    directory_ = std::exchange(other.directory_, -1);
-    name_ = std::move(other.name_);
-  }
-  return *this;
-}
-
-PinnedEntry::~PinnedEntry() {
-  if (directory_ >= 0) ::close(directory_);
+  std::string last = storedName(directory.get(), parts->back());
+  return PinnedEntry(std::move(directory), std::move(last));
 }
 
 bool PinnedEntry::exists() const {
   struct stat st {};
-  return ::fstatat(directory_, name_.c_str(), &st, kNoFollow) == 0;
+  return ::fstatat(directory_.get(), name_.c_str(), &st, kNoFollow) == 0;
 }
 
 bool PinnedEntry::isLink() const {
   struct stat st {};
-  return ::fstatat(directory_, name_.c_str(), &st, kNoFollow) == 0 && S_ISLNK(st.st_mode);
+  return ::fstatat(directory_.get(), name_.c_str(), &st, kNoFollow) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool PinnedEntry::makeWritable() {
   // The entry itself, held open: a link swapped in after the look is not followed.
-  const int entry = ::openat(directory_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (entry < 0) return false;
+  const UniqueFd entry(::openat(directory_.get(), name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!entry) return false;
   struct stat st {};
-  bool ok = ::fstat(entry, &st) == 0;
+  bool ok = ::fstat(entry.get(), &st) == 0;
   if (ok && !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
     const mode_t mode = static_cast<mode_t>((st.st_mode & 07777) | S_IWUSR);
-    const std::string self = "/proc/self/fd/" + std::to_string(entry);
+    const std::string self = "/proc/self/fd/" + std::to_string(entry.get());
     ok = ::chmod(self.c_str(), mode) == 0;
     if (!ok && errno == ENOENT) {
       // No /proc: by name, once the name is seen to be the same entry still.
       struct stat now {};
-      ok = ::fstatat(directory_, name_.c_str(), &now, kNoFollow) == 0 && now.st_ino == st.st_ino &&
-           now.st_dev == st.st_dev && !S_ISLNK(now.st_mode) &&
-           ::fchmodat(directory_, name_.c_str(), mode, 0) == 0;
+      ok = ::fstatat(directory_.get(), name_.c_str(), &now, kNoFollow) == 0 &&
+           now.st_ino == st.st_ino && now.st_dev == st.st_dev && !S_ISLNK(now.st_mode) &&
+           ::fchmodat(directory_.get(), name_.c_str(), mode, 0) == 0;
     }
   }
-  ::close(entry);
   return ok;
 }
 
 bool PinnedEntry::removeDirectory() {
   struct stat st {};
-  if (::fstatat(directory_, name_.c_str(), &st, kNoFollow) != 0) return false;
+  if (::fstatat(directory_.get(), name_.c_str(), &st, kNoFollow) != 0) return false;
   // Neither call follows a link: a directory put in the link's place after the look is not
   // removed by the first, and the second never removes what a link names.
-  return ::unlinkat(directory_, name_.c_str(), S_ISLNK(st.st_mode) ? 0 : AT_REMOVEDIR) == 0;
+  return ::unlinkat(directory_.get(), name_.c_str(), S_ISLNK(st.st_mode) ? 0 : AT_REMOVEDIR) == 0;
 }
 
 bool PinnedEntry::deleteFile() {
   struct stat st {};
-  if (::fstatat(directory_, name_.c_str(), &st, kNoFollow) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstatat(directory_.get(), name_.c_str(), &st, kNoFollow) != 0 || S_ISDIR(st.st_mode)) {
     return false;
   }
-  return ::unlinkat(directory_, name_.c_str(), 0) == 0;  // a directory is never unlinked
+  return ::unlinkat(directory_.get(), name_.c_str(), 0) == 0;  // a directory is never unlinked
 }
 
 }  // namespace pavek

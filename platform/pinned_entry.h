@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace pavek {
 
 // One entry of a drive, reached from the drive's root one directory at a time without following
@@ -19,11 +21,11 @@ class PinnedEntry {
   // is matched ignoring letter case when no exact match exists, as every DOS path is.
   static std::optional<PinnedEntry> open(std::string_view dosPath);
 
-  PinnedEntry(PinnedEntry&& other) noexcept;
-  PinnedEntry& operator=(PinnedEntry&& other) noexcept;
+  PinnedEntry(PinnedEntry&& other) noexcept = default;
+  PinnedEntry& operator=(PinnedEntry&& other) noexcept = default;
   PinnedEntry(const PinnedEntry&) = delete;
   PinnedEntry& operator=(const PinnedEntry&) = delete;
-  ~PinnedEntry();
+  ~PinnedEntry() = default;
 
   // The name in its directory, as the file system stores it.
   const std::string& name() const { return name_; }
@@ -41,9 +43,10 @@ class PinnedEntry {
   bool deleteFile();
 
  private:
-  PinnedEntry(int directory, std::string name) : directory_(directory), name_(std::move(name)) {}
+  PinnedEntry(UniqueFd directory, std::string name)
+      : directory_(std::move(directory)), name_(std::move(name)) {}
 
-  int directory_ = -1;  // the entry's directory, opened with O_PATH
+  UniqueFd directory_;  // the entry's directory, opened with O_PATH
   std::string name_;
 };
 

@@ -90,10 +90,9 @@ ShelfDrive::ShelfDrive(std::string folder, ShelfLayout layout)
     removeStaleDrives();
     std::string name = folder_ + "/" + std::string(kStagingPrefix) + "XXXXXX";
     if (::mkdtemp(name.data()) == nullptr) return;
-    stagingLock_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (stagingLock_ < 0 || ::flock(stagingLock_, LOCK_EX | LOCK_NB) != 0) {
-      if (stagingLock_ >= 0) ::close(stagingLock_);
-      stagingLock_ = -1;
+    stagingLock_.reset(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!stagingLock_ || ::flock(stagingLock_.get(), LOCK_EX | LOCK_NB) != 0) {
+      stagingLock_.reset();
       fs::remove(name, ec);
       return;
     }
@@ -117,7 +116,7 @@ ShelfDrive::~ShelfDrive() {
   takeOut();
   std::error_code ec;
   fs::remove(staging_, ec);  // only when empty: a file that could not be moved stays
-  ::close(stagingLock_);
+  stagingLock_.reset();
 }
 
 void ShelfDrive::removeStaleDrives() const {
@@ -127,13 +126,13 @@ void ShelfDrive::removeStaleDrives() const {
     const std::string name = entry.path().filename().string();
     if (name.substr(0, kStagingPrefix.size()) != kStagingPrefix) continue;
     if (!isRealDirectory(entry.path())) continue;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    const UniqueFd fd(
+        ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
       std::error_code removed;
       fs::remove_all(entry.path(), removed);  // never follows a link inside it
     }
-    ::close(fd);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/media_source.h"
+#include "platform/unique_fd.h"
 
 namespace pavek {
 
@@ -52,7 +53,7 @@ class ShelfDrive : public MediaSource {
   ShelfLayout layout_;
   bool ok_ = false;
   std::string staging_;   // OneFolder: the drive, a folder inside the shelf folder
-  int stagingLock_ = -1;  // held while this run uses the drive, so no other run removes it
+  UniqueFd stagingLock_;  // held while this run uses the drive, so no other run removes it
   std::string current_;   // FolderPerDisk: name of the disk in the drive
   int lastVolume_ = DiskWanted::kAsItIs;
   std::string lastFile_;

@@ -53,7 +53,7 @@ SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
   exclusions->setObjectName(QStringLiteral("exclusions"));
   exclusions->setFullText(client_->Backups().StatusText());
   exclusions->setVisible(!client_->Backups().StatusText().isEmpty());
-  statusBar_->addPermanentWidget(exclusions);
+  statusBar_->addWidget(exclusions, 1);
   connect(&client_->Backups(), &BackupMenu::statusShown, exclusions,
           [exclusions](const QString& text) {
             exclusions->setFullText(text);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "media_round_trip.h"
+#include "platform/block_devices.h"
 #include "platform/direct_mount_service.h"
 #include "platform/mount_table.h"
 #include "platform/removable_drive.h"
@@ -126,6 +127,24 @@ TEST_F(RealBlockDevice, ABackupAcrossLoopDisksAndItsRestore) {
     return swap(volume == UiServices::kLastDisk ? disks : volume);
   });
   restoreAndCompare(ui);
+}
+
+// The loop disk of a floppy image is one of the machine's removable drives, so removable:N
+// finds it and mounts its medium like any USB floppy drive's.
+TEST_F(RealBlockDevice, AFloppySizedLoopDiskIsARemovableDrive) {
+  const std::string name = fs::path(node_).filename().string();
+  const auto removable = BlockDevices("/sys").removable();
+  int n = 0;
+  for (std::size_t i = 0; i < removable.size(); ++i) {
+    if (removable[i].name == name) n = static_cast<int>(i) + 1;
+  }
+  ASSERT_NE(n, 0) << name << " is not counted as removable";
+  auto drive = RemovableDrive::nth(n, {"/sys", "/proc/self/mountinfo", "/dev", service_});
+  const std::string root = drive->locate({1, false, {}, true});
+  EXPECT_FALSE(root.empty()) << drive->problem(false);
+  EXPECT_TRUE(mounted(node_));
+  EXPECT_TRUE(drive->handBack());
+  EXPECT_FALSE(mounted(node_));
 }
 
 }  // namespace

@@ -68,7 +68,6 @@ std::optional<std::string> CliUi::inputBox(std::string_view title, std::string_v
   }
   if (!answer) {
     // Both the writer and the reader ask again until they get a code: nobody can give one.
-    codeUnavailable_ = true;
     print(title, "aucun code : donnez-le avec --code-file FICHIER ou sur un terminal.");
     std::fflush(nullptr);
     std::exit(kRefusedStatus);
@@ -98,7 +97,6 @@ Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons butto
   if (progress_ != nullptr) progress_->clear();
   if (Terminal::present() && repeats_ < 20 && Terminal::waitForEnter(text)) return Answer::Ok;
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-  diskRefused_ = true;
   if (buttons == Buttons::OkCancel) {
     print("Requete", refusal_);
     return Answer::Cancel;

@@ -35,9 +35,6 @@ class CliUi : public UiServices {
   void setFileChoice(std::string dosPath) { fileChoice_ = std::move(dosPath); }
   // What is said when a disk cannot be had and its request is cancelled.
   void setDiskRefusal(std::string text) { refusal_ = std::move(text); }
-  // True once a disk request could not be satisfied and was cancelled.
-  bool diskRefused() const { return diskRefused_; }
-  bool codeUnavailable() const { return codeUnavailable_; }
   // The progress line of the running command: told of each disk, drawn as the work pumps,
   // taken off the screen before anything else is said on standard error.
   void setProgress(TerminalProgress* progress) { progress_ = progress; }
@@ -63,9 +60,7 @@ class CliUi : public UiServices {
   std::optional<std::string> fileChoice_;
   int lastRequested_ = -1;
   int repeats_ = 0;
-  bool diskRefused_ = false;
   std::string refusal_ = "disk introuvable, abandon de cette entrée.";
-  bool codeUnavailable_ = false;
   TerminalProgress* progress_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "commands/backup_controller.h"
 
+#include <chrono>
+
 #include "commands/busy_scope.h"
 #include "commands/older_set_question.h"
 #include "engine/clear_guard.h"
@@ -58,6 +60,7 @@ void BackupController::write(char driveLetter) {
 
   // Nothing of the dialog may act while the engine drains events.
   BusyScope busy(view_);
+  const auto started = std::chrono::steady_clock::now();
   ui_.setWaitCursor(true);
   const OptionStates states = view_.options();
   // The backup keeps every kind of entry (links as links, pipes, empty directories), each
@@ -106,6 +109,10 @@ void BackupController::write(char driveLetter) {
   run.passOver(std::move(leftOut), askNoMore);
   lastOutcome_ = run.run(items);
   tellCompressionEnd(*lastOutcome_);
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  if (lastOutcome_->finished) view_.showJobSummary(JobSummary::ofBackup(*lastOutcome_, seconds));
   if (lastOutcome_->mediumOut) {
     ui_.messageBox(kMediumOutText, "Backup", Buttons::Ok, Icon::None);
   }

@@ -1,5 +1,7 @@
 #include "commands/browsing_controller.h"
 
+#include "platform/dos_path.h"
+
 namespace pavek {
 
 namespace {
@@ -47,6 +49,28 @@ void BrowsingController::FileDoubleClicked() {
     browser_.enter(*entry);
     view_.showFiles(browser_.entries());
   }
+}
+
+void BrowsingController::Revisit(const std::string& dosPath) {
+  const std::string& current = browser_.CurrentPath();
+  if (current.size() < 3 || dosPath.size() <= 3 || dosPath == current ||
+      !DosPath::equalsIgnoringCase(dosPath.substr(0, 3), current.substr(0, 3))) {
+    return;
+  }
+  std::string_view rest = std::string_view(dosPath).substr(3);
+  bool moved = false;
+  while (!rest.empty()) {
+    const std::size_t cut = rest.find('\\');
+    const std::string_view part = rest.substr(0, cut);
+    if (part.empty() || part == "." || part == ".." ||
+        !browser_.enter("[" + std::string(part) + "]")) {
+      break;
+    }
+    moved = true;
+    if (cut == std::string_view::npos) break;
+    rest = rest.substr(cut + 1);
+  }
+  if (moved) view_.showFiles(browser_.entries());
 }
 
 void BrowsingController::RefreshFiles() {

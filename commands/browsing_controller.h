@@ -21,6 +21,9 @@ class BrowsingController {
   void FileClicked();        // FileBrow, selection changed
   void FileDoubleClicked();  // FileBrow, double click
   void RefreshFiles();       // 111; also after a restore and an erase
+  // Goes down from the drive's root into the directories of dosPath, as far as they are still
+  // there ("c:\docs\sub"), when that drive is the one browsed.
+  void Revisit(const std::string& dosPath);
 
   // The directory FileBrow lists; empty until a drive is picked.
   const std::string& CurrentPath() const { return browser_.CurrentPath(); }

@@ -1,15 +1,261 @@
 #include "commands/file_commands_controller.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "commands/attribute_text.h"
 #include "engine/archive_name_rule.h"
+#include "platform/dos_path.h"
 #include "platform/pinned_entry.h"
+#include "platform/pinned_folder.h"
 #include "selection/selection_item.h"
 
 namespace pavek {
+
+namespace {
+
+// Where an item of the list lies: its folder ("c:\dir" or "c:\") and its name there.
+struct ItemPlace {
+  std::string folder;
+  std::string name;
+  bool directory = false;
+};
+
+std::optional<ItemPlace> placeOf(std::string_view text) {
+  std::string path(text);
+  ItemPlace place;
+  if (SelectionList::isUnexpandedDirectory(text)) {
+    path = BracketToDir(text);
+    path.pop_back();
+    place.directory = true;
+  } else if (!path.empty() && path.back() == '\\') {
+    path.pop_back();
+    place.directory = true;
+  }
+  const std::size_t cut = path.rfind('\\');
+  if (path.size() < 4 || cut == std::string::npos || cut + 1 >= path.size()) return std::nullopt;
+  place.folder = path.substr(0, std::max<std::size_t>(cut, 3));
+  if (cut == 2) place.folder = path.substr(0, 3);  // an entry of the drive's root
+  place.name = path.substr(cut + 1);
+  return place;
+}
+
+// A name typed for one entry of a folder: not empty, no separator, no "." or "..".
+bool acceptableName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("\\/:\0", 4)) == std::string::npos;
+}
+
+std::string withSlash(const std::string& folder) {
+  return folder.size() > 0 && folder.back() == '\\' ? folder : folder + "\\";
+}
+
+const char* reasonText(FolderResult result) {
+  switch (result) {
+    case FolderResult::Exists:
+      return "un élément de ce nom existe déjà";
+    case FolderResult::Missing:
+      return "introuvable";
+    case FolderResult::CrossDevice:
+      return "autre système de fichiers";
+    case FolderResult::Done:
+    case FolderResult::Failed:
+      break;
+  }
+  return "refusé par le système (droits, place)";
+}
+
+}  // namespace
+
+std::vector<std::string> FileCommandsController::chosenItems(const char* question) {
+  std::vector<std::size_t> rows;
+  for (const std::size_t row : view_.selectedRows()) {
+    if (row < selection_.size()) rows.push_back(row);
+  }
+  bool selectedOnly = false;
+  if (!rows.empty() && rows.size() < selection_.size()) {
+    selectedOnly =
+        ui_.messageBox(question, "Confirmation", Buttons::YesNo, Icon::Question) == Answer::Yes;
+  }
+  std::vector<std::string> texts;
+  if (selectedOnly) {
+    for (const std::size_t row : rows) texts.push_back(selection_.item(row).text);
+  } else {
+    texts = selection_.texts();
+  }
+  return texts;
+}
+
+void FileCommandsController::transfer(bool move) {
+  if (!listCommandsEnabled()) return;
+  const char* title = move ? "Déplace fichier(s)." : "Copie fichier(s).";
+  const std::vector<std::string> texts =
+      chosenItems(move ? "Voulez-vous déplacer uniquement les fichiers sélectionnés dans la liste ?"
+                       : "Voulez-vous copier uniquement les fichiers sélectionnés dans la liste ?");
+  const std::optional<std::string> typed =
+      ui_.inputBox(title, "Répertoire de destination :", browsing_.CurrentPath(), 79, false);
+  if (!typed || typed->empty()) return;
+  const std::optional<PinnedFolder> target = PinnedFolder::open(*typed);
+  if (!target) {
+    ui_.messageBox("Le répertoire " + *typed + " n'existe pas ou ne peut être ouvert.", "Erreur",
+                   Buttons::Ok, Icon::Warning);
+    return;
+  }
+  const char* failure = move ? "Erreur de déplacement." : "Erreur de copie.";
+  std::vector<std::string> moved;
+  for (const std::string& text : texts) {
+    const std::optional<ItemPlace> place = placeOf(text);
+    std::optional<PinnedFolder> from = place ? PinnedFolder::open(place->folder) : std::nullopt;
+    if (!place || !from) {
+      ui_.messageBox(std::string(failure) + "\n" + text + " : introuvable", "ERREUR", Buttons::Ok,
+                     Icon::Warning);
+      continue;
+    }
+    const std::string name = from->storedName(place->name);
+    if (from->sameAs(*target)) continue;  // already there
+    if (!move && place->directory) {
+      ui_.messageBox(std::string(failure) + "\n" + text +
+                         " : un répertoire n'est pas copié (déplacez-le, ou copiez ses fichiers).",
+                     "ERREUR", Buttons::Ok, Icon::Warning);
+      continue;
+    }
+    if (target->exists(name)) {
+      const std::optional<EntryFacts> there = target->facts(name);
+      if (there && there->kind == EntryFacts::Kind::Directory) {
+        ui_.messageBox(std::string(failure) + "\n" + text + " : le répertoire " +
+                           withSlash(*typed) + name + " existe déjà.",
+                       "ERREUR", Buttons::Ok, Icon::Warning);
+        continue;
+      }
+      if (ui_.messageBox("Le fichier " + withSlash(*typed) + name +
+                             " existe déjà.\nVoulez-vous le remplacer ?",
+                         "Confirmation", Buttons::YesNo, Icon::Question) != Answer::Yes) {
+        continue;
+      }
+      if (!target->removeFile(name)) {
+        ui_.messageBox(
+            std::string(failure) + "\n" + text + " : " + reasonText(FolderResult::Failed), "ERREUR",
+            Buttons::Ok, Icon::Warning);
+        continue;
+      }
+    }
+    FolderResult result =
+        move ? from->moveTo(name, *target, name) : from->copyTo(name, *target, name);
+    if (move && result == FolderResult::CrossDevice && !place->directory) {
+      // Between two file systems a file is copied, then the original removed.
+      result = from->copyTo(name, *target, name);
+      if (result == FolderResult::Done && !from->removeFile(name)) result = FolderResult::Failed;
+    }
+    if (result != FolderResult::Done) {
+      ui_.messageBox(std::string(failure) + "\n" + text + " : " + reasonText(result), "ERREUR",
+                     Buttons::Ok, Icon::Warning);
+      continue;
+    }
+    if (move) moved.push_back(text);
+  }
+  // What was moved is no longer where its line says.
+  for (const std::string& text : moved) selection_.TakeOut(text);
+  browsing_.RefreshFiles();
+}
+
+void FileCommandsController::MoveFiles() {
+  transfer(true);
+}
+
+void FileCommandsController::CopyFiles() {
+  transfer(false);
+}
+
+void FileCommandsController::RenameFiles() {
+  if (!listCommandsEnabled()) return;
+  std::vector<std::size_t> rows = view_.selectedRows();
+  if (rows.empty() && selection_.size() == 1) rows.push_back(0);
+  if (rows.size() != 1 || rows.front() >= selection_.size()) {
+    ui_.messageBox("Choisissez dans la liste le seul élément à renommer.", "Attention", Buttons::Ok,
+                   Icon::Warning);
+    return;
+  }
+  const std::string text = selection_.item(rows.front()).text;
+  const std::optional<ItemPlace> place = placeOf(text);
+  std::optional<PinnedFolder> folder = place ? PinnedFolder::open(place->folder) : std::nullopt;
+  if (!place || !folder || !folder->exists(folder->storedName(place->name))) {
+    ui_.messageBox("Impossible de renommer " + text + " : introuvable.", "ERREUR", Buttons::Ok,
+                   Icon::Warning);
+    return;
+  }
+  const std::string name = folder->storedName(place->name);
+  const std::optional<std::string> typed =
+      ui_.inputBox("Renommer fichier(s)", "Nouveau nom de " + name + " :", name, 79, false);
+  if (!typed || *typed == name) return;
+  if (!acceptableName(*typed)) {
+    ui_.messageBox("Le nom \"" + *typed + "\" ne peut nommer un fichier.", "Erreur", Buttons::Ok,
+                   Icon::Warning);
+    return;
+  }
+  const FolderResult result = folder->moveTo(name, *folder, *typed);
+  if (result != FolderResult::Done) {
+    ui_.messageBox("Impossible de renommer " + text + " : " + reasonText(result) + ".", "ERREUR",
+                   Buttons::Ok, Icon::Warning);
+    return;
+  }
+  selection_.TakeOut(text);
+  selection_.AddEntry(withSlash(place->folder), place->directory ? "[" + *typed + "]" : *typed);
+  browsing_.RefreshFiles();
+}
+
+void FileCommandsController::NewDirectory() {
+  const std::string& current = browsing_.CurrentPath();
+  if (current.empty()) return;
+  const std::optional<std::string> typed = ui_.inputBox(
+      "Nouveau répertoire.", "Nom du répertoire à créer dans " + current + " :", "", 79, false);
+  if (!typed || typed->empty()) return;
+  if (!acceptableName(*typed)) {
+    ui_.messageBox("Le nom \"" + *typed + "\" ne peut nommer un répertoire.", "Erreur", Buttons::Ok,
+                   Icon::Warning);
+    return;
+  }
+  const std::optional<PinnedFolder> folder = PinnedFolder::open(current);
+  const FolderResult result = folder ? folder->makeDirectory(*typed) : FolderResult::Missing;
+  if (result != FolderResult::Done) {
+    ui_.messageBox("Impossible de créer le répertoire " + withSlash(current) + *typed + " : " +
+                       reasonText(result) + ".",
+                   "ERREUR", Buttons::Ok, Icon::Warning);
+    return;
+  }
+  browsing_.RefreshFiles();
+}
+
+void FileCommandsController::ShowAttributes() {
+  if (!listCommandsEnabled()) return;
+  std::vector<std::string> texts;
+  const std::vector<std::size_t> rows = view_.selectedRows();
+  if (rows.empty()) {
+    texts = selection_.texts();
+  } else {
+    for (const std::size_t row : rows) {
+      if (row < selection_.size()) texts.push_back(selection_.item(row).text);
+    }
+  }
+  std::string shown;
+  std::size_t count = 0;
+  for (const std::string& text : texts) {
+    if (count == kShownAttributes) {
+      shown += "\n\n... et " + std::to_string(texts.size() - count) + " autres.";
+      break;
+    }
+    ++count;
+    if (!shown.empty()) shown += "\n\n";
+    const std::optional<ItemPlace> place = placeOf(text);
+    std::optional<PinnedFolder> folder = place ? PinnedFolder::open(place->folder) : std::nullopt;
+    const std::optional<EntryFacts> facts =
+        folder ? folder->facts(folder->storedName(place->name)) : std::nullopt;
+    shown += facts ? attributeText(text, *facts) : text + "\n  introuvable";
+  }
+  ui_.messageBox(shown, "Voir attributs.", Buttons::Ok, Icon::None);
+}
 
 void FileCommandsController::EraseFiles() {
   // In restore mode the list shows a set's catalogue: its names are no files of this disk.
@@ -23,6 +269,15 @@ void FileCommandsController::EraseFiles() {
     selectedOnly =
         ui_.messageBox("Voulez-vous effacer uniquement les fichiers sélectionnés dans la liste ?",
                        "Confirmation", Buttons::YesNo, Icon::Question) == Answer::Yes;
+  } else if (rows.empty() && askBeforeErasingAll_) {
+    // Nothing chosen: everything the list names goes from the disk, so ask once.
+    const std::size_t n = selection_.size();
+    const std::string question =
+        n == 1 ? std::string("Voulez-vous effacer du disk l'élément de la liste ?")
+               : "Voulez-vous effacer du disk les " + std::to_string(n) + " éléments de la liste ?";
+    if (ui_.messageBox(question, "Confirmation", Buttons::YesNo, Icon::Question) != Answer::Yes) {
+      return;
+    }
   }
 
   if (selectedOnly) {
@@ -87,13 +342,6 @@ void FileCommandsController::EraseError() {
   ui_.messageBox("Erreur d'effacement.", "ERREUR", Buttons::Ok, Icon::Warning);
   if (waitCursor_) ui_.setWaitCursor(true);
 }
-
-// The program gives these commands no behaviour.
-void FileCommandsController::MoveFiles() {}
-void FileCommandsController::CopyFiles() {}
-void FileCommandsController::RenameFiles() {}
-void FileCommandsController::NewDirectory() {}
-void FileCommandsController::ShowAttributes() {}
 
 void FileCommandsController::EnterArchiveName() {
   const std::optional<std::string> typed =

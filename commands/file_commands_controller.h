@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/archive_name.h"
 #include "commands/browsing_controller.h"
@@ -25,15 +28,25 @@ class FileCommandsController {
         ui_(ui) {}
 
   // 302: erases from disk what the items of the list name (only the selected ones when the
-  // person says so). Nothing is erased through a symbolic link: a link named by an item is
-  // removed itself, and an item whose path passes through one is not erased.
+  // person says so; with none selected, after one question naming how many). Nothing is
+  // erased through a symbolic link: a link named by an item is removed itself, and an item
+  // whose path passes through one is not erased.
   void EraseFiles();
-  // 306, 305, 301, 303, 304: present and enabled by rule; they do nothing.
+  // The window asks once before erasing a whole list nothing of which is selected.
+  void setAskBeforeErasingAll(bool on) { askBeforeErasingAll_ = on; }
+  // 306, 305: move or copy what the listed (or selected) items name into a folder typed by the
+  // person; a name already there is replaced only after a question, a directory never. Moved
+  // items leave the list. A directory is moved whole but not copied.
   void MoveFiles();
   void CopyFiles();
+  // 301: renames the one selected item (or the only one) in its folder, never over another.
   void RenameFiles();
+  // 303: makes a folder in the browsed one.
   void NewDirectory();
+  // 304: kind, size, dates, mode, owner and link target of the selected items (or all).
   void ShowAttributes();
+  // At most this many entries in the attributes box.
+  static constexpr std::size_t kShownAttributes = 20;
   // 115: asks for the archive name. A name that cannot make volume files is refused with a
   // message, and the name stays what it was.
   void EnterArchiveName();
@@ -49,6 +62,9 @@ class FileCommandsController {
 
  private:
   bool listCommandsEnabled() const;
+  // The selected items' texts when the person says so to question, else every item's.
+  std::vector<std::string> chosenItems(const char* question);
+  void transfer(bool move);
   // Erases what one item names, by its form; shows the erase error when the item's
   // attributes cannot be read or changed.
   void EraseItem(std::string_view text);
@@ -60,7 +76,8 @@ class FileCommandsController {
   ArchiveName& archiveName_;
   MainView& view_;
   UiServices& ui_;
-  bool waitCursor_ = false;  // shown while only the selected items are erased
+  bool waitCursor_ = false;
+  bool askBeforeErasingAll_ = false;  // shown while only the selected items are erased
 };
 
 }  // namespace pavek

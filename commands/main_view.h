@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/job_summary.h"
+
 namespace pavek {
 
 // The five option check boxes, as checked or not at the moment a command reads them.
@@ -55,6 +57,8 @@ class MainView {
   virtual void setBusy(bool busy) = 0;
   // Ends the program's message loop at once (Quit answered Yes).
   virtual void endProgram() = 0;
+  // A backup or a restore has ended: what it did, for the person (a window may not tell).
+  virtual void showJobSummary(const JobSummary& /*summary*/) {}
   // Runs task soon on the window's thread, from its event loop; may be called from any
   // thread (a count on a worker hands its result back this way).
   virtual void post(std::function<void()> task) = 0;

@@ -1,5 +1,7 @@
 #include "commands/restore_mode_controller.h"
 
+#include <chrono>
+
 #include "commands/busy_scope.h"
 #include "engine/extraction_order.h"
 #include "platform/drive_table.h"
@@ -99,12 +101,29 @@ std::vector<std::size_t> RestoreModeController::selectedEntries() const {
 void RestoreModeController::extract(const std::vector<std::size_t>& indices,
                                     const std::string& destination) {
   BusyScope busy(view_);
+  const auto started = std::chrono::steady_clock::now();
+  JobSummary summary;
+  summary.kind = JobSummary::Kind::Restore;
   restorer_->showProgress();
   for (const std::size_t g : indices) {
     // Each entry tells the user itself why it could not be restored; the next one follows.
-    restorer_->extract(restorer_->entries()[g], destination, treeRestore_);
+    const CatalogueEntry& entry = restorer_->entries()[g];
+    const ExtractResult result = restorer_->extract(entry, destination, treeRestore_);
+    const bool directory = (entry.status.st_mode & FileStatus::kDirectory) != 0;
+    if (result == ExtractResult::Done && !directory) {
+      ++summary.files;
+      summary.bytes += static_cast<std::uint32_t>(entry.status.st_size);
+    } else if (result == ExtractResult::NotCreatable) {
+      ++summary.damaged;
+    } else if (result == ExtractResult::Stopped) {
+      summary.stopped = true;
+    }
   }
   restorer_->finishRestore(indices.size() == restorer_->entries().size());
+  summary.seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  view_.showJobSummary(summary);
 }
 
 void RestoreModeController::restoreEntries() {

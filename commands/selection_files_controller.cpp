@@ -49,9 +49,22 @@ void SelectionFilesController::LoadSelection() {
   selectionCommands_.ClearSelection();
   const std::optional<std::string> path = ui_.openFileDialog(kFilter);
   if (path) {
+    load(*path);
+  } else {
+    selection_.ShowTotal();
+  }
+}
+
+void SelectionFilesController::LoadSelectionFrom(const std::string& dosPath) {
+  selectionCommands_.ClearSelection();
+  load(dosPath);
+}
+
+void SelectionFilesController::load(const std::string& path) {
+  {
     WaitCursor wait(ui_);
     const std::vector<SelectionFile::Problem> problems =
-        SelectionFile::load(*path, selection_, &RestoreName::toUtf8);
+        SelectionFile::load(path, selection_, &RestoreName::toUtf8);
     wait.end();
     for (const SelectionFile::Problem problem : problems) {
       switch (problem) {

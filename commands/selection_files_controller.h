@@ -19,9 +19,13 @@ class SelectionFilesController {
 
   void SaveSelection();  // 120
   void LoadSelection();  // 119
+  // Loads the selection file at dosPath into the emptied list, as "Charge select." does once
+  // its dialog answered (a file dropped on the list).
+  void LoadSelectionFrom(const std::string& dosPath);
 
  private:
   void error(const char* text, const char* caption = "Erreur");
+  void load(const std::string& path);
 
   SelectionList& selection_;
   SelectionController& selectionCommands_;

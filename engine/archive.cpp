@@ -89,6 +89,9 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   diskGauge_->setValue(0);
   fileGauge_->setRange(0, options.fileCount);
   fileGauge_->setValue(0);
+  diskGauge_->setCaption("Disk");
+  fileGauge_->setCaption("Fichiers");
+  sourceTotal_ = options.totalBytes;
 
   ui_.pumpMessages();
   basePath_ = std::move(options.basePath);
@@ -180,6 +183,7 @@ bool Archive::OpenVolume() {
   openVolume_ = volumeNumber_;
   journal_.volumeCreated(volumeNumber_, DosPath::toHost(*path).value_or(*path));
   tellJournalFailure();
+  window_->setDisk(volumeNumber_);
   diskCapacity_ = FreeSpace();
   bytesOnDisk_ = 0;
   return true;
@@ -432,6 +436,8 @@ Archive::StoredForm Archive::writeStoredBytes(
     written += done;
     bytesOnDisk_ += static_cast<std::int64_t>(done);
     updateDiskGauge();
+    if (!catalogue)
+      window_->setBytes(sourceDone_ + std::min(written, sourceCurrent_), sourceTotal_);
     window_->repaintNow();
     if (done == 0) break;
     n = read(block.data(), std::min<std::uint64_t>(total - written, kBlockSize));
@@ -697,6 +703,8 @@ AddFileResult Archive::AddFile(std::string_view path) {
       lastCause_ = "il fait " + std::to_string(*size) + " octets, 4 Gio ou plus";
       return AddFileResult::NotAccessible;
     }
+    window_->setEntry(path);
+    sourceCurrent_ = size.value_or(0);
 
     journal_.fileStarted(name);
     // A file written to while it was read is read once more; changed again, it is kept as
@@ -730,6 +738,9 @@ AddFileResult Archive::AddFile(std::string_view path) {
 
   updateDiskGauge();
   fileGauge_->setValue(fileGauge_->value() + 1);
+  sourceDone_ += sourceCurrent_;
+  sourceCurrent_ = 0;
+  window_->setBytes(sourceDone_, sourceTotal_);
   window_->blankLine(1);
   return abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done;
 }

@@ -57,6 +57,8 @@ class Archive {
   // True when both were written, so that the set is readable. Only the first call does the
   // work; later calls give the same answer.
   bool Finish();
+  // The volumes written so far (the end record may have taken one more).
+  int volumesWritten() const { return volumeNumber_; }
 
   // Why the last AddFile answered NotAccessible, in French; empty when nothing more is known
   // than that the file could not be read.
@@ -161,6 +163,11 @@ class Archive {
   std::string basePath_;
   std::int64_t diskCapacity_ = 0;
   std::int64_t bytesOnDisk_ = 0;
+  // What the progress window tells: source bytes of the items done, of the current file, and
+  // of the whole backup (0: not known).
+  std::uint64_t sourceDone_ = 0;
+  std::uint64_t sourceCurrent_ = 0;
+  std::uint64_t sourceTotal_ = 0;
   std::uint8_t compress_ = 0;
   char driveLetter_ = 'a';
   std::uint16_t quickClear_ = 0;

@@ -30,6 +30,8 @@ struct ArchiveOptions {
   // With compress: a file that does not shrink is stored raw and compression is tried again
   // on the next one; the catalogue is compressed when that makes it smaller.
   bool compressEach = false;
+  // The bytes of every file to be written, for the progress window's figures (0: not known).
+  std::uint64_t totalBytes = 0;
   // With compress: worker threads that compress the next files while the writer writes (1:
   // none); the set is the same whatever the number.
   unsigned threads = 1;

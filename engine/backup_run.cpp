@@ -7,6 +7,7 @@
 #include "engine/archive.h"
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
+#include "platform/file_services.h"
 
 namespace pavek {
 
@@ -43,6 +44,12 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   ArchiveOptions options = options_;
   options.fileCount = static_cast<std::uint16_t>(
       std::min<std::size_t>(items.size(), std::numeric_limits<std::uint16_t>::max()));
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(items.size());
+  for (const std::string& path : items) {
+    sizes.push_back(fileSize(path).value_or(0));
+    options.totalBytes += sizes.back();
+  }
   Archive archive(ui_, std::move(options));
   if (archive.declined()) {
     outcome.end = BackupEnd::Cancelled;
@@ -51,10 +58,17 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   archive.compressAhead(items, options_.threads);
   outcome.notAccessible = passedOver_;
   bool skipAll = askNoMore_;  // "Oui à tout": pass over every further file that cannot be stored
-  for (const std::string& path : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string& path = items[i];
     if (repaint_) repaint_();
     const AddFileResult result = archive.AddFile(path);
-    if (result == AddFileResult::Done) continue;
+    if (result == AddFileResult::Done) {
+      if (!path.empty() && path.back() != '\\') {
+        ++outcome.filesWritten;
+        outcome.bytesWritten += sizes[i];
+      }
+      continue;
+    }
     if (result == AddFileResult::Stop) {
       ui_.notify({NoticeKind::BackupStopped, path});
       ui_.messageBox("Backup interrompu", "Erreur !!!", Buttons::Ok, Icon::Warning);
@@ -81,6 +95,7 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   }
   if (repaint_) repaint_();
   outcome.finished = archive.Finish();
+  outcome.disks = archive.volumesWritten();
   outcome.changed = archive.changedWhileRead();
   outcome.compressionEndedBy = archive.compressionEndedBy();
   outcome.rawAfterCompression = archive.rawAfterCompression();

@@ -41,6 +41,10 @@ struct BackupOutcome {
   std::vector<NotStored> notStored;
   // Files that changed while they were read, again when read once more: stored as last read.
   std::vector<std::string> changed = {};
+  // What was written, for the end-of-job box.
+  std::size_t filesWritten = 0;
+  std::uint64_t bytesWritten = 0;
+  int disks = 0;
 };
 
 // One Backup command's writing: constructs the writer, hands it every item in order, tells the

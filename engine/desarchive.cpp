@@ -63,6 +63,8 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter)
     gauge->setLed(4, 80);
     gauge->setValue(0);
   }
+  volumeGauge_->setCaption("Disk");
+  overallGauge_->setCaption("Restore");
 }
 
 Desarchive::~Desarchive() {
@@ -359,6 +361,7 @@ void Desarchive::updateGauges() {
   if (overall == overallShown_ && volume == volumeShown_) return;
   overallShown_ = overall;
   volumeShown_ = volume;
+  window_->setBytes(restored_, total_);
   overallGauge_->setValue(overall);
   volumeGauge_->setValue(volume);
   window_->repaintNow();
@@ -456,6 +459,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   if (hasData && !raw && !compressed) return fail(EntryFailure::UnknownMethod, target);
   if (!volumes_.exists(locator.volume)) return fail(EntryFailure::Damaged, target);
   if (!volumes_.insert(locator.volume)) return stopped();
+  window_->setDisk(locator.volume);
   if (abortSet()) return stopped();
   // An offset beyond the volume's end means the volume lost its tail.
   if (!volumes_.seekTo(locator.offset)) return fail(EntryFailure::Damaged, target);

@@ -80,6 +80,7 @@ OpenResult LastVolumeFinder::choose(char driveLetter, std::string& taken, LastVo
   DriveTable::resolve(driveLetter, {DiskWanted::kLastDisk, false, {}, true});
 
   const auto candidate = soleCandidate(driveLetter);
+  if (!candidate) EnginePrompts::driveProblem(ui_, driveLetter, false);
   found.automatic = candidate.has_value() && !dialogFromNowOn_;
   if (found.automatic) {
     taken = *candidate;

@@ -41,9 +41,9 @@ std::size_t depth(const std::string& path) {
 
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+  explicit Descriptor(int fd, bool owned = true) : fd_(fd), owned_(owned) {}
   ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && owned_) ::close(fd_);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
@@ -51,6 +51,7 @@ class Descriptor {
 
  private:
   int fd_;
+  bool owned_;
 };
 
 }  // namespace
@@ -62,7 +63,12 @@ TreeRestore::TreeRestore(const std::string& destination, bool tree)
 
 TreeRestore::~TreeRestore() {
   if (root_ >= 0) ::close(root_);
-  if (cachedFd_ >= 0) ::close(cachedFd_);
+  forgetOpened();
+}
+
+void TreeRestore::forgetOpened() {
+  for (const auto& [path, fd] : opened_) ::close(fd);
+  opened_.clear();
 }
 
 std::string TreeRestore::relativeOf(const AttributeRow& row) const {
@@ -76,7 +82,8 @@ void TreeRestore::problem(const AttributeRow& row, std::string cause) {
 }
 
 int TreeRestore::openParent(const std::string& relative, bool create, std::string& last,
-                            std::string& cause) {
+                            std::string& cause, bool* borrowed) {
+  if (borrowed != nullptr) *borrowed = false;
   if (root_ < 0) {
     cause = "le répertoire de destination ne s'ouvre pas";
     return -1;
@@ -87,25 +94,39 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
   }
   const std::size_t slash = relative.rfind('/');
   const std::string parent = slash == std::string::npos ? std::string() : relative.substr(0, slash);
-  if (cachedFd_ >= 0 && parent == cachedParent_) {
+  if (const auto known = opened_.find(parent); known != opened_.end()) {
     last = relative.substr(slash == std::string::npos ? 0 : slash + 1);
-    return ::dup(cachedFd_);
+    if (borrowed == nullptr) return ::dup(known->second);
+    *borrowed = true;
+    return known->second;
   }
-  int fd = ::dup(root_);
+  // The walk starts at the deepest directory of the path already open.
+  int fd = -1;
   std::size_t from = 0;
+  for (std::string prefix = parent; !prefix.empty();) {
+    if (const auto known = opened_.find(prefix); known != opened_.end()) {
+      fd = ::dup(known->second);
+      from = prefix.size() + 1;
+      break;
+    }
+    const std::size_t up = prefix.rfind('/');
+    if (up == std::string::npos) break;
+    prefix.resize(up);
+  }
+  if (fd < 0) {
+    fd = ::dup(root_);
+    from = 0;
+  }
   for (;;) {
     const std::size_t cut = relative.find('/', from);
     if (cut == std::string::npos) {
       last = relative.substr(from);
-      if (cachedFd_ >= 0) ::close(cachedFd_);
-      cachedFd_ = ::dup(fd);
-      cachedParent_ = parent;
       return fd;
     }
     const std::string part = relative.substr(from, cut - from);
     int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0 && errno == ENOENT && create) {
-      if (::mkdirat(fd, part.c_str(), 0700) == 0 || errno == EEXIST) {
+      if (::mkdirat(fd, part.c_str(), 0777) == 0 || errno == EEXIST) {
         next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       }
     }
@@ -116,6 +137,8 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
     }
     ::close(fd);
     fd = next;
+    if (opened_.size() >= kOpenedDirectories) forgetOpened();
+    if (const int kept = ::dup(fd); kept >= 0) opened_.emplace(relative.substr(0, cut), kept);
     from = cut + 1;
   }
 }
@@ -123,7 +146,9 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
 std::optional<std::string> TreeRestore::placeFile(const AttributeRow& row, std::string& cause) {
   const std::string relative = relativeOf(row);
   std::string last;
-  const Descriptor parent(openParent(relative, true, last, cause));
+  bool borrowed = false;
+  const int fd = openParent(relative, true, last, cause, &borrowed);
+  const Descriptor parent(fd, !borrowed);
   if (parent.get() < 0) return std::nullopt;
   struct stat st {};
   if (::fstatat(parent.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -173,13 +198,20 @@ unsigned TreeRestore::groupOf(const AttributeRow& row) {
 }
 
 void TreeRestore::apply(int directory, const std::string& name, const AttributeRow& row, bool link,
-                        unsigned knownMode) {
+                        const struct stat* known) {
   // The owner first: giving a file away clears its set-user and set-group bits.
-  if (asRoot_ &&
-      ::fchownat(directory, name.c_str(), userOf(row), groupOf(row), AT_SYMLINK_NOFOLLOW) != 0) {
-    problem(row, "propriétaire : " + causeOf(errno));
+  bool given = false;
+  if (asRoot_) {
+    const unsigned user = userOf(row);
+    const unsigned group = groupOf(row);
+    if (known == nullptr || known->st_uid != user || known->st_gid != group) {
+      given = true;
+      if (::fchownat(directory, name.c_str(), user, group, AT_SYMLINK_NOFOLLOW) != 0) {
+        problem(row, "propriétaire : " + causeOf(errno));
+      }
+    }
   }
-  if (!link && (asRoot_ || knownMode != row.mode) &&
+  if (!link && (given || known == nullptr || (known->st_mode & 07777) != row.mode) &&
       ::fchmodat(directory, name.c_str(), row.mode, 0) != 0) {
     problem(row, "droits : " + causeOf(errno));
   }
@@ -195,7 +227,9 @@ void TreeRestore::fileWritten(const AttributeRow& row, std::size_t index) {
   const std::string relative = relativeOf(row);
   std::string last;
   std::string cause;
-  const Descriptor parent(openParent(relative, false, last, cause));
+  bool borrowed = false;
+  const int fd = openParent(relative, false, last, cause, &borrowed);
+  const Descriptor parent(fd, !borrowed);
   if (parent.get() < 0) {
     problem(row, cause);
     return;
@@ -206,7 +240,7 @@ void TreeRestore::fileWritten(const AttributeRow& row, std::size_t index) {
     problem(row, "le fichier restauré n'est plus là");
     return;
   }
-  apply(parent.get(), last, row, false, st.st_mode & 07777);
+  apply(parent.get(), last, row, false, &st);
   placed_[index] = relative;
 }
 
@@ -233,7 +267,7 @@ void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t ind
   int made = 0;
   switch (row.kind) {
     case AttributeRow::Kind::Directory:
-      made = ::mkdirat(dir, name, 0700);
+      made = ::mkdirat(dir, name, 0777);
       if (made != 0 && errno == EEXIST) {
         struct stat st {};
         made = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) ? 0 : -1;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine/attribute_table.h"
 
 namespace pavek {
@@ -51,20 +53,26 @@ class TreeRestore {
  private:
   // The descriptor of the directory that holds relative's last component (made when create),
   // and that component; -1 with the cause when it cannot be had without passing a link.
-  int openParent(const std::string& relative, bool create, std::string& last, std::string& cause);
-  // knownMode: the entry's mode as just seen (a chmod to the same mode is left out, unless
-  // the owner changed, which clears the set-user and set-group bits).
+  // With borrowed, a directory already open may be answered as it is (*borrowed true: the
+  // caller must not close it, nor reach another place before it is done with it).
+  int openParent(const std::string& relative, bool create, std::string& last, std::string& cause,
+                 bool* borrowed = nullptr);
+  // known: the entry's status as just seen, so that an owner or mode it has already is not
+  // set again (the mode is, when the owner changed: that clears the set-user and set-group
+  // bits).
   void apply(int directory, const std::string& name, const AttributeRow& row, bool link,
-             unsigned knownMode = 0xFFFFu);
+             const struct stat* known = nullptr);
   void makeOne(const std::vector<AttributeRow>& rows, std::size_t index);
   void problem(const AttributeRow& row, std::string cause);
   unsigned userOf(const AttributeRow& row);
   unsigned groupOf(const AttributeRow& row);
 
   int root_ = -1;
-  // The directory last reached, kept open: entries of one directory follow each other.
-  std::string cachedParent_;
-  int cachedFd_ = -1;
+  // Directories reached lately, kept open (a few at most): the entries of one directory come
+  // close together.
+  static constexpr std::size_t kOpenedDirectories = 64;
+  void forgetOpened();
+  std::map<std::string, int> opened_;
   std::string destination_;
   bool tree_ = true;
   bool asRoot_ = false;

@@ -14,8 +14,6 @@ class DialogUnits {
   // "MS Sans Serif" at the given size, or the nearest sans-serif face the system has.
   static QFont dialogFont(int pointSize);
 
-  int baseX() const { return baseX_; }
-  int baseY() const { return baseY_; }
   int x(int units) const;
   int y(int units) const;
   QRect rect(int x, int y, int width, int height) const;

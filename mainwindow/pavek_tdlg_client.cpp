@@ -5,12 +5,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <algorithm>
@@ -25,6 +27,9 @@
 #include "mainwindow/resources_init.h"
 #include "mainwindow/selection_list_box.h"
 #include "mainwindow/selection_list_model.h"
+#include "mainwindow/window_settings.h"
+#include "platform/dos_path.h"
+#include "qtui/desktop_notifier.h"
 
 namespace pavek {
 
@@ -67,6 +72,10 @@ pavekTDLGClient::pavekTDLGClient(UiServices& ui, QWidget* parent)
   setFont(DialogUnits::dialogFont(8));
   BuildControls();
   setMinimumSize(sizeHint());
+  commands_->fileCommands().setAskBeforeErasingAll(true);
+  notifier_ = [](const QString& summary, const QString& body) {
+    DesktopNotifier::notify(summary, body);
+  };
   BuildMenu();
   backupMenu_ = new BackupMenu(*commands_, this);
   WireCommands();
@@ -103,7 +112,8 @@ void pavekTDLGClient::BuildControls() {
   const auto place = [this](QWidget* widget, ControlId id, const QString& text, int x, int y, int w,
                             int h) {
     widget->setObjectName(controlName(id));
-    widget->setAccessibleName(text);
+    // The name without the mnemonic's marker.
+    widget->setAccessibleName(QString(text).remove(u'&'));
     widget->setGeometry(units_.rect(x, y, w, h));
     return widget;
   };
@@ -136,8 +146,8 @@ void pavekTDLGClient::BuildControls() {
   label(QStringLiteral("Répertoires sources"), 87, 6, 96, 8);
   auto* logo = new LogoLabel(QPixmap(QStringLiteral(":/pavek/bitmap/logo.png")), this);
   place(logo, ControlId::Logo, QStringLiteral("Logo"), 7, 4, 72, 26);
-  button(ControlId::LoadSelection, QStringLiteral("Charge select."), 6, 46, 66, 14);
-  button(ControlId::SaveSelection, QStringLiteral("Sauve select."), 6, 62, 66, 14);
+  button(ControlId::LoadSelection, QStringLiteral("C&harge select."), 6, 46, 66, 14);
+  button(ControlId::SaveSelection, QStringLiteral("&Sauve select."), 6, 62, 66, 14);
   label(QStringLiteral("Lecteur selec"), 6, 87, 66, 8);
 
   driveCombo_ = new QComboBox(this);
@@ -150,12 +160,12 @@ void pavekTDLGClient::BuildControls() {
   driveCombo_->setMaxVisibleItems(std::max(3, listHeight / std::max(1, fontMetrics().height())));
   driveCombo_->resize(driveCombo_->width(), closedHeight);
 
-  button(ControlId::ArchiveName, QStringLiteral("Nom archive"), 6, 111, 66, 14);
-  treeCheck_ = check(ControlId::TreeCheck, QStringLiteral("R/S arbre"), 141);
-  recurseCheck_ = check(ControlId::RecurseCheck, QStringLiteral("Recurs dir"), 157);
-  formatCheck_ = check(ControlId::FormatCheck, QStringLiteral("Formater rap."), 173);
-  compressCheck_ = check(ControlId::CompressCheck, QStringLiteral("Compression"), 189);
-  protectCheck_ = check(ControlId::ProtectCheck, QStringLiteral("Protèger"), 205);
+  button(ControlId::ArchiveName, QStringLiteral("&Nom archive"), 6, 111, 66, 14);
+  treeCheck_ = check(ControlId::TreeCheck, QStringLiteral("R/S arbr&e"), 141);
+  recurseCheck_ = check(ControlId::RecurseCheck, QStringLiteral("Rec&urs dir"), 157);
+  formatCheck_ = check(ControlId::FormatCheck, QStringLiteral("&Formater rap."), 173);
+  compressCheck_ = check(ControlId::CompressCheck, QStringLiteral("Co&mpression"), 189);
+  protectCheck_ = check(ControlId::ProtectCheck, QStringLiteral("&Protèger"), 205);
 
   auto* shade = new QFrame(this);
   shade->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -163,15 +173,15 @@ void pavekTDLGClient::BuildControls() {
   place(shade, ControlId::Static, QString(), 6, 135, 66, 90);
   shade->lower();  // behind the five check boxes it frames
 
-  button(ControlId::Backup, QStringLiteral("Backup"), 102, 199, 52, 24);
-  button(ControlId::Restore, QStringLiteral("Restore"), 159, 199, 52, 24);
-  button(ControlId::About, QStringLiteral("A propos"), 216, 199, 52, 24)->setDefault(true);
-  button(ControlId::Quit, QStringLiteral("Quit"), 273, 199, 51, 24);
-  button(ControlId::ExpandSelected, QStringLiteral("Etendre select."), 262, 186, 61, 10);
-  button(ControlId::RemoveSelected, QStringLiteral("Efface sélect."), 262, 175, 61, 10);
-  button(ControlId::ClearAll, QStringLiteral("Efface tout"), 197, 175, 64, 10);
-  button(ControlId::ExpandAll, QStringLiteral("Etendre tout"), 197, 186, 64, 10);
-  button(ControlId::RefreshFiles, QStringLiteral("Rafraichit"), 124, 184, 64, 11);
+  button(ControlId::Backup, QStringLiteral("Bac&kup"), 102, 199, 52, 24);
+  button(ControlId::Restore, QStringLiteral("&Restore"), 159, 199, 52, 24);
+  button(ControlId::About, QStringLiteral("&A propos"), 216, 199, 52, 24)->setDefault(true);
+  button(ControlId::Quit, QStringLiteral("&Quit"), 273, 199, 51, 24);
+  button(ControlId::ExpandSelected, QStringLiteral("E&tendre select."), 262, 186, 61, 10);
+  button(ControlId::RemoveSelected, QStringLiteral("Efface sé&lect."), 262, 175, 61, 10);
+  button(ControlId::ClearAll, QStringLiteral("Efface t&out"), 197, 175, 64, 10);
+  button(ControlId::ExpandAll, QStringLiteral("Eten&dre tout"), 197, 186, 64, 10);
+  button(ControlId::RefreshFiles, QStringLiteral("Rafra&ichit"), 124, 184, 64, 11);
 
   volBrow_ = list(ControlId::VolBrow, QStringLiteral("VolBrow"), 81, 21, 39, 160);
   fileBrow_ = list(ControlId::FileBrow, QStringLiteral("FileBrow"), 123, 21, 66, 160);
@@ -187,8 +197,8 @@ void pavekTDLGClient::BuildControls() {
   sizeBox_->setTextMargins(0, 0, 0, 0);
   place(sizeBox_, ControlId::SizeBox, QStringLiteral("SizeBox"), 279, 5, 49, 10);
 
-  button(ControlId::Help, QStringLiteral("?"), 77, 199, 21, 24);
-  button(ControlId::ComputeTotal, QStringLiteral("C"), 266, 5, 11, 9);
+  button(ControlId::Help, QStringLiteral("&?"), 77, 199, 21, 24);
+  button(ControlId::ComputeTotal, QStringLiteral("&C"), 266, 5, 11, 9);
 
   // The folder being browsed, on a line across the top of FileBrow.
   browsedFolder_ = new ElidedLabel(Qt::ElideMiddle, fileBrow_);
@@ -200,6 +210,28 @@ void pavekTDLGClient::BuildControls() {
   browsedFolder_->setIndent(2);
   fileBrow_->setHeader(browsedFolder_, fontMetrics().height() + 2);
   ArrangeGrowth();
+  SetTabOrder();
+}
+
+void pavekTDLGClient::SetTabOrder() {
+  // Reading order: the left column down, the browser, the selection list with its buttons,
+  // then the bottom row from left to right.
+  const ControlId order[] = {
+      ControlId::LoadSelection, ControlId::SaveSelection,  ControlId::ArchiveName,
+      ControlId::TreeCheck,     ControlId::RecurseCheck,   ControlId::FormatCheck,
+      ControlId::CompressCheck, ControlId::ProtectCheck,   ControlId::VolBrow,
+      ControlId::FileBrow,      ControlId::RefreshFiles,   ControlId::ComputeTotal,
+      ControlId::Selected,      ControlId::ClearAll,       ControlId::RemoveSelected,
+      ControlId::ExpandAll,     ControlId::ExpandSelected, ControlId::Help,
+      ControlId::Backup,        ControlId::Restore,        ControlId::About,
+      ControlId::Quit,
+  };
+  QWidget* previous = nullptr;
+  for (const ControlId id : order) {
+    QWidget* next = Control(id);
+    if (previous != nullptr) setTabOrder(previous, next);
+    previous = next;
+  }
 }
 
 void pavekTDLGClient::ArrangeGrowth() {
@@ -293,6 +325,7 @@ void pavekTDLGClient::WireCommands() {
   onMenu(MenuCommandId::ShowAttributes, &pavekTDLGClient::ShowAttributes);
   onClick(ControlId::Help, &pavekTDLGClient::Help);
   onClick(ControlId::ComputeTotal, &pavekTDLGClient::ComputeTotal);
+  connect(selected_, &SelectionListBox::pathsDropped, this, &pavekTDLGClient::DropPaths);
   connect(selectionModel_.get(), &SelectionListModel::selectionFlagsChanged, this,
           &pavekTDLGClient::takeSelectionFlags);
   // The disk count follows the options and the target drive as well as the list.
@@ -369,7 +402,42 @@ void pavekTDLGClient::showFiles(const std::vector<std::string>& entries) {
   }
   fileBrow_->setSortingEnabled(true);
   fileBrow_->setUpdatesEnabled(true);
-  browsedFolder_->setFullText(displayText(commands_->browsing().CurrentPath()));
+  const std::string& current = commands_->browsing().CurrentPath();
+  browsedFolder_->setFullText(displayText(current));
+  if (!current.empty()) WindowSettings::setFolder(current[0], QString::fromStdString(current));
+}
+
+void pavekTDLGClient::DropPaths(const QStringList& hostPaths) {
+  if (busy_ || restoreMode_ || hostPaths.isEmpty()) return;
+  const auto dosOf = [](const QString& host) {
+    return DosPath::fromHost(QFileInfo(host).absoluteFilePath().toStdString());
+  };
+  // One selection file: loaded, as "Charge select." would.
+  if (hostPaths.size() == 1 &&
+      hostPaths.front().endsWith(QStringLiteral(".sel"), Qt::CaseInsensitive) &&
+      QFileInfo(hostPaths.front()).isFile()) {
+    if (const std::optional<std::string> dos = dosOf(hostPaths.front())) {
+      commands_->selectionFiles().LoadSelectionFrom(*dos);
+      return;
+    }
+  }
+  // Files and folders: added as clicks in FileBrow would add them.
+  std::string outside;
+  for (const QString& host : hostPaths) {
+    const std::optional<std::string> dos = dosOf(host);
+    const std::size_t cut = dos ? dos->rfind('\\') : std::string::npos;
+    if (!dos || cut == std::string::npos || cut + 1 >= dos->size()) {
+      outside += "\n" + host.toStdString();
+      continue;
+    }
+    const std::string name = dos->substr(cut + 1);
+    const bool directory = QFileInfo(host).isDir() && !QFileInfo(host).isSymLink();
+    commands_->selection().AddEntry(dos->substr(0, cut + 1), directory ? "[" + name + "]" : name);
+  }
+  if (!outside.empty()) {
+    ui_.messageBox("Ces éléments ne sont sur aucun lecteur et n'ont pas été ajoutés :" + outside,
+                   "Attention", Buttons::Ok, Icon::Warning);
+  }
 }
 
 std::optional<std::string> pavekTDLGClient::selectedFile() const {
@@ -475,6 +543,20 @@ void pavekTDLGClient::setBusy(bool busy) {
   if (!busy) EnableMenu();
 }
 
+void pavekTDLGClient::showJobSummary(const JobSummary& summary) {
+  const QString title = QString::fromStdString(summary.title());
+  lastJobSummary_ = QString::fromStdString(summary.text());
+  auto* box = new QMessageBox(summary.stopped ? QMessageBox::Warning : QMessageBox::Information,
+                              title, lastJobSummary_, QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("jobSummary"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+  if (!window()->isActiveWindow() && notifier_) {
+    notifier_(title, QString::fromStdString(summary.line()));
+  }
+}
+
 void pavekTDLGClient::endProgram() {
   // Ends the message loop at once; exit() closes no window, so the frame asks nothing more.
   QCoreApplication::exit(0);
@@ -490,7 +572,13 @@ void pavekTDLGClient::FileClicked() {
   commands_->browsing().FileClicked();
 }
 void pavekTDLGClient::DriveChanged() {
+  // The folder browsed last on this drive, in this run or an earlier one (read before the
+  // drive's root is listed and kept in its place).
+  const std::optional<std::string> drive = selectedDrive();
+  const QString kept =
+      drive && drive->size() >= 3 ? WindowSettings::folder((*drive)[2]) : QString();
   commands_->browsing().DriveChanged();
+  if (!kept.isEmpty()) commands_->browsing().Revisit(kept.toStdString());
 }
 void pavekTDLGClient::Restore() {
   commands_->restoreMode().Restore();

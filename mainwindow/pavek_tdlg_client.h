@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,6 +98,13 @@ class pavekTDLGClient : public QDialog, public MainView {
   OptionStates options() const override;
   void setBusy(bool busy) override;
   void endProgram() override;
+  // A box that does not hold up the window, and a desktop notification when the window is not
+  // the active one.
+  void showJobSummary(const JobSummary& summary) override;
+  using Notifier = std::function<void(const QString& summary, const QString& body)>;
+  void setNotifier(Notifier notifier) { notifier_ = std::move(notifier); }
+  // The last end-of-job box's text.
+  const QString& lastJobSummary() const { return lastJobSummary_; }
   // While a backup or restore runs: the frame does not close then.
   bool isBusy() const { return busy_; }
 
@@ -123,6 +132,9 @@ class pavekTDLGClient : public QDialog, public MainView {
   void RenameFiles();        // menu 301
   void NewDirectory();       // menu 303
   void ShowAttributes();     // menu 304
+  // Files and folders dropped on Selected (host paths): added as FileBrow's clicks add them; a
+  // lone selection file is loaded.
+  void DropPaths(const QStringList& hostPaths);
   // Greys or enables each entry of menu 300, asked each time the menu opens.
   void EnableMenu();
   // What the status bar says of the disks a backup would take.
@@ -146,11 +158,14 @@ class pavekTDLGClient : public QDialog, public MainView {
   void WireCommands();
   void SetupWindow();
   void ArrangeGrowth();
+  void SetTabOrder();
   // Selects in the list box the rows the selection list flags, after a long operation.
   void takeSelectionFlags();
 
   UiServices& ui_;
   QString diskEstimate_;
+  QString lastJobSummary_;
+  Notifier notifier_;
   DialogUnits units_;
   std::unique_ptr<MainCommands> commands_;
   std::unique_ptr<SelectionListModel> selectionModel_;

@@ -1,7 +1,11 @@
 #include "mainwindow/selection_list_box.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QUrl>
 #include <algorithm>
 
 namespace pavek {
@@ -41,6 +45,52 @@ SelectionListBox::SelectionListBox(QWidget* parent) : QListView(parent) {
   auto* delegate = new ExtentDelegate(this);
   delegate->setParent(this);
   setItemDelegate(delegate);
+  setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DropOnly);
+  setDropIndicatorShown(false);
+}
+
+namespace {
+
+QStringList localPaths(const QMimeData* data) {
+  QStringList paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  return paths;
+}
+
+}  // namespace
+
+void SelectionListBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (localPaths(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void SelectionListBox::dragMoveEvent(QDragMoveEvent* event) {
+  if (localPaths(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void SelectionListBox::dropEvent(QDropEvent* event) {
+  const QStringList paths = localPaths(event->mimeData());
+  if (paths.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  // Nothing is moved: the files stay where they are and the list names them.
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  emit pathsDropped(paths);
 }
 
 void SelectionListBox::setHorizontalExtent(int pixels) {

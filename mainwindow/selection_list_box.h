@@ -20,8 +20,15 @@ class SelectionListBox : public QListView {
   // The texts of all rows, in list order, as the view shows them.
   QStringList texts() const;
 
+ signals:
+  // Local files and folders dropped from a file manager, as host paths.
+  void pathsDropped(const QStringList& hostPaths);
+
  protected:
   void updateGeometries() override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // Lines as wide as the box follow its width.
   void resizeEvent(QResizeEvent* event) override;
 

@@ -126,6 +126,10 @@ bool PinnedEntry::removeDirectory() {
   return ::unlinkat(directory_.get(), name_.c_str(), S_ISLNK(st.st_mode) ? 0 : AT_REMOVEDIR) == 0;
 }
 
+int PinnedEntry::openDirectory() const {
+  return ::openat(directory_.get(), name_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 bool PinnedEntry::deleteFile() {
   struct stat st {};
   if (::fstatat(directory_.get(), name_.c_str(), &st, kNoFollow) != 0 || S_ISDIR(st.st_mode)) {

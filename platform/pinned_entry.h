@@ -41,6 +41,9 @@ class PinnedEntry {
   bool removeDirectory();
   // Deletes anything but a directory; a link is removed itself, never its target.
   bool deleteFile();
+  // The entry itself opened as a directory (O_PATH), never through a link; -1 when it is no
+  // directory. The caller owns the descriptor.
+  int openDirectory() const;
 
  private:
   PinnedEntry(UniqueFd directory, std::string name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace pavek {
@@ -13,6 +14,9 @@ class Gauge {
   virtual void setLed(int spacing, int thicknessPercent) = 0;
   virtual void setValue(int value) = 0;
   virtual int value() const = 0;
+  // A word naming what the gauge measures ("Disk", "Fichiers"); a gauge without room for it
+  // ignores it.
+  virtual void setCaption(std::string_view /*caption*/) {}
 };
 
 // The small window of a running backup or restore: four text lines and two gauges. It never
@@ -33,6 +37,11 @@ class ProgressWindow {
   virtual void setLine(int k, int x, int y, std::string_view text) = 0;
   // Line k gets the blank text (43 spaces), keeping its position.
   virtual void blankLine(int k) = 0;
+  // What a window may tell beside its lines: the entry being handled, the bytes done of a
+  // total (0: not known) and the disk in the drive. A window without room ignores them.
+  virtual void setEntry(std::string_view /*name*/) {}
+  virtual void setBytes(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
+  virtual void setDisk(int /*number*/) {}
 
   static constexpr std::string_view kBlank = "                                           ";
 };

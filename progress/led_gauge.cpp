@@ -6,7 +6,7 @@
 namespace pavek {
 
 LedGauge::LedGauge(QWidget* parent, int id, int margin)
-    : QWidget(parent), id_(id), margin_(std::max(0, margin)) {
+    : QWidget(parent), margin_(std::max(0, margin)) {
   setObjectName(QStringLiteral("ctl%1").arg(id));
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -27,6 +27,22 @@ void LedGauge::setValue(int value) {
   if (value == value_) return;
   value_ = value;
   update();
+}
+
+void LedGauge::setCaption(std::string_view caption) {
+  caption_ = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+  update();
+}
+
+QString LedGauge::captionText() const {
+  if (caption_.isEmpty()) return {};
+  if (minimum_ == 0 && maximum_ == 100) {
+    return QStringLiteral("%1 %2 %").arg(caption_).arg(std::clamp(value_, 0, 100));
+  }
+  return QStringLiteral("%1 %2 / %3")
+      .arg(caption_)
+      .arg(std::clamp(value_, minimum_, maximum_))
+      .arg(maximum_);
 }
 
 QRect LedGauge::barArea() const {
@@ -57,16 +73,29 @@ void LedGauge::paintEvent(QPaintEvent*) {
 
   const QRect area = barArea();
   const int filled = filledWidth();
-  if (filled <= 0 || area.height() <= 0) return;
   const QColor bar = colours.color(QPalette::Highlight);
-  if (ledSpacing_ <= 0) {
-    painter.fillRect(area.left(), area.top(), filled, area.height(), bar);
-    return;
+  if (filled > 0 && area.height() > 0) {
+    if (ledSpacing_ <= 0) {
+      painter.fillRect(area.left(), area.top(), filled, area.height(), bar);
+    } else {
+      const int thick = std::max(1, (ledSpacing_ * ledThickness_ + 50) / 100);
+      for (int x = 0; x + ledSpacing_ <= filled; x += ledSpacing_) {
+        painter.fillRect(area.left() + x, area.top(), thick, area.height(), bar);
+      }
+    }
   }
-  const int thick = std::max(1, (ledSpacing_ * ledThickness_ + 50) / 100);
-  for (int x = 0; x + ledSpacing_ <= filled; x += ledSpacing_) {
-    painter.fillRect(area.left() + x, area.top(), thick, area.height(), bar);
-  }
+  const QString caption = captionText();
+  if (caption.isEmpty()) return;
+  // On a plate of the face colour in the middle, so that it reads over segments and gaps.
+  QFont small = font();
+  small.setPixelSize(std::max(8, all.height() - 6));
+  painter.setFont(small);
+  const QFontMetrics metrics(small);
+  const int plateWidth = metrics.horizontalAdvance(caption) + 8;
+  const QRect plate((all.width() - plateWidth) / 2, area.top(), plateWidth, area.height());
+  painter.fillRect(plate, colours.color(QPalette::Button));
+  painter.setPen(colours.color(QPalette::WindowText));
+  painter.drawText(all, Qt::AlignCenter, caption);
 }
 
 }  // namespace pavek

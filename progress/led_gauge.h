@@ -18,12 +18,11 @@ class LedGauge : public QWidget, public Gauge {
   void setLed(int spacing, int thicknessPercent) override;
   void setValue(int value) override;
   int value() const override { return value_; }
+  void setCaption(std::string_view caption) override;
+  // The caption with the value as drawn over the bar ("Disk 45 %", "Fichiers 2 / 5"); empty
+  // without a caption.
+  QString captionText() const;
 
-  int id() const { return id_; }
-  int minimum() const { return minimum_; }
-  int maximum() const { return maximum_; }
-  int ledSpacing() const { return ledSpacing_; }
-  int ledThickness() const { return ledThickness_; }
   // The width in pixels of the filled part of the bar (whole segments in LED style).
   int filledWidth() const;
 
@@ -33,13 +32,13 @@ class LedGauge : public QWidget, public Gauge {
  private:
   QRect barArea() const;
 
-  int id_;
   int margin_;
   int minimum_ = 0;
   int maximum_ = 100;
   int value_ = 0;
   int ledSpacing_ = 0;  // 0: solid bar
   int ledThickness_ = 100;
+  QString caption_;
 };
 
 }  // namespace pavek

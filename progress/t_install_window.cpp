@@ -2,11 +2,16 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <algorithm>
 
 #include "progress/led_gauge.h"
+#include "progress/progress_figures.h"
 
 namespace pavek {
 
@@ -25,9 +30,74 @@ TInstallWindow::TInstallWindow(std::uint16_t* abortFlag, StopQuestion question)
     move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
   }
   if (AbortFlag != nullptr) *AbortFlag = 0;
+  stop_ = new QPushButton(QStringLiteral("&Stop"), this);
+  stop_->setObjectName(QStringLiteral("stop"));
+  stop_->setAutoDefault(false);
+  connect(stop_, &QPushButton::clicked, this, [this] { close(); });
+  elapsedMs_ = [this] { return started_.isValid() ? started_.elapsed() : 0; };
 }
 
 TInstallWindow::~TInstallWindow() = default;
+
+namespace {
+
+QFont smallFont() {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(10);
+  return font;
+}
+
+// Below the lower gauge (y 90, 17 high): the figures and "Stop".
+constexpr int kBottomRowTop = 109;
+
+}  // namespace
+
+void TInstallWindow::setEntry(std::string_view name) {
+  entry_ = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  update();
+}
+
+void TInstallWindow::setBytes(std::uint64_t done, std::uint64_t total) {
+  if (!started_.isValid()) started_.start();
+  bytesKnown_ = true;
+  done_ = done;
+  total_ = total;
+  update();
+}
+
+void TInstallWindow::setDisk(int number) {
+  disk_ = number;
+  update();
+}
+
+QString TInstallWindow::diskText() const {
+  return disk_ > 0 ? QStringLiteral("Disk %1").arg(disk_) : QString();
+}
+
+QString TInstallWindow::figuresText() const {
+  if (!bytesKnown_) return {};
+  return ProgressFigures::text(done_, total_, elapsedMs_());
+}
+
+void TInstallWindow::setElapsedSource(std::function<qint64()> elapsedMs) {
+  elapsedMs_ = std::move(elapsedMs);
+}
+
+void TInstallWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int height = std::clamp(event->size().height() - kBottomRowTop - 2, 14, 22);
+  stop_->setGeometry(event->size().width() - 58, kBottomRowTop, 50, height);
+}
+
+void TInstallWindow::keyPressEvent(QKeyEvent* event) {
+  // Esc asks to stop, as the close box does.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
 
 Gauge* TInstallWindow::addGauge(int id, int x, int y, int width, int height, int margin) {
   auto* gauge = new LedGauge(this, id, margin);
@@ -132,6 +202,26 @@ void TInstallWindow::paintEvent(QPaintEvent*) {
   for (const Line& line : Lines) {
     if (!line.text) continue;
     painter.drawText(line.x, line.y + ascent, *line.text);
+  }
+
+  // Beside the lines: the disk at the end of the step's line, the entry under it, the figures
+  // beside "Stop".
+  painter.setFont(smallFont());
+  const int right = width() - 10;
+  if (disk_ > 0) {
+    painter.drawText(QRect(150, 32, right - 150, 14), Qt::AlignRight | Qt::AlignVCenter,
+                     diskText());
+  }
+  if (!entry_.isEmpty()) {
+    const QRect area(20, 46, 232, 13);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(entry_, Qt::ElideMiddle, area.width()));
+  }
+  const QString figures = figuresText();
+  if (!figures.isEmpty()) {
+    const QRect area(8, kBottomRowTop, stop_->x() - 10, stop_->height());
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(figures, Qt::ElideRight, area.width()));
   }
 }
 

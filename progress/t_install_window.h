@@ -11,6 +11,8 @@
 
 #include "platform/progress_window.h"
 
+class QPushButton;
+
 namespace pavek {
 
 class LedGauge;
@@ -41,6 +43,9 @@ class TInstallWindow : public QWidget, public ProgressWindow {
   void repaintNow() override;
   void setLine(int k, int x, int y, std::string_view text) override;
   void blankLine(int k) override;
+  void setEntry(std::string_view name) override;
+  void setBytes(std::uint64_t done, std::uint64_t total) override;
+  void setDisk(int number) override;
 
   struct Line {
     int x = 0;
@@ -50,6 +55,16 @@ class TInstallWindow : public QWidget, public ProgressWindow {
   const Line& line(int k) const { return Lines.at(static_cast<std::size_t>(k)); }
   const std::vector<LedGauge*>& gauges() const { return gauges_; }
   void setStopQuestion(StopQuestion question);
+  // "Stop": asks the close question, as closing the window does.
+  QPushButton* stopButton() const { return stop_; }
+  const QString& entry() const { return entry_; }
+  int disk() const { return disk_; }
+  // "Disk 2" once a disk is known.
+  QString diskText() const;
+  // Bytes done of the total, speed and time left.
+  QString figuresText() const;
+  // The clock of the speed, for a test that stands in for time.
+  void setElapsedSource(std::function<qint64()> elapsedMs);
   // The question the window asks unless told otherwise: a warning box, Yes the default.
   static bool askStop(QWidget* window);
   // The serif face standing in for "MS Serif", 20 pixels from top to bottom of a line.
@@ -59,6 +74,8 @@ class TInstallWindow : public QWidget, public ProgressWindow {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString Blank;
@@ -69,6 +86,14 @@ class TInstallWindow : public QWidget, public ProgressWindow {
   bool created_ = false;
   bool outerSizeFixed_ = false;
   QElapsedTimer painted_;
+  QPushButton* stop_ = nullptr;
+  QString entry_;
+  std::uint64_t done_ = 0;
+  std::uint64_t total_ = 0;
+  bool bytesKnown_ = false;
+  int disk_ = 0;
+  QElapsedTimer started_;  // since the first bytes were told
+  std::function<qint64()> elapsedMs_;
 };
 
 }  // namespace pavek

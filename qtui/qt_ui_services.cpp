@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -123,6 +124,7 @@ std::optional<std::string> QtUiServices::runFileDialog(std::string_view filter, 
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
+  if (folderChosen_) folderChosen_(QFileInfo(files.front()).absolutePath());
   return answerPath(files.front());
 }
 

@@ -31,6 +31,9 @@ class QtUiServices : public UiServices {
 
   // By default the browsed directory: the current directory of the current drive.
   void setStartDirectory(StartDirectory startDirectory);
+  // Told the folder of each file a file dialog answered (kept for the next run).
+  using FolderChosen = std::function<void(const QString& hostFolder)>;
+  void setFolderChosen(FolderChosen chosen) { folderChosen_ = std::move(chosen); }
   QString startDirectory() const;
   bool waitCursorShown() const { return waitCursor_; }
 
@@ -42,6 +45,7 @@ class QtUiServices : public UiServices {
   std::optional<std::string> runFileDialog(std::string_view filter, bool save);
 
   StartDirectory startDirectory_;
+  FolderChosen folderChosen_;
   bool waitCursor_ = false;
 };
 

@@ -22,8 +22,11 @@ for target in "$build"/fuzz/*_fuzz; do
   name=$(basename "$target")
   mkdir -p "$work/$name"
   echo "fuzz: $name for ${seconds}s"
+  # The saved inputs of fuzz/corpus/NAME, when there are some, are the first seeds.
+  seeds=()
+  [ -d "fuzz/corpus/$name" ] && seeds=("$PWD/fuzz/corpus/$name")
   (cd "$work" && "$target" -max_total_time="$seconds" -print_final_stats=1 "$work/$name" \
-    2>"$work/$name.log") || { tail -n 40 "$work/$name.log"; exit 1; }
+    "${seeds[@]}" 2>"$work/$name.log") || { tail -n 40 "$work/$name.log"; exit 1; }
   grep -E '^stat::number_of_executed_units' "$work/$name.log" || true
 done
 echo "fuzz: every target ran clean"

@@ -6,7 +6,4 @@ scripts/install-deps.sh
 build=${PAVEK_BUILD_DIR:-build}
 cmake -S . -B "$build" -DPAVEK_GUI=ON
 cmake --build "$build" -j"$(nproc)"
-if [ -x "$build/shell/pavek" ]; then
-  exec "$build/shell/pavek" "$@"
-fi
-echo "Everything is built; the window program (shell/pavek) is not part of this build yet."
+exec "$build/shell/pavek" "$@"

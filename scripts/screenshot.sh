@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Takes screenshots of the main window and of the progress window (backup and restore) into
-# a folder, under the offscreen platform or, with --xvfb, on a virtual X server.
+# Takes screenshots of the main window at two sizes, of the progress window (backup and
+# restore) and of the end-of-backup box into a folder, under the offscreen platform or, with
+# --xvfb, on a virtual X server.
 #
 #   scripts/screenshot.sh [--xvfb] [--update-docs] [OUTPUT_FOLDER]
 #
-# OUTPUT_FOLDER defaults to screenshots/ in the build directory; --update-docs also copies the main window's picture
-# to docs/main-window.png. The build directory is $PAVEK_BUILD_DIR, else build-gui.
+# OUTPUT_FOLDER defaults to screenshots/ in the build directory; --update-docs also copies the
+# pictures into docs/. The build directory is $PAVEK_BUILD_DIR, else build-gui.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +18,7 @@ for arg in "$@"; do
   case "$arg" in
     --xvfb) mode=xvfb ;;
     --update-docs) update_docs=1 ;;
-    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     -*) echo "unknown option: $arg" >&2; exit 2 ;;
     *) out=$arg ;;
   esac
@@ -32,7 +33,10 @@ cmake --build "$build" --target pavek_screenshot -j8 >/dev/null
 # A few drives of our own, so the picture does not show the machine's folders.
 drives=$(mktemp -d)
 trap 'rm -rf "$drives"' EXIT
-mkdir -p "$drives/a" "$drives/c" "$drives/d"
+mkdir -p "$drives/a" "$drives/c/docs/rapports/2026" "$drives/c/photos" "$drives/d"
+printf 'Cher ami,\n' >"$drives/c/docs/lettre.txt"
+printf 'budget\n' >"$drives/c/docs/rapports/2026/budget-annuel-du-service-comptabilite.ods"
+printf 'notes\n' >"$drives/c/docs/notes.txt"
 export PAVEK_DRIVES="a=$drives/a@1.44M;c=$drives/c;d=$drives/d"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -47,6 +51,8 @@ fi
 
 if [[ $update_docs == 1 ]]; then
   mkdir -p "$root/docs"
-  cp "$out/main-window.png" "$root/docs/main-window.png"
-  echo "updated docs/main-window.png"
+  for picture in main-window main-window-large progress-window progress-window-restore end-of-backup; do
+    cp "$out/$picture.png" "$root/docs/$picture.png"
+    echo "updated docs/$picture.png"
+  done
 fi

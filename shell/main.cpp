@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   std::string error;
   pavek::DriveTable::setCurrent(pavek::DriveTable::fromEnvironment(&error));
   if (!error.empty()) std::fprintf(stderr, "PAVEK_DRIVES: %s\n", error.c_str());
+  app.rememberBetweenRuns();
   const int status = app.Run();
   // However the window closed, a disk the program mounted is unmounted before it ends.
   pavek::DriveTable::handBackAll();

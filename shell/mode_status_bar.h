@@ -28,7 +28,6 @@ class ModeStatusBar : public QStatusBar {
   explicit ModeStatusBar(QWidget* parent, int modeMask = 30);
   ~ModeStatusBar() override;
 
-  bool isModeOn(Mode mode) const { return on_[mode]; }
   void setModeOn(Mode mode, bool on);
   void toggleMode(Mode mode);
   // The indicator of a mode, nullptr for a mode outside the mask.

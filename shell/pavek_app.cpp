@@ -1,5 +1,6 @@
 #include "shell/pavek_app.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -12,6 +13,7 @@
 #include "mainwindow/command_event.h"
 #include "mainwindow/pavek_tdlg_client.h"
 #include "mainwindow/resources_init.h"
+#include "mainwindow/window_settings.h"
 #include "qtui/dialog_button_order_style.h"
 #include "shell/about_dlg.h"
 #include "shell/sdi_dec_frame.h"
@@ -34,6 +36,18 @@ pavekApp::pavekApp(int& argc, char** argv) : QApplication(argc, argv), ui_(&qtUi
 
 pavekApp::~pavekApp() {
   frame_.reset();
+}
+
+void pavekApp::rememberBetweenRuns() {
+  WindowSettings::enable(true);
+  qtUi_.setFolderChosen([](const QString& folder) { WindowSettings::setSelectionFolder(folder); });
+  const QString kept = WindowSettings::selectionFolder();
+  if (!kept.isEmpty() && QDir(kept).exists()) {
+    qtUi_.setStartDirectory([] {
+      const QString folder = WindowSettings::selectionFolder();
+      return QDir(folder).exists() ? folder : QDir::homePath();
+    });
+  }
 }
 
 int pavekApp::AdjustShowState(int requested) {

@@ -45,6 +45,9 @@ class pavekApp : public QApplication {
 
   // The UiServices of the dialogs; Qt's own unless another is given (tests).
   void useUi(UiServices* ui) { ui_ = ui != nullptr ? ui : &qtUi_; }
+  // Keeps the window's folders and place between runs (the program itself; tests leave it off):
+  // file dialogs start in the folder of the last selection file.
+  void rememberBetweenRuns();
   UiServices& Ui() const { return *ui_; }
 
   // Makes the frame with the main dialog and the status bar.

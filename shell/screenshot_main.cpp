@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "mainwindow/list_box.h"
+#include "mainwindow/pavek_tdlg_client.h"
 #include "platform/drive_table.h"
 #include "progress/led_gauge.h"
 #include "progress/t_install_window.h"
@@ -45,7 +47,41 @@ int main(int argc, char** argv) {
   pavek::SDIDecFrame& frame = *app.MainWindow();
   frame.show();
   settle();
+  // Drive c browsed in docs, two items in the list.
+  pavek::pavekTDLGClient& dialog = *frame.Client();
+  const QList<QListWidgetItem*> drive =
+      dialog.VolBrow()->findItems(QStringLiteral("[-c-]"), Qt::MatchExactly);
+  if (!drive.isEmpty()) {
+    dialog.VolBrow()->setCurrentItem(drive.front());
+    dialog.DriveChanged();
+    dialog.Commands().browsing().Revisit("c:\\docs");
+    dialog.Commands().selection().AddEntry("c:\\docs\\", "lettre.txt");
+    dialog.Commands().selection().AddEntry("c:\\docs\\rapports\\2026\\",
+                                           "budget-annuel-du-service-comptabilite.ods");
+    dialog.Commands().selection().AddEntry("c:\\", "[photos]");
+  }
+  settle();
   ok = save(frame, QDir(folder).filePath(QStringLiteral("main-window.png"))) && ok;
+  frame.resize(frame.size() + QSize(320, 220));
+  settle();
+  ok = save(frame, QDir(folder).filePath(QStringLiteral("main-window-large.png"))) && ok;
+  frame.resize(frame.minimumSizeHint());
+  settle();
+
+  // The box at the end of a backup.
+  pavek::JobSummary summary;
+  summary.files = 214;
+  summary.bytes = 3'512'320;
+  summary.disks = 3;
+  summary.seconds = 95;
+  summary.leftOut = {{"c:\\docs\\verrou.lck", "Permission non accordée"}};
+  summary.diskReleased = true;
+  frame.Client()->showJobSummary(summary);
+  settle();
+  if (auto* box = frame.Client()->findChild<QWidget*>(QStringLiteral("jobSummary"))) {
+    ok = save(*box, QDir(folder).filePath(QStringLiteral("end-of-backup.png"))) && ok;
+    box->close();
+  }
 
   std::uint16_t abortFlag = 0;
   pavek::TInstallWindow backup(&abortFlag);
@@ -58,6 +94,15 @@ int main(int argc, char** argv) {
   pavek::Gauge* files = backup.addGauge(209, 20, 90, 232, 17, 2);
   files->setRange(0, 5);
   files->setValue(2);
+  disk->setCaption("Disk");
+  files->setCaption("Fichiers");
+  backup.setEntry("c:\\docs\\rapports\\2026\\budget-annuel.ods");
+  backup.setDisk(2);
+  qint64 now = 0;
+  backup.setElapsedSource([&now] { return now; });
+  backup.setBytes(0, 3'500'000);
+  now = 4000;
+  backup.setBytes(1'300'000, 3'500'000);
   backup.create();
   settle();
   ok = save(backup, QDir(folder).filePath(QStringLiteral("progress-window.png"))) && ok;
@@ -74,6 +119,11 @@ int main(int argc, char** argv) {
   overall->setRange(0, 100);
   overall->setLed(4, 80);
   overall->setValue(30);
+  volume->setCaption("Disk");
+  overall->setCaption("Restore");
+  restore.setDisk(1);
+  restore.setElapsedSource([] { return qint64{3000}; });
+  restore.setBytes(900'000, 3'000'000);
   restore.create();
   settle();
   ok = save(restore, QDir(folder).filePath(QStringLiteral("progress-window-restore.png"))) && ok;

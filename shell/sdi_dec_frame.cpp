@@ -9,6 +9,7 @@
 #include "mainwindow/elided_label.h"
 #include "mainwindow/pavek_tdlg_client.h"
 #include "mainwindow/resources_init.h"
+#include "mainwindow/window_settings.h"
 #include "shell/mode_status_bar.h"
 #include "shell/pavek_app.h"
 
@@ -60,9 +61,14 @@ SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
             exclusions->setVisible(!text.isEmpty());
           });
   SetupWindow();
+  // The place and size of the last run, when they are kept.
+  const QByteArray kept = WindowSettings::geometry();
+  if (!kept.isEmpty()) restoreGeometry(kept);
 }
 
-SDIDecFrame::~SDIDecFrame() = default;
+SDIDecFrame::~SDIDecFrame() {
+  WindowSettings::setGeometry(saveGeometry());
+}
 
 void SDIDecFrame::SetupWindow() {
   // Shrink to the dialog, then 30 pixels more, which the status bar takes from the bottom.

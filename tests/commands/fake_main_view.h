@@ -29,6 +29,7 @@ class FakeMainView : public MainView {
   OptionStates options() const override { return optionStates; }
   void setBusy(bool on) override { busyChanges.push_back(on); }
   void endProgram() override { ++programEnds; }
+  void showJobSummary(const JobSummary& summary) override { summaries.push_back(summary); }
   // Posted tasks wait until the test runs them.
   void post(std::function<void()> task) override;
   // Runs at most `most` of the tasks posted so far, oldest first; answers how many ran.
@@ -51,6 +52,7 @@ class FakeMainView : public MainView {
   std::optional<std::string> driveSelected;
   std::vector<std::size_t> rowsSelected;
   OptionStates optionStates;
+  std::vector<JobSummary> summaries;
 
  private:
   struct Posted {

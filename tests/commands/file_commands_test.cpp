@@ -1,7 +1,14 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -381,22 +388,324 @@ TEST_F(FileCommandsTest, EraseDoesNothingInRestoreMode) {
   EXPECT_EQ(commands_.selection().size(), 1u);
 }
 
-TEST_F(FileCommandsTest, TheOtherFiveCommandsDoNothing) {
+TEST_F(FileCommandsTest, WithNothingSelectedTheWindowAsksOnceNamingHowMany) {
+  for (const Answer answer : {Answer::No, Answer::Yes}) {
+    SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+    dir_.writeFile("c/a.txt", "a");
+    dir_.writeFile("c/b.txt", "b");
+    test::ScriptedUi ui;
+    test::FakeMainView view;
+    MainCommands commands(view, ui);
+    commands.fileCommands().setAskBeforeErasingAll(true);
+    commands.selection().insertSorted("c:\\a.txt");
+    commands.selection().insertSorted("c:\\b.txt");
+    ui.expectMessage("Voulez-vous effacer du disk les 2 éléments de la liste ?", answer);
+    commands.fileCommands().EraseFiles();
+    EXPECT_TRUE(ui.allExpectationsMet());
+    ASSERT_EQ(ui.prompts().size(), 1u);
+    EXPECT_EQ(ui.prompts()[0].caption, "Confirmation");
+    EXPECT_EQ(present(onC("a.txt")), answer == Answer::No);
+    EXPECT_EQ(commands.selection().size(), answer == Answer::No ? 2u : 0u);
+  }
+  // One item: said in the singular. Some selected: the question of the selected way instead.
+  test::ScriptedUi ui;
+  test::FakeMainView view;
+  MainCommands commands(view, ui);
+  commands.fileCommands().setAskBeforeErasingAll(true);
+  commands.selection().insertSorted("c:\\a.txt");
+  ui.expectMessage("Voulez-vous effacer du disk l'élément de la liste ?", Answer::No);
+  commands.fileCommands().EraseFiles();
+  EXPECT_TRUE(ui.allExpectationsMet());
+}
+
+// Move and copy: a table of items, what is at the target already and what the person says.
+TEST_F(FileCommandsTest, MoveAndCopyIntoAFolderNeverReplaceWithoutAQuestion) {
+  struct Case {
+    const char* name;
+    bool move;
+    Texts items;
+    Texts atTarget;                 // files already in c:\to
+    std::optional<Answer> replace;  // the answer to "existe déjà", when asked
+    Texts inTarget;                 // what c:\to holds afterwards, with its contents' first byte
+    Texts leftInSource;             // what is still in c:\from
+    Texts listAfter;
+    const char* error = nullptr;  // the error box shown
+  };
+  const Case cases[] = {
+      {"copy two files",
+       false,
+       {"c:\\from\\a.txt", "c:\\from\\b.txt"},
+       {},
+       std::nullopt,
+       {"a.txt=a", "b.txt=b"},
+       {"a.txt", "b.txt"},
+       {"c:\\from\\a.txt", "c:\\from\\b.txt"}},
+      {"move two files: they leave the list",
+       true,
+       {"c:\\from\\a.txt", "c:\\from\\b.txt"},
+       {},
+       std::nullopt,
+       {"a.txt=a", "b.txt=b"},
+       {},
+       {}},
+      {"a name that exists, No: kept as it was",
+       false,
+       {"c:\\from\\a.txt"},
+       {"a.txt"},
+       Answer::No,
+       {"a.txt=o"},
+       {"a.txt"},
+       {"c:\\from\\a.txt"}},
+      {"a name that exists, Yes: replaced",
+       true,
+       {"c:\\from\\a.txt"},
+       {"a.txt"},
+       Answer::Yes,
+       {"a.txt=a"},
+       {},
+       {}},
+      {"a directory is moved whole",
+       true,
+       {"c:\\from\\[sub]"},
+       {},
+       std::nullopt,
+       {"sub/s.txt=s"},
+       {"a.txt", "b.txt"},
+       {}},
+      {"a directory is not copied",
+       false,
+       {"c:\\from\\[sub]"},
+       {},
+       std::nullopt,
+       {},
+       {"sub/s.txt"},
+       {"c:\\from\\[sub]"},
+       "Erreur de copie.\nc:\\from\\[sub] : un répertoire n'est pas copié (déplacez-le, ou "
+       "copiez ses fichiers)."},
+      {"an item naming nothing",
+       true,
+       {"c:\\from\\none.txt"},
+       {},
+       std::nullopt,
+       {},
+       {},
+       {"c:\\from\\none.txt"},
+       "Erreur de déplacement.\nc:\\from\\none.txt : introuvable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestDirectory::removeTree(onC(""));
+    dir_.writeFile("c/from/a.txt", "a");
+    dir_.writeFile("c/from/b.txt", "b");
+    dir_.writeFile("c/from/sub/s.txt", "s");
+    dir_.makeDirectory("c/to");
+    for (const std::string& file : c.atTarget) dir_.writeFile("c/to/" + file, "o");
+    test::ScriptedUi ui;
+    test::FakeMainView view;
+    MainCommands commands(view, ui);
+    for (const std::string& item : c.items) commands.selection().insertSorted(item);
+    ui.expectInput("Répertoire de destination :", std::string("c:\\to"));
+    if (c.replace) {
+      ui.expectMessage(
+          "Le fichier c:\\to\\" + c.atTarget.front() + " existe déjà.\nVoulez-vous le remplacer ?",
+          *c.replace);
+    }
+    if (c.error != nullptr) ui.expectMessage(c.error);
+    FileCommandsController& files = commands.fileCommands();
+    if (c.move) {
+      files.MoveFiles();
+    } else {
+      files.CopyFiles();
+    }
+    EXPECT_TRUE(ui.allExpectationsMet());
+    for (const std::string& entry : c.inTarget) {
+      const std::size_t eq = entry.find('=');
+      const auto bytes = test::TestDirectory::readFile(onC("to/" + entry.substr(0, eq)));
+      ASSERT_EQ(bytes.size(), 1u) << entry;
+      EXPECT_EQ(static_cast<char>(bytes[0]), entry[eq + 1]) << entry;
+    }
+    for (const std::string& file : c.leftInSource) EXPECT_TRUE(present(onC("from/" + file)));
+    if (c.move && c.error == nullptr) {
+      for (const std::string& entry : c.inTarget) {
+        EXPECT_FALSE(present(onC("from/" + entry.substr(0, entry.find('=')))));
+      }
+    }
+    EXPECT_EQ(commands.selection().texts(), c.listAfter);
+  }
+}
+
+// Links: a linked file is copied or moved as the link it is, and a folder reached through a
+// link is never a target.
+TEST_F(FileCommandsTest, MoveAndCopyFollowNoLink) {
+  const std::string precious = dir_.writeFile("outside/precious.txt", "the only copy");
+  const std::string away = dir_.makeDirectory("outside/away");
+  dir_.makeDirectory("c/to");
+  ASSERT_EQ(::symlink(precious.c_str(), onC("link.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(away.c_str(), onC("via").c_str()), 0);
+
+  fillList({"c:\\link.txt"});
+  ui_.expectInput("Répertoire de destination :", std::string("c:\\to"));
+  commands_.fileCommands().CopyFiles();
+  EXPECT_TRUE(fs::is_symlink(onC("to/link.txt")));
+  EXPECT_EQ(fs::read_symlink(onC("to/link.txt")), precious);
+
+  // The target through a link: refused, nothing lands outside the drive.
+  ui_.expectInput("Répertoire de destination :", std::string("c:\\via"));
+  ui_.expectMessage("Le répertoire c:\\via n'existe pas ou ne peut être ouvert.");
+  commands_.fileCommands().MoveFiles();
+  EXPECT_TRUE(ui_.allExpectationsMet());
+  EXPECT_TRUE(fs::is_empty(away));
+  EXPECT_TRUE(fs::is_symlink(onC("link.txt")));
+  EXPECT_EQ(test::TestDirectory::readFile(precious).size(), 13u);
+}
+
+// As an ordinary user (root writes anywhere: the test drops to nobody in a child then).
+TEST_F(FileCommandsTest, AReadOnlyTargetRefusesWithAMessageAndKeepsTheSource) {
   dir_.writeFile("c/a.txt", "a");
-  dir_.makeDirectory("c/d");
-  fillList({"c:\\a.txt", "c:\\d\\"});
+  const std::string to = dir_.makeDirectory("c/ro");
+  ::chmod(to.c_str(), 0555);
+  const auto attempt = [this](bool move) {
+    test::ScriptedUi ui;
+    test::FakeMainView view;
+    MainCommands commands(view, ui);
+    commands.selection().insertSorted("c:\\a.txt");
+    ui.expectInput("Répertoire de destination :", std::string("c:\\ro"));
+    ui.expectMessage(std::string(move ? "Erreur de déplacement." : "Erreur de copie.") +
+                     "\nc:\\a.txt : refusé par le système (droits, place)");
+    if (move) {
+      commands.fileCommands().MoveFiles();
+    } else {
+      commands.fileCommands().CopyFiles();
+    }
+    return ui.allExpectationsMet() && ui.prompts().size() == 2 && present(onC("a.txt")) &&
+           !present(onC("ro/a.txt")) && commands.selection().size() == 1;
+  };
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    if (::geteuid() != 0) {
+      EXPECT_TRUE(attempt(move));
+      continue;
+    }
+    ::chmod(dir_.path().c_str(), 0755);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+      ::_exit(dropped && attempt(move) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
+TEST_F(FileCommandsTest, RenameOneItemInPlaceNeverOverAnother) {
+  dir_.writeFile("c/d/old.txt", "o");
+  dir_.writeFile("c/d/taken.txt", "t");
+  fillList({"c:\\d\\old.txt", "c:\\d\\taken.txt"});
+  FileCommandsController& files = commands_.fileCommands();
+
+  // Two items, none selected: which one is meant cannot be told.
+  ui_.expectMessage("Choisissez dans la liste le seul élément à renommer.");
+  files.RenameFiles();
+
   view_.rowsSelected = {0};
+  ui_.expectInput("Nouveau nom de old.txt :", std::string("taken.txt"));
+  ui_.expectMessage("Impossible de renommer c:\\d\\old.txt : un élément de ce nom existe déjà.");
+  files.RenameFiles();
+  EXPECT_EQ(test::TestDirectory::readFile(onC("d/taken.txt"))[0], 't');
+
+  ui_.expectInput("Nouveau nom de old.txt :", std::string("a/b"));
+  ui_.expectMessage("Le nom \"a/b\" ne peut nommer un fichier.");
+  files.RenameFiles();
+
+  ui_.expectInput("Nouveau nom de old.txt :", std::string("New.txt"));
+  files.RenameFiles();
+  EXPECT_TRUE(ui_.allExpectationsMet());
+  EXPECT_FALSE(present(onC("d/old.txt")));
+  EXPECT_TRUE(present(onC("d/New.txt")));
+  EXPECT_EQ(commands_.selection().texts(), (Texts{"c:\\d\\New.txt", "c:\\d\\taken.txt"}));
+}
+
+TEST_F(FileCommandsTest, NewDirectoryInTheBrowsedFolder) {
+  dir_.makeDirectory("c/docs");
+  dir_.writeFile("c/docs/exists", "x");
+  view_.driveSelected = "[-c-]";
+  commands_.browsing().DriveChanged();
+  FileCommandsController& files = commands_.fileCommands();
+  ui_.expectInput("Nom du répertoire à créer dans c:\\ :", std::string("Nouveau"));
+  files.NewDirectory();
+  EXPECT_TRUE(fs::is_directory(onC("Nouveau")));
+  EXPECT_NE(std::find(view_.files.begin(), view_.files.end(), "[Nouveau]"), view_.files.end());
+
+  ui_.expectInput("Nom du répertoire à créer dans c:\\ :", std::string("docs"));
+  ui_.expectMessage(
+      "Impossible de créer le répertoire c:\\docs : un élément de ce nom existe déjà.");
+  files.NewDirectory();
+  ui_.expectInput("Nom du répertoire à créer dans c:\\ :", std::string(".."));
+  ui_.expectMessage("Le nom \"..\" ne peut nommer un répertoire.");
+  files.NewDirectory();
+  EXPECT_TRUE(ui_.allExpectationsMet());
+}
+
+TEST_F(FileCommandsTest, ShowAttributesTellsKindSizeModeOwnerAndLinkTarget) {
+  const char* savedZone = std::getenv("TZ");
+  const std::string zone = savedZone != nullptr ? savedZone : "";
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  const std::string file = dir_.writeFile("c/a.txt", "12345");
+  ASSERT_EQ(::symlink("a.txt", onC("l").c_str()), 0);
+  // Read on 3 January 2026 at 03:04 UTC, modified a day before.
+  const timespec times[2] = {{1767409440, 0}, {1767323040, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, onC("l").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  ::chmod(file.c_str(), 0444);
+  const std::string owner = ::getpwuid(::geteuid())->pw_name;
+  const std::string group = ::getgrgid(::getegid())->gr_name;
+  fillList({"c:\\a.txt", "c:\\l", "c:\\none"});
+  ui_.expectMessage(
+      "c:\\a.txt\n"
+      "  Fichier, 5 octets\n"
+      "  Modifié : 02/01/2026 03:04\n"
+      "  Accédé : 03/01/2026 03:04\n"
+      "  Mode : r--r--r-- (444), lecture seule\n"
+      "  Propriétaire : " +
+      owner + " (groupe " + group +
+      ")\n\n"
+      "c:\\l\n"
+      "  Lien symbolique\n"
+      "  Modifié : 02/01/2026 03:04\n"
+      "  Accédé : 03/01/2026 03:04\n"
+      "  Mode : rwxrwxrwx (777)\n"
+      "  Propriétaire : " +
+      owner + " (groupe " + group +
+      ")\n"
+      "  Lien vers : a.txt\n\n"
+      "c:\\none\n"
+      "  introuvable");
+  commands_.fileCommands().ShowAttributes();
+  EXPECT_TRUE(ui_.allExpectationsMet());
+  ASSERT_EQ(ui_.prompts().size(), 1u);
+  EXPECT_EQ(ui_.prompts()[0].caption, "Voir attributs.");
+  if (savedZone != nullptr) {
+    ::setenv("TZ", zone.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
+
+TEST_F(FileCommandsTest, TheListCommandsDoNothingInRestoreMode) {
+  dir_.writeFile("c/a.txt", "a");
+  fillList({"c:\\a.txt"});
+  commands_.selection().setSelectionMode(false);
   FileCommandsController& files = commands_.fileCommands();
   files.CopyFiles();
   files.MoveFiles();
   files.RenameFiles();
-  files.NewDirectory();
   files.ShowAttributes();
-  EXPECT_TRUE(present(onC("a.txt")));
-  EXPECT_TRUE(present(onC("d")));
-  EXPECT_EQ(commands_.selection().texts(), (Texts{"c:\\a.txt", "c:\\d\\"}));
   EXPECT_TRUE(ui_.prompts().empty());
-  EXPECT_TRUE(view_.files.empty());
+  EXPECT_TRUE(present(onC("a.txt")));
 }
 
 TEST_F(FileCommandsTest, ArchiveNameIsAskedForWithTheCurrentNameAndEightCharacters) {

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "engine/backup_run.h"
+#include "engine/opened_set.h"
 #include "fake_media.h"
 #include "media_round_trip.h"
 #include "platform/shelf_drive.h"
@@ -147,6 +148,25 @@ TEST_F(MediaRoundTrip, ADiskThatCannotBeMountedIsNamedBeforeItIsAskedAgain) {
   backup(ui);
   EXPECT_TRUE(ui.allExpectationsMet());
   EXPECT_TRUE(fs::exists(media.diskFolder(2) + "/pak.002"));
+}
+
+// The same at the start of a restore: the last disk cannot be read, and the person is told why
+// before being offered to pick a file.
+TEST_F(MediaRoundTrip, ALastDiskThatCannotBeMountedIsNamed) {
+  FakeMedia media;
+  media.insert(1, FakeMedia::Mounting::Nobody);
+  media.refuseMounts("unknown filesystem type 'ntfs3'");
+  DriveTable::setCurrent(DriveTable({Drive{'a', media.drive(true)}}));
+  ScriptedUi ui;
+  ui.expectDisk("Veuillez insérer le dernier disk du backup.");
+  ui.expectMessage(
+      "Le disk de /dev/sdb ne peut être monté (unknown filesystem type 'ntfs3') : ce système ne "
+      "sait pas lire son système de fichiers. Prenez un disk formaté en FAT ou ext2, ou "
+      "formatez celui-ci, puis réessayez.");
+  ui.expectOpenFile(std::nullopt);
+  OpenedSet set(ui, 'a');
+  EXPECT_FALSE(set.isOpen());
+  EXPECT_TRUE(ui.allExpectationsMet());
 }
 
 // The default drive without removable media: nothing but OK at every request.

@@ -181,7 +181,8 @@ TEST_F(ContextHelpTest, ShiftF1ThenEraseFilesOpensTopic302AndRunsNothing) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(ui_.prompts().empty());
 
-  // Out of the mode the same entry reaches the dialog as its command.
+  // Out of the mode the same entry reaches the dialog as its command, which asks first.
+  ui_.expectMessage("Voulez-vous effacer du disk l'élément de la liste ?", Answer::No);
   clickEntry(openMenu(0), 302);
   EXPECT_EQ(commands.commands, std::vector<int>{302});
 }
@@ -351,6 +352,8 @@ TEST_F(ContextHelpTest, F1HeldWhileChoosingWithTheMouseOpensTheTopic) {
   EXPECT_EQ(app().HelpMode, 0);
   QTest::keyRelease(dialog(), Qt::Key_F1);
   EXPECT_FALSE(app().F1Down());
+  // Out of help, the command runs: it shows the attributes of the listed item.
+  ui_.expectMessage("c:\\liste.txt\n  introuvable");
   clickEntry(openMenu(0), 304);
   EXPECT_EQ(commands.commands, std::vector<int>{304});
 }

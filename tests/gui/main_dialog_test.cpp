@@ -96,7 +96,8 @@ bool isKind(QWidget* widget, Kind kind) {
 
 QString shownText(QWidget* widget) {
   if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  // The text as shown, without the mnemonic's marker.
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().remove(u'&');
   return widget->accessibleName();
 }
 
@@ -162,15 +163,22 @@ TEST_F(MainDialogTest, EveryTemplateControlByIdKindTextAndPlace) {
   EXPECT_EQ(dialog.sizeHint(), QSize(units.x(333), units.y(236)));
 }
 
-TEST_F(MainDialogTest, TabOrderFollowsTheTemplate) {
+// Reading order: the left column down, the browser, the selection list with its buttons,
+// then the bottom row from left to right.
+TEST_F(MainDialogTest, TabOrderFollowsTheReadingOrder) {
   pavekTDLGClient dialog(ui_);
+  const ControlId order[] = {
+      ControlId::LoadSelection, ControlId::SaveSelection,  ControlId::ArchiveName,
+      ControlId::TreeCheck,     ControlId::RecurseCheck,   ControlId::FormatCheck,
+      ControlId::CompressCheck, ControlId::ProtectCheck,   ControlId::VolBrow,
+      ControlId::FileBrow,      ControlId::RefreshFiles,   ControlId::ComputeTotal,
+      ControlId::Selected,      ControlId::ClearAll,       ControlId::RemoveSelected,
+      ControlId::ExpandAll,     ControlId::ExpandSelected, ControlId::Help,
+      ControlId::Backup,        ControlId::Restore,        ControlId::About,
+      ControlId::Quit,
+  };
   QList<QWidget*> expected;
-  for (const ControlRow& row : kTemplate) {
-    if (row.kind == Kind::Button || row.kind == Kind::Check || row.kind == Kind::List ||
-        row.kind == Kind::SelectionList) {
-      expected << dialog.Control(row.id);
-    }
-  }
+  for (const ControlId id : order) expected << dialog.Control(id);
   QList<QWidget*> chain;
   QWidget* widget = expected.front();
   do {

@@ -29,7 +29,11 @@ const char* kindName(Prompt::Kind kind) {
 
 class RecordingGauge : public Gauge {
  public:
-  RecordingGauge(std::vector<std::string>& log, int y) : log_(log), y_(y) {}
+  RecordingGauge(std::vector<std::string>& log, int y, const bool& facts)
+      : log_(log), y_(y), facts_(facts) {}
+  void setCaption(std::string_view caption) override {
+    if (facts_) log_.push_back("caption " + std::to_string(y_) + " " + std::string(caption));
+  }
   void setRange(int minimum, int maximum) override {
     log_.push_back("gauge " + std::to_string(y_) + " range " + std::to_string(minimum) + ".." +
                    std::to_string(maximum));
@@ -47,6 +51,7 @@ class RecordingGauge : public Gauge {
  private:
   std::vector<std::string>& log_;
   int y_;
+  const bool& facts_;
   int value_ = 0;
 };
 
@@ -61,7 +66,7 @@ class RecordingProgressWindow : public ProgressWindow {
     log("gauge " + std::to_string(y) + " add " + std::to_string(id) + " " + std::to_string(x) +
         "," + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height) +
         " margin " + std::to_string(margin));
-    gauges_.push_back(std::make_unique<RecordingGauge>(ui_.progressLog_, y));
+    gauges_.push_back(std::make_unique<RecordingGauge>(ui_.progressLog_, y, ui_.logFacts_));
     return gauges_.back().get();
   }
   void create() override { log("create"); }
@@ -74,6 +79,15 @@ class RecordingProgressWindow : public ProgressWindow {
         std::string(text));
   }
   void blankLine(int k) override { log("blank " + std::to_string(k)); }
+  void setEntry(std::string_view name) override {
+    if (ui_.logFacts_) log("entry " + std::string(name));
+  }
+  void setBytes(std::uint64_t done, std::uint64_t total) override {
+    if (ui_.logFacts_) log("bytes " + std::to_string(done) + "/" + std::to_string(total));
+  }
+  void setDisk(int number) override {
+    if (ui_.logFacts_) log("disk " + std::to_string(number));
+  }
 
  private:
   void log(std::string entry) { ui_.progressLog_.push_back(std::move(entry)); }

@@ -59,6 +59,9 @@ class ScriptedUi : public UiServices {
   // "repaint", "line 2 10,10 Backup en cours ...", "blank 1", "gauge 90 range 0..5",
   // "gauge 60 led 4,80", "gauge 90 value 3" (gauges are named by their y).
   const std::vector<std::string>& progressLog() const { return progressLog_; }
+  // Also log what a window tells beside its lines: "entry c:\a.txt", "bytes 10/20",
+  // "disk 2", "caption 60 Disk". Off unless asked, so the logs above stay as they are.
+  void logProgressFacts(bool on) { logFacts_ = on; }
   std::size_t windowsMade() const { return windowsMade_; }
   int pumpCount() const { return pumpCount_; }
   int waitCursorDepth() const { return waitCursor_; }
@@ -97,6 +100,7 @@ class ScriptedUi : public UiServices {
   std::deque<Expectation> expectations_;
   std::vector<Prompt> prompts_;
   std::vector<std::string> progressLog_;
+  bool logFacts_ = false;
   std::vector<Told> notices_;
   DiskHandler diskHandler_;
   Action pumpAction_;

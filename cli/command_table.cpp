@@ -70,18 +70,20 @@ constexpr std::array kBackupOptions = {
            "répertoire désigné est écarté avec son contenu ; /MOTIF ne compare qu'à\n"
            "partir de la racine, MOTIF/ ne désigne que des répertoires",
            OptionShape::Repeated),
-    valued("--exclude-from", "FILE", "les motifs de FILE, un par ligne"),
+    valued("--exclude-from", "FILE", "les motifs de FILE, un par ligne", OptionShape::Repeated),
     flag("--anchored", "chaque motif n'est comparé qu'à partir de la racine"),
     flag("--exclude-caches",
          "d'un répertoire marqué par un CACHEDIR.TAG (avec sa signature),\n"
          "ne garde que ce fichier"),
     valued("--files-from", "FILE",
            "sauvegarde aussi les chemins de FILE, un par ligne (- : l'entrée\n"
-           "standard) ; avec --null, séparés par un octet nul (find -print0)"),
+           "standard) ; avec --null, séparés par un octet nul (find -print0)",
+           OptionShape::Repeated),
     flag("--null", {}, OptionShape::InPrevious),
     valued("--selection", "FILE.SEL",
            "sauvegarde les éléments d'un fichier de sélection de la\n"
-           "fenêtre (c: est le répertoire courant)"),
+           "fenêtre (c: est le répertoire courant)",
+           OptionShape::Repeated),
     valued("--since", "LASTVOL",
            "backup incrémental : n'écrit que ce qui a changé depuis ce backup (taille,\n"
            "date, mode, cible d'un lien), ce qui est nouveau, et la liste de ce qui a été\n"

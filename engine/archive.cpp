@@ -831,7 +831,20 @@ void Archive::writeAttributeRecord() {
   markField_ = std::string(AttributeRecord::kMarkValue);
   if (const auto s1 = fileStatus(file)) {
     const Locator locator{volumeNumber_, position(), 0, compress_};
-    if (compress_ != 0) {
+    if (abort != 0) {
+      // After a stop the stop request stays, so the record is written raw, whole, as the
+      // catalogue is.
+      Locator at{volumeNumber_, position(), 0, 0};
+      Crc32 crc;
+      const StoredForm form = storeOnDisks(
+          [&] { return WriteStoredForm(file, true, checksums_ ? &crc : nullptr); }, at);
+      if (form.complete) {
+        at.storedLength = form.length;
+        FileStatus status = *s1;
+        status.st_size = static_cast<std::int32_t>(form.length);
+        AddCatalogueEntry(name, at, status, crc.value());
+      }
+    } else if (compress_ != 0) {
       compressAndStore(file, name, locator, *s1);
     } else {
       storeRaw(file, name, locator, *s1);

@@ -12,6 +12,7 @@
 #include "codec/codec_error.h"
 #include "codec/huffman_codec.h"
 #include "engine/engine_prompts.h"
+#include "engine/entry_failure_report.h"
 #include "engine/restore_name.h"
 #include "platform/dos_path.h"
 #include "platform/file_services.h"
@@ -169,68 +170,13 @@ ExtractResult Desarchive::stopped() {
   return ExtractResult::Stopped;
 }
 
-Notice Desarchive::noticeOf(EntryFailure failure, const Target& target) const {
-  NoticeKind kind = NoticeKind::EntryDamaged;
-  switch (failure) {
-    case EntryFailure::Damaged:
-      kind = target.catalogue ? NoticeKind::CatalogueDamaged : NoticeKind::EntryDamaged;
-      break;
-    case EntryFailure::UnknownMethod:
-      kind = NoticeKind::EntryUnknownMethod;
-      break;
-    case EntryFailure::NotCreatable:
-      kind = NoticeKind::DestinationNotCreatable;
-      break;
-    case EntryFailure::WriteFailed:
-      kind = NoticeKind::EntryWriteFailed;
-      break;
-    case EntryFailure::TemporaryFull:
-    case EntryFailure::None:
-    case EntryFailure::Stopped:
-      kind = NoticeKind::TemporaryUnavailable;
-      break;
-  }
-  return Notice(kind, target.catalogue ? std::string() : target.shownName, noticeVolume_,
-                failure == EntryFailure::WriteFailed ? writeErrno_ : 0);
-}
-
 ExtractResult Desarchive::fail(EntryFailure failure, const Target& target) {
   if (failure == EntryFailure::Stopped) return stopped();
   // The catalogue is damaged, however it cannot be read.
   if (target.catalogue && failure == EntryFailure::UnknownMethod) failure = EntryFailure::Damaged;
   failure_ = failure;
-  const std::string& name = target.shownName;
-  if (failure != EntryFailure::TemporaryFull) ui_.notify(noticeOf(failure, target));
-  switch (failure) {
-    case EntryFailure::Damaged:
-      if (target.catalogue) {
-        ui_.messageBox("Le catalogue du backup est endommagé.", "ERREUR", Buttons::Ok,
-                       Icon::Warning);
-      } else {
-        ui_.messageBox("Le fichier " + name + " est endommagé, il n'est pas restauré.", "ERREUR",
-                       Buttons::Ok, Icon::Warning);
-      }
-      break;
-    case EntryFailure::UnknownMethod:
-      ui_.messageBox(
-          "Le fichier " + name + " est enregistré d'une façon inconnue, il n'est pas restauré.",
-          "ERREUR", Buttons::Ok, Icon::Warning);
-      break;
-    case EntryFailure::NotCreatable:
-      ui_.messageBox("Impossible d'ouvrir la destination.", "ERREUR", Buttons::Ok, Icon::None);
-      break;
-    case EntryFailure::WriteFailed:
-      ui_.messageBox("Erreur d'écriture du fichier " + name + ".", "ERREUR", Buttons::Ok,
-                     Icon::Warning);
-      break;
-    case EntryFailure::TemporaryFull:
-      EnginePrompts::temporaryFileFailure(ui_, name);
-      break;
-    case EntryFailure::None:
-    case EntryFailure::Stopped:
-      break;
-  }
-  ui_.pumpMessages();
+  tellEntryFailure(ui_, failure, target.shownName, target.catalogue, noticeVolume_,
+                   failure == EntryFailure::WriteFailed ? writeErrno_ : 0);
   return ExtractResult::NotCreatable;
 }
 

@@ -150,8 +150,6 @@ class Desarchive {
   // Tells the user why the entry (or the catalogue) failed and answers Stopped or
   // NotCreatable.
   ExtractResult fail(EntryFailure failure, const Target& target);
-  // What the caller is told of a failure, beside its message.
-  Notice noticeOf(EntryFailure failure, const Target& target) const;
   bool abortSet() const { return abort_ != 0; }
 
   UiServices& ui_;

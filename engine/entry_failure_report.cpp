@@ -1,0 +1,68 @@
+#include "engine/entry_failure_report.h"
+
+#include "engine/engine_prompts.h"
+
+namespace pavek {
+
+namespace {
+
+NoticeKind kindOf(EntryFailure failure, bool catalogue) {
+  switch (failure) {
+    case EntryFailure::Damaged:
+      return catalogue ? NoticeKind::CatalogueDamaged : NoticeKind::EntryDamaged;
+    case EntryFailure::UnknownMethod:
+      return NoticeKind::EntryUnknownMethod;
+    case EntryFailure::NotCreatable:
+      return NoticeKind::DestinationNotCreatable;
+    case EntryFailure::WriteFailed:
+      return NoticeKind::EntryWriteFailed;
+    case EntryFailure::TemporaryFull:
+    case EntryFailure::None:
+    case EntryFailure::Stopped:
+      break;
+  }
+  return NoticeKind::TemporaryUnavailable;
+}
+
+}  // namespace
+
+void tellEntryFailure(UiServices& ui, EntryFailure failure, const std::string& shownName,
+                      bool catalogue, int volume, int cause) {
+  // The temporary directory's failure tells its own notice.
+  if (failure != EntryFailure::TemporaryFull) {
+    ui.notify(
+        Notice(kindOf(failure, catalogue), catalogue ? std::string() : shownName, volume, cause));
+  }
+  switch (failure) {
+    case EntryFailure::Damaged:
+      if (catalogue) {
+        ui.messageBox("Le catalogue du backup est endommagé.", "ERREUR", Buttons::Ok,
+                      Icon::Warning);
+      } else {
+        ui.messageBox("Le fichier " + shownName + " est endommagé, il n'est pas restauré.",
+                      "ERREUR", Buttons::Ok, Icon::Warning);
+      }
+      break;
+    case EntryFailure::UnknownMethod:
+      ui.messageBox("Le fichier " + shownName +
+                        " est enregistré d'une façon inconnue, il n'est pas restauré.",
+                    "ERREUR", Buttons::Ok, Icon::Warning);
+      break;
+    case EntryFailure::NotCreatable:
+      ui.messageBox("Impossible d'ouvrir la destination.", "ERREUR", Buttons::Ok, Icon::None);
+      break;
+    case EntryFailure::WriteFailed:
+      ui.messageBox("Erreur d'écriture du fichier " + shownName + ".", "ERREUR", Buttons::Ok,
+                    Icon::Warning);
+      break;
+    case EntryFailure::TemporaryFull:
+      EnginePrompts::temporaryFileFailure(ui, shownName);
+      break;
+    case EntryFailure::None:
+    case EntryFailure::Stopped:
+      break;
+  }
+  ui.pumpMessages();
+}
+
+}  // namespace pavek

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "engine/entry_failure.h"
+#include "platform/ui_services.h"
+
+namespace pavek {
+
+// Tells why an entry (or, with catalogue, the catalogue) could not be restored or tested: its
+// notice for the caller, then its message box. volume is the volume of its stored form (0 when
+// none was reached), cause the errno of a failed write (0 otherwise).
+void tellEntryFailure(UiServices& ui, EntryFailure failure, const std::string& shownName,
+                      bool catalogue, int volume, int cause);
+
+}  // namespace pavek

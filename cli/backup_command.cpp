@@ -18,6 +18,7 @@
 #include "cli/increment_base.h"
 #include "cli/option_parser.h"
 #include "cli/private_temporary_directory.h"
+#include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
 #include "cli/terminal_progress.h"
@@ -495,6 +496,13 @@ int BackupCommand(const OptionParser& options) {
                    skipped > 1 ? "s" : "");
     }
     if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
+    if (outcome.sameNames != 0) {
+      std::fprintf(stderr,
+                   "Attention : sans --tree, %zu fichier%s le nom d'un autre déjà sauvé ; une "
+                   "restauration sans --tree ne gardera que le dernier : %s\n",
+                   outcome.sameNames, outcome.sameNames > 1 ? "s portent" : " porte",
+                   ShownName(outcome.sameNamesListed).c_str());
+    }
     ui.setMessageFilter({});  // it refers to this block's items
   }                           // the set is finished here
   if (imageDrive) {

@@ -19,6 +19,7 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "engine/extraction_order.h"
+#include "engine/name_clashes.h"
 #include "platform/dos_path.h"
 
 namespace pavek::cli {
@@ -138,6 +139,14 @@ int RestoreCommand(const OptionParser& options) {
       std::error_code removed;
       std::filesystem::remove(recordPath, removed);
     }
+  }
+  // Without the tree, the later of two entries of one name replaced the earlier.
+  if (const NameClashes& replaced = set.set().replaced(); replaced.count() != 0) {
+    std::fprintf(stderr,
+                 "Erreur : sans --tree, %zu fichier%s en %s remplacé un autre du même nom : %s\n",
+                 replaced.count(), replaced.count() > 1 ? "s" : "",
+                 replaced.count() > 1 ? "ont" : "a", ShownName(replaced.listed()).c_str());
+    status = kFailedStatus;
   }
   // An entry count lowered by damage leaves entries unread: the restore is not whole.
   if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {

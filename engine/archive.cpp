@@ -18,6 +18,7 @@
 #include "engine/engine_prompts.h"
 #include "engine/extra_fields.h"
 #include "engine/long_name.h"
+#include "engine/name_clashes.h"
 #include "engine/older_volumes.h"
 #include "engine/source_snapshot.h"
 #include "engine/volume_name.h"
@@ -648,6 +649,7 @@ AddFileResult Archive::AddFile(std::string_view path) {
   std::string_view name =
       tree_ != 0 ? path.substr(std::min<std::size_t>(3, path.size())) : DosPath::fileName(path);
   longNameField_.reset();
+  const std::string_view plain = name;
   std::optional<AttributeCollector::Plan> plan;
   if (attributes_) {
     if (abort_ != 0) return AddFileResult::Stop;
@@ -734,6 +736,7 @@ AddFileResult Archive::AddFile(std::string_view path) {
     if (result == ItemEnd::Stop) return AddFileResult::Stop;
     if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;
     if (result == ItemEnd::Done && plan) attributes_->fileStored(plan->row, entryCount_ - 1);
+    if (result == ItemEnd::Done && tree_ == 0) sameNames_.meet(plain);
   }
 
   updateDiskGauge();

@@ -15,6 +15,7 @@
 #include "engine/compression_ahead.h"
 #include "engine/crc32.h"
 #include "engine/long_name.h"
+#include "engine/name_clashes.h"
 #include "engine/scrambler.h"
 #include "engine/set_format.h"
 #include "engine/set_journal.h"
@@ -67,6 +68,8 @@ class Archive {
   std::uint16_t setIdentifier() const { return setIdentifier_; }
   // Files that changed while they were read, twice: stored as the second reading found them.
   const std::vector<std::string>& changedWhileRead() const { return changed_; }
+  // Without the tree, files stored under a name an earlier one had: a restore keeps the last.
+  const NameClashes& sameNames() const { return sameNames_; }
   // The file that did not shrink and so ended compression for the files after it (the set
   // rule without compressEach), and how many files were stored raw after it.
   const std::optional<std::string>& compressionEndedBy() const { return compressionEndedBy_; }
@@ -199,6 +202,7 @@ class Archive {
   bool lastReading_ = false;
   bool watching_ = false;  // a selection item is being stored
   std::vector<std::string> changed_;
+  NameClashes sameNames_;
   // A disk request for the catalogue or the end record was cancelled.
   bool finishRefused_ = false;
   std::optional<bool> finished_;

@@ -97,6 +97,8 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   outcome.finished = archive.Finish();
   outcome.disks = archive.volumesWritten();
   outcome.changed = archive.changedWhileRead();
+  outcome.sameNames = archive.sameNames().count();
+  outcome.sameNamesListed = archive.sameNames().listed();
   outcome.compressionEndedBy = archive.compressionEndedBy();
   outcome.rawAfterCompression = archive.rawAfterCompression();
   outcome.mediumOut = DriveTable::handBack(options_.driveLetter);

@@ -41,6 +41,9 @@ struct BackupOutcome {
   std::vector<NotStored> notStored;
   // Files that changed while they were read, again when read once more: stored as last read.
   std::vector<std::string> changed = {};
+  // Without the tree, how many files took a name an earlier one had, and which names.
+  std::size_t sameNames = 0;
+  std::string sameNamesListed = {};
   // What was written, for the end-of-job box.
   std::size_t filesWritten = 0;
   std::uint64_t bytesWritten = 0;

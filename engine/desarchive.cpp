@@ -211,6 +211,8 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   if (hasFile) {
     target.file = *root;
     for (const auto& part : target.parts) target.file += target.file == "/" ? part : "/" + part;
+    // Never over a volume of the set being read.
+    if (volumes_.holds(target.file)) return fail(EntryFailure::SetVolume, target);
     // Kept before any disk is asked for.
     if (options_.keepExisting && entryInfo(target.file)) return ExtractResult::KeptExisting;
   }
@@ -238,6 +240,7 @@ ExtractResult Desarchive::ExtractEntryAt(const Locator& locator, std::string_vie
   if (cut == std::string::npos || cut + 1 == hostFile.size()) {
     return fail(EntryFailure::NotCreatable, target);
   }
+  if (volumes_.holds(hostFile)) return fail(EntryFailure::SetVolume, target);
   if (options_.keepExisting && entryInfo(hostFile)) return ExtractResult::KeptExisting;
   target.root = cut == 0 ? "/" : hostFile.substr(0, cut);
   target.file = hostFile;

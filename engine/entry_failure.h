@@ -12,6 +12,7 @@ enum class EntryFailure {
   NotCreatable,   // the destination cannot be created or replaced
   WriteFailed,    // writing the destination failed (a full disk, for example)
   TemporaryFull,  // the temporary directory has no room (or cannot be used)
+  SetVolume,      // the destination is a volume of the set being read
 };
 
 }  // namespace pavek

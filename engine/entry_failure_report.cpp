@@ -16,6 +16,8 @@ NoticeKind kindOf(EntryFailure failure, bool catalogue) {
       return NoticeKind::DestinationNotCreatable;
     case EntryFailure::WriteFailed:
       return NoticeKind::EntryWriteFailed;
+    case EntryFailure::SetVolume:
+      return NoticeKind::EntryOverSetVolume;
     case EntryFailure::TemporaryFull:
     case EntryFailure::None:
     case EntryFailure::Stopped:
@@ -54,6 +56,12 @@ void tellEntryFailure(UiServices& ui, EntryFailure failure, const std::string& s
     case EntryFailure::WriteFailed:
       ui.messageBox("Erreur d'écriture du fichier " + shownName + ".", "ERREUR", Buttons::Ok,
                     Icon::Warning);
+      break;
+    case EntryFailure::SetVolume:
+      ui.messageBox("Le fichier " + shownName +
+                        " prendrait la place d'un volume du backup en cours de lecture, il "
+                        "n'est pas restauré.",
+                    "ERREUR", Buttons::Ok, Icon::Warning);
       break;
     case EntryFailure::TemporaryFull:
       EnginePrompts::temporaryFileFailure(ui, shownName);

@@ -120,12 +120,19 @@ bool OpenedSet::hasData(const CatalogueEntry& entry) const {
 ExtractResult OpenedSet::extract(const CatalogueEntry& entry, std::string_view destinationDirectory,
                                  bool tree) {
   const std::size_t index = indexOf(entry);
-  if (record_ && index < rows_.size() && rows_[index]) {
-    return extractWithRecord(entry, record_->rows()[*rows_[index]], *rows_[index],
-                             destinationDirectory, tree);
+  const ExtractResult result =
+      record_ && index < rows_.size() && rows_[index]
+          ? extractWithRecord(entry, record_->rows()[*rows_[index]], *rows_[index],
+                              destinationDirectory, tree)
+          : reader_->ExtractEntry(entry.locator, entry.name, destinationDirectory, tree ? 1 : 0,
+                                  &entry.status, &entry.extra);
+  if (!tree && result == ExtractResult::Done) {
+    const std::string_view name = entry.name;
+    const std::size_t cut = name.rfind('\\');
+    const std::string_view file = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    if (!file.empty()) replaced_.meet(file);
   }
-  return reader_->ExtractEntry(entry.locator, entry.name, destinationDirectory, tree ? 1 : 0,
-                               &entry.status, &entry.extra);
+  return result;
 }
 
 void OpenedSet::tell(const std::vector<TreeRestore::Problem>& problems, std::size_t from) {

@@ -10,6 +10,7 @@
 
 #include "engine/attribute_record.h"
 #include "engine/desarchive.h"
+#include "engine/name_clashes.h"
 #include "engine/set_format.h"
 #include "engine/tree_restore.h"
 #include "platform/ui_services.h"
@@ -51,6 +52,11 @@ class OpenedSet {
   void hideProgress() { reader_->HideProgress(); }
   ExtractResult extract(const CatalogueEntry& entry, std::string_view destinationDirectory,
                         bool tree);
+  // Entries extracted without the tree whose file name an earlier one had: the later replaced
+  // it (the format's rule). Counted over every extract since the last clear, for the end of a
+  // restore.
+  const NameClashes& replaced() const { return replaced_; }
+  void clearReplaced() { replaced_.clear(); }
   // Ends a restore into the destination of the extractions before: makes the links and what
   // else has no data last, and gives directories their modes and times. everything: every
   // entry was extracted, so every directory of the set is made too. Answers what could not be
@@ -97,6 +103,7 @@ class OpenedSet {
   bool complete_ = false;
   std::uint64_t leftover_ = 0;
   std::uint64_t totalStored_ = 0;
+  NameClashes replaced_;
 };
 
 }  // namespace pavek

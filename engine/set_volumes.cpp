@@ -1,6 +1,9 @@
 #include "engine/set_volumes.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/engine_prompts.h"
 #include "engine/set_format.h"
@@ -29,6 +32,40 @@ void SetVolumes::adopt(FileHandle lastVolume, char driveLetter, std::string arch
   volumeLength_ = length;
   position_ = 0;
   origin_ = origin;
+  noteFolder();
+}
+
+void SetVolumes::noteFolder() {
+  if (volume_.path().empty()) return;
+  struct stat st {};
+  if (::stat(volume_.path().c_str(), &st) == 0) {
+    volumeIds_.insert(
+        {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+  }
+  std::error_code ec;
+  const auto folder =
+      std::filesystem::weakly_canonical(std::filesystem::path(volume_.path()).parent_path(), ec);
+  if (!ec) folders_.insert(folder.string());
+}
+
+bool SetVolumes::holds(const std::string& hostFile) const {
+  namespace fs = std::filesystem;
+  struct stat st {};
+  if (::stat(hostFile.c_str(), &st) == 0 &&
+      volumeIds_.count(
+          {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}) != 0) {
+    return true;
+  }
+  // A volume not read yet lies beside the others under the set's name: NAME.NNN.
+  std::error_code ec;
+  const fs::path file(hostFile);
+  const auto folder = fs::weakly_canonical(file.parent_path(), ec);
+  if (ec || folders_.count(folder.string()) == 0) return false;
+  const std::string name = DosPath::toLower(file.filename().string());
+  const std::string stem = DosPath::toLower(archiveName_) + ".";
+  if (name.size() != stem.size() + 3 || name.compare(0, stem.size(), stem) != 0) return false;
+  const std::string digits = name.substr(stem.size());
+  return digits.find_first_not_of("0123456789") == std::string::npos && digits != "000";
 }
 
 void SetVolumes::close() {
@@ -52,6 +89,7 @@ bool SetVolumes::openForReading() {
   std::uint8_t id[kSetIdentifierSize];
   if (volume_.read(id, sizeof id) == sizeof id && unpackU16(id) == setIdentifier_) {
     readAt_ = kSetIdentifierSize;
+    noteFolder();
     return true;
   }
   close();

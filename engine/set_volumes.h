@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "engine/entry_failure.h"
 #include "engine/scrambler.h"
@@ -29,6 +31,9 @@ class SetVolumes {
   void close();
 
   bool exists(std::uint32_t number) const;
+  // Whether the host file is a volume of this set (one read so far, or a file of the set's
+  // volume name beside them), which a restore must never write over.
+  bool holds(const std::string& hostFile) const;
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.
   bool insert(std::uint16_t number, bool stopOnAbort = false);
@@ -48,6 +53,8 @@ class SetVolumes {
 
  private:
   bool openForReading();
+  // Notes the open volume's identity and folder for holds().
+  void noteFolder();
   // Reads one piece of want bytes, from the next volume where this one ends.
   EntryFailure readPiece(std::uint8_t* piece, std::size_t want);
   bool abortSet() const { return abort_ != 0; }
@@ -68,6 +75,8 @@ class SetVolumes {
   // Where the next read of the volume file starts, when known: a stored form that starts
   // there needs no seek (which would drop the stream's buffer).
   std::optional<std::uint64_t> readAt_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> volumeIds_;  // device and inode
+  std::set<std::string> folders_;
 };
 
 }  // namespace pavek

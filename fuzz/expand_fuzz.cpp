@@ -24,7 +24,10 @@ std::string path(const char* name) {
 
 void writeFile(const std::string& p, const std::uint8_t* data, std::size_t size) {
   std::FILE* f = std::fopen(p.c_str(), "wb");
-  if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
+  // An empty input may come without a buffer, which fwrite must not be given.
+  if (f == nullptr || (size != 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
+    std::abort();
+  }
 }
 
 std::vector<std::uint8_t> readFile(const std::string& p) {

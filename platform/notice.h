@@ -23,6 +23,7 @@ enum class NoticeKind {
   JournalWriteFailed,       // the work file of the running backup cannot be kept
   VolumeLimit,              // the set would need more than 999 disks
   SetNotFinished,           // the disk for the catalogue was refused
+  EntryOverSetVolume,       // an entry would replace a volume of the set being read
 };
 
 struct Notice {

@@ -77,7 +77,11 @@ TEST(CliRestoreOrder, NamedEntriesFollowTheirPlacesInTheSet) {
   const CliResult r = runCli("restore --verbose " + quoted(work.join("out/pak.003")) + " " +
                                  quoted(work.join("rest")) + " same.txt e1.bin e3.bin",
                              work.join("src"));
-  ASSERT_EQ(r.status, 0) << r.err;
+  // The later same.txt replaced the earlier: told, and not a whole success.
+  ASSERT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("1 fichier en a remplacé un autre du même nom : same.txt"),
+            std::string::npos)
+      << r.err;
   // d1 (e3.bin, same.txt) on disk 1, d3 (e1.bin, same.txt) from disk 2 on.
   EXPECT_LT(r.err.find("e3.bin"), r.err.find("e1.bin")) << r.err;
   EXPECT_EQ(TestDirectory::readFile(work.join("rest/same.txt")),

@@ -263,5 +263,89 @@ TEST_F(CliOptions, ListLongShowsEachEntrysChecksumAndNoChecksumsWritesThePlainFo
   }
 }
 
+// A set holding files named like its own volumes, restored into the folder it is read from:
+// those entries are named as not restored and the volumes stay as they were; the others are
+// restored, and the restore fails.
+TEST(CliRestoreOverItsSet, NeverWritesOverAVolumeOfTheSetBeingRead) {
+  for (const std::string form : {"", " --no-attributes"}) {
+    SCOPED_TRACE(form);
+    TestDirectory work;
+    work.writeFile("src/pak.001", "not a volume\n");
+    work.writeFile("src/PAK.002", "nor this\n");
+    work.writeFile("src/other.txt", "kept\n");
+    work.writeFile("src/big.bin", std::string(9000, 'b'));
+    work.makeDirectory("set");
+    ASSERT_EQ(runCli("backup --disk-size 4096" + form + " --to " + quoted(work.join("set")) +
+                         " pak.001 PAK.002 other.txt big.bin",
+                     work.join("src"))
+                  .status,
+              0);
+    std::map<std::string, std::vector<std::uint8_t>> before;
+    std::string last;
+    for (const auto& e : fs::directory_iterator(work.join("set"))) {
+      before[e.path().filename().string()] = TestDirectory::readFile(e.path().string());
+      last = std::max(last, e.path().string());
+    }
+    ASSERT_GE(before.size(), 3u);
+    const CliResult r =
+        runCli("restore " + test::quoted(last) + " " + quoted(work.join("set")), work.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const std::string name : {"pak.001", "PAK.002"}) {
+      EXPECT_NE(r.err.find("Le fichier " + name +
+                           " prendrait la place d'un volume du backup en cours de lecture"),
+                std::string::npos)
+          << r.err;
+    }
+    for (const auto& [name, bytes] : before) {
+      EXPECT_EQ(TestDirectory::readFile(work.join("set/" + name)), bytes) << name;
+    }
+    EXPECT_EQ(TestDirectory::readFile(work.join("set/other.txt")),
+              (std::vector<std::uint8_t>{'k', 'e', 'p', 't', '\n'}));
+    EXPECT_TRUE(fs::exists(work.join("set/big.bin")));
+  }
+}
+
+// Without the tree, entries of one name replace each other (the later wins, the format's rule):
+// the backup says so at its end, the restore counts and names them and fails; with the tree
+// nothing is replaced and nothing is said.
+TEST(CliSameNames, ReplacedEntriesAreCountedAndNamed) {
+  TestDirectory work;
+  work.writeFile("src/d1/same.txt", "first\n");
+  work.writeFile("src/d2/same.txt", "mid\n");
+  work.writeFile("src/d3/same.txt", "last\n");
+  work.writeFile("src/d1/copyright", "a\n");
+  work.writeFile("src/d2/copyright", "b\n");
+  work.writeFile("src/d1/alone.txt", "alone\n");
+  work.makeDirectory("flat");
+  work.makeDirectory("tree");
+  const CliResult flat =
+      runCli("backup --recurse --to " + quoted(work.join("flat")) + " d1 d2 d3", work.join("src"));
+  EXPECT_EQ(flat.status, 0) << flat.err;
+  EXPECT_NE(flat.err.find("sans --tree, 3 fichiers portent le nom d'un autre déjà sauvé"),
+            std::string::npos)
+      << flat.err;
+  EXPECT_NE(flat.err.find(": copyright, same.txt"), std::string::npos) << flat.err;
+  const CliResult restored = runCli(
+      "restore " + quoted(work.join("flat/pak.001")) + " " + quoted(work.join("r1")), work.path());
+  EXPECT_EQ(restored.status, 1);
+  EXPECT_NE(
+      restored.err.find(
+          "sans --tree, 3 fichiers en ont remplacé un autre du même nom : copyright, same.txt"),
+      std::string::npos)
+      << restored.err;
+  EXPECT_EQ(TestDirectory::readFile(work.join("r1/same.txt")),
+            (std::vector<std::uint8_t>{'l', 'a', 's', 't', '\n'}));
+
+  const CliResult tree = runCli(
+      "backup --recurse --tree --to " + quoted(work.join("tree")) + " d1 d2 d3", work.join("src"));
+  EXPECT_EQ(tree.status, 0);
+  EXPECT_EQ(tree.err.find("nom d'un autre"), std::string::npos) << tree.err;
+  const CliResult whole =
+      runCli("restore --tree " + quoted(work.join("tree/pak.001")) + " " + quoted(work.join("r2")),
+             work.path());
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.err.find("remplacé"), std::string::npos) << whole.err;
+}
+
 }  // namespace
 }  // namespace pavek::test

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +75,11 @@ class RealBlockDevice : public MediaRoundTrip {
         ASSERT_TRUE(run(format_ + image)) << image;
       }
     }
+    // removable:N counts the machine's drives, so a loop disk another test attaches or
+    // detaches meanwhile would move ours: one such test at a time, across processes.
+    lock_ = ::open("/tmp/pavek-real-block-device.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock_, 0);
+    ASSERT_EQ(::flock(lock_, LOCK_EX), 0);
     auto node = run("losetup -f --show " + image_(1));
     if (!node) GTEST_SKIP() << "no free loop device";
     node_ = *node;
@@ -87,9 +94,11 @@ class RealBlockDevice : public MediaRoundTrip {
       }
       run("losetup -d " + node_);
     }
+    if (lock_ >= 0) ::close(lock_);
     MediaRoundTrip::TearDown();
   }
 
+  int lock_ = -1;
   std::string image_(int d) const { return images_.join("disk" + std::to_string(d) + ".img"); }
   // Takes the disk out (the program must have unmounted it) and puts disk d in.
   Answer swap(int d) {

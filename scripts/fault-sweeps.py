@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Fault sweeps of pavek-cli over real files (not part of ctest).
+
+1. Truncations and byte flips: a raw, a compressed, a protected and a --no-checksums set
+   spanning several small disks are damaged one way at a time (a volume cut at a position, one
+   byte flipped); each time `test` and `restore --tree` run on the damaged copy. Every run is
+   counted as
+     refused    - exit status not 0 and no restored file differs from its source without a word
+     whole      - exit 0 and every restored file equals its source
+     SILENT     - exit 0 but a restored file differs or is missing (a fault reported as success)
+     crash/hang - killed by a signal, or still running after the time limit
+   A flip inside a file's data of a --no-checksums set has nothing to be caught by; such runs
+   are counted apart as "unguarded".
+2. SIGKILL then recover: a backup is killed at 20 moments, `recover` finishes the set, and
+   every file it says it saved must restore whole.
+
+Usage: scripts/fault-sweeps.py [--cli build/cli/pavek-cli] [--source DIR] [--cases N]
+"""
+
+import argparse
+import filecmp
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TIME_LIMIT = 60
+
+
+def run(cli, args, cwd, env, timeout=TIME_LIMIT):
+    try:
+        p = subprocess.run([cli] + args, cwd=cwd, env=env, capture_output=True, timeout=timeout)
+        return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
+    except subprocess.TimeoutExpired:
+        return "hang", "", ""
+
+
+def files_under(root):
+    out = {}
+    for d, _, names in os.walk(root):
+        for n in names:
+            p = os.path.join(d, n)
+            if os.path.isfile(p) and not os.path.islink(p):
+                out[os.path.relpath(p, root)] = p
+    return out
+
+
+def restored_matches(source, rest):
+    """True when every regular file restored equals its source and none is missing."""
+    want = files_under(source)
+    got = files_under(rest)
+    for rel, path in want.items():
+        back = got.get(rel)
+        if back is None or not filecmp.cmp(path, back, shallow=False):
+            return False
+    return True
+
+
+def volumes(folder):
+    return sorted(f for f in os.listdir(folder) if f[:4] == "pak." and f[4:].isdigit())
+
+
+def classify(cli, damaged, source, work, env, code):
+    last = os.path.join(damaged, volumes(damaged)[-1])
+    extra = ["--code-file", code] if code else []
+    t = run(cli, ["test", "--quiet"] + extra + [last], work, env)
+    rest = tempfile.mkdtemp(dir=work)
+    r = run(cli, ["restore", "--tree", "--quiet"] + extra + [last, rest], work, env)
+    whole = restored_matches(os.path.join(source, "src"), os.path.join(rest, "src"))
+    shutil.rmtree(rest, ignore_errors=True)
+    results = []
+    for status in (t[0], r[0]):
+        if status == "hang":
+            results.append("hang")
+        elif status < 0:
+            results.append("crash")
+        elif status == 0:
+            results.append("whole" if whole else "SILENT")
+        else:
+            results.append("refused")
+    return results
+
+
+def sweep_damage(cli, work, env, source, kinds, cases, rng):
+    figures = {}
+    code = os.path.join(work, "code")
+    with open(code, "w") as f:
+        f.write("sésame\n")
+    for name, options in kinds:
+        out = os.path.join(work, "set-" + name)
+        os.mkdir(out)
+        words = ["backup", "--recurse", "--tree", "--quiet", "--disk-size", "65536"] + options
+        if "--protect" in options:
+            words += ["--code-file", code]
+        status, _, err = run(cli, words + ["--to", out, "src"], source, env)
+        if status != 0:
+            print(f"{name}: backup failed: {err}", file=sys.stderr)
+            continue
+        vols = volumes(out)
+        for damage in ("cut", "flip"):
+            counts = {}
+            for _ in range(cases):
+                damaged = tempfile.mkdtemp(dir=work)
+                for v in vols:
+                    shutil.copy(os.path.join(out, v), damaged)
+                victim = os.path.join(damaged, rng.choice(vols))
+                size = os.path.getsize(victim)
+                at = rng.randrange(0, size)
+                unguarded = False
+                if damage == "cut":
+                    os.truncate(victim, at)
+                else:
+                    with open(victim, "r+b") as f:
+                        f.seek(at)
+                        b = f.read(1)
+                        f.seek(at)
+                        f.write(bytes([b[0] ^ (1 << rng.randrange(8))]))
+                    # Without checksums a flip inside data has nothing to catch it.
+                    unguarded = "--no-checksums" in options
+                for result in classify(cli, damaged, source, work, env,
+                                       code if "--protect" in options else None):
+                    if result == "SILENT" and unguarded:
+                        result = "unguarded"
+                    counts[result] = counts.get(result, 0) + 1
+                shutil.rmtree(damaged, ignore_errors=True)
+            figures[(name, damage)] = counts
+    return figures
+
+
+def sweep_kills(cli, work, env, source, moments, rng):
+    figures = {"killed": 0, "ended first": 0, "nothing whole yet": 0, "recover failed": 0,
+               "saved whole": 0, "saved damaged": 0, "files saved": 0, "crash/hang": 0}
+    state = os.path.join(work, "state")
+    # The moments spread over one backup's length.
+    timed = os.path.join(work, "timed")
+    os.mkdir(timed)
+    began = time.monotonic()
+    run(cli, ["backup", "--recurse", "--tree", "--quiet", "--disk-size", "65536", "--to", timed,
+              "src"], source, dict(env, XDG_STATE_HOME=state))
+    length = time.monotonic() - began
+    for moment in range(moments):
+        out = os.path.join(work, f"kill{moment}")
+        os.mkdir(out)
+        shutil.rmtree(state, ignore_errors=True)
+        kenv = dict(env, XDG_STATE_HOME=state)
+        p = subprocess.Popen([cli, "backup", "--recurse", "--tree", "--quiet", "--disk-size", "65536",
+                              "--to", out, "src"], cwd=source, env=kenv,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(length * (moment + 0.5) / moments)
+        p.send_signal(signal.SIGKILL)
+        p.wait()
+        if p.returncode != -signal.SIGKILL:
+            figures["ended first"] += 1
+            continue
+        figures["killed"] += 1
+        status, said, err = run(cli, ["recover", out], work, kenv)
+        if status == "hang" or (isinstance(status, int) and status < 0):
+            figures["crash/hang"] += 1
+            continue
+        vols = volumes(out)
+        if status == 1 and "aucun fichier n'est entier" in err:
+            figures["nothing whole yet"] += 1
+            continue
+        if status == 0 and "déjà terminé" in said:
+            figures["finished before the kill"] = figures.get("finished before the kill", 0) + 1
+        elif not vols or status != 0 or "dans " not in said:
+            figures["recover failed"] += 1
+            continue
+        rest = tempfile.mkdtemp(dir=work)
+        r = run(cli, ["restore", "--tree", "--quiet", os.path.join(out, vols[-1]), rest], work,
+                kenv)
+        src = os.path.join(source, "src")
+        good = True
+        n = 0
+        for rel, path in files_under(os.path.join(rest, "src")).items():
+            n += 1
+            if not filecmp.cmp(path, os.path.join(src, rel), shallow=False):
+                good = False
+        figures["files saved"] += n
+        figures["saved whole" if good and r[0] == 0 else "saved damaged"] += 1
+        shutil.rmtree(rest, ignore_errors=True)
+    return figures
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", default=os.path.join(here, "..", "build", "cli", "pavek-cli"))
+    parser.add_argument("--source", default="/usr/share/doc")
+    parser.add_argument("--cases", type=int, default=60)
+    parser.add_argument("--moments", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=25)
+    a = parser.parse_args()
+    rng = random.Random(a.seed)
+    cli = os.path.abspath(a.cli)
+    work = tempfile.mkdtemp(prefix="pavek-sweep-")
+    env = dict(os.environ, XDG_STATE_HOME=os.path.join(work, "state"), TMPDIR=work)
+    try:
+        source = os.path.join(work, "tree")
+        os.mkdir(source)
+        # A few hundred KB of real files, so that every set spans several 64K disks.
+        src = os.path.join(source, "src")
+        os.mkdir(src)
+        total = 0
+        for d in sorted(os.listdir(a.source)):
+            path = os.path.join(a.source, d)
+            if not os.path.isdir(path) or os.path.islink(path):
+                continue
+            shutil.copytree(path, os.path.join(src, d), symlinks=True, ignore_dangling_symlinks=True)
+            total = sum(os.path.getsize(p) for p in files_under(src).values())
+            if total > 600 * 1024:
+                break
+        kinds = [("raw", []), ("compressed", ["--compress-each"]), ("protected", ["--protect"]),
+                 ("no-checksums", ["--no-checksums"])]
+        print(f"source: {len(files_under(src))} files, {total} bytes from {a.source}")
+        figures = sweep_damage(cli, work, env, source, kinds, a.cases, rng)
+        for (name, damage), counts in figures.items():
+            shown = ", ".join(f"{k} {v}" for k, v in sorted(counts.items()))
+            print(f"{name:13} {damage:4} ({2 * a.cases} runs of test and restore): {shown}")
+        kills = sweep_kills(cli, work, env, source, a.moments, rng)
+        print("SIGKILL then recover: " + ", ".join(f"{k} {v}" for k, v in kills.items()))
+        silent = sum(c.get("SILENT", 0) + c.get("crash", 0) + c.get("hang", 0)
+                     for c in figures.values())
+        silent += kills["saved damaged"] + kills["crash/hang"]
+        return 1 if silent else 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,9 +1,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "cli/backup_sources.h"
 #include "cli/cli_ui.h"
@@ -186,6 +189,16 @@ int BackupCommand(const OptionParser& options) {
   }
   if (options.value("--code-file") && !options.has("--protect")) {
     return usageError("--code-file ne sert qu'avec --protect");
+  }
+  // Compression threads: one per core, at most 8, unless told.
+  unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  if (auto text = options.value("--threads")) {
+    unsigned n = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), n);
+    if (error != std::errc() || end != text->data() + text->size() || n < 1 || n > 64) {
+      return usageError("--threads : un nombre de 1 à 64");
+    }
+    threads = n;
   }
   std::optional<std::pair<std::uint64_t, std::uint32_t>> diskSize;
   if (auto size = options.value("--disk-size")) {
@@ -452,6 +465,7 @@ int BackupCommand(const OptionParser& options) {
                           .tree = options.has("--tree"),
                           .checksums = !options.has("--no-checksums"),
                           .compressEach = options.has("--compress-each"),
+                          .threads = threads,
                           .attributes = attributes});
     runner = &backup;
     // The run repaints before each item and once before finishing: where the line moves on.

@@ -53,6 +53,9 @@ constexpr std::array kBackupOptions = {
          "(droits, propriétaires, dates, liens, répertoires vides, tubes, liens\n"
          "physiques, noms de toute sorte) ; --no-checksums l'implique"),
     valued("--name", "NAME"),
+    valued("--threads", "N",
+           "compresse sur N fils d'exécution (par défaut un par cœur, 8 au plus) ;\n"
+           "le backup est octet pour octet le même quel que soit N"),
     valued("--disk-size", "SIZE",
            "chaque volume est un disk neuf de cette taille (octets, 4096 au\n"
            "moins, ou 360K, 720K, 1.2M, 1.44M, 2.88M) ; tous les volumes restent\n"

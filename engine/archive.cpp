@@ -566,11 +566,17 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
   if (const auto size = fileSize(path); size && *size <= kCompressInMemoryUpTo) {
     std::vector<std::uint8_t> stream;
     bool ok = false;
-    try {
-      stream.reserve(static_cast<std::size_t>(*size) + 512);
-      ok = CompressFileToMemory(path, stream, hooks) == CodecResult::Done;
-    } catch (const std::exception&) {
-      // Met again, with its message, through the temporary file below.
+    auto ready = ahead_ ? ahead_->take(path, [this] { ui_.pumpMessages(); }) : std::nullopt;
+    if (ready) {
+      stream = std::move(ready->bytes);
+      ok = true;
+    } else {
+      try {
+        stream.reserve(static_cast<std::size_t>(*size) + 512);
+        ok = CompressFileToMemory(path, stream, hooks) == CodecResult::Done;
+      } catch (const std::exception&) {
+        // Met again, with its message, through the temporary file below.
+      }
     }
     if (abort_ != 0) return ItemEnd::Stop;
     if (ok) {
@@ -579,9 +585,11 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
         temporaryFailure();
         return ItemEnd::Stop;
       }
-      return storeSmaller(
-          path, name, locator, s1, stream.size(), *sourceLength, crc.value(),
+      const ItemEnd end = storeSmaller(
+          path, name, locator, s1, stream.size(), *sourceLength, ready ? ready->crc : crc.value(),
           [&](Locator& at) { return storeOnDisks([&] { return WriteStoredForm(stream); }, at); });
+      if (compress_ == 0) ahead_.reset();  // nothing more is compressed
+      return end;
     }
   }
 
@@ -628,6 +636,11 @@ std::string Archive::plainName(std::string_view name) {
     if (c == '/') c = '_';
   }
   return shortNames_.shortForm(safe);
+}
+
+void Archive::compressAhead(const std::vector<std::string>& items, unsigned threads) {
+  if (compress_ == 0 || threads < 2 || finished_) return;
+  ahead_ = std::make_unique<CompressionAhead>(items, threads, checksums_);
 }
 
 AddFileResult Archive::AddFile(std::string_view path) {

@@ -12,6 +12,7 @@
 
 #include "engine/archive_options.h"
 #include "engine/attribute_collector.h"
+#include "engine/compression_ahead.h"
 #include "engine/crc32.h"
 #include "engine/long_name.h"
 #include "engine/name_clashes.h"
@@ -48,6 +49,10 @@ class Archive {
 
   // Once the set is finished, every AddFile answers Stop.
   AddFileResult AddFile(std::string_view path);
+  // With compression and more than one thread: the items AddFile will be given, in their
+  // order, so that the next small files are compressed on worker threads meanwhile. The set
+  // is byte for byte the one written without.
+  void compressAhead(const std::vector<std::string>& items, unsigned threads);
 
   // Writes the catalogue and the end record (also after a stop) and closes the last volume.
   // True when both were written, so that the set is readable. Only the first call does the
@@ -183,6 +188,7 @@ class Archive {
   bool checksums_ = true;
   // Short forms given to long names, and every name stored.
   LongName::Allocator shortNames_;
+  std::unique_ptr<CompressionAhead> ahead_;
   // The NAME field of the entry being added, when its name was shortened.
   std::optional<std::string> longNameField_;
   bool compressEach_ = false;

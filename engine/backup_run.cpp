@@ -55,6 +55,7 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
     outcome.end = BackupEnd::Cancelled;
     return outcome;
   }
+  archive.compressAhead(items, options_.threads);
   outcome.notAccessible = passedOver_;
   bool skipAll = askNoMore_;  // "Oui à tout": pass over every further file that cannot be stored
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/long_name.h"
 #include "engine/set_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pavek::CatalogueEntry entry;
     std::size_t count = 0;
     while (pavek::readEntry(catalogue, origin, pavek::FileStatus{}, entry)) {
-      // The name field holds at most 79 bytes; a long name rebuilt from the extra string more.
+      // The name field holds at most 79 bytes; a long name rebuilt from the extra string at
+      // most what that string and the field can hold together.
       if (entry.storedName.size() > pavek::kMaxEntryName) __builtin_trap();
-      if (entry.name.size() > pavek::LongName::kMaxName) __builtin_trap();
+      if (entry.name.size() > pavek::kEntryStringLimit + pavek::kMaxEntryName) __builtin_trap();
       if (++count > size) __builtin_trap();  // every entry consumes bytes
     }
   }

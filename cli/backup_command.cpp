@@ -240,6 +240,15 @@ int BackupCommand(const OptionParser& options) {
     }
   } else {
     target = fs::weakly_canonical(fs::absolute(toText), ec);
+    // Made when it is not there, as restore makes DEST.
+    if (!ec && !fs::exists(fs::symlink_status(target, ec))) {
+      fs::create_directories(target, ec);
+      if (ec) {
+        std::fprintf(stderr, "pavek-cli backup : impossible de créer le répertoire %s : %s\n",
+                     target.c_str(), ec.message().c_str());
+        return kFailedStatus;
+      }
+    }
     if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
   }
   std::vector<fs::path> sources;

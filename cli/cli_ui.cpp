@@ -92,6 +92,8 @@ Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons butto
   repeats_ = volume == lastRequested_ ? repeats_ + 1 : 0;
   lastRequested_ = volume;
   if (diskChange_) diskChange_(volume);
+  // What the disk check says of a full disk goes on a line of its own.
+  if (diskReady_ && progress_ != nullptr) progress_->clear();
   // A disk that is there but was not taken (another set's) is not offered a second time.
   if (repeats_ == 0 && (!diskReady_ || diskReady_(volume))) return Answer::Ok;
   if (progress_ != nullptr) progress_->clear();

@@ -165,6 +165,10 @@ def sweep_kills(cli, work, env, source, moments, rng):
         if status == 1 and "aucun fichier n'est entier" in err:
             figures["nothing whole yet"] += 1
             continue
+        if status == 2 and "aucun backup inachevé" in err:
+            # Killed between the removal of its work file and its exit: nothing to finish.
+            figures["finished before the kill"] = figures.get("finished before the kill", 0) + 1
+            continue
         if status == 0 and "déjà terminé" in said:
             figures["finished before the kill"] = figures.get("finished before the kill", 0) + 1
         elif not vols or status != 0 or "dans " not in said:

@@ -221,7 +221,7 @@ TEST_F(CliSet, UsageErrorsExitTwoAndWriteNothing) {
       "backup" + to + " ../code",      // outside the source root
       "backup" + to + " missing.txt",  // names nothing
       "backup" + to + " --quick-clear --disk-size 360K tree",
-      "backup --to " + quoted(work.join("nowhere")) + " tree",
+      // (a --to folder not there yet is made: CliRefusal.BackupMakesTheTargetFolder)
       "backup" + to + " --name ../evil tree",
       "backup" + to + " --disk-size 12Q tree",
       "backup" + to + " --protect --disk-size 360K tree",  // no code and nobody to ask

@@ -148,5 +148,18 @@ TEST_F(CliRefusal, AnEarlierVolumeOrAMissingFileSaysToGiveTheLast) {
   }
 }
 
+// --to names a folder not made yet: the backup makes it, as restore makes DEST.
+TEST_F(CliRefusal, BackupMakesTheTargetFolder) {
+  const CliResult r =
+      runCli("backup --to " + quoted(work.join("new/deeper")) + " notes.txt", work.join("q"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(work.join("new/deeper/pak.001")));
+  work.writeFile("file", "x");
+  const CliResult under =
+      runCli("backup --to " + quoted(work.join("file/sub")) + " notes.txt", work.join("q"));
+  EXPECT_NE(under.status, 0);
+  EXPECT_NE(under.err.find("impossible de créer le répertoire"), std::string::npos) << under.err;
+}
+
 }  // namespace
 }  // namespace pavek::test

@@ -61,6 +61,7 @@ floppies=$(median "cd '$tree' && '$cli' backup --quiet --tree --recurse --disk-s
 line "backup, 1.44M volumes" "$floppies" "one volume" "$one" "1.3x at most"
 
 # The sets the reading commands work on.
+rm -rf "$scratch/tarset" "$scratch/set" "$scratch/cset"
 mkdir -p "$scratch/tarset" "$scratch/set" "$scratch/cset"
 (cd "$tree" && tar -cf "$scratch/tarset/t.tar" . && "$cli" backup --quiet --tree --recurse --to "$scratch/set" . &&
   "$cli" backup --quiet --tree --recurse --compress-each --to "$scratch/cset" .) >/dev/null 2>&1

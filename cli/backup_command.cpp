@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
-#include <thread>
 
 #include "cli/backup_sources.h"
 #include "cli/cli_ui.h"
@@ -190,8 +189,8 @@ int BackupCommand(const OptionParser& options) {
   if (options.value("--code-file") && !options.has("--protect")) {
     return usageError("--code-file ne sert qu'avec --protect");
   }
-  // Compression threads: one per core, at most 8, unless told.
-  unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  // Compression threads: one unless told (more are not faster yet on every machine).
+  unsigned threads = 1;
   if (auto text = options.value("--threads")) {
     unsigned n = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), n);

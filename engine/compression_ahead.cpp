@@ -46,7 +46,7 @@ CompressionAhead::~CompressionAhead() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  work_.notify_all();
   for (auto& worker : workers_) worker.join();
 }
 
@@ -54,7 +54,7 @@ void CompressionAhead::work() {
   std::unique_lock lock(mutex_);
   const std::size_t ahead = kAheadPerWorker * workers_.size();
   for (;;) {
-    changed_.wait(lock, [&] {
+    work_.wait(lock, [&] {
       return stopping_ || (next_ < slots_.size() && next_ - taken_ < ahead && held_ < kHeldBytes);
     });
     if (stopping_) return;
@@ -91,7 +91,7 @@ void CompressionAhead::work() {
       slot.modified = modified;
       held_ += size;
     }
-    changed_.notify_all();
+    ready_.notify_one();
   }
 }
 
@@ -111,14 +111,14 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(std::string_view 
   for (; taken_ < at; ++taken_) drop(slots_[taken_]);
   Slot& slot = slots_[at];
   ++taken_;
-  changed_.notify_all();  // room for one more ahead
+  work_.notify_one();  // room for one more ahead
   while (slot.state == State::Waiting || slot.state == State::Working) {
     if (slot.state == State::Waiting && next_ <= at) {
       // Not begun: the writer compresses it itself rather than wait for a worker.
       drop(slot);
       return std::nullopt;
     }
-    changed_.wait_for(lock, std::chrono::milliseconds(20));
+    ready_.wait_for(lock, std::chrono::milliseconds(20));
     if (pump) {
       lock.unlock();
       pump();

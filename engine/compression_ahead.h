@@ -55,9 +55,10 @@ class CompressionAhead {
   const bool checksums_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t next_ = 0;   // the next slot a worker takes up
-  std::size_t taken_ = 0;  // the next slot the writer may take
+  std::condition_variable work_;   // a worker may take up the next file
+  std::condition_variable ready_;  // a file the writer waits for is done
+  std::size_t next_ = 0;           // the next slot a worker takes up
+  std::size_t taken_ = 0;          // the next slot the writer may take
   std::uint64_t held_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> workers_;

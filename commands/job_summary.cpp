@@ -90,6 +90,7 @@ std::string JobSummary::text() const {
     out += "Fichiers restaurés : " + std::to_string(files) + " (" + readableSize(bytes) + ")\n";
     out += "Endommagés ou non restaurés : " + std::to_string(damaged) + "\n";
     out += "Remplacés (même nom) : " + std::to_string(replaced) + "\n";
+    if (replaced > 0 && !replacedNames.empty()) out += "  " + replacedNames + "\n";
   }
   out += "Durée : " + readableDuration(seconds) + "\n";
   if (!leftOut.empty()) {

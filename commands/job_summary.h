@@ -26,6 +26,7 @@ struct JobSummary {
   std::vector<LeftOut> leftOut;
   std::uint64_t damaged = 0;   // restore: entries that could not be restored
   std::uint64_t replaced = 0;  // restore: files that took the place of one of the same name
+  std::string replacedNames;   // restore: those names, listed for the box
   bool diskReleased = false;   // the last disk may be taken out
 
   // At most this many left-out files are named in the box; the rest are counted.

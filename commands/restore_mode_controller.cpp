@@ -105,6 +105,8 @@ void RestoreModeController::extract(const std::vector<std::size_t>& indices,
   JobSummary summary;
   summary.kind = JobSummary::Kind::Restore;
   restorer_->showProgress();
+  // Same-named entries restored without the tree are counted for this restore alone.
+  restorer_->clearReplaced();
   for (const std::size_t g : indices) {
     // Each entry tells the user itself why it could not be restored; the next one follows.
     const CatalogueEntry& entry = restorer_->entries()[g];
@@ -120,6 +122,8 @@ void RestoreModeController::extract(const std::vector<std::size_t>& indices,
     }
   }
   restorer_->finishRestore(indices.size() == restorer_->entries().size());
+  summary.replaced = restorer_->replaced().count();
+  summary.replacedNames = restorer_->replaced().listed();
   summary.seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
           .count();

@@ -372,6 +372,33 @@ TEST_F(RestoreModeTest, OfTwoEntriesWithOneNameTheLastWrittenWins) {
   EXPECT_EQ(files.at("same.txt"), sourceBytes("q/same.txt"));
 }
 
+// Without the tree, the box at the end counts the entries that replaced a file of their name
+// and names them; a later restore counts afresh.
+TEST_F(RestoreModeTest, TheEndOfARestoreWithoutTheTreeCountsAndNamesTheReplaced) {
+  file("p/same.txt", 100, 1);
+  file("q/same.txt", 200, 2);
+  file("r/same.txt", 250, 3);
+  file("s/other.txt", 300, 4);
+  writeSet({"p/same.txt", "q/same.txt", "r/same.txt", "s/other.txt"}, false);
+  browseDestination();
+  enter();
+  selectTexts({"same.txt"});
+  ui.expectMessage(kOnlySelected, Answer::Yes);
+  commands->restoreMode().Restore();
+  ASSERT_EQ(view.summaries.size(), 1u);
+  EXPECT_EQ(view.summaries.back().files, 3u);
+  EXPECT_EQ(view.summaries.back().replaced, 2u);
+  EXPECT_EQ(view.summaries.back().replacedNames, "same.txt");
+  EXPECT_NE(view.summaries.back().text().find("Remplacés (même nom) : 2\n  same.txt\n"),
+            std::string::npos);
+  selectTexts({"other.txt"});
+  ui.expectMessage(kOnlySelected, Answer::Yes);
+  commands->restoreMode().Restore();
+  ASSERT_EQ(view.summaries.size(), 2u);
+  EXPECT_EQ(view.summaries.back().replaced, 0u);
+  EXPECT_EQ(restoredFiles().at("same.txt"), sourceBytes("r/same.txt"));
+}
+
 // A stop confirmed in the progress window during a whole restore: what follows is not
 // restored, and the dialog still lists the files again and goes back to selection mode.
 TEST_F(RestoreModeTest, AStopDuringAWholeRestoreStillLeavesRestoreMode) {

@@ -382,10 +382,11 @@ TEST_F(RestoreModeTest, TheEndOfARestoreWithoutTheTreeCountsAndNamesTheReplaced)
   writeSet({"p/same.txt", "q/same.txt", "r/same.txt", "s/other.txt"}, false);
   browseDestination();
   enter();
+  const std::size_t boxes = view.summaries.size();  // the backup's own
   selectTexts({"same.txt"});
   ui.expectMessage(kOnlySelected, Answer::Yes);
   commands->restoreMode().Restore();
-  ASSERT_EQ(view.summaries.size(), 1u);
+  ASSERT_EQ(view.summaries.size(), boxes + 1);
   EXPECT_EQ(view.summaries.back().files, 3u);
   EXPECT_EQ(view.summaries.back().replaced, 2u);
   EXPECT_EQ(view.summaries.back().replacedNames, "same.txt");
@@ -394,7 +395,7 @@ TEST_F(RestoreModeTest, TheEndOfARestoreWithoutTheTreeCountsAndNamesTheReplaced)
   selectTexts({"other.txt"});
   ui.expectMessage(kOnlySelected, Answer::Yes);
   commands->restoreMode().Restore();
-  ASSERT_EQ(view.summaries.size(), 2u);
+  ASSERT_EQ(view.summaries.size(), boxes + 2);
   EXPECT_EQ(view.summaries.back().replaced, 0u);
   EXPECT_EQ(restoredFiles().at("same.txt"), sourceBytes("r/same.txt"));
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace pavek {
 
@@ -124,11 +125,10 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
       return fd;
     }
     const std::string part = relative.substr(from, cut - from);
-    int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0 && errno == ENOENT && create) {
-      if (::mkdirat(fd, part.c_str(), 0777) == 0 || errno == EEXIST) {
-        next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      }
+    // Made first when it may be: a restore mostly makes the directories it goes into.
+    int next = -1;
+    if (!create || ::mkdirat(fd, part.c_str(), 0777) == 0 || errno == EEXIST) {
+      next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (next < 0) {
       cause = causeOf(errno);
@@ -159,6 +159,52 @@ std::optional<std::string> TreeRestore::placeFile(const AttributeRow& row, std::
     return std::nullopt;
   }
   return destination_ + (destination_.back() == '/' ? "" : "/") + relative;
+}
+
+TreeRestore::Slot::Slot(Slot&& other) noexcept
+    : directory(std::exchange(other.directory, -1)),
+      owned(std::exchange(other.owned, false)),
+      name(std::move(other.name)),
+      hostPath(std::move(other.hostPath)) {}
+
+TreeRestore::Slot::~Slot() {
+  if (owned && directory >= 0) ::close(directory);
+}
+
+std::optional<TreeRestore::Slot> TreeRestore::slotOf(const AttributeRow& row, std::string& cause) {
+  const std::string relative = relativeOf(row);
+  Slot slot;
+  bool borrowed = false;
+  slot.directory = openParent(relative, true, slot.name, cause, &borrowed);
+  if (slot.directory < 0) return std::nullopt;
+  slot.owned = !borrowed;
+  slot.hostPath = destination_ + (destination_.back() == '/' ? "" : "/") + relative;
+  return slot;
+}
+
+void TreeRestore::applyToOpen(int fd, const AttributeRow& row) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    problem(row, "le fichier restauré n'est plus là");
+    return;
+  }
+  bool given = false;
+  if (asRoot_) {
+    const unsigned user = userOf(row);
+    const unsigned group = groupOf(row);
+    if (st.st_uid != user || st.st_gid != group) {
+      given = true;
+      if (::fchown(fd, user, group) != 0) problem(row, "propriétaire : " + causeOf(errno));
+    }
+  }
+  // After the owner: giving a file away clears its set-user and set-group bits.
+  if ((given || (st.st_mode & 07777) != row.mode) && ::fchmod(fd, row.mode) != 0) {
+    problem(row, "droits : " + causeOf(errno));
+  }
+  const struct timespec times[2] = {
+      {static_cast<time_t>(row.atimeSeconds), static_cast<long>(row.atimeNanoseconds)},
+      {static_cast<time_t>(row.mtimeSeconds), static_cast<long>(row.mtimeNanoseconds)}};
+  if (::futimens(fd, times) != 0) problem(row, "dates : " + causeOf(errno));
 }
 
 unsigned TreeRestore::userOf(const AttributeRow& row) {

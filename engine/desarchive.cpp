@@ -254,6 +254,8 @@ std::optional<ExtractResult> Desarchive::ExtractNewEntry(
     const std::function<void(int)>& beforePlacing) {
   // Leaving what is there asks first whether it is there: the general way.
   if (options_.keepExisting || directory < 0 || name.empty()) return std::nullopt;
+  // Refused the general way, with its message.
+  if (volumes_.namesAVolume(hostFile)) return std::nullopt;
   scrambler_.resetKey();
   failure_ = EntryFailure::None;
   if (abortSet()) return stopped();

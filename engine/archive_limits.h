@@ -24,6 +24,8 @@ inline constexpr std::int64_t kAskPerFormBelow = 16 << 20;
 inline constexpr std::uint64_t kMaxEntryRecord =
     kMaxEntryName + 1 + kEntryStringLimit + kLocatorSize + kStatusSize;
 inline constexpr std::size_t kReadBuffer = 64 * 1024;
+// A file item is read in pieces of this size.
+inline constexpr std::size_t kSourceBuffer = 256 * 1024;
 // Files up to this size are compressed into memory instead of a temporary file.
 inline constexpr std::uint64_t kCompressInMemoryUpTo = 4 << 20;
 

@@ -72,6 +72,21 @@ Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes
   return writeStoredBytes(form, bytes.size(), read, false, nullptr);
 }
 
+Archive::StoredForm Archive::WriteStoredForm(OpenSource& source, Crc32* crc) {
+  scrambler_.resetKey();
+  writeFailed_ = false;
+  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
+  StoredForm form;
+  form.opened = true;
+  if (abort_ != 0) return form;
+  source.rewind();
+  const auto length = static_cast<std::uint64_t>(source.status().st_size);
+  if (length > kUint32Max) return form;
+  return writeStoredBytes(
+      form, length, [&](std::uint8_t* to, std::size_t n) { return source.read(to, n); }, false,
+      crc);
+}
+
 Archive::StoredForm Archive::writeStoredBytes(
     StoredForm form, std::uint64_t total,
     const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, bool catalogue,
@@ -143,7 +158,9 @@ Archive::StoredForm Archive::storeOnDisks(const std::function<StoredForm()>& wri
 
 bool Archive::sourceChanged(std::string_view path) {
   if (!watching_) return false;  // a file of the writer's own (the attribute record)
-  const auto now = SourceSnapshot::of(path);
+  const auto now = !source_            ? SourceSnapshot::of(path)
+                   : source_->restat() ? std::optional<SourceSnapshot>(source_->snapshot())
+                                       : std::nullopt;
   if (readFrom_ && now && *now == *readFrom_) return false;
   if (!lastReading_) return true;
   changed_.emplace_back(path);
@@ -157,7 +174,10 @@ Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name,
                                    const FileStatus& s1) {
   locator.method = 0;
   Crc32 crc;
-  const StoredForm form = storeOnDisks(std::string(path), locator, checksums_ ? &crc : nullptr);
+  Crc32* const into = checksums_ ? &crc : nullptr;
+  const StoredForm form =
+      source_ && watching_ ? storeOnDisks([&] { return WriteStoredForm(*source_, into); }, locator)
+                           : storeOnDisks(std::string(path), locator, into);
   if (!form.opened) return ItemEnd::NotAccessible;
   if (!form.complete) return cutShort();
   locator.storedLength = form.length;

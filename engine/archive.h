@@ -104,6 +104,9 @@ class Archive {
   // A file's stored form from the item opened once for its whole storing.
   StoredForm WriteStoredForm(OpenSource& source, Crc32* crc);
   AddFileResult addItem(std::string_view path);
+  // Makes the next count of free space ask the platform when a stored form of that length
+  // ends near the end of the disk.
+  void askNearTheEnd(std::uint64_t length);
   StoredForm writeStoredBytes(StoredForm form, std::uint64_t total,
                               const std::function<std::size_t(std::uint8_t*, std::size_t)>& read,
                               bool catalogue, Crc32* crc);

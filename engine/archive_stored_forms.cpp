@@ -33,14 +33,20 @@ bool archive_limits::compressInto(std::string_view source, const std::string& ta
   }
 }
 
+void Archive::askNearTheEnd(std::uint64_t length) {
+  // The platform is asked afresh once per stored form that ends near the end of a disk only:
+  // before, the count goes on down (what else fills the disk there ends in a write error,
+  // which is handled).
+  const std::int64_t free = FreeSpace();
+  if (free < kAskPerFormBelow && free - static_cast<std::int64_t>(length) < kAskPerFormNear) {
+    estimateValid_ = false;
+  }
+}
+
 Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool catalogue,
                                              Crc32* crc) {
   scrambler_.resetKey();
   writeFailed_ = false;
-  // The platform is asked afresh once per stored form near the end of a disk only: far from
-  // it the count goes on down (what else fills the disk there ends in a write error, which is
-  // handled).
-  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
   StoredForm form;
   FileHandle in = FileHandle::open(fileName, "rb");
   form.opened = in.isOpen();
@@ -50,6 +56,7 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
 
   const auto length = in.length();
   if (!length || *length > kUint32Max) return form;
+  askNearTheEnd(*length);
   return writeStoredBytes(
       form, *length, [&](std::uint8_t* to, std::size_t n) { return in.read(to, n); }, catalogue,
       crc);
@@ -58,7 +65,7 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
 Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes) {
   scrambler_.resetKey();
   writeFailed_ = false;
-  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
+  askNearTheEnd(bytes.size());
   StoredForm form;
   form.opened = true;
   if (abort_ != 0 || bytes.size() > kUint32Max) return form;
@@ -75,13 +82,13 @@ Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes
 Archive::StoredForm Archive::WriteStoredForm(OpenSource& source, Crc32* crc) {
   scrambler_.resetKey();
   writeFailed_ = false;
-  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
   StoredForm form;
   form.opened = true;
   if (abort_ != 0) return form;
   source.rewind();
   const auto length = static_cast<std::uint64_t>(source.status().st_size);
   if (length > kUint32Max) return form;
+  askNearTheEnd(length);
   return writeStoredBytes(
       form, length, [&](std::uint8_t* to, std::size_t n) { return source.read(to, n); }, false,
       crc);

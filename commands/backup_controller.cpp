@@ -138,6 +138,7 @@ void BackupController::write(char driveLetter) {
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
           .count();
+  // The end-of-job box says once that the disk can come out; without that box, a box of its own.
   if (lastOutcome_->finished) {
     JobSummary summary = JobSummary::ofBackup(*lastOutcome_, seconds);
     if (incrementChoice_) {
@@ -148,8 +149,7 @@ void BackupController::write(char driveLetter) {
       summary.deleted = incrementChoice_->record.deleted.size();
     }
     view_.showJobSummary(summary);
-  }
-  if (lastOutcome_->mediumOut) {
+  } else if (lastOutcome_->mediumOut) {
     ui_.messageBox(kMediumOutText, "Backup", Buttons::Ok, Icon::None);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "engine/restore_name.h"
 #include "platform/dos_path.h"
+#include "platform/ui_text.h"
 #include "selection/selection_file.h"
 
 namespace pavek::cli {
@@ -37,7 +38,8 @@ std::optional<std::vector<std::string>> BackupSources::readPathList(const std::s
                                                                     bool nul) {
   const auto text = readWhole(file);
   if (!text) {
-    std::fprintf(stderr, "pavek-cli backup : impossible de lire la liste %s\n", file.c_str());
+    std::fputs(fillIn(tx("pavek-cli backup : impossible de lire la liste %1\n"), file).c_str(),
+               stderr);
     return std::nullopt;
   }
   const char separator = nul ? '\0' : '\n';
@@ -62,8 +64,9 @@ std::optional<std::shared_ptr<ExcludeRules>> BackupSources::excludeRules(
   for (const auto& file : options.values("--exclude-from")) {
     const auto text = readWhole(file);
     if (!text) {
-      std::fprintf(stderr, "pavek-cli backup : impossible de lire les motifs de %s\n",
-                   file.c_str());
+      std::fputs(
+          fillIn(tx("pavek-cli backup : impossible de lire les motifs de %1\n"), file).c_str(),
+          stderr);
       return std::nullopt;
     }
     for (const auto& pattern : ExcludeRules::parseLines(*text)) rules->add(pattern);
@@ -81,19 +84,21 @@ bool BackupSources::loadSelection(const std::string& file, SelectionList& list, 
   for (const auto problem : problems) {
     switch (problem) {
       case SelectionFile::Problem::Unreadable:
-        std::fprintf(stderr, "pavek-cli backup : %s : Impossible de lire ce fichier\n",
-                     file.c_str());
+        std::fputs(
+            fillIn(tx("pavek-cli backup : %1 : Impossible de lire ce fichier\n"), file).c_str(),
+            stderr);
         usable = false;
         break;
       case SelectionFile::Problem::Corrupt:
-        std::fprintf(stderr, "pavek-cli backup : %s : Fichier corrompu.\n", file.c_str());
+        std::fputs(fillIn(tx("pavek-cli backup : %1 : Fichier corrompu.\n"), file).c_str(), stderr);
         usable = false;
         break;
       case SelectionFile::Problem::Missing:
-        std::fprintf(stderr,
-                     "pavek-cli backup : %s : Certains fichiers n'ont pu etre trouvés, ils ont "
-                     "été vidés de la liste\n",
-                     file.c_str());
+        std::fputs(fillIn(tx("pavek-cli backup : %1 : Certains fichiers n'ont pu etre trouvés, "
+                             "ils ont été vidés de la liste\n"),
+                          file)
+                       .c_str(),
+                   stderr);
         missing = true;
         break;
     }
@@ -161,8 +166,9 @@ std::optional<std::vector<std::string>> BackupSources::increment(
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
   if (!out) {
-    std::fprintf(stderr, "pavek-cli backup : impossible d'écrire l'enregistrement %s\n",
-                 path.c_str());
+    std::fputs(
+        fillIn(tx("pavek-cli backup : impossible d'écrire l'enregistrement %1\n"), path).c_str(),
+        stderr);
     return std::nullopt;
   }
   kept.push_back(std::string(1, kIncrementDrive) + ":\\" + std::string(IncrementRecord::kName));

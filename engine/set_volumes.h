@@ -50,6 +50,9 @@ class SetVolumes {
   // Where reading is in the open volume, and its length, for the volume gauge.
   std::uint64_t position() const { return position_; }
   std::uint64_t length() const { return volumeLength_; }
+  // The set adopted: its identifier (the first bytes of every volume) and volume name ("pak").
+  std::uint16_t setIdentifier() const { return setIdentifier_; }
+  const std::string& archiveName() const { return archiveName_; }
 
  private:
   bool openForReading();

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "platform/ui_text.h"
 #include "progress/progress_figures.h"
 
 namespace pavek {
@@ -37,6 +38,8 @@ bool WindowLanguage::install(UiLanguage language) {
   QCoreApplication::removeTranslator(&windowTranslator());
   QCoreApplication::removeTranslator(&qtTranslator());
   g_language = language;
+  // The texts of the layers below the window (the engine's messages, the end-of-job box) follow.
+  setTextLanguage(language);
   if (language == UiLanguage::English) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     ProgressFigures::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));

@@ -8,8 +8,9 @@ namespace pavek {
 
 // The window's side of the interface language: the translation of its own texts (none for
 // French, their own language), Qt's texts (the buttons of message boxes, file dialogs), the
-// locale figures are written in, and the folder of help pages. The language itself is decided
-// by uiLanguage(); this only installs it.
+// locale figures are written in, the folder of help pages, and the language of the texts the
+// layers below hand up (setTextLanguage). The language itself is decided by uiLanguage(); this
+// only installs it.
 class WindowLanguage {
  public:
   // Installs what the language needs in the running application and drops what the previous

@@ -42,6 +42,10 @@
         <source>%1 différence(s) entre le backup et %2 :</source>
         <translation>%1 difference(s) between the backup and %2:</translation>
     </message>
+    <message>
+        <source>&amp;Depuis un backup...</source>
+        <translation>&amp;Since a backup...</translation>
+    </message>
 </context>
 <context>
     <name>pavek::ExclusionsDialog</name>
@@ -135,6 +139,43 @@
     <message>
         <source>Aide de PAVEK Backup/Restore - %1</source>
         <translation>PAVEK Backup/Restore Help - %1</translation>
+    </message>
+</context>
+<context>
+    <name>pavek::IncrementDialog</name>
+    <message>
+        <source>Depuis un backup</source>
+        <translation>Since a backup</translation>
+    </message>
+    <message>
+        <source>Les prochains backups ne sauveront que ce qui a changé depuis un backup
+fait avec l&apos;arbre. Choisissez le lecteur où insérer son dernier disk ;
+pour une chaîne, choisissez le backup complet, puis chaque incrémental
+dans l&apos;ordre.</source>
+        <translation>The next backups will save only what changed since a backup
+made with the tree. Choose the drive where its last disk goes;
+for a chain, choose the full backup, then each incremental one
+in order.</translation>
+    </message>
+    <message>
+        <source>Actuellement : %1</source>
+        <translation>Now: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Lecteur :</source>
+        <translation>&amp;Drive:</translation>
+    </message>
+    <message>
+        <source>&amp;Lire le backup</source>
+        <translation>&amp;Read the backup</translation>
+    </message>
+    <message>
+        <source>Backup &amp;complet</source>
+        <translation>&amp;Full backup</translation>
+    </message>
+    <message>
+        <source>&amp;Annuler</source>
+        <translation>&amp;Cancel</translation>
     </message>
 </context>
 <context>

@@ -159,8 +159,12 @@ TEST(WindowLanguage, TheWindowSpeaksTheDesktopsLanguage) {
     const Texts* expected;
   };
   const Case cases[] = {
-      {"en_US.UTF-8", &kEnglish}, {"en_GB.UTF-8", &kEnglish}, {"fr_FR.UTF-8", &kFrench},
-      {"C", &kFrench},            {"", &kFrench},             {"de_DE.UTF-8", &kFrench},
+      {"en_US.UTF-8", &kEnglish},
+      {"en_GB.UTF-8", &kEnglish},
+      {"fr_FR.UTF-8", &kFrench},
+      {"C", &kFrench},
+      {"", &kFrench},
+      {"de_DE.UTF-8", &kFrench},
   };
   test::TestDirectory dir;
   for (const Case& c : cases) {
@@ -175,8 +179,9 @@ TEST(WindowLanguage, TheWindowSpeaksTheDesktopsLanguage) {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=WindowLanguage.TheWindowSpeaksTheDesktopsLanguage")});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=WindowLanguage.TheWindowSpeaksTheDesktopsLanguage")});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
     EXPECT_EQ(readTexts(output), *c.expected);

@@ -24,6 +24,95 @@
 
 namespace pavek::cli {
 
+namespace {
+
+// Restores the chosen entries in their order; false when one of them failed or a stop came.
+// recordRestored tells whether the entry at recordIndex came back whole.
+bool restoreChosen(SetOpening& set, TerminalProgress& progress,
+                   const std::vector<std::size_t>& chosen, std::optional<std::size_t> recordIndex,
+                   bool tree, bool& recordRestored) {
+  bool ok = true;
+  for (const std::size_t index : chosen) {
+    const CatalogueEntry& e = set.entries()[index];
+    set.setCurrentEntry(&e);
+    // A compressed entry is written twice: the stored form, then the expanded file.
+    const std::uint64_t expanded = e.status.st_size > 0
+                                       ? static_cast<std::uint64_t>(e.status.st_size)
+                                       : e.locator.storedLength;
+    progress.beginItem(e.name, e.locator.storedLength,
+                       e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
+    const ExtractResult result = set.set().extract(e, set.destinationDirectory(), tree);
+    progress.endItem();
+    if (recordIndex && index == *recordIndex && result == ExtractResult::Done) {
+      recordRestored = true;
+    }
+    if (result == ExtractResult::KeptExisting) {
+      progress.clear();
+      std::fprintf(stderr, "%s existe déjà, il est laissé tel quel.\n", ShownName(e.name).c_str());
+      continue;
+    }
+    if (result == ExtractResult::Stopped && StopSignals::requested()) {
+      progress.clear();
+      std::fputs("Erreur : Restauration interrompue\n", stderr);
+      ok = false;
+      break;
+    }
+    if (result != ExtractResult::Done) {
+      progress.clear();
+      if (!set.causeShown()) {
+        std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", ShownName(e.name).c_str());
+      }
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// Tells which set an incremental one follows, applies its deletions when asked, and removes
+// the record from DEST; false when a deletion failed.
+bool applyRecord(const std::string& destination, bool applyDeletionsToo) {
+  const std::string recordPath = destination + "/" + std::string(IncrementRecord::kName);
+  const auto record = IncrementBase::recordAt(recordPath);
+  if (!record) return true;
+  bool ok = true;
+  std::fprintf(stderr,
+               "Backup incrémental : il suit le backup %s (identifiant %04x), à restaurer "
+               "avant lui dans DEST.\n",
+               record->referenceName.c_str(), record->referenceIdentifier);
+  if (applyDeletionsToo) {
+    if (applyDeletions(destination, record->deleted) != 0) ok = false;
+    std::fprintf(stderr, "%zu fichier(s) supprimé(s) depuis le backup %s.\n",
+                 record->deleted.size(), record->referenceName.c_str());
+  }
+  // The record is this program's bookkeeping, not a file of the tree.
+  std::error_code removed;
+  std::filesystem::remove(recordPath, removed);
+  return ok;
+}
+
+// Tells what makes the restore less than whole once every entry was tried; false when
+// something does.
+bool tellWhatIsMissing(SetOpening& set) {
+  bool ok = true;
+  // Without the tree, the later of two entries of one name replaced the earlier.
+  if (const NameClashes& replaced = set.set().replaced(); replaced.count() != 0) {
+    std::fprintf(stderr,
+                 "Erreur : sans --tree, %zu fichier%s en %s remplacé un autre du même nom : %s\n",
+                 replaced.count(), replaced.count() > 1 ? "s" : "",
+                 replaced.count() > 1 ? "ont" : "a", ShownName(replaced.listed()).c_str());
+    ok = false;
+  }
+  // An entry count lowered by damage leaves entries unread: the restore is not whole.
+  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
+    std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
+                 static_cast<unsigned long long>(left));
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
+
 int RestoreCommand(const OptionParser& options) {
   if (options.positional().size() < 2 || (options.has("--quiet") && options.has("--verbose"))) {
     return HelpText::usageError("restore");
@@ -81,79 +170,19 @@ int RestoreCommand(const OptionParser& options) {
   set.reader().ShowProgress();
   // Named entries are taken in the order of their places in the set: each disk once.
   if (words.size() > 2) chosen = extractionOrder(set.entries(), std::move(chosen));
-  for (const std::size_t index : chosen) {
-    const CatalogueEntry& e = set.entries()[index];
-    set.setCurrentEntry(&e);
-    // A compressed entry is written twice: the stored form, then the expanded file.
-    const std::uint64_t expanded = e.status.st_size > 0
-                                       ? static_cast<std::uint64_t>(e.status.st_size)
-                                       : e.locator.storedLength;
-    progress.beginItem(e.name, e.locator.storedLength,
-                       e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
-    const ExtractResult result =
-        set.set().extract(e, set.destinationDirectory(), options.has("--tree"));
-    progress.endItem();
-    if (recordIndex && index == *recordIndex && result == ExtractResult::Done) {
-      recordRestored = true;
-    }
-    if (result == ExtractResult::KeptExisting) {
-      progress.clear();
-      std::fprintf(stderr, "%s existe déjà, il est laissé tel quel.\n", ShownName(e.name).c_str());
-      continue;
-    }
-    if (result == ExtractResult::Stopped && StopSignals::requested()) {
-      progress.clear();
-      std::fputs("Erreur : Restauration interrompue\n", stderr);
-      status = kFailedStatus;
-      break;
-    }
-    if (result != ExtractResult::Done) {
-      progress.clear();
-      if (!set.causeShown()) {
-        std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", ShownName(e.name).c_str());
-      }
-      status = kFailedStatus;
-    }
+  if (!restoreChosen(set, progress, chosen, recordIndex, options.has("--tree"), recordRestored)) {
+    status = kFailedStatus;
   }
   set.setCurrentEntry(nullptr);
   // Links and what else has no data come last, then the directories' modes and times.
   if (!set.set().finishRestore(words.size() <= 2).empty()) status = kFailedStatus;
   set.reader().HideProgress();
   progress.clear();
-  if (recordRestored) {
-    const std::string recordPath =
-        destination.lexically_normal().string() + "/" + std::string(IncrementRecord::kName);
-    if (const auto record = IncrementBase::recordAt(recordPath)) {
-      std::fprintf(stderr,
-                   "Backup incrémental : il suit le backup %s (identifiant %04x), à restaurer "
-                   "avant lui dans DEST.\n",
-                   record->referenceName.c_str(), record->referenceIdentifier);
-      if (options.has("--apply-deletions")) {
-        if (applyDeletions(destination.lexically_normal().string(), record->deleted) != 0) {
-          status = kFailedStatus;
-        }
-        std::fprintf(stderr, "%zu fichier(s) supprimé(s) depuis le backup %s.\n",
-                     record->deleted.size(), record->referenceName.c_str());
-      }
-      // The record is this program's bookkeeping, not a file of the tree.
-      std::error_code removed;
-      std::filesystem::remove(recordPath, removed);
-    }
-  }
-  // Without the tree, the later of two entries of one name replaced the earlier.
-  if (const NameClashes& replaced = set.set().replaced(); replaced.count() != 0) {
-    std::fprintf(stderr,
-                 "Erreur : sans --tree, %zu fichier%s en %s remplacé un autre du même nom : %s\n",
-                 replaced.count(), replaced.count() > 1 ? "s" : "",
-                 replaced.count() > 1 ? "ont" : "a", ShownName(replaced.listed()).c_str());
+  if (recordRestored &&
+      !applyRecord(destination.lexically_normal().string(), options.has("--apply-deletions"))) {
     status = kFailedStatus;
   }
-  // An entry count lowered by damage leaves entries unread: the restore is not whole.
-  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
-    std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
-                 static_cast<unsigned long long>(left));
-    status = kFailedStatus;
-  }
+  if (!tellWhatIsMissing(set)) status = kFailedStatus;
   return status;
 }
 

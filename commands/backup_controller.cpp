@@ -112,8 +112,10 @@ void BackupController::write(char driveLetter) {
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
           .count();
-  if (lastOutcome_->finished) view_.showJobSummary(JobSummary::ofBackup(*lastOutcome_, seconds));
-  if (lastOutcome_->mediumOut) {
+  // The end-of-job box says once that the disk can come out; without that box, a box of its own.
+  if (lastOutcome_->finished) {
+    view_.showJobSummary(JobSummary::ofBackup(*lastOutcome_, seconds));
+  } else if (lastOutcome_->mediumOut) {
     ui_.messageBox(kMediumOutText, "Backup", Buttons::Ok, Icon::None);
   }
 }

@@ -16,12 +16,12 @@ namespace pavek {
 BackupMenu::BackupMenu(MainCommands& commands, QWidget* dialog)
     : QObject(dialog), commands_(commands), dialog_(dialog) {
   // No child of the dialog: its controls are the template's.
-  menu_ = new QMenu(QStringLiteral("&Backup"));
+  menu_ = new QMenu(tr("&Backup"));
   menu_->setObjectName(QStringLiteral("backupMenu"));
-  exclude_ = menu_->addAction(QStringLiteral("&Exclure..."));
+  exclude_ = menu_->addAction(tr("&Exclure..."));
   exclude_->setObjectName(QStringLiteral("exclude"));
   connect(exclude_, &QAction::triggered, this, &BackupMenu::Exclude);
-  compare_ = menu_->addAction(QStringLiteral("&Comparer"));
+  compare_ = menu_->addAction(tr("&Comparer"));
   compare_->setObjectName(QStringLiteral("compare"));
   connect(compare_, &QAction::triggered, this, &BackupMenu::Compare);
   // Comparer needs an open set.
@@ -56,14 +56,12 @@ void BackupMenu::Compare() {
   auto* box = new QDialog(dialog_);
   result_ = box;
   box->setObjectName(QStringLiteral("compareResult"));
-  box->setWindowTitle(QStringLiteral("Comparer"));
+  box->setWindowTitle(tr("Comparer"));
   auto* layout = new QVBoxLayout(box);
   const QString folder = QString::fromStdString(commands_.compare().comparedFolder());
   layout->addWidget(new QLabel(
-      lines.empty() ? QStringLiteral("Aucune différence entre le backup et %1.").arg(folder)
-                    : QStringLiteral("%1 différence(s) entre le backup et %2 :")
-                          .arg(lines.size())
-                          .arg(folder),
+      lines.empty() ? tr("Aucune différence entre le backup et %1.").arg(folder)
+                    : tr("%1 différence(s) entre le backup et %2 :").arg(lines.size()).arg(folder),
       box));
   auto* list = new QListWidget(box);
   list->setObjectName(QStringLiteral("differences"));

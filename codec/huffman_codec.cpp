@@ -206,8 +206,7 @@ CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::u
 }
 
 CodecResult CompressFileToMemoryBelow(std::string_view sourcePath, std::uint64_t limit,
-                                      std::vector<std::uint8_t>& stream,
-                                      const CodecHooks& hooks) {
+                                      std::vector<std::uint8_t>& stream, const CodecHooks& hooks) {
   const CodecResult result = run([&] { compressToMemoryBelow(sourcePath, limit, stream, hooks); });
   if (result != CodecResult::Done) stream.clear();
   return result;

@@ -1,7 +1,9 @@
 #include "engine/compression_ahead.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -27,6 +29,14 @@ std::optional<SourceSnapshot> regularFile(const std::string& host) {
 }
 
 }  // namespace
+
+unsigned CompressionAhead::defaultThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  unsigned cores = std::thread::hardware_concurrency();
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<unsigned>(CPU_COUNT(&set));
+  return std::clamp(cores, 1u, 8u);
+}
 
 CompressionAhead::CompressionAhead(const std::vector<std::string>& paths, unsigned threads,
                                    bool checksums, std::uint64_t budget)
@@ -104,6 +114,7 @@ void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::siz
   lock.lock();
   const bool ok = result == CodecResult::Done || result == CodecResult::Larger;
   if (ok && !slot.dropped) {
+    stream.sourceSize = seen->size;
     slot.stream = std::move(stream);
     slot.seen = *seen;
     ++made_;

@@ -33,7 +33,11 @@ class CompressionAhead {
     // False when the stream would not be shorter than the file: then it is not kept (bytes
     // is empty) and the file is stored as it is.
     bool shrinks = true;
+    std::uint64_t sourceSize = 0;  // the file's length as the worker read it
   };
+
+  // One per processor this process may run on, at most 8: beyond, the writer cannot keep up.
+  static unsigned defaultThreads();
 
   // paths: the DOS paths of the items in the order the writer takes them.
   CompressionAhead(const std::vector<std::string>& paths, unsigned threads, bool checksums,

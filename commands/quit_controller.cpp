@@ -1,13 +1,17 @@
 #include "commands/quit_controller.h"
 
 #include "platform/drive_table.h"
+#include "platform/media_source.h"
 
 namespace pavek {
 
 void QuitController::Quit() {
   if (ui_.messageBox("Voulez-vous vraiment quitter l'application ?", "Attention", Buttons::YesNo,
                      Icon::Stop) == Answer::Yes) {
-    DriveTable::handBackAll();  // a medium this program mounted is unmounted before it ends
+    // A medium this program mounted is unmounted before it ends, and the person told so.
+    if (DriveTable::handBackAll()) {
+      ui_.messageBox(kMediumOutText, "Quit", Buttons::Ok, Icon::None);
+    }
     view_.endProgram();
   }
 }

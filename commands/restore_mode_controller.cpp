@@ -1,6 +1,7 @@
 #include "commands/restore_mode_controller.h"
 
 #include <chrono>
+#include <optional>
 
 #include "commands/busy_scope.h"
 #include "engine/extraction_order.h"
@@ -98,8 +99,8 @@ std::vector<std::size_t> RestoreModeController::selectedEntries() const {
   return indices;
 }
 
-void RestoreModeController::extract(const std::vector<std::size_t>& indices,
-                                    const std::string& destination) {
+JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indices,
+                                          const std::string& destination) {
   BusyScope busy(view_);
   const auto started = std::chrono::steady_clock::now();
   JobSummary summary;
@@ -127,7 +128,7 @@ void RestoreModeController::extract(const std::vector<std::size_t>& indices,
   summary.seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
           .count();
-  view_.showJobSummary(summary);
+  return summary;
 }
 
 void RestoreModeController::restoreEntries() {
@@ -147,19 +148,26 @@ void RestoreModeController::restoreEntries() {
                      Buttons::YesNo, Icon::None) == Answer::Yes;
 
   if (onlySelected && n > 0 && n != count) {
-    if (restorer_) extract(extractionOrder(catalogue(), selectedEntries()), destination);
+    if (restorer_) {
+      view_.showJobSummary(extract(extractionOrder(catalogue(), selectedEntries()), destination));
+    }
     browsing_.RefreshFiles();
     if (restorer_) restorer_->hideProgress();
     return;
   }
+  std::optional<JobSummary> summary;
   if (restorer_) {
     std::vector<std::size_t> all(count);
     for (std::size_t i = 0; i < count; ++i) all[i] = i;
-    extract(all, destination);
+    summary = extract(all, destination);
   }
   ReleaseRestoreData();
-  if (mediumOut_) {
-    ui_.messageBox(kMediumOutText, "Restore", Buttons::Ok, Icon::None);
+  // The end-of-job box comes once the disk is handed back, and says it can come out.
+  if (summary) {
+    summary->diskReleased = mediumOut_;
+    view_.showJobSummary(*summary);
+  } else {
+    tellMediumOut();
   }
   selection_.ClearSelection();
   browsing_.RefreshFiles();
@@ -170,12 +178,18 @@ void RestoreModeController::LeaveRestoreMode() {
   ui_.messageBox("Vous abandonner donc le mode restore ...", "Attention", Buttons::Ok, Icon::None);
   setMode(DialogMode::Selection);
   ReleaseRestoreData();
+  tellMediumOut();
 }
 
 void RestoreModeController::LeaveRestoreModeForBackup() {
   setMode(DialogMode::Selection);
   ReleaseRestoreData();
+  tellMediumOut();
   selection_.ClearSelection();
+}
+
+void RestoreModeController::tellMediumOut() {
+  if (mediumOut_) ui_.messageBox(kMediumOutText, "Restore", Buttons::Ok, Icon::None);
 }
 
 }  // namespace pavek

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/browsing_controller.h"
+#include "commands/job_summary.h"
 #include "commands/main_view.h"
 #include "commands/selection_controller.h"
 #include "engine/opened_set.h"
@@ -58,9 +59,12 @@ class RestoreModeController {
   void restoreEntries();
   // The catalogue indices of the list's selected items, for items that stand for one.
   std::vector<std::size_t> selectedEntries() const;
-  void extract(const std::vector<std::size_t>& indices, const std::string& destination);
+  // Restores the entries and returns what the end-of-job box says of it.
+  JobSummary extract(const std::vector<std::size_t>& indices, const std::string& destination);
   void setMode(DialogMode mode);
   void ReleaseRestoreData();
+  // After a release that no end-of-job box follows: says once that the disk can come out.
+  void tellMediumOut();
 
   SelectionList& selection_;
   SelectionController& selectionCommands_;

@@ -139,6 +139,17 @@ class Archive {
   ItemEnd storeRaw(std::string_view path, std::string_view name, Locator locator,
                    const FileStatus& s1);
   ItemEnd cutShort();
+  // The name an entry is stored under (shortened when long); nullopt when the format cannot
+  // hold it.
+  std::optional<std::string> storedName(std::string_view name);
+  // Stores one file item; nullopt when it was stored and AddFile goes on to count it.
+  std::optional<AddFileResult> storeFile(std::string_view path, std::string_view name,
+                                         std::string_view plain, Locator locator,
+                                         const FileStatus& s1,
+                                         const std::optional<AttributeCollector::Plan>& plan);
+  // Reads and stores the file, a second time when it changed while it was read.
+  ItemEnd readAndStore(std::string_view path, std::string_view name, Locator locator,
+                       const FileStatus& s1);
   // Whether the source changed since readFrom_ was taken; on the last reading a change is
   // told and noted instead.
   bool sourceChanged(std::string_view path);

@@ -25,6 +25,8 @@ void takeTimes(const struct stat& st, AttributeRow& row) {
   row.mtimeNanoseconds = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
   row.atimeSeconds = static_cast<std::int64_t>(st.st_atim.tv_sec);
   row.atimeNanoseconds = static_cast<std::uint32_t>(st.st_atim.tv_nsec);
+  row.changeTime = AttributeRow::Time{static_cast<std::int64_t>(st.st_ctim.tv_sec),
+                                      static_cast<std::uint32_t>(st.st_ctim.tv_nsec)};
 }
 
 std::optional<std::string> linkTarget(const std::string& path, std::size_t size) {

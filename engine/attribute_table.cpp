@@ -134,6 +134,15 @@ bool readField(Reader& row, AttributeRow& out) {
       for (auto& piece : out.pieces) piece = value.u32();
       break;
     }
+    case AttributeTable::Tag::ChangeTime: {
+      if (length != 12) return false;
+      AttributeRow::Time time;
+      time.seconds = value.i64();
+      time.nanoseconds = value.u32();
+      if (time.nanoseconds >= 1000000000u) return false;
+      out.changeTime = time;
+      break;
+    }
     default:
       break;  // a later version's field: skipped
   }
@@ -179,6 +188,15 @@ std::vector<std::uint8_t> AttributeTable::pack() const {
     field(w, Tag::Path, row.path);
     if (!row.owner.empty()) field(w, Tag::Owner, row.owner);
     if (!row.group.empty()) field(w, Tag::Group, row.group);
+    if (row.changeTime) {
+      std::string time;
+      for (int i = 0; i < 8; ++i) {
+        time += static_cast<char>(static_cast<std::uint8_t>(
+            static_cast<std::uint64_t>(row.changeTime->seconds) >> (8 * i)));
+      }
+      time += u32Text({row.changeTime->nanoseconds});
+      field(w, Tag::ChangeTime, time);
+    }
     if (row.kind == AttributeRow::Kind::Symlink) field(w, Tag::LinkTarget, row.linkTarget);
     if (row.kind == AttributeRow::Kind::HardLink) field(w, Tag::LinkRow, u32Text({row.linkRow}));
     if (row.kind == AttributeRow::Kind::CharDevice || row.kind == AttributeRow::Kind::BlockDevice) {

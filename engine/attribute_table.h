@@ -67,6 +67,15 @@ struct AttributeRow {
   // Large file: the further catalogue entries whose data follows the first entry's.
   std::vector<std::uint32_t> pieces;
 
+  // The change time (ctime) the file had when it was read, for a later set to compare; a
+  // restore cannot set it. nullopt in rows of sets written before it was kept.
+  struct Time {
+    std::int64_t seconds = 0;
+    std::uint32_t nanoseconds = 0;
+    bool operator==(const Time&) const = default;
+  };
+  std::optional<Time> changeTime;
+
   bool operator==(const AttributeRow&) const = default;
 };
 
@@ -88,6 +97,7 @@ class AttributeTable {
     Device = 6,
     Runs = 7,
     Pieces = 8,
+    ChangeTime = 9,  // seconds i64, nanoseconds u32
   };
 
   AttributeTable() = default;

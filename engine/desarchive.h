@@ -64,6 +64,9 @@ class Desarchive {
   OpenResult openResult() const { return openResult_; }
   // 'P' or 'A', from the end marker.
   char origin() const { return origin_; }
+  // Once opened: the set's identifier and its volumes' name ("pak").
+  std::uint16_t setIdentifier() const { return volumes_.setIdentifier(); }
+  const std::string& archiveName() const { return volumes_.archiveName(); }
 
   // The entry count of the end record, bounded by what the extracted catalogue can hold.
   std::uint32_t EntryCount() const;

@@ -53,6 +53,9 @@ class SetVolumes {
   // The volume and offset the next byte of the stream is read from.
   StreamPlace place() const { return {volumeNumber_, offset_}; }
   std::uint64_t length() const { return volumeLength_; }
+  // The set adopted: its identifier (the first bytes of every volume) and volume name ("pak").
+  std::uint16_t setIdentifier() const { return setIdentifier_; }
+  const std::string& archiveName() const { return archiveName_; }
 
  private:
   bool openForReading();

@@ -26,12 +26,12 @@ const QString kCachesKey = QStringLiteral("exclusions/caches");
 ExclusionsDialog::ExclusionsDialog(const ExclusionsController::Settings& settings, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("exclusionsDialog"));
-  setWindowTitle(QStringLiteral("Exclure"));
+  setWindowTitle(tr("Exclure"));
   auto* layout = new QVBoxLayout(this);
-  auto* label = new QLabel(
-      QStringLiteral("Motifs à laisser de côté, un par ligne (* ? [a-z], comme tar --exclude) :\n"
-                     "*.o  build/  .git  /tmp (depuis la racine du lecteur)"),
-      this);
+  auto* label =
+      new QLabel(tr("Motifs à laisser de côté, un par ligne (* ? [a-z], comme tar --exclude) :\n"
+                    "*.o  build/  .git  /tmp (depuis la racine du lecteur)"),
+                 this);
   layout->addWidget(label);
   patterns_ = new QPlainTextEdit(this);
   patterns_->setObjectName(QStringLiteral("patterns"));
@@ -39,12 +39,12 @@ ExclusionsDialog::ExclusionsDialog(const ExclusionsController::Settings& setting
   for (const auto& p : settings.patterns) text += QString::fromStdString(p) + QLatin1Char('\n');
   patterns_->setPlainText(text);
   layout->addWidget(patterns_);
-  caches_ = new QCheckBox(QStringLiteral("Exclure le contenu des caches (CACHEDIR.TAG)"), this);
+  caches_ = new QCheckBox(tr("Exclure le contenu des caches (CACHEDIR.TAG)"), this);
   caches_->setObjectName(QStringLiteral("caches"));
   caches_->setChecked(settings.excludeCaches);
   layout->addWidget(caches_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(tr("Annuler"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);

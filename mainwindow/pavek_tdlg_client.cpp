@@ -50,12 +50,15 @@ struct MenuEntry {
 
 // Menu 300 in menu order.
 constexpr std::array<MenuEntry, 6> kMenu300 = {{
-    {MenuCommandId::EraseFiles, "&Efface fichier(s)."},
-    {MenuCommandId::MoveFiles, "&Déplace fichier(s)."},
-    {MenuCommandId::CopyFiles, "&Copie fichier(s)."},
-    {MenuCommandId::RenameFiles, "&Renommer fichier(s)"},
-    {MenuCommandId::NewDirectory, "&Nouveau répertoire."},
-    {MenuCommandId::ShowAttributes, "&Voir attributs."},
+    {MenuCommandId::EraseFiles, QT_TRANSLATE_NOOP("pavek::pavekTDLGClient", "&Efface fichier(s).")},
+    {MenuCommandId::MoveFiles, QT_TRANSLATE_NOOP("pavek::pavekTDLGClient", "&Déplace fichier(s).")},
+    {MenuCommandId::CopyFiles, QT_TRANSLATE_NOOP("pavek::pavekTDLGClient", "&Copie fichier(s).")},
+    {MenuCommandId::RenameFiles,
+     QT_TRANSLATE_NOOP("pavek::pavekTDLGClient", "&Renommer fichier(s)")},
+    {MenuCommandId::NewDirectory,
+     QT_TRANSLATE_NOOP("pavek::pavekTDLGClient", "&Nouveau répertoire.")},
+    {MenuCommandId::ShowAttributes,
+     QT_TRANSLATE_NOOP("pavek::pavekTDLGClient", "&Voir attributs.")},
 }};
 
 }  // namespace
@@ -142,13 +145,13 @@ void pavekTDLGClient::BuildControls() {
     return widget;
   };
 
-  label(QStringLiteral("Taille Sélection"), 197, 6, 63, 8);
-  label(QStringLiteral("Répertoires sources"), 87, 6, 96, 8);
+  label(tr("Taille Sélection"), 197, 6, 63, 8);
+  label(tr("Répertoires sources"), 87, 6, 96, 8);
   auto* logo = new LogoLabel(QPixmap(QStringLiteral(":/pavek/bitmap/logo.png")), this);
   place(logo, ControlId::Logo, QStringLiteral("Logo"), 7, 4, 72, 26);
-  button(ControlId::LoadSelection, QStringLiteral("C&harge select."), 6, 46, 66, 14);
-  button(ControlId::SaveSelection, QStringLiteral("&Sauve select."), 6, 62, 66, 14);
-  label(QStringLiteral("Lecteur selec"), 6, 87, 66, 8);
+  button(ControlId::LoadSelection, tr("C&harge select."), 6, 46, 66, 14);
+  button(ControlId::SaveSelection, tr("&Sauve select."), 6, 62, 66, 14);
+  label(tr("Lecteur selec"), 6, 87, 66, 8);
 
   driveCombo_ = new QComboBox(this);
   driveCombo_->setEditable(false);
@@ -160,12 +163,12 @@ void pavekTDLGClient::BuildControls() {
   driveCombo_->setMaxVisibleItems(std::max(3, listHeight / std::max(1, fontMetrics().height())));
   driveCombo_->resize(driveCombo_->width(), closedHeight);
 
-  button(ControlId::ArchiveName, QStringLiteral("&Nom archive"), 6, 111, 66, 14);
-  treeCheck_ = check(ControlId::TreeCheck, QStringLiteral("R/S arbr&e"), 141);
-  recurseCheck_ = check(ControlId::RecurseCheck, QStringLiteral("Rec&urs dir"), 157);
-  formatCheck_ = check(ControlId::FormatCheck, QStringLiteral("&Formater rap."), 173);
-  compressCheck_ = check(ControlId::CompressCheck, QStringLiteral("Co&mpression"), 189);
-  protectCheck_ = check(ControlId::ProtectCheck, QStringLiteral("&Protèger"), 205);
+  button(ControlId::ArchiveName, tr("&Nom archive"), 6, 111, 66, 14);
+  treeCheck_ = check(ControlId::TreeCheck, tr("R/S arbr&e"), 141);
+  recurseCheck_ = check(ControlId::RecurseCheck, tr("Rec&urs dir"), 157);
+  formatCheck_ = check(ControlId::FormatCheck, tr("&Formater rap."), 173);
+  compressCheck_ = check(ControlId::CompressCheck, tr("Co&mpression"), 189);
+  protectCheck_ = check(ControlId::ProtectCheck, tr("&Protèger"), 205);
 
   auto* shade = new QFrame(this);
   shade->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -173,15 +176,15 @@ void pavekTDLGClient::BuildControls() {
   place(shade, ControlId::Static, QString(), 6, 135, 66, 90);
   shade->lower();  // behind the five check boxes it frames
 
-  button(ControlId::Backup, QStringLiteral("Bac&kup"), 102, 199, 52, 24);
-  button(ControlId::Restore, QStringLiteral("&Restore"), 159, 199, 52, 24);
-  button(ControlId::About, QStringLiteral("&A propos"), 216, 199, 52, 24)->setDefault(true);
-  button(ControlId::Quit, QStringLiteral("&Quit"), 273, 199, 51, 24);
-  button(ControlId::ExpandSelected, QStringLiteral("E&tendre select."), 262, 186, 61, 10);
-  button(ControlId::RemoveSelected, QStringLiteral("Efface sé&lect."), 262, 175, 61, 10);
-  button(ControlId::ClearAll, QStringLiteral("Efface t&out"), 197, 175, 64, 10);
-  button(ControlId::ExpandAll, QStringLiteral("Eten&dre tout"), 197, 186, 64, 10);
-  button(ControlId::RefreshFiles, QStringLiteral("Rafra&ichit"), 124, 184, 64, 11);
+  button(ControlId::Backup, tr("Bac&kup"), 102, 199, 52, 24);
+  button(ControlId::Restore, tr("&Restore"), 159, 199, 52, 24);
+  button(ControlId::About, tr("&A propos"), 216, 199, 52, 24)->setDefault(true);
+  button(ControlId::Quit, tr("&Quit"), 273, 199, 51, 24);
+  button(ControlId::ExpandSelected, tr("E&tendre select."), 262, 186, 61, 10);
+  button(ControlId::RemoveSelected, tr("Efface sé&lect."), 262, 175, 61, 10);
+  button(ControlId::ClearAll, tr("Efface t&out"), 197, 175, 64, 10);
+  button(ControlId::ExpandAll, tr("Eten&dre tout"), 197, 186, 64, 10);
+  button(ControlId::RefreshFiles, tr("Rafra&ichit"), 124, 184, 64, 11);
 
   volBrow_ = list(ControlId::VolBrow, QStringLiteral("VolBrow"), 81, 21, 39, 160);
   fileBrow_ = list(ControlId::FileBrow, QStringLiteral("FileBrow"), 123, 21, 66, 160);
@@ -203,7 +206,7 @@ void pavekTDLGClient::BuildControls() {
   // The folder being browsed, on a line across the top of FileBrow.
   browsedFolder_ = new ElidedLabel(Qt::ElideMiddle, fileBrow_);
   browsedFolder_->setObjectName(QStringLiteral("browsedFolder"));
-  browsedFolder_->setAccessibleName(QStringLiteral("Répertoire parcouru"));
+  browsedFolder_->setAccessibleName(tr("Répertoire parcouru"));
   browsedFolder_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   browsedFolder_->setAutoFillBackground(true);
   browsedFolder_->setBackgroundRole(QPalette::Button);
@@ -263,9 +266,9 @@ void pavekTDLGClient::ArrangeGrowth() {
   for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (widget->objectName() != controlName(ControlId::Static)) continue;
     const QString name = widget->accessibleName();
-    if (name == QStringLiteral("Taille Sélection")) {
+    if (name == tr("Taille Sélection")) {
       layout_.setShare(widget, {1, 0, 0, 0});
-    } else if (name == QStringLiteral("Répertoires sources")) {
+    } else if (name == tr("Répertoires sources")) {
       layout_.setShare(widget, {0, kFiles, 0, 0});
     } else if (name.isEmpty()) {  // the shade round the options
       layout_.setShare(widget, {0, 0, 1, 0});
@@ -279,10 +282,10 @@ void pavekTDLGClient::resizeEvent(QResizeEvent* event) {
 }
 
 void pavekTDLGClient::BuildMenu() {
-  menu_ = new QMenu(QStringLiteral("&Gest. Fichier"), this);
+  menu_ = new QMenu(tr("&Gest. Fichier"), this);
   menu_->setObjectName(QStringLiteral("menu300"));
   for (const MenuEntry& entry : kMenu300) {
-    QAction* action = menu_->addAction(QString::fromUtf8(entry.text));
+    QAction* action = menu_->addAction(tr(entry.text));
     action->setObjectName(menuCommandName(entry.id));
     action->setData(toInt(entry.id));
   }
@@ -435,8 +438,10 @@ void pavekTDLGClient::DropPaths(const QStringList& hostPaths) {
     commands_->selection().AddEntry(dos->substr(0, cut + 1), directory ? "[" + name + "]" : name);
   }
   if (!outside.empty()) {
-    ui_.messageBox("Ces éléments ne sont sur aucun lecteur et n'ont pas été ajoutés :" + outside,
-                   "Attention", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(
+        tr("Ces éléments ne sont sur aucun lecteur et n'ont pas été ajoutés :").toStdString() +
+            outside,
+        tr("Attention").toStdString(), Buttons::Ok, Icon::Warning);
   }
 }
 
@@ -499,7 +504,7 @@ void pavekTDLGClient::showDiskEstimate(std::string_view text) {
 
 void pavekTDLGClient::setMode(DialogMode mode) {
   restoreMode_ = mode == DialogMode::Restore;
-  selected_->setAccessibleDescription(restoreMode_ ? QStringLiteral("Catalogue") : QString());
+  selected_->setAccessibleDescription(restoreMode_ ? tr("Catalogue") : QString());
   // The frame says it in its title and its status bar.
   emit modeShown(restoreMode_);
 }

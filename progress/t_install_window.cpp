@@ -20,7 +20,7 @@ TInstallWindow::TInstallWindow(std::uint16_t* abortFlag, StopQuestion question)
       Blank(QString::fromLatin1(kBlank.data(), static_cast<qsizetype>(kBlank.size()))),
       AbortFlag(abortFlag),
       question_(question ? std::move(question) : StopQuestion(&TInstallWindow::askStop)) {
-  setWindowTitle(QStringLiteral("Install"));
+  setWindowTitle(tr("Install"));
   setObjectName(QStringLiteral("TInstallWindow"));
   // A running backup must not end the program by being the last window left.
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -30,7 +30,7 @@ TInstallWindow::TInstallWindow(std::uint16_t* abortFlag, StopQuestion question)
     move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
   }
   if (AbortFlag != nullptr) *AbortFlag = 0;
-  stop_ = new QPushButton(QStringLiteral("&Stop"), this);
+  stop_ = new QPushButton(tr("&Stop"), this);
   stop_->setObjectName(QStringLiteral("stop"));
   stop_->setAutoDefault(false);
   connect(stop_, &QPushButton::clicked, this, [this] { close(); });
@@ -72,7 +72,7 @@ void TInstallWindow::setDisk(int number) {
 }
 
 QString TInstallWindow::diskText() const {
-  return disk_ > 0 ? QStringLiteral("Disk %1").arg(disk_) : QString();
+  return disk_ > 0 ? tr("Disk %1").arg(disk_) : QString();
 }
 
 QString TInstallWindow::figuresText() const {
@@ -160,9 +160,8 @@ void TInstallWindow::setStopQuestion(StopQuestion question) {
 }
 
 bool TInstallWindow::askStop(QWidget* window) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Attention"),
-                  QStringLiteral("Voulez-vous arreter ?"), QMessageBox::Yes | QMessageBox::No,
-                  window);
+  QMessageBox box(QMessageBox::Warning, tr("Attention"), tr("Voulez-vous arreter ?"),
+                  QMessageBox::Yes | QMessageBox::No, window);
   box.setDefaultButton(QMessageBox::Yes);
   box.setWindowModality(Qt::ApplicationModal);
   return box.exec() != QMessageBox::No;

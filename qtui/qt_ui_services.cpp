@@ -1,6 +1,7 @@
 #include "qtui/qt_ui_services.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -138,7 +139,7 @@ Answer QtUiServices::requestDisk(std::string_view text, int, char, Buttons butto
   // Only the first-disk request of a backup offers Cancel, and it carries the warning icon.
   const QMessageBox::Icon icon =
       buttons == Buttons::OkCancel ? QMessageBox::Warning : QMessageBox::NoIcon;
-  return runBox(fromUtf8(text), QStringLiteral("Requete"),
+  return runBox(fromUtf8(text), QCoreApplication::translate("pavek::QtUiServices", "Requete"),
                 buttons == Buttons::OkCancel ? Buttons::OkCancel : Buttons::Ok, icon);
 }
 

@@ -21,7 +21,7 @@ AboutDlg::AboutDlg(QWidget* parent)
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       units_(DialogUnits::dialogFont(8)) {
   setObjectName(QStringLiteral("AboutDlg"));
-  setWindowTitle(QStringLiteral("A propos ..."));
+  setWindowTitle(tr("A propos ..."));
   setFont(DialogUnits::dialogFont(8));
   const auto centred = [this](const QString& text, int x, int y, int w, int h) {
     auto* label = new QLabel(text, this);
@@ -31,8 +31,8 @@ AboutDlg::AboutDlg(QWidget* parent)
     return label;
   };
   title_ = centred(QStringLiteral("PAVEK Dorvel V1.00"), 39, 5, 129, 8);
-  subtitle_ = centred(QStringLiteral("Logiciel de backup PC/AMIGA"), 24, 79, 161, 12);
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  subtitle_ = centred(tr("Logiciel de backup PC/AMIGA"), 24, 79, 161, 12);
+  ok_ = new QPushButton(tr("OK"), this);
   ok_->setObjectName(QStringLiteral("ctl%1").arg(kOkButton));
   ok_->setGeometry(units_.rect(74, 95, 59, 14));
   // Enter is the box's own OK, not a press of this button.

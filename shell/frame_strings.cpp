@@ -1,5 +1,6 @@
 #include "shell/frame_strings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 
@@ -27,9 +28,27 @@ QHash<int, QString> load() {
 
 }  // namespace
 
+namespace {
+
+// The table's texts, named here so that they reach the translation.
+[[maybe_unused]] constexpr const char* kTranslated[] = {
+    QT_TRANSLATE_NOOP("pavek::FrameStrings", "Changer la taille de la fenêtre."),
+    QT_TRANSLATE_NOOP("pavek::FrameStrings", "Déplacer la fenêtre."),
+    QT_TRANSLATE_NOOP("pavek::FrameStrings", "Réduire en un icône."),
+    QT_TRANSLATE_NOOP("pavek::FrameStrings", "Elargir la fenêtre à sa taille maximum."),
+    QT_TRANSLATE_NOOP("pavek::FrameStrings", "Passer à la fenêtre suivante."),
+    QT_TRANSLATE_NOOP("pavek::FrameStrings", "Fermer la fenêtre."),
+    QT_TRANSLATE_NOOP("pavek::FrameStrings", "Revenir à la taille précédente."),
+    QT_TRANSLATE_NOOP("pavek::FrameStrings", "Ouvrir la liste des tâches"),
+};
+
+}  // namespace
+
 QString FrameStrings::get(int id) {
   static const QHash<int, QString> table = load();
-  return table.value(id);
+  const QString text = table.value(id);
+  if (text.isEmpty()) return text;
+  return QCoreApplication::translate("pavek::FrameStrings", text.toUtf8().constData());
 }
 
 }  // namespace pavek

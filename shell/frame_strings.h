@@ -4,7 +4,8 @@
 
 namespace pavek {
 
-// The frame's French string table (indicator labels 32530/32531, system-menu hints).
+// The frame's string table (indicator labels 32530/32531, system-menu hints), French in the
+// resource and translated into the window's language.
 class FrameStrings {
  public:
   // The string with that number; empty when there is none.

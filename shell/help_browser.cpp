@@ -23,12 +23,13 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
 }
 
 QString HelpBrowser::missingPage(const QUrl& name) {
+  const QString title = tr("Page introuvable");
   return QStringLiteral(
-             "<html><head><title>Page introuvable</title></head><body>"
-             "<h2>Page introuvable</h2>"
-             "<p>Cette page de l'aide n'existe pas&nbsp;: %1</p>"
-             "<p><a href=\"%2\">Retour au sommaire</a></p></body></html>")
-      .arg(name.toString().toHtmlEscaped(), help_topics::contentsPage().toString());
+             "<html><head><title>%1</title></head><body><h2>%1</h2><p>%2</p>"
+             "<p><a href=\"%3\">%4</a></p></body></html>")
+      .arg(title,
+           tr("Cette page de l'aide n'existe pas&nbsp;: %1").arg(name.toString().toHtmlEscaped()),
+           help_topics::contentsPage().toString(), tr("Retour au sommaire"));
 }
 
 }  // namespace pavek

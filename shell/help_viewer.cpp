@@ -22,9 +22,9 @@ QString unknownTopicUrl(int context) {
 HelpViewer::HelpViewer()
     : QWidget(nullptr, Qt::Window),
       browser_(new HelpBrowser(this)),
-      contents_(new QPushButton(QStringLiteral("&Sommaire"), this)),
-      back_(new QPushButton(QStringLiteral("< &Précédent"), this)),
-      forward_(new QPushButton(QStringLiteral("S&uivant >"), this)) {
+      contents_(new QPushButton(tr("&Sommaire"), this)),
+      back_(new QPushButton(tr("< &Précédent"), this)),
+      forward_(new QPushButton(tr("S&uivant >"), this)) {
   setObjectName(QStringLiteral("HelpViewer"));
   setWindowIcon(QIcon(QStringLiteral(":/pavek/icon/window_icon.png")));
   // The help goes when the program ends; it never keeps the program alive on its own.
@@ -83,8 +83,8 @@ void HelpViewer::present(const QUrl& page) {
 
 void HelpViewer::followTitle() {
   const QString title = browser_->documentTitle();
-  setWindowTitle(title.isEmpty() ? QStringLiteral("Aide de PAVEK Backup/Restore")
-                                 : QStringLiteral("Aide de PAVEK Backup/Restore - ") + title);
+  setWindowTitle(title.isEmpty() ? tr("Aide de PAVEK Backup/Restore")
+                                 : tr("Aide de PAVEK Backup/Restore - %1").arg(title));
 }
 
 }  // namespace pavek

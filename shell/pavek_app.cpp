@@ -77,13 +77,13 @@ int pavekApp::Run() {
   } catch (const std::exception& error) {
     if (!escapedError_) escapedError_ = error.what();
   } catch (...) {
-    if (!escapedError_) escapedError_ = "Exception inconnue";
+    if (!escapedError_) escapedError_ = tr("Exception inconnue").toStdString();
   }
   frame_.reset();
   if (!escapedError_) return result;
   const std::string text = *escapedError_;
   escapedError_.reset();
-  Ui().messageBox(text, "Exception", Buttons::Ok, Icon::None);
+  Ui().messageBox(text, tr("Exception").toStdString(), Buttons::Ok, Icon::None);
   return -1;
 }
 
@@ -235,7 +235,7 @@ bool pavekApp::notify(QObject* receiver, QEvent* event) {
   } catch (const std::exception& error) {
     if (!escapedError_) escapedError_ = error.what();
   } catch (...) {
-    if (!escapedError_) escapedError_ = "Exception inconnue";
+    if (!escapedError_) escapedError_ = tr("Exception inconnue").toStdString();
   }
   exit(-1);
   return false;

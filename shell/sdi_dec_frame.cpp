@@ -10,6 +10,7 @@
 #include "mainwindow/pavek_tdlg_client.h"
 #include "mainwindow/resources_init.h"
 #include "mainwindow/window_settings.h"
+#include "platform/drive_table.h"
 #include "shell/mode_status_bar.h"
 #include "shell/pavek_app.h"
 
@@ -38,7 +39,7 @@ SDIDecFrame::SDIDecFrame(UiServices& ui, QWidget* parent, const QString& title,
   setStatusBar(statusBar_);
   // The mode and the disk count sit in the message area; a menu hint covers them while a menu
   // is open. A long text is cut rather than widening the window.
-  modeLabel_ = new QLabel(QStringLiteral("Mode restore"), statusBar_);
+  modeLabel_ = new QLabel(tr("Mode restore"), statusBar_);
   modeLabel_->setObjectName(QStringLiteral("modeRestore"));
   modeLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   modeLabel_->setVisible(false);
@@ -77,7 +78,7 @@ void SDIDecFrame::SetupWindow() {
 }
 
 void SDIDecFrame::showMode(bool restoreMode) {
-  setWindowTitle(restoreMode ? title_ + QStringLiteral(" - Mode restore") : title_);
+  setWindowTitle(restoreMode ? tr("%1 - Mode restore").arg(title_) : title_);
   modeLabel_->setVisible(restoreMode);
 }
 
@@ -91,15 +92,21 @@ void SDIDecFrame::closeEvent(QCloseEvent* event) {
   if (client_->isBusy()) {
     // The work in progress uses the dialog; it ends through its own progress window.
     event->ignore();
-    ui_.messageBox(
-        "Un backup ou une restauration est en cours : arrêtez-le depuis sa fenêtre "
-        "avant de quitter.",
-        "Attention", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(tr("Un backup ou une restauration est en cours : arrêtez-le depuis sa fenêtre "
+                      "avant de quitter.")
+                       .toStdString(),
+                   tr("Attention").toStdString(), Buttons::Ok, Icon::Warning);
     return;
   }
-  const Answer answer = ui_.messageBox("Voulez-vous vraiment quitter l'application ?", "Attention",
-                                       Buttons::YesNo, Icon::Stop);
+  const Answer answer =
+      ui_.messageBox(tr("Voulez-vous vraiment quitter l'application ?").toStdString(),
+                     tr("Attention").toStdString(), Buttons::YesNo, Icon::Stop);
   if (answer == Answer::Yes) {
+    // Handed back while a box can still say that the disk can come out.
+    if (DriveTable::handBackAll()) {
+      ui_.messageBox(tr("Vous pouvez retirer le disk.").toStdString(), tr("Quit").toStdString(),
+                     Buttons::Ok, Icon::None);
+    }
     event->accept();
   } else {
     event->ignore();

@@ -16,6 +16,7 @@
 
 #include "cli_runner.h"
 #include "cli_test_data.h"
+#include "engine/attribute_table.h"
 #include "test_directory.h"
 
 namespace pavek::test {
@@ -374,6 +375,17 @@ TEST_F(CliAttributes, APlainReaderReadsTheSetsAndSeesEveryFileAndOneMore) {
         ++records;
         EXPECT_EQ(e.name, "~pavek-attributs-linux.bin");
         EXPECT_EQ(std::string(e.data.begin(), e.data.begin() + 8), "PAVEKATR");
+        // Every row keeps the change time its item has on the host.
+        const auto table = AttributeTable::parse(e.data);
+        ASSERT_TRUE(table);
+        for (const AttributeRow& row : table->rows()) {
+          if (!tree) continue;  // rows are then named by their last components only
+          struct stat st {};
+          ASSERT_EQ(::lstat(work.join("src/" + row.path).c_str(), &st), 0) << row.path;
+          ASSERT_TRUE(row.changeTime) << row.path;
+          EXPECT_EQ(row.changeTime->seconds, st.st_ctim.tv_sec) << row.path;
+          EXPECT_EQ(row.changeTime->nanoseconds, st.st_ctim.tv_nsec) << row.path;
+        }
       } else {
         data.insert(e.data);
       }

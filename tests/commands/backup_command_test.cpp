@@ -50,8 +50,8 @@ TEST_F(BackupCommandTest, TheFirstDiskIsAskedWithCancelAndCancelLeavesTheListAsI
   EXPECT_TRUE(view.busyChanges.empty());
 }
 
-// At the end of a backup the disk the program mounted is unmounted and the person told so;
-// a disk the desktop mounted stays mounted, and nothing is said.
+// At the end of a backup the disk the program mounted is unmounted and the person told so, once,
+// by the end-of-job box; a disk the desktop mounted stays mounted, and nothing is said.
 TEST_F(BackupCommandTest, TheEndOfTheBackupSaysTheDiskCanComeOut) {
   file("a.txt", 100);
   for (const bool byProgram : {true, false}) {
@@ -60,11 +60,15 @@ TEST_F(BackupCommandTest, TheEndOfTheBackupSaysTheDiskCanComeOut) {
     DriveTable::setCurrent(
         DriveTable({Drive{'a', media.drive(true), 16384, 512}, Drive{'c', source.path()}}));
     list().ClearSelection();
+    view.summaries.clear();
+    const std::size_t said = timesDiskOutIsSaid();
     add("c:\\", {"a.txt"});
     ui.expectDisk(kFirstDisk);
-    if (byProgram) ui.expectMessage("Vous pouvez retirer le disk.");
     backup();
     EXPECT_TRUE(ui.allExpectationsMet());
+    ASSERT_EQ(view.summaries.size(), 1u);
+    EXPECT_EQ(view.summaries[0].diskReleased, byProgram);
+    EXPECT_EQ(timesDiskOutIsSaid() - said, byProgram ? 1u : 0u);  // by the end-of-job box alone
     EXPECT_EQ(commands->backup().lastOutcome()->mediumOut, byProgram);
     EXPECT_EQ(media.mountPoint().empty(), byProgram);
     EXPECT_TRUE(std::filesystem::exists(media.diskFolder(1) + "/pak.001"));

@@ -109,6 +109,15 @@ class CommandFixture : public ::testing::Test {
   Bytes sourceBytes(const std::string& relative) const {
     return TestDirectory::readFile(source.join(relative));
   }
+  // How often the person has been told that the disk can come out: boxes of their own and
+  // end-of-job boxes together.
+  std::size_t timesDiskOutIsSaid() const {
+    const std::string said = "Vous pouvez retirer le disk.";
+    std::size_t n = 0;
+    for (const std::string& m : messages()) n += m == said ? 1 : 0;
+    for (const JobSummary& s : view.summaries) n += s.text().find(said) != std::string::npos;
+    return n;
+  }
   // The texts of the message boxes shown, in order.
   Texts messages() const {
     Texts out;

@@ -83,7 +83,7 @@ TEST_F(MainCommandsTest, QuitEndsTheProgramOnlyOnYes) {
 }
 
 // Quit hands back a disk the program mounted (to browse it, say): it is unmounted before the
-// program ends. One the desktop mounted is left mounted.
+// program ends, and a box says it can come out. One the desktop mounted is left mounted.
 TEST_F(MainCommandsTest, QuitUnmountsTheDiskTheProgramMounted) {
   for (const bool byProgram : {true, false}) {
     test::FakeMedia media;
@@ -96,9 +96,11 @@ TEST_F(MainCommandsTest, QuitUnmountsTheDiskTheProgramMounted) {
     test::FakeMainView view;
     MainCommands commands(view, ui);
     ui.expectMessage("Voulez-vous vraiment quitter l'application ?", Answer::Yes);
+    if (byProgram) ui.expectMessage("Vous pouvez retirer le disk.");
     commands.quit().Quit();
     EXPECT_EQ(view.programEnds, 1);
     EXPECT_EQ(media.mountPoint().empty(), byProgram);
+    EXPECT_EQ(ui.prompts().size(), byProgram ? 2u : 1u);
     EXPECT_TRUE(ui.allExpectationsMet());
   }
 }

@@ -236,7 +236,7 @@ TEST_F(RestoreModeTest, TheWholeWayRestoresEveryEntryAndLeavesRestoreMode) {
 }
 
 // A set on a removable disk the program mounted: the end of the backup and the end of the
-// restore each unmount it and say it can come out.
+// restore each unmount it and say once, in their end-of-job box, that it can come out.
 TEST_F(RestoreModeTest, TheEndOfARestoreSaysTheDiskCanComeOut) {
   FakeMedia media;
   media.insert(1, FakeMedia::Mounting::Nobody);
@@ -245,22 +245,57 @@ TEST_F(RestoreModeTest, TheEndOfARestoreSaysTheDiskCanComeOut) {
   file("a.txt", 100, 1);
   add("c:\\", {"a.txt"});
   ui.expectDisk(kFirstDisk);
-  ui.expectMessage("Vous pouvez retirer le disk.");
   commands->backup().Backup();
   list().ClearSelection();
   ASSERT_TRUE(ui.allExpectationsMet());
   EXPECT_TRUE(media.mountPoint().empty());
+  ASSERT_EQ(view.summaries.size(), 1u);
+  EXPECT_EQ(timesDiskOutIsSaid(), 1u);
   browseDestination();
   enter();
   ASSERT_TRUE(inRestoreMode());
   EXPECT_FALSE(media.mountPoint().empty());  // mounted again to read the set
   ui.expectMessage(kOnlySelected, Answer::No);
-  ui.expectMessage("Vous pouvez retirer le disk.");
   commands->restoreMode().Restore();
   EXPECT_TRUE(ui.allExpectationsMet());
   EXPECT_TRUE(commands->restoreMode().mediumOut());
   EXPECT_TRUE(media.mountPoint().empty());
+  ASSERT_EQ(view.summaries.size(), 2u);
+  EXPECT_TRUE(view.summaries[1].diskReleased);
+  EXPECT_EQ(timesDiskOutIsSaid(), 2u);  // once for each job
   EXPECT_EQ(restoredFiles().at("a.txt"), sourceBytes("a.txt"));
+}
+
+// A partial restore keeps the set open; leaving restore mode then hands the disk back, and
+// with no end-of-job box after it a box of its own says so once.
+TEST_F(RestoreModeTest, LeavingRestoreModeSaysOnceTheDiskCanComeOut) {
+  FakeMedia media;
+  media.insert(1, FakeMedia::Mounting::Nobody);
+  DriveTable::setCurrent(DriveTable({Drive{'a', media.drive(true), 16384, 512},
+                                     Drive{'c', source.path()}, Drive{'d', restored.path()}}));
+  file("a.txt", 100, 1);
+  file("b.txt", 100, 2);
+  add("c:\\", {"a.txt", "b.txt"});
+  ui.expectDisk(kFirstDisk);
+  commands->backup().Backup();
+  list().ClearSelection();
+  ASSERT_TRUE(ui.allExpectationsMet());
+  browseDestination();
+  enter();
+  ASSERT_TRUE(inRestoreMode());
+  selectTexts({"a.txt"});
+  ui.expectMessage(kOnlySelected, Answer::Yes);
+  commands->restoreMode().Restore();
+  ASSERT_TRUE(inRestoreMode());
+  EXPECT_FALSE(media.mountPoint().empty());
+  ASSERT_EQ(view.summaries.size(), 2u);
+  EXPECT_FALSE(view.summaries[1].diskReleased);
+  ui.expectMessage(kLeaving).expectMessage("Vous pouvez retirer le disk.");
+  commands->restoreMode().ClearAll();
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_FALSE(inRestoreMode());
+  EXPECT_TRUE(media.mountPoint().empty());
+  EXPECT_EQ(timesDiskOutIsSaid(), 2u);  // the backup's box, then the box of its own
 }
 
 TEST_F(RestoreModeTest, TheTreeIsKeptOnlyWhenRSArbreWasCheckedOnEntering) {

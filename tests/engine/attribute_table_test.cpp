@@ -164,6 +164,38 @@ TEST(AttributeTable, KeepsRunsAndPiecesAndSkipsFieldsOfALaterVersion) {
   EXPECT_EQ(parsed->rows()[0].kind, AttributeRow::Kind::Directory);
 }
 
+// A change time rides in field 9 (seconds i64, nanoseconds u32); rows without it, as sets
+// written before it was kept, read with none.
+TEST(AttributeTable, KeepsTheChangeTimeInAFieldOfItsOwn) {
+  AttributeTable table;
+  AttributeRow file;
+  file.entry = 0;
+  file.mode = 0644;
+  file.path = "f";
+  file.changeTime = AttributeRow::Time{k2150, 999999999};
+  table.add(file);
+  AttributeRow dir;
+  dir.kind = AttributeRow::Kind::Directory;
+  dir.path = "d";
+  dir.changeTime = AttributeRow::Time{-2, 1};
+  table.add(dir);
+  Bytes fileTime;
+  le(fileTime, static_cast<std::uint64_t>(k2150), 8);
+  le(fileTime, 999999999, 4);
+  const Bytes expected = concat(
+      {header(2), row({core(1, 0, 0644, 0, 0, 0, 0, 0, 0, 0), field(1, "f"), field(9, fileTime)}),
+       row({core(2, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0, 0, 0), field(1, "d"),
+            field(9, Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0})})});
+  EXPECT_EQ(table.pack(), expected);
+  const auto parsed = AttributeTable::parse(expected);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->rows(), table.rows());
+
+  const auto old = AttributeTable::parse(sampleBytes());
+  ASSERT_TRUE(old);
+  for (const auto& r : old->rows()) EXPECT_FALSE(r.changeTime) << r.path;
+}
+
 TEST(AttributeTable, RefusesBytesThatDoNotHoldTogether) {
   const Bytes good =
       concat({header(1), row({core(2, 0xFFFFFFFF, 0755, 0, 0, 0, 0, 0, 0, 0), field(1, "dir")})});
@@ -188,6 +220,14 @@ TEST(AttributeTable, RefusesBytesThatDoNotHoldTogether) {
        row({core(1, 0, 0, 0, 0, 0, 0, 0, 0, 0), field(1, "f"), field(7, Bytes{2, 0, 0, 0})})});
   Bytes trailing = good;
   trailing.push_back(0);
+  Bytes badChange;
+  le(badChange, 0, 8);
+  le(badChange, 1000000000, 4);
+  const Bytes changeNanoseconds = concat(
+      {header(1),
+       row({core(2, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0, 0, 0), field(1, "d"), field(9, badChange)})});
+  const Bytes changeShort = concat({header(1), row({core(2, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0, 0, 0),
+                                                    field(1, "d"), field(9, Bytes(8, 0))})});
   const struct {
     const char* what;
     Bytes bytes;
@@ -206,6 +246,8 @@ TEST(AttributeTable, RefusesBytesThatDoNotHoldTogether) {
       {"hard link to itself", forwardLink},
       {"runs miscounted", runsMiscounted},
       {"bytes after the last row", trailing},
+      {"a change time of a billion nanoseconds", changeNanoseconds},
+      {"a change time of 8 bytes", changeShort},
   };
   for (const auto& c : cases) EXPECT_FALSE(AttributeTable::parse(c.bytes)) << c.what;
 }

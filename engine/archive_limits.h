@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "codec/huffman_codec.h"
+#include "engine/set_format.h"
+
+// Sizes and limits the parts of Archive share.
+namespace pavek::archive_limits {
+
+inline constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+inline constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
+// Below this much free space the platform is asked again before every block; above it the
+// writer counts down from its last answer (the platform is also asked once per stored form).
+// Asking costs a listing of the whole disk on a simulated drive, so it is kept for the last
+// blocks of a disk, where a wrong count would matter.
+inline constexpr std::int64_t kRequeryBelow = 64 * 1024;
+inline constexpr std::int64_t kAskPerFormBelow = 16 << 20;
+// The longest entry record: a 79-byte name and its zero, the extra string, locator, status.
+inline constexpr std::uint64_t kMaxEntryRecord =
+    kMaxEntryName + 1 + kEntryStringLimit + kLocatorSize + kStatusSize;
+inline constexpr std::size_t kReadBuffer = 64 * 1024;
+// Files up to this size are compressed into memory instead of a temporary file.
+inline constexpr std::uint64_t kCompressInMemoryUpTo = 4 << 20;
+
+// True when target holds the whole compressed form; false on a failure or a stop.
+bool compressInto(std::string_view source, const std::string& target, const CodecHooks& hooks);
+
+}  // namespace pavek::archive_limits

@@ -1,0 +1,333 @@
+// Archive's stored forms: a file's bytes written across disks, raw, compressed or in pieces.
+#include <fcntl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "codec/codec_error.h"
+#include "codec/huffman_codec.h"
+#include "engine/archive.h"
+#include "engine/archive_limits.h"
+#include "engine/data_runs.h"
+#include "engine/source_snapshot.h"
+#include "platform/dos_path.h"
+#include "platform/file_services.h"
+#include "platform/file_status.h"
+#include "platform/unique_fd.h"
+
+namespace pavek {
+
+using namespace archive_limits;
+
+bool archive_limits::compressInto(std::string_view source, const std::string& target,
+                                  const CodecHooks& hooks) {
+  try {
+    return CompressFile(source, target, hooks) == CodecResult::Done;
+  } catch (const CodecError&) {
+    return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool catalogue,
+                                             Crc32* crc) {
+  scrambler_.resetKey();
+  writeFailed_ = false;
+  // The platform is asked afresh once per stored form near the end of a disk only: far from
+  // it the count goes on down (what else fills the disk there ends in a write error, which is
+  // handled).
+  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
+  StoredForm form;
+  FileHandle in = FileHandle::open(fileName, "rb");
+  form.opened = in.isOpen();
+  if (!catalogue && abort_ != 0) return form;
+  if (!in) return form;
+  in.setBuffer(kReadBuffer);
+
+  const auto length = in.length();
+  if (!length || *length > kUint32Max) return form;
+  return writeStoredBytes(
+      form, *length, [&](std::uint8_t* to, std::size_t n) { return in.read(to, n); }, catalogue,
+      crc);
+}
+
+Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes) {
+  scrambler_.resetKey();
+  writeFailed_ = false;
+  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
+  StoredForm form;
+  form.opened = true;
+  if (abort_ != 0 || bytes.size() > kUint32Max) return form;
+  std::size_t at = 0;
+  const auto read = [&](std::uint8_t* to, std::size_t n) {
+    n = std::min(n, bytes.size() - at);
+    if (n != 0) std::memcpy(to, bytes.data() + at, n);
+    at += n;
+    return n;
+  };
+  return writeStoredBytes(form, bytes.size(), read, false, nullptr);
+}
+
+Archive::StoredForm Archive::writeStoredBytes(
+    StoredForm form, std::uint64_t total,
+    const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, bool catalogue,
+    Crc32* crc) {
+  window_->setLine(1, 14, 30, "Ecriture ...");
+  if (crc != nullptr) *crc = Crc32();
+
+  std::array<std::uint8_t, kBlockSize> block{};
+  std::size_t n = read(block.data(), std::min<std::uint64_t>(total, kBlockSize));
+  std::uint64_t written = 0;
+  if (n == 0) {
+    form.complete = total == 0;
+    return form;
+  }
+  while (written < total && (catalogue || abort_ == 0) && !writeFailed_) {
+    ui_.pumpMessages();
+    if (crc != nullptr) crc->update(block.data(), n);
+    if (!scrambler_.empty()) scrambler_.scramble(block.data(), n);
+    const std::size_t done = WriteBlock(block.data(), n);
+    written += done;
+    bytesOnDisk_ += static_cast<std::int64_t>(done);
+    updateDiskGauge();
+    if (!catalogue)
+      window_->setBytes(sourceDone_ + std::min(written, sourceCurrent_), sourceTotal_);
+    window_->repaintNow();
+    if (done == 0) break;
+    n = read(block.data(), std::min<std::uint64_t>(total - written, kBlockSize));
+    if (n == 0) break;  // the file shrank or could not be read any further
+  }
+  if (writeFailed_) writeFailure();
+
+  form.complete = written == total && !writeFailed_;
+  if (form.complete) {
+    // Only a stored form that reached the file system whole is claimed by the catalogue.
+    if (volume_.flush()) {
+      volume_.keepAll();
+    } else {
+      writeFailure();
+      form.complete = false;
+    }
+  }
+  if (form.complete) form.length = static_cast<std::uint32_t>(total);
+  return form;
+}
+
+Archive::ItemEnd Archive::cutShort() {
+  // Stopped (by the user or the volume limit): the item ends, then the backup stops. A write
+  // or read failure: this file is lost, the caller may go on with the next one.
+  return abort_ != 0 ? ItemEnd::StoppedInForm : ItemEnd::NotAccessible;
+}
+
+Archive::StoredForm Archive::storeOnDisks(const std::string& fileName, Locator& locator,
+                                          Crc32* crc) {
+  return storeOnDisks([&] { return WriteStoredForm(fileName, false, crc); }, locator);
+}
+
+Archive::StoredForm Archive::storeOnDisks(const std::function<StoredForm()>& write,
+                                          Locator& locator) {
+  StoredForm form = write();
+  // A disk that failed a write (a file-size limit, a medium gone) ended its volume before this
+  // stored form; the form is written once more from its start on the next disk.
+  if (form.opened && !form.complete && writeFailed_ && abort_ == 0 && !limitReached_) {
+    locator.volume = volumeNumber_;
+    locator.offset = position();
+    form = write();
+  }
+  return form;
+}
+
+bool Archive::sourceChanged(std::string_view path) {
+  if (!watching_) return false;  // a file of the writer's own (the attribute record)
+  const auto now = SourceSnapshot::of(path);
+  if (readFrom_ && now && *now == *readFrom_) return false;
+  if (!lastReading_) return true;
+  changed_.emplace_back(path);
+  ui_.messageBox("Le fichier " + std::string(path) +
+                     " a changé pendant le backup : il est sauvé tel qu'il a été lu.",
+                 "Attention", Buttons::Ok, Icon::Warning);
+  return false;
+}
+
+Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name, Locator locator,
+                                   const FileStatus& s1) {
+  locator.method = 0;
+  Crc32 crc;
+  const StoredForm form = storeOnDisks(std::string(path), locator, checksums_ ? &crc : nullptr);
+  if (!form.opened) return ItemEnd::NotAccessible;
+  if (!form.complete) return cutShort();
+  locator.storedLength = form.length;
+  // The status tells the length that was read, which a restore checks.
+  FileStatus status = s1;
+  status.st_size = static_cast<std::int32_t>(form.length);
+  if (sourceChanged(path)) return ItemEnd::Changed;
+  if (!AddCatalogueEntry(name, locator, status, crc.value())) {
+    temporaryFailure();
+    return ItemEnd::Stop;
+  }
+  return ItemEnd::Done;
+}
+
+Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view name,
+                                       Locator locator, const FileStatus& s1,
+                                       std::uint64_t compressedLength, std::uint64_t sourceLength,
+                                       std::uint32_t crc,
+                                       const std::function<StoredForm(Locator&)>& writeCompressed) {
+  if (compressedLength >= sourceLength) {
+    // Compression does not pay: this file, and unless each file is tried, every later one is
+    // stored raw.
+    if (!compressEach_) {
+      compress_ = 0;
+      compressionEndedBy_ = std::string(path);
+    }
+    return storeRaw(path, name, locator, s1);
+  }
+  const auto s2 = fileStatus(path);
+  if (!s2) return ItemEnd::Stop;
+  locator.method = 1;
+  const StoredForm form = writeCompressed(locator);
+  window_->blankLine(1);
+  if (!form.opened) {
+    temporaryFailure();
+    return ItemEnd::Stop;
+  }
+  if (!form.complete) return cutShort();
+  locator.storedLength = form.length;
+  if (sourceChanged(path)) return ItemEnd::Changed;
+  if (!AddCatalogueEntry(name, locator, *s2, crc)) {
+    temporaryFailure();
+    return ItemEnd::Stop;
+  }
+  return ItemEnd::Done;
+}
+
+Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_view name,
+                                           Locator locator, const FileStatus& s1) {
+  window_->setLine(1, 14, 30, "Compression  ...");
+  window_->repaintNow();
+  // An unreadable source gets the same answer as without compression.
+  if (!FileHandle::open(path, "rb")) return ItemEnd::NotAccessible;
+  // A stop ends the compression early; the item is then dropped like any stopped item.
+  // The CRC is that of the bytes the codec encodes.
+  Crc32 crc;
+  CodecHooks hooks{.pump = [this] { ui_.pumpMessages(); }, .abortFlag = &abort_};
+  if (checksums_) {
+    hooks.bytes = [&crc](std::span<const std::uint8_t> bytes) { crc.update(bytes); };
+  }
+
+  // A small file goes through memory: no temporary file to create, fill, read back and delete.
+  if (const auto size = fileSize(path); size && *size <= kCompressInMemoryUpTo) {
+    std::vector<std::uint8_t> stream;
+    bool ok = false;
+    auto ready = ahead_ ? ahead_->take(path, [this] { ui_.pumpMessages(); }) : std::nullopt;
+    if (ready) {
+      stream = std::move(ready->bytes);
+      ok = true;
+    } else {
+      try {
+        stream.reserve(static_cast<std::size_t>(*size) + 512);
+        ok = CompressFileToMemory(path, stream, hooks) == CodecResult::Done;
+      } catch (const std::exception&) {
+        // Met again, with its message, through the temporary file below.
+      }
+    }
+    if (abort_ != 0) return ItemEnd::Stop;
+    if (ok) {
+      const auto sourceLength = fileSize(path);
+      if (!sourceLength) {
+        temporaryFailure();
+        return ItemEnd::Stop;
+      }
+      const ItemEnd end = storeSmaller(
+          path, name, locator, s1, stream.size(), *sourceLength, ready ? ready->crc : crc.value(),
+          [&](Locator& at) { return storeOnDisks([&] { return WriteStoredForm(stream); }, at); });
+      if (compress_ == 0) ahead_.reset();  // nothing more is compressed
+      return end;
+    }
+  }
+
+  const std::string compressed = temporaryName("PAVEK");
+  crc = Crc32();
+  const bool ok = !compressed.empty() && compressInto(path, compressed, hooks);
+  if (abort_ != 0) {
+    if (!compressed.empty()) deleteFile(compressed);
+    return ItemEnd::Stop;
+  }
+  const auto compressedLength = ok ? fileSize(compressed) : std::nullopt;
+  const auto sourceLength = fileSize(path);
+  if (!compressedLength || !sourceLength) {
+    temporaryFailure();
+    if (!compressed.empty()) deleteFile(compressed);
+    return ItemEnd::Stop;
+  }
+  const ItemEnd result =
+      storeSmaller(path, name, locator, s1, *compressedLength, *sourceLength, crc.value(),
+                   [&](Locator& at) { return storeOnDisks(compressed, at); });
+  deleteFile(compressed);
+  return result;
+}
+
+std::optional<Archive::ItemEnd> Archive::storeInPieces(std::string_view path, std::string_view name,
+                                                       const FileStatus& s1, AttributeRow row) {
+  const auto host = DosPath::toHost(path);
+  if (!host) return ItemEnd::NotAccessible;
+  const UniqueFd file(::open(host->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file) return ItemEnd::NotAccessible;
+  const int fd = file.get();
+  std::vector<AttributeRow::Run> runs =
+      DataRuns::find(fd, row.size).value_or(std::vector<AttributeRow::Run>{{0, row.size}});
+  const bool holes = DataRuns::stored(runs) < row.size;
+  if (!holes) runs = {{0, row.size}};
+  const std::uint64_t total = DataRuns::stored(runs);
+  if (!holes && total <= kUint32Max) return std::nullopt;
+
+  std::vector<std::uint32_t> entries;
+  const std::string plain(name);
+  for (std::uint64_t from = 0; from < total || entries.empty(); from += DataRuns::kPiece) {
+    const std::uint64_t n = std::min<std::uint64_t>(DataRuns::kPiece, total - from);
+    std::string pieceName = plain;
+    if (from != 0) {
+      longNameField_.reset();
+      pieceName = plainName(plain + "." + std::to_string(entries.size() + 1));
+    }
+    Locator locator{volumeNumber_, position(), 0, 0};
+    Crc32 crc;
+    const auto write = [&] {
+      scrambler_.resetKey();
+      writeFailed_ = false;
+      estimateValid_ = false;
+      StoredForm form;
+      form.opened = true;
+      if (abort_ != 0) return form;
+      std::uint64_t at = from;
+      return writeStoredBytes(
+          form, n,
+          [&](std::uint8_t* to, std::size_t m) {
+            const std::size_t got = DataRuns::read(fd, runs, at, to, m);
+            at += got;
+            return got;
+          },
+          false, checksums_ ? &crc : nullptr);
+    };
+    const StoredForm form = storeOnDisks(write, locator);
+    if (!form.complete) return cutShort();
+    locator.storedLength = form.length;
+    FileStatus status = s1;
+    status.st_size = static_cast<std::int32_t>(form.length);
+    if (!AddCatalogueEntry(pieceName, locator, status, crc.value())) {
+      temporaryFailure();
+      return ItemEnd::Stop;
+    }
+    entries.push_back(entryCount_ - 1);
+  }
+  if (holes) row.runs = std::move(runs);
+  row.pieces.assign(entries.begin() + 1, entries.end());
+  attributes_->fileStored(std::move(row), entries.front());
+  return ItemEnd::Done;
+}
+
+}  // namespace pavek

@@ -1,0 +1,255 @@
+// Archive's disks and volumes: opening and closing volume files, free space, asking for the
+// next disk.
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "engine/archive.h"
+#include "engine/archive_limits.h"
+#include "engine/disk_clearing.h"
+#include "engine/engine_prompts.h"
+#include "engine/extra_fields.h"
+#include "engine/older_volumes.h"
+#include "engine/volume_name.h"
+#include "platform/dos_path.h"
+#include "platform/drive_table.h"
+#include "platform/file_services.h"
+
+namespace pavek {
+
+using namespace archive_limits;
+
+namespace {
+
+std::uint64_t roundUp(std::uint64_t bytes, std::uint64_t cluster) {
+  return (bytes + cluster - 1) / cluster * cluster;
+}
+
+}  // namespace
+
+std::uint32_t Archive::position() const {
+  return volume_.isOpen() ? static_cast<std::uint32_t>(volume_.length())
+                          : static_cast<std::uint32_t>(kSetIdentifierSize);
+}
+
+bool Archive::keepOnDisk(std::string_view rootPath) {
+  // An earlier volume of this very set (several volume files on one medium, or the wrong disk
+  // inserted) is never cleared away.
+  if (rootPath.size() != basePath_.size() + 3) return false;
+  if (DosPath::toLower(rootPath.substr(0, basePath_.size())) != DosPath::toLower(basePath_)) {
+    return false;
+  }
+  int number = 0;
+  for (char c : rootPath.substr(basePath_.size())) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  if (number < 1 || number >= volumeNumber_) return false;
+  FileHandle file = FileHandle::open(rootPath, "rb");
+  std::uint8_t id[kSetIdentifierSize];
+  return file.read(id, sizeof id) == sizeof id && unpackU16(id) == setIdentifier_;
+}
+
+bool Archive::diskAccepted() {
+  if (quickClear_ == 1 || !replaceOlderSet_) return true;
+  const std::vector<std::string> older = olderVolumes(basePath_, setIdentifier_, volumeNumber_);
+  if (older.empty()) return true;
+  if (!replaceOlderSet_(volumeNumber_, older)) return false;
+  removeVolumes(older);
+  return true;
+}
+
+bool Archive::OpenVolume() {
+  if (quickClear_ == 1) {
+    ClearDisk(ui_, driveLetter_, [this](std::string_view p) { return keepOnDisk(p); });
+  }
+  const auto path = volumeName(basePath_, volumeNumber_);
+  if (!path) return false;
+  estimateValid_ = false;
+  bool created = volume_.create(*path);
+  if (created) {
+    std::uint8_t id[kSetIdentifierSize];
+    packU16(setIdentifier_, id);
+    created = volume_.write(id, sizeof id) && volume_.flush();
+    if (created) {
+      volume_.keepAll();
+    } else {
+      volume_.cutBack();
+      volume_.close();
+      deleteFile(*path);
+    }
+  }
+  if (!created) {
+    ui_.notify({NoticeKind::VolumeNotCreatable, *path, volumeNumber_});
+    ui_.messageBox("Impossible de créer le fichier " + *path + " sur ce disk.", "ERREUR",
+                   Buttons::Ok, Icon::Warning);
+    return false;
+  }
+  openVolume_ = volumeNumber_;
+  journal_.volumeCreated(volumeNumber_, DosPath::toHost(*path).value_or(*path));
+  tellJournalFailure();
+  window_->setDisk(volumeNumber_);
+  diskCapacity_ = FreeSpace();
+  bytesOnDisk_ = 0;
+  return true;
+}
+
+std::int64_t Archive::FreeSpace() {
+  const auto length = volume_.isOpen() ? volume_.length() : 0;
+  auto estimate = [&] {
+    return measuredFree_ -
+           static_cast<std::int64_t>(roundUp(length, cluster_) - roundUp(measuredAt_, cluster_));
+  };
+  if (!estimateValid_ || estimate() < kRequeryBelow) {
+    // The platform sees only what reached the file system.
+    if (volume_.isOpen() && !volume_.flush()) writeFailed_ = true;
+    const auto free = diskFree(driveLetter_ - 'a' + 1);
+    if (!free) {
+      estimateValid_ = false;
+      return 2;
+    }
+    cluster_ = std::max<std::uint64_t>(
+        1, static_cast<std::uint64_t>(free->sectorsPerCluster) * free->bytesPerSector);
+    measuredFree_ = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(free->bytes(), std::numeric_limits<std::int64_t>::max() / 2));
+    measuredAt_ = length;
+    estimateValid_ = true;
+  }
+  std::int64_t free = std::clamp<std::int64_t>(estimate(), 0, kInt32Max);
+  // A volume never grows past what its 32-bit offsets can say.
+  if (volume_.isOpen()) {
+    free = std::min<std::int64_t>(free, static_cast<std::int64_t>(kUint32Max - length));
+  }
+  return free;
+}
+
+std::int64_t Archive::available() {
+  std::int64_t free = FreeSpace();
+  if (volumeNumber_ < kMaxVolume) return free;
+  // The last volume the names allow keeps room to finish the set.
+  const std::uint64_t end = scrambler_.code().size() + endExtra().size() + kEndRecordFixedSize;
+  switch (writing_) {
+    case Writing::FileData:
+      return free - static_cast<std::int64_t>(catalogueBytes_ + kMaxEntryRecord + end);
+    case Writing::Catalogue:
+      return free - static_cast<std::int64_t>(end);
+    case Writing::EndRecord:
+      return free;
+  }
+  return free;
+}
+
+std::string Archive::endExtra() const {
+  ExtraFields extra;
+  if (checksums_) extra.setCrc32(catalogueCrc_.value());
+  return extra.text();
+}
+
+void Archive::closeVolume() {
+  if (!volume_.isOpen()) return;
+  estimateValid_ = false;
+  const std::uint64_t length = volume_.length();
+  const std::uint32_t crc = volume_.crc();
+  if (!volume_.close()) {
+    writeFailed_ = true;
+    ui_.notify({NoticeKind::VolumeWriteFailed, {}, openVolume_});
+    ui_.messageBox("Erreur d'écriture sur le disk.", "Erreur", Buttons::Ok, Icon::Warning);
+  } else {
+    journal_.volumeClosed(openVolume_, length, crc);
+  }
+  journal_.sync();
+  tellJournalFailure();
+}
+
+void Archive::tellJournalFailure() {
+  if (!journal_.takeSyncFailure() || journalFailureTold_) return;
+  journalFailureTold_ = true;
+  ui_.notify({NoticeKind::JournalWriteFailed, journal_.path()});
+  ui_.messageBox("Erreur d'écriture du journal " + journal_.path() +
+                     " : si ce backup est interrompu, il ne pourra pas être terminé.",
+                 "Erreur", Buttons::Ok, Icon::Warning);
+}
+
+void Archive::writeFailure() {
+  writeFailed_ = true;
+  if (!volume_.isOpen()) return;
+  ui_.notify({NoticeKind::VolumeWriteFailed, {}, volumeNumber_});
+  ui_.messageBox("Erreur d'écriture sur le disk " + std::to_string(volumeNumber_) + ".", "Erreur",
+                 Buttons::Ok, Icon::Warning);
+  // The volume ends with the last stored form that reached it whole; what follows goes to the
+  // next disk.
+  volume_.cutBack();
+  closeVolume();
+  ++volumeNumber_;
+}
+
+void Archive::volumeLimit() {
+  if (!limitReached_) {
+    limitReached_ = true;
+    ui_.notify({NoticeKind::VolumeLimit});
+    ui_.messageBox("Le backup ne peut pas dépasser 999 disks.", "Erreur", Buttons::Ok,
+                   Icon::Warning);
+  }
+  abort_ = 1;
+}
+
+void Archive::temporaryFailure() {
+  EnginePrompts::temporaryFileFailure(ui_);
+}
+
+bool Archive::makeRoom(std::size_t n) {
+  const auto need = static_cast<std::int64_t>(n);
+  if (volume_.isOpen() && need <= available()) return true;
+  if (volume_.isOpen()) {
+    if (volumeNumber_ >= kMaxVolume) {
+      volumeLimit();
+      return false;
+    }
+    ++volumeNumber_;
+  }
+  if (volumeNumber_ > kMaxVolume) {
+    volumeLimit();
+    return false;
+  }
+  // Asked until a disk with room for the block is in the drive, or the user gives up: Cancel
+  // stops the backup as a stop request does, so nobody without another disk is trapped.
+  do {
+    closeVolume();
+    DriveTable::release(driveLetter_);
+    const Answer answer = ui_.requestDisk(EnginePrompts::diskRequest(volumeNumber_), volumeNumber_,
+                                          driveLetter_, Buttons::OkCancel);
+    ui_.pumpMessages();
+    DriveTable::resolve(driveLetter_, {volumeNumber_, true, {}, true});
+    if (answer != Answer::Ok) {
+      abort_ = 1;
+      if (writing_ != Writing::FileData) finishRefused_ = true;
+      return false;
+    }
+    if (!diskAccepted()) continue;  // asked for again
+    OpenVolume();
+    if (!volume_.isOpen() || FreeSpace() < need)
+      EnginePrompts::driveProblem(ui_, driveLetter_, true);
+  } while (!volume_.isOpen() || FreeSpace() < need);
+  if (need > available()) {
+    volumeLimit();
+    return false;
+  }
+  return true;
+}
+
+std::size_t Archive::WriteBlock(const std::uint8_t* bytes, std::size_t n) {
+  if (!makeRoom(n)) return 0;
+  if (!volume_.write(bytes, n)) {
+    writeFailure();
+    return 0;
+  }
+  return n;
+}
+
+void Archive::updateDiskGauge() {
+  const std::int64_t capacity = diskCapacity_ == 0 ? 1 : diskCapacity_;
+  diskGauge_->setValue(
+      static_cast<int>(std::min<std::int64_t>(bytesOnDisk_ * 100 / capacity, kInt32Max)));
+}
+
+}  // namespace pavek

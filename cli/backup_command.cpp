@@ -15,9 +15,9 @@
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/help_text.h"
-#include "cli/increment_base.h"
 #include "cli/option_parser.h"
 #include "cli/private_temporary_directory.h"
+#include "cli/since_sets.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
 #include "cli/terminal_progress.h"
@@ -300,7 +300,7 @@ int readCodeAndBase(const OptionParser& options, Request& request) {
     if (!sinceCode && options.value("--code-file") && !readCodeOption(options, sinceCode)) {
       return kRefusedStatus;
     }
-    request.base = IncrementBase::read(since, sinceCode);
+    request.base = SinceSets::read(since, sinceCode);
     if (!request.base) return kUsageStatus;
   }
   return kGoOn;

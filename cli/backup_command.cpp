@@ -15,9 +15,9 @@
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/help_text.h"
-#include "cli/increment_base.h"
 #include "cli/option_parser.h"
 #include "cli/private_temporary_directory.h"
+#include "cli/since_sets.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
 #include "cli/terminal_progress.h"
@@ -158,7 +158,7 @@ struct Request {
   std::vector<std::string> selectionFiles;
   std::shared_ptr<ExcludeRules> excludes;
   std::string name;
-  unsigned threads = 1;
+  unsigned threads = 0;  // one per core, at most 8
   BackupTarget::DiskSize diskSize;
   std::vector<fs::path> sources;
   std::optional<std::string> code;
@@ -215,7 +215,7 @@ int readSettings(const OptionParser& options, Request& request) {
   if (options.value("--code-file") && !options.has("--protect")) {
     return usageError("--code-file ne sert qu'avec --protect");
   }
-  // Compression threads: one unless told (more are not faster yet on every machine).
+  // Compression threads: one per core unless told.
   if (auto text = options.value("--threads")) {
     unsigned n = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), n);
@@ -300,7 +300,7 @@ int readCodeAndBase(const OptionParser& options, Request& request) {
     if (!sinceCode && options.value("--code-file") && !readCodeOption(options, sinceCode)) {
       return kRefusedStatus;
     }
-    request.base = IncrementBase::read(since, sinceCode);
+    request.base = SinceSets::read(since, sinceCode);
     if (!request.base) return kUsageStatus;
   }
   return kGoOn;

@@ -137,6 +137,7 @@ std::string Archive::plainName(std::string_view name) {
 }
 
 void Archive::compressAhead(const std::vector<std::string>& items, unsigned threads) {
+  if (threads == 0) threads = CompressionAhead::defaultThreads();
   if (compress_ == 0 || threads < 2 || finished_) return;
   ahead_ = std::make_unique<CompressionAhead>(items, threads, checksums_);
 }

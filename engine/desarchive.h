@@ -12,6 +12,7 @@
 #include "engine/crc32.h"
 #include "engine/entry_failure.h"
 #include "engine/extra_fields.h"
+#include "engine/form_starts.h"
 #include "engine/last_volume_finder.h"
 #include "engine/restore_destination.h"
 #include "engine/scrambler.h"
@@ -146,6 +147,9 @@ class Desarchive {
   EntryFailure copyStoredForm(const Locator& locator, FileHandle* output,
                               std::uint8_t* memory = nullptr, Crc32* crc = nullptr);
   bool lengthMatches(const Target& target, std::uint64_t length) const;
+  // An entry that is no directory entry and whose name gives no file name ("", ".", "\\"
+  // with data): it can be restored as nothing.
+  static bool namesNoFile(const Locator& locator, std::string_view shown);
   void pieceRead(std::size_t bytes);
   void updateGauges();
   void showEntry(const std::string& shown);
@@ -183,6 +187,8 @@ class Desarchive {
   LastVolumeFinder finder_;
   SetVolumes volumes_;
   RestoreDestination destination_;
+  // Where the stored forms read about so far begin, and the end record.
+  FormStarts starts_;
 };
 
 }  // namespace pavek

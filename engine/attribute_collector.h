@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +19,11 @@ namespace pavek {
 // row of the table stands for it.
 class AttributeCollector {
  public:
+  AttributeCollector();
+  ~AttributeCollector();
+  AttributeCollector(const AttributeCollector&) = delete;
+  AttributeCollector& operator=(const AttributeCollector&) = delete;
+
   enum class What {
     StoreData,  // a regular file: its data goes into a catalogue entry, then fileStored()
     RowOnly,    // a directory, link, FIFO, device or further name of a stored file: done
@@ -61,6 +67,16 @@ class AttributeCollector {
   // The directory of the last item, as a DOS path and on the host.
   std::string parentDos_;
   std::string parentHost_;
+  struct Directory {
+    explicit Directory(int d) : fd(d) {}
+    ~Directory();
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+    int fd;
+  };
+  std::unique_ptr<Directory> parent_;  // parentHost_ held open (O_PATH)
+  // The directories above the last item, in the set's text: rows made for them already.
+  std::string lastAbove_ = std::string(1, '\0');
   std::uint64_t lastDevice_ = 0;
   std::uint64_t lastInode_ = 0;
   std::uint64_t lastLinks_ = 1;

@@ -7,17 +7,17 @@
 #include <memory>
 #include <system_error>
 
+#include "cli/backup_report.h"
 #include "cli/backup_sources.h"
+#include "cli/backup_target.h"
 #include "cli/cli_ui.h"
 #include "cli/command.h"
-#include "cli/drive_target.h"
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/help_text.h"
-#include "cli/increment_base.h"
 #include "cli/option_parser.h"
 #include "cli/private_temporary_directory.h"
-#include "cli/shown_name.h"
+#include "cli/since_sets.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
 #include "cli/terminal_progress.h"
@@ -25,16 +25,13 @@
 #include "engine/backup_run.h"
 #include "engine/clear_guard.h"
 #include "engine/disk_estimate.h"
-#include "engine/long_name.h"
 #include "engine/set_format.h"
 #include "engine/volume_name.h"
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
 #include "platform/fat_image.h"
 #include "platform/file_services.h"
-#include "platform/image_drive.h"
 #include "platform/path_within.h"
-#include "platform/shelf_drive.h"
 #include "selection/selection_list.h"
 
 namespace pavek::cli {
@@ -43,13 +40,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kSourceDrive = 'c';
-constexpr char kTargetDrive = 'a';
+constexpr char kSourceDrive = BackupTarget::kSourceDrive;
+constexpr char kTargetDrive = BackupTarget::kTargetDrive;
+constexpr int kGoOn = BackupTarget::kGoOn;
 // The smallest simulated disk taken: room for a volume's identifier, a few blocks and the end
 // record.
 constexpr std::uint64_t kSmallestDisk = 4096;
-// Room a disk needs to take the set on: a block and the end record.
-constexpr std::uint64_t kDiskRoom = 2048;
 
 int usageError(const std::string& message) {
   return HelpText::usageError("backup", message);
@@ -155,51 +151,80 @@ void tellDiskEstimate(const std::vector<std::string>& items, bool tree, bool com
   }
 }
 
-}  // namespace
+// What the command line asks for, read and checked before the set is written.
+struct Request {
+  bool images = false;
+  std::vector<std::string> words;
+  std::vector<std::string> selectionFiles;
+  std::shared_ptr<ExcludeRules> excludes;
+  std::string name;
+  unsigned threads = 0;  // one per core, at most 8
+  BackupTarget::DiskSize diskSize;
+  std::vector<fs::path> sources;
+  std::optional<std::string> code;
+  // The sets an incremental backup follows.
+  std::optional<IncrementBase> base;
+  bool attributes = false;
+};
 
-int BackupCommand(const OptionParser& options) {
-  StopSignals::takeStops(true);
+// The items handed to the writer.
+struct Items {
+  std::vector<std::string> texts;
+  std::string incrementFolder;
+  // A selection file named items that are gone.
+  bool missing = false;
+};
+
+// The paths to back up and what to leave out: kGoOn or the exit status.
+int readPaths(const OptionParser& options, Request& request) {
   if (options.has("--quiet") && options.has("--verbose")) {
     return usageError("--quiet et --verbose s'excluent");
   }
-  const bool images = options.value("--to-images").has_value();
-  if (images && options.value("--to")) return usageError("--to et --to-images s'excluent");
-  if (!options.value("--to") && !images) return usageError("--to DIR manque");
+  request.images = options.value("--to-images").has_value();
+  if (request.images && options.value("--to")) return usageError("--to et --to-images s'excluent");
+  if (!options.value("--to") && !request.images) return usageError("--to DIR manque");
   if (options.has("--null") && !options.value("--files-from")) {
     return usageError("--null ne sert qu'avec --files-from");
   }
-  std::vector<std::string> words = options.positional();
+  request.words = options.positional();
   for (const auto& file : options.values("--files-from")) {
     auto listed = BackupSources::readPathList(file, options.has("--null"));
     if (!listed) return kUsageStatus;
-    words.insert(words.end(), listed->begin(), listed->end());
+    request.words.insert(request.words.end(), listed->begin(), listed->end());
   }
-  const std::vector<std::string> selectionFiles = options.values("--selection");
-  if (words.empty() && selectionFiles.empty()) return usageError("aucun chemin à sauvegarder");
-  const auto excludes = BackupSources::excludeRules(options);
+  request.selectionFiles = options.values("--selection");
+  if (request.words.empty() && request.selectionFiles.empty()) {
+    return usageError("aucun chemin à sauvegarder");
+  }
+  auto excludes = BackupSources::excludeRules(options);
   if (!excludes) return kUsageStatus;
-  const ExcludeRules* rules = excludes->get();
-  if (options.has("--quick-clear") && options.has("--disk-size") && !images) {
+  request.excludes = std::move(*excludes);
+  return kGoOn;
+}
+
+// The set's name, the threads and the disk size: kGoOn or the exit status.
+int readSettings(const OptionParser& options, Request& request) {
+  if (options.has("--quick-clear") && options.has("--disk-size") && !request.images) {
     return usageError("--quick-clear ne se combine pas avec --disk-size");
   }
-  const std::string name = options.value("--name").value_or("pak");
-  if (const ArchiveNameFault fault = checkArchiveName(name); fault != ArchiveNameFault::None) {
+  request.name = options.value("--name").value_or("pak");
+  if (const ArchiveNameFault fault = checkArchiveName(request.name);
+      fault != ArchiveNameFault::None) {
     return usageError("--name : " + std::string(archiveNameFaultText(fault)));
   }
   if (options.value("--code-file") && !options.has("--protect")) {
     return usageError("--code-file ne sert qu'avec --protect");
   }
-  // Compression threads: one unless told (more are not faster yet on every machine).
-  unsigned threads = 1;
+  // Compression threads: one per core unless told.
   if (auto text = options.value("--threads")) {
     unsigned n = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), n);
     if (error != std::errc() || end != text->data() + text->size() || n < 1 || n > 64) {
       return usageError("--threads : un nombre de 1 à 64");
     }
-    threads = n;
+    request.threads = n;
   }
-  std::optional<std::pair<std::uint64_t, std::uint32_t>> diskSize;
+  BackupTarget::DiskSize diskSize;
   if (auto size = options.value("--disk-size")) {
     diskSize = DriveTable::parseSize(*size);
     if (!diskSize) return usageError("taille de disk invalide: " + *size);
@@ -208,7 +233,7 @@ int BackupCommand(const OptionParser& options) {
                         std::to_string(kSmallestDisk) + " octets)");
     }
   }
-  if (images) {
+  if (request.images) {
     if (!diskSize) diskSize = DriveTable::parseSize("1.44M");
     if (FatImage::kilobytesOf(diskSize->first) == 0) {
       return usageError("une image a la taille d'une disquette : 360K, 720K, 1.2M, 1.44M ou 2.88M");
@@ -217,55 +242,28 @@ int BackupCommand(const OptionParser& options) {
       return refuse("les images de disquette demandent mtools (paquet mtools), introuvable");
     }
   }
+  request.diskSize = diskSize;
+  return kGoOn;
+}
 
-  std::error_code ec;
-  const fs::path root = fs::current_path(ec);
-  const std::string toText = *options.value(images ? "--to-images" : "--to");
-  // --to removable:N or device:/dev/sdX: the disks of a removable drive, each asked for.
-  std::optional<Drive> medium;
-  fs::path target;
-  if (!images && namesDrive(toText)) {
-    if (diskSize) return usageError("--disk-size ne sert pas avec un lecteur amovible");
-    std::string error;
-    medium = driveNamed(kTargetDrive, toText, &error);
-    if (!medium) return usageError(error);
-    medium->letter = kTargetDrive;
-    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string()), *medium}));
-    DriveTable::resolve(kTargetDrive, {1, true, {}, true});
-    target = DriveTable::current().find(kTargetDrive)->root;
-    if (target.empty()) {
-      std::fprintf(stderr, "pavek-cli backup : %s\n",
-                   noMediumText(kTargetDrive, toText, true).c_str());
-      return kFailedStatus;
-    }
-  } else {
-    target = fs::weakly_canonical(fs::absolute(toText), ec);
-    // Made when it is not there, as restore makes DEST.
-    if (!ec && !fs::exists(fs::symlink_status(target, ec))) {
-      fs::create_directories(target, ec);
-      if (ec) {
-        std::fprintf(stderr, "pavek-cli backup : impossible de créer le répertoire %s : %s\n",
-                     target.c_str(), ec.message().c_str());
-        return kFailedStatus;
-      }
-    }
-    if (ec || !fs::is_directory(target)) return usageError("le répertoire cible n'existe pas");
-  }
-  std::vector<fs::path> sources;
-  for (const auto& p : words) {
+// The sources below root, and whether the target may take the set: kGoOn or the exit status.
+int checkSources(const OptionParser& options, Request& request, const fs::path& root,
+                 const fs::path& target) {
+  for (const auto& p : request.words) {
     const fs::path absolute = fs::absolute(p).lexically_normal();
     if (!pathWithin(absolute, root)) return usageError("chemin hors du répertoire courant: " + p);
     if (!fs::exists(fs::symlink_status(absolute))) return usageError("chemin introuvable: " + p);
-    sources.push_back(absolute);
+    request.sources.push_back(absolute);
   }
-  if (images) {
+  if (request.images) {
     // Images that hold a volume are never written over, so an older set there is safe.
   } else if (options.has("--quick-clear")) {
-    std::vector<std::string> given(sources.begin(), sources.end());
+    std::vector<std::string> given(request.sources.begin(), request.sources.end());
     if (auto refusal = quickClearRefusal(target.string(), given)) return refuse(*refusal);
-  } else if (auto older = volumeOfSet(target, name)) {
+  } else if (auto older = volumeOfSet(target, request.name)) {
     // A new set over an older one of the same name would break the older one.
-    return refuse(target.string() + " contient déjà un backup nommé " + name + " (" + *older +
+    return refuse(target.string() + " contient déjà un backup nommé " + request.name + " (" +
+                  *older +
                   ") : choisissez un autre --name, ou --quick-clear pour vider le répertoire");
   }
 
@@ -274,8 +272,13 @@ int BackupCommand(const OptionParser& options) {
                  cause->c_str());
     return kFailedStatus;
   }
+  return kGoOn;
+}
 
-  std::optional<std::string> code;
+// The code of a protected set, and the sets an incremental backup follows: kGoOn or the exit
+// status.
+int readCodeAndBase(const OptionParser& options, Request& request) {
+  auto& code = request.code;
   if (options.has("--protect")) {
     if (!readCodeOption(options, code)) return kRefusedStatus;
     if (code && code->size() > static_cast<std::size_t>(kMaxEntryName)) {
@@ -291,33 +294,39 @@ int BackupCommand(const OptionParser& options) {
   }
 
   // The sets an incremental backup follows are read before anything else uses the drives.
-  std::optional<IncrementBase> base;
   if (const auto since = options.values("--since"); !since.empty()) {
     if (!options.has("--tree")) return usageError("--since demande --tree");
     std::optional<std::string> sinceCode = code;
     if (!sinceCode && options.value("--code-file") && !readCodeOption(options, sinceCode)) {
       return kRefusedStatus;
     }
-    base = IncrementBase::read(since, sinceCode);
-    if (!base) return kUsageStatus;
+    request.base = SinceSets::read(since, sinceCode);
+    if (!request.base) return kUsageStatus;
   }
+  return kGoOn;
+}
 
+// The items to write, expanded and filtered: kGoOn or the exit status.
+int selectItems(const OptionParser& options, Request& request, const fs::path& root, Items& items) {
   DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
   // Attributes ride in the extra strings, which --no-checksums keeps empty.
-  const bool attributes = !options.has("--no-attributes") && !options.has("--no-checksums");
+  request.attributes = !options.has("--no-attributes") && !options.has("--no-checksums");
+  const ExcludeRules* rules = request.excludes.get();
   SelectionList list;
-  list.setExcludeRules(*excludes);
-  list.setEveryKind(attributes);
-  for (const auto& source : sources) addPath(list, root, source, rules, attributes);
-  bool missingItems = false;
-  for (const auto& file : selectionFiles) {
-    if (!BackupSources::loadSelection(file, list, missingItems)) return kUsageStatus;
+  list.setExcludeRules(request.excludes);
+  list.setEveryKind(request.attributes);
+  for (const auto& source : request.sources) {
+    addPath(list, root, source, rules, request.attributes);
+  }
+  for (const auto& file : request.selectionFiles) {
+    if (!BackupSources::loadSelection(file, list, items.missing)) return kUsageStatus;
   }
   if (list.empty()) {
     std::fputs("pavek-cli backup : rien à sauvegarder, tout est exclu\n", stderr);
     return kFailedStatus;
   }
   // What this backup covers, for the deletions an incremental one records.
+  const auto& base = request.base;
   const std::vector<std::string> scope =
       base ? BackupSources::scopeOf(list) : std::vector<std::string>{};
   if (options.has("--recurse")) {
@@ -326,89 +335,40 @@ int BackupCommand(const OptionParser& options) {
     list.ExpandOneLevel();
   }
   // Items named in a selection file are filtered here; what the expansions brought already was.
-  std::vector<std::string> items = BackupSources::withoutExcluded(list.texts(), rules);
-  std::string incrementFolder;
+  items.texts = BackupSources::withoutExcluded(list.texts(), rules);
   if (base) {
-    incrementFolder = PrivateTemporaryDirectory::path() + "/increment";
-    auto increment = BackupSources::increment(*base, scope, items, rules, options.has("--checksum"),
-                                              incrementFolder);
+    items.incrementFolder = PrivateTemporaryDirectory::path() + "/increment";
+    auto increment = BackupSources::increment(*base, scope, items.texts, rules,
+                                              options.has("--checksum"), items.incrementFolder);
     if (!increment) return kFailedStatus;
-    items = std::move(*increment);
+    items.texts = std::move(*increment);
     std::fprintf(stderr, "Backup incrémental depuis %s : %zu élément(s) à écrire\n",
-                 base->name.c_str(), items.size() - 1);
+                 base->name.c_str(), items.texts.size() - 1);
   }
+  return kGoOn;
+}
 
-  // With --disk-size the target is a shelf: every volume is written on a fresh simulated disk,
-  // and a disk taken out is emptied into DIR, so all volumes end up side by side there.
-  std::shared_ptr<ShelfDrive> shelf;
-  std::shared_ptr<ImageDrive> imageDrive;
-  if (images) {
-    imageDrive =
-        std::make_shared<ImageDrive>(target.string(), FatImage::kilobytesOf(diskSize->first));
-    if (!imageDrive->ok()) {
-      std::fputs("Erreur : impossible de préparer le disk dans le répertoire temporaire\n", stderr);
-      return kFailedStatus;
-    }
-    DriveTable::setCurrent(
-        DriveTable({Drive(kSourceDrive, root.string()),
-                    Drive(kTargetDrive, imageDrive, diskSize->first, diskSize->second)}));
-  } else if (diskSize) {
-    shelf = std::make_shared<ShelfDrive>(target.string(), ShelfLayout::OneFolder);
-    if (!shelf->ok()) {
-      std::fputs("Erreur : impossible de préparer le disk dans le répertoire cible\n", stderr);
-      return kFailedStatus;
-    }
-    DriveTable::setCurrent(
-        DriveTable({Drive(kSourceDrive, root.string()),
-                    Drive(kTargetDrive, shelf, diskSize->first, diskSize->second)}));
-  } else if (medium) {
-    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string()), *medium}));
-    DriveTable::resolve(kTargetDrive, {1, true, {}, true});
-  } else {
-    DriveTable::setCurrent(
-        DriveTable({Drive(kSourceDrive, root.string()), Drive(kTargetDrive, target.string())}));
+// On a terminal, the number of disks the set will take at most.
+void tellEstimate(const OptionParser& options, const Request& request,
+                  const std::vector<std::string>& items) {
+  if (!Terminal::present() || options.has("--quiet")) return;
+  DiskGeometry disk;
+  if (request.diskSize) {
+    disk = {request.diskSize->first, request.diskSize->second};
+  } else if (const auto free = diskFree(kTargetDrive - 'a' + 1)) {
+    disk = {free->bytes(), std::uint64_t{free->sectorsPerCluster} * free->bytesPerSector};
   }
+  const auto& code = request.code;
+  const std::uint32_t codeLength =
+      code ? static_cast<std::uint32_t>(code->size())
+           : (options.has("--protect") ? static_cast<std::uint32_t>(kMaxEntryName) : 0);
+  tellDiskEstimate(items, options.has("--tree"),
+                   options.has("--compress") || options.has("--compress-each"), codeLength, disk);
+}
 
-  if (base) {
-    // The increment record is written from its own drive, under its name alone.
-    std::vector<Drive> drives = DriveTable::current().drives();
-    drives.emplace_back(BackupSources::kIncrementDrive, incrementFolder);
-    DriveTable::setCurrent(DriveTable(std::move(drives)));
-  }
-
-  CliUi ui(code);
-  ui.setDiskRefusal("disk introuvable et aucun terminal pour le demander ; backup interrompu.");
-  if (!shelf && !imageDrive) {
-    ui.setDiskReady([&target, &medium](int) {
-      // The disk in the drive could not take the set on: say why before asking for another.
-      const std::string now =
-          medium ? DriveTable::current().find(kTargetDrive)->root : target.string();
-      if (auto cause = now.empty() ? std::nullopt : FailureCause::ofFolder(now, kDiskRoom)) {
-        std::fprintf(stderr, "pavek-cli backup : disk %s : %s\n", now.c_str(), cause->c_str());
-      }
-      return false;  // a new disk needs a person to insert it
-    });
-  }
-
-  if (StopSignals::requested()) {  // nothing was written yet
-    std::fputs("Erreur !!! : Backup interrompu\n", stderr);
-    return kFailedStatus;
-  }
-
-  if (Terminal::present() && !options.has("--quiet")) {
-    DiskGeometry disk;
-    if (diskSize) {
-      disk = {diskSize->first, diskSize->second};
-    } else if (const auto free = diskFree(kTargetDrive - 'a' + 1)) {
-      disk = {free->bytes(), std::uint64_t{free->sectorsPerCluster} * free->bytesPerSector};
-    }
-    const std::uint32_t codeLength =
-        code ? static_cast<std::uint32_t>(code->size())
-             : (options.has("--protect") ? static_cast<std::uint32_t>(kMaxEntryName) : 0);
-    tellDiskEstimate(items, options.has("--tree"),
-                     options.has("--compress") || options.has("--compress-each"), codeLength, disk);
-  }
-
+// Writes the set: true when every item was stored and the set finished.
+bool writeSet(const OptionParser& options, const Request& request, const BackupTarget& target,
+              CliUi& ui, const std::vector<std::string>& items) {
   TerminalProgress progress(
       TerminalProgress::choose(options.has("--quiet"), options.has("--verbose")));
   ui.setProgress(&progress);
@@ -420,116 +380,100 @@ int BackupCommand(const OptionParser& options) {
     progress.start(total);
   }
 
-  int status = missingItems ? kFailedStatus : 0;
-  {
-    std::size_t started = 0;  // items handed to the writer so far
-    const bool tree = options.has("--tree");
-    // --compress-each tries compression on every file, so it compresses as well.
-    const bool compressing = options.has("--compress") || options.has("--compress-each");
-    const std::string volumeFolder =
-        shelf ? shelf->inDrive()
-              : (imageDrive ? imageDrive->locate({DiskWanted::kAsItIs, false, {}, false})
-                            : target.string());
-    const BackupRun* runner = nullptr;  // set once the run exists
-    ui.setMessageFilter([&](const Notice& notice, std::string_view text,
-                            std::string_view caption) -> std::optional<std::string> {
-      if (notice.kind == NoticeKind::VolumeWriteFailed) {
-        const auto cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
-        if (!cause) return std::nullopt;
-        return std::string(caption) + " : " + std::string(text) + " : " + *cause;
-      }
-      if (notice.kind != NoticeKind::ItemNotAccessible || notice.entry.empty()) {
-        return std::nullopt;
-      }
-      const std::string& item = notice.entry;
-      const std::string host = DosPath::toHost(item).value_or(item);
-      if (runner != nullptr && !runner->currentCause().empty()) {
-        return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " +
-               runner->currentCause();
-      }
-      const std::size_t nameBytes = tree ? item.size() - 3 : DosPath::fileName(item).size();
-      // Long names ride in the extra string, which --no-checksums keeps empty.
-      const std::size_t maxName =
-          options.has("--no-checksums") ? kMaxEntryName : LongName::kMaxName;
-      auto cause = FailureCause::ofItem(host, nameBytes, maxName);
-      if (!cause) cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
-      if (!cause) cause = "écriture sur le disk impossible";
-      return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " + *cause;
-    });
-    BackupRun backup(ui, {.basePath = volumeBasePath(kTargetDrive, name),
-                          .driveLetter = kTargetDrive,
-                          .protect = options.has("--protect"),
-                          .compress = compressing,
-                          .quickClear = options.has("--quick-clear"),
-                          .tree = options.has("--tree"),
-                          .checksums = !options.has("--no-checksums"),
-                          .compressEach = options.has("--compress-each"),
-                          .threads = threads,
-                          .attributes = attributes});
-    runner = &backup;
-    // The run repaints before each item and once before finishing: where the line moves on.
-    // A compressed item is written twice, as a compressed copy and as the stored form.
-    backup.setRepaint([&] {
-      if (progress.active()) {
-        if (started > 0) progress.endItem();
-        if (started < items.size())
-          progress.beginItem(std::string_view(items[started]).substr(3), sizes[started],
-                             compressing ? 2 * sizes[started] : sizes[started]);
-      }
-      ++started;
-    });
-    const BackupOutcome outcome = backup.run(items);
-    if (outcome.mediumOut) {
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(kMediumOutText.size()),
-                   kMediumOutText.data());
+  std::size_t started = 0;  // items handed to the writer so far
+  // --compress-each tries compression on every file, so it compresses as well.
+  const bool compressing = options.has("--compress") || options.has("--compress-each");
+  const BackupRun* runner = nullptr;  // set once the run exists
+  ui.setMessageFilter(BackupReport::causes(runner, target.volumeFolder(), options.has("--tree"),
+                                           options.has("--no-checksums")));
+  BackupRun backup(ui, {.basePath = volumeBasePath(kTargetDrive, request.name),
+                        .driveLetter = kTargetDrive,
+                        .protect = options.has("--protect"),
+                        .compress = compressing,
+                        .quickClear = options.has("--quick-clear"),
+                        .tree = options.has("--tree"),
+                        .checksums = !options.has("--no-checksums"),
+                        .compressEach = options.has("--compress-each"),
+                        .threads = request.threads,
+                        .attributes = request.attributes});
+  runner = &backup;
+  // The run repaints before each item and once before finishing: where the line moves on.
+  // A compressed item is written twice, as a compressed copy and as the stored form.
+  backup.setRepaint([&] {
+    if (progress.active()) {
+      if (started > 0) progress.endItem();
+      if (started < items.size())
+        progress.beginItem(std::string_view(items[started]).substr(3), sizes[started],
+                           compressing ? 2 * sizes[started] : sizes[started]);
     }
-    progress.clear();
-    if (outcome.compressionEndedBy && outcome.rawAfterCompression > 0) {
-      std::string file = outcome.compressionEndedBy->substr(3);
-      std::replace(file.begin(), file.end(), '\\', '/');
-      const std::uint32_t n = outcome.rawAfterCompression;
-      std::fprintf(stderr,
-                   "pavek-cli backup : la compression s'est arrêtée à %s, qui ne se réduisait "
-                   "pas : %u fichier%s suivant%s stocké%s sans compression (--compress-each la "
-                   "tente sur chaque fichier)\n",
-                   file.c_str(), n, n > 1 ? "s" : "", n > 1 ? "s" : "", n > 1 ? "s" : "");
-    }
-    if (outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
-        !outcome.finished || !outcome.changed.empty()) {
-      status = kFailedStatus;
-    }
-    if (!outcome.notAccessible.empty()) {
-      const std::size_t skipped = outcome.notAccessible.size();
-      std::fprintf(stderr, "%zu fichier%s non sauvegardé%s\n", skipped, skipped > 1 ? "s" : "",
-                   skipped > 1 ? "s" : "");
-    }
-    if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
-    if (outcome.sameNames != 0) {
-      std::fprintf(stderr,
-                   "Attention : sans --tree, %zu fichier%s le nom d'un autre déjà sauvé ; une "
-                   "restauration sans --tree ne gardera que le dernier : %s\n",
-                   outcome.sameNames, outcome.sameNames > 1 ? "s portent" : " porte",
-                   ShownName(outcome.sameNamesListed).c_str());
-    }
-    ui.setMessageFilter({});  // it refers to this block's items
-  }                           // the set is finished here
-  if (imageDrive) {
-    imageDrive->takeOut();
-    for (const auto& fault : imageDrive->faults()) {
-      std::fprintf(stderr, "Erreur : %s\n", fault.c_str());
-      status = kFailedStatus;
-    }
-    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
-    imageDrive.reset();
+    ++started;
+  });
+  const BackupOutcome outcome = backup.run(items);
+  if (outcome.mediumOut) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(kMediumOutText.size()), kMediumOutText.data());
   }
-  if (shelf) {
-    if (!shelf->takeOut()) {
-      std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);
-      status = kFailedStatus;
-    }
-    DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
-    shelf.reset();  // the drive's folder goes with it
+  progress.clear();
+  const bool ok = BackupReport::tell(outcome);
+  ui.setMessageFilter({});  // it refers to this run
+  return ok;
+}  // the set is finished here
+
+}  // namespace
+
+int BackupCommand(const OptionParser& options) {
+  StopSignals::takeStops(true);
+  Request request;
+  if (const int status = readPaths(options, request); status != kGoOn) return status;
+  if (const int status = readSettings(options, request); status != kGoOn) return status;
+
+  std::error_code ec;
+  const fs::path root = fs::current_path(ec);
+  const std::string toText = *options.value(request.images ? "--to-images" : "--to");
+  BackupTarget target;
+  if (const int status = target.locate(toText, request.images, request.diskSize, root);
+      status != kGoOn) {
+    return status;
   }
+  if (const int status = checkSources(options, request, root, target.folder()); status != kGoOn) {
+    return status;
+  }
+  if (const int status = readCodeAndBase(options, request); status != kGoOn) return status;
+  Items items;
+  if (const int status = selectItems(options, request, root, items); status != kGoOn) {
+    return status;
+  }
+  if (const int status = target.mount(root, request.images, request.diskSize); status != kGoOn) {
+    return status;
+  }
+  if (request.base) {
+    // The increment record is written from its own drive, under its name alone.
+    std::vector<Drive> drives = DriveTable::current().drives();
+    drives.emplace_back(BackupSources::kIncrementDrive, items.incrementFolder);
+    DriveTable::setCurrent(DriveTable(std::move(drives)));
+  }
+
+  CliUi ui(request.code);
+  ui.setDiskRefusal("disk introuvable et aucun terminal pour le demander ; backup interrompu.");
+  if (!target.simulated()) {
+    ui.setDiskReady([&target](int) {
+      // The disk in the drive could not take the set on: say why before asking for another.
+      const std::string now = target.diskNow();
+      if (auto cause =
+              now.empty() ? std::nullopt : FailureCause::ofFolder(now, BackupReport::kDiskRoom)) {
+        std::fprintf(stderr, "pavek-cli backup : disk %s : %s\n", now.c_str(), cause->c_str());
+      }
+      return false;  // a new disk needs a person to insert it
+    });
+  }
+
+  if (StopSignals::requested()) {  // nothing was written yet
+    std::fputs("Erreur !!! : Backup interrompu\n", stderr);
+    return kFailedStatus;
+  }
+  tellEstimate(options, request, items.texts);
+  int status = items.missing ? kFailedStatus : 0;
+  if (!writeSet(options, request, target, ui, items.texts)) status = kFailedStatus;
+  if (!target.takeOut(root)) status = kFailedStatus;
   return status;
 }
 

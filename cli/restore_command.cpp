@@ -12,17 +12,119 @@
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/help_text.h"
-#include "cli/increment_base.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
 #include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "engine/extraction_order.h"
+#include "engine/increment_base.h"
 #include "engine/name_clashes.h"
 #include "platform/dos_path.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
+
+namespace {
+
+// Restores the chosen entries in their order; false when one of them failed or a stop came.
+// recordRestored tells whether the entry at recordIndex came back whole.
+bool restoreChosen(SetOpening& set, TerminalProgress& progress,
+                   const std::vector<std::size_t>& chosen, std::optional<std::size_t> recordIndex,
+                   bool tree, bool& recordRestored) {
+  bool ok = true;
+  for (const std::size_t index : chosen) {
+    const CatalogueEntry& e = set.entries()[index];
+    set.setCurrentEntry(&e);
+    // A compressed entry is written twice: the stored form, then the expanded file.
+    const std::uint64_t expanded = e.status.st_size > 0
+                                       ? static_cast<std::uint64_t>(e.status.st_size)
+                                       : e.locator.storedLength;
+    progress.beginItem(e.name, e.locator.storedLength,
+                       e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
+    const ExtractResult result = set.set().extract(e, set.destinationDirectory(), tree);
+    progress.endItem();
+    if (recordIndex && index == *recordIndex && result == ExtractResult::Done) {
+      recordRestored = true;
+    }
+    if (result == ExtractResult::KeptExisting) {
+      progress.clear();
+      std::fputs(fillIn(tx("%1 existe déjà, il est laissé tel quel.\n"), ShownName(e.name)).c_str(),
+                 stderr);
+      continue;
+    }
+    if (result == ExtractResult::Stopped && StopSignals::requested()) {
+      progress.clear();
+      std::fputs(tx("Erreur : Restauration interrompue\n").c_str(), stderr);
+      ok = false;
+      break;
+    }
+    if (result != ExtractResult::Done) {
+      progress.clear();
+      if (!set.causeShown()) {
+        std::fputs(fillIn(tx("Erreur : %1 n'a pu être restauré.\n"), ShownName(e.name)).c_str(),
+                   stderr);
+      }
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// Tells which set an incremental one follows, applies its deletions when asked, and removes
+// the record from DEST; false when a deletion failed.
+bool applyRecord(const std::string& destination, bool applyDeletionsToo) {
+  const std::string recordPath = destination + "/" + std::string(IncrementRecord::kName);
+  const auto record = IncrementBase::recordAt(recordPath);
+  if (!record) return true;
+  bool ok = true;
+  char identifier[16];
+  std::snprintf(identifier, sizeof identifier, "%04x", record->referenceIdentifier);
+  std::fputs(fillIn(tx("Backup incrémental : il suit le backup %1 (identifiant %2), à "
+                       "restaurer avant lui dans DEST.\n"),
+                    record->referenceName, std::string(identifier))
+                 .c_str(),
+             stderr);
+  if (applyDeletionsToo) {
+    if (applyDeletions(destination, record->deleted) != 0) ok = false;
+    std::fputs(fillIn(tx("%1 fichier(s) supprimé(s) depuis le backup %2.\n"),
+                      record->deleted.size(), record->referenceName)
+                   .c_str(),
+               stderr);
+  }
+  // The record is this program's bookkeeping, not a file of the tree.
+  std::error_code removed;
+  std::filesystem::remove(recordPath, removed);
+  return ok;
+}
+
+// Tells what makes the restore less than whole once every entry was tried; false when
+// something does.
+bool tellWhatIsMissing(SetOpening& set) {
+  bool ok = true;
+  // Without the tree, the later of two entries of one name replaced the earlier.
+  if (const NameClashes& replaced = set.set().replaced(); replaced.count() != 0) {
+    const auto count = static_cast<std::int64_t>(replaced.count());
+    std::fputs(
+        fillIn(
+            txn(count, "Erreur : sans --tree, %1 fichier en a remplacé un autre du même nom : %2\n",
+                "Erreur : sans --tree, %1 fichiers en ont remplacé un autre du même nom : %2\n"),
+            count, ShownName(replaced.listed()))
+            .c_str(),
+        stderr);
+    ok = false;
+  }
+  // An entry count lowered by damage leaves entries unread: the restore is not whole.
+  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
+    std::fputs(
+        fillIn(tx("Erreur : %1 octet(s) du catalogue après sa dernière entrée.\n"), left).c_str(),
+        stderr);
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
 
 int RestoreCommand(const OptionParser& options) {
   if (options.positional().size() < 2 || (options.has("--quiet") && options.has("--verbose"))) {
@@ -35,7 +137,8 @@ int RestoreCommand(const OptionParser& options) {
   // DEST is made once the set is open, so an unreadable set leaves no empty folder behind.
   const bool destinationExists = std::filesystem::exists(destination, ec);
   if (ec || (destinationExists && !std::filesystem::is_directory(destination))) {
-    std::fprintf(stderr, "pavek-cli restore : %s n'est pas un répertoire\n", words[1].c_str());
+    std::fputs(fillIn(tx("pavek-cli restore : %1 n'est pas un répertoire\n"), words[1]).c_str(),
+               stderr);
     return kUsageStatus;
   }
   std::optional<std::string> code;
@@ -55,8 +158,10 @@ int RestoreCommand(const OptionParser& options) {
   if (!destinationExists) {
     std::filesystem::create_directories(destination, ec);
     if (ec) {
-      std::fprintf(stderr, "pavek-cli restore : impossible de créer le répertoire %s : %s\n",
-                   words[1].c_str(), FailureCause::ofError(ec.value()).c_str());
+      std::fputs(fillIn(tx("pavek-cli restore : impossible de créer le répertoire %1 : %2\n"),
+                        words[1], FailureCause::ofError(ec.value()))
+                     .c_str(),
+                 stderr);
       return kUsageStatus;
     }
   }
@@ -81,79 +186,19 @@ int RestoreCommand(const OptionParser& options) {
   set.reader().ShowProgress();
   // Named entries are taken in the order of their places in the set: each disk once.
   if (words.size() > 2) chosen = extractionOrder(set.entries(), std::move(chosen));
-  for (const std::size_t index : chosen) {
-    const CatalogueEntry& e = set.entries()[index];
-    set.setCurrentEntry(&e);
-    // A compressed entry is written twice: the stored form, then the expanded file.
-    const std::uint64_t expanded = e.status.st_size > 0
-                                       ? static_cast<std::uint64_t>(e.status.st_size)
-                                       : e.locator.storedLength;
-    progress.beginItem(e.name, e.locator.storedLength,
-                       e.locator.storedLength + (e.locator.method == 1 ? expanded : 0));
-    const ExtractResult result =
-        set.set().extract(e, set.destinationDirectory(), options.has("--tree"));
-    progress.endItem();
-    if (recordIndex && index == *recordIndex && result == ExtractResult::Done) {
-      recordRestored = true;
-    }
-    if (result == ExtractResult::KeptExisting) {
-      progress.clear();
-      std::fprintf(stderr, "%s existe déjà, il est laissé tel quel.\n", ShownName(e.name).c_str());
-      continue;
-    }
-    if (result == ExtractResult::Stopped && StopSignals::requested()) {
-      progress.clear();
-      std::fputs("Erreur : Restauration interrompue\n", stderr);
-      status = kFailedStatus;
-      break;
-    }
-    if (result != ExtractResult::Done) {
-      progress.clear();
-      if (!set.causeShown()) {
-        std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", ShownName(e.name).c_str());
-      }
-      status = kFailedStatus;
-    }
+  if (!restoreChosen(set, progress, chosen, recordIndex, options.has("--tree"), recordRestored)) {
+    status = kFailedStatus;
   }
   set.setCurrentEntry(nullptr);
   // Links and what else has no data come last, then the directories' modes and times.
   if (!set.set().finishRestore(words.size() <= 2).empty()) status = kFailedStatus;
   set.reader().HideProgress();
   progress.clear();
-  if (recordRestored) {
-    const std::string recordPath =
-        destination.lexically_normal().string() + "/" + std::string(IncrementRecord::kName);
-    if (const auto record = IncrementBase::recordAt(recordPath)) {
-      std::fprintf(stderr,
-                   "Backup incrémental : il suit le backup %s (identifiant %04x), à restaurer "
-                   "avant lui dans DEST.\n",
-                   record->referenceName.c_str(), record->referenceIdentifier);
-      if (options.has("--apply-deletions")) {
-        if (applyDeletions(destination.lexically_normal().string(), record->deleted) != 0) {
-          status = kFailedStatus;
-        }
-        std::fprintf(stderr, "%zu fichier(s) supprimé(s) depuis le backup %s.\n",
-                     record->deleted.size(), record->referenceName.c_str());
-      }
-      // The record is this program's bookkeeping, not a file of the tree.
-      std::error_code removed;
-      std::filesystem::remove(recordPath, removed);
-    }
-  }
-  // Without the tree, the later of two entries of one name replaced the earlier.
-  if (const NameClashes& replaced = set.set().replaced(); replaced.count() != 0) {
-    std::fprintf(stderr,
-                 "Erreur : sans --tree, %zu fichier%s en %s remplacé un autre du même nom : %s\n",
-                 replaced.count(), replaced.count() > 1 ? "s" : "",
-                 replaced.count() > 1 ? "ont" : "a", ShownName(replaced.listed()).c_str());
+  if (recordRestored &&
+      !applyRecord(destination.lexically_normal().string(), options.has("--apply-deletions"))) {
     status = kFailedStatus;
   }
-  // An entry count lowered by damage leaves entries unread: the restore is not whole.
-  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
-    std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
-                 static_cast<unsigned long long>(left));
-    status = kFailedStatus;
-  }
+  if (!tellWhatIsMissing(set)) status = kFailedStatus;
   return status;
 }
 

@@ -159,7 +159,7 @@ struct Request {
   std::vector<std::string> selectionFiles;
   std::shared_ptr<ExcludeRules> excludes;
   std::string name;
-  unsigned threads = 1;
+  unsigned threads = 0;  // one per core, at most 8
   BackupTarget::DiskSize diskSize;
   std::vector<fs::path> sources;
   std::optional<std::string> code;
@@ -219,7 +219,7 @@ int readSettings(const OptionParser& options, Request& request) {
   if (options.value("--code-file") && !options.has("--protect")) {
     return usageError("--code-file ne sert qu'avec --protect");
   }
-  // Compression threads: one unless told (more are not faster yet on every machine).
+  // Compression threads: one per core unless told.
   if (auto text = options.value("--threads")) {
     unsigned n = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), n);

@@ -515,7 +515,7 @@ EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
   EntryFailure copy = EntryFailure::None;
   Crc32 crcOfExpansion;
   // A test writes nothing: the expanded bytes are only checked and counted.
-  std::FILE* const into = writesFile ? out.final.get() : nullptr;
+  FileHandle& into = out.final;
   std::uint64_t expanded = 0;
   try {
     errno = 0;

@@ -12,6 +12,7 @@
 #include "cli/stoppable_window.h"
 #include "cli/terminal.h"
 #include "platform/silent_progress_window.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -27,8 +28,7 @@ void print(std::string_view caption, std::string_view text) {
       line += ' ';
     }
   }
-  std::fprintf(stderr, "%.*s : %s\n", static_cast<int>(caption.size()), caption.data(),
-               ShownName(line).c_str());
+  std::fputs(fillIn(tx("%1 : %2\n"), caption, ShownName(line)).c_str(), stderr);
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ std::optional<std::string> CliUi::inputBox(std::string_view title, std::string_v
   }
   if (!answer) {
     // Both the writer and the reader ask again until they get a code: nobody can give one.
-    print(title, "aucun code : donnez-le avec --code-file FICHIER ou sur un terminal.");
+    print(title, tx("aucun code : donnez-le avec --code-file FICHIER ou sur un terminal."));
     std::fflush(nullptr);
     std::exit(kRefusedStatus);
   }
@@ -100,11 +100,11 @@ Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons butto
   if (Terminal::present() && repeats_ < 20 && Terminal::waitForEnter(text)) return Answer::Ok;
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   if (buttons == Buttons::OkCancel) {
-    print("Requete", refusal_);
+    print(tx("Requete"), refusal_);
     return Answer::Cancel;
   }
   // A request that cannot be cancelled cannot be answered without the disk.
-  print("Requete", "disk introuvable et aucun terminal pour le demander ; abandon.");
+  print(tx("Requete"), tx("disk introuvable et aucun terminal pour le demander ; abandon."));
   std::fflush(nullptr);
   std::exit(kFailedStatus);
 }

@@ -11,6 +11,7 @@
 #include "cli/failure_cause.h"
 #include "cli/stop_signals.h"
 #include "platform/dos_path.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -37,8 +38,10 @@ CodecTarget::CodecTarget(std::string_view command, const std::string& source,
   const bool targetExists = ::stat(target_.c_str(), &to) == 0;
   if (targetExists && ::stat(hostPath(source).c_str(), &from) == 0 && from.st_dev == to.st_dev &&
       from.st_ino == to.st_ino) {
-    std::fprintf(stderr, "pavek-cli %s : la cible %s est le fichier source lui-même\n",
-                 command_.c_str(), target.c_str());
+    std::fputs(
+        fillIn(tx("pavek-cli %1 : la cible %2 est le fichier source lui-même\n"), command_, target)
+            .c_str(),
+        stderr);
     status_ = kUsageStatus;
     return;
   }
@@ -58,8 +61,11 @@ CodecTarget::CodecTarget(std::string_view command, const std::string& source,
   const StopSignals::Held held;  // a signal comes once the file is named for removal
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
-    std::fprintf(stderr, "pavek-cli %s : impossible d'écrire %s : %s\n", command_.c_str(),
-                 target.c_str(), FailureCause::ofError(errno).c_str());
+    const int error = errno;
+    std::fputs(fillIn(tx("pavek-cli %1 : impossible d'écrire %2 : %3\n"), command_, target,
+                      FailureCause::ofError(error))
+                   .c_str(),
+               stderr);
     status_ = kFatalStatus;
     return;
   }
@@ -81,8 +87,11 @@ CodecTarget::~CodecTarget() {
 bool CodecTarget::commit() {
   if (!aside_) return true;
   if (std::rename(writing_.c_str(), target_.c_str()) != 0) {
-    std::fprintf(stderr, "pavek-cli %s : impossible de remplacer %s : %s\n", command_.c_str(),
-                 target_.c_str(), FailureCause::ofError(errno).c_str());
+    const int error = errno;
+    std::fputs(fillIn(tx("pavek-cli %1 : impossible de remplacer %2 : %3\n"), command_, target_,
+                      FailureCause::ofError(error))
+                   .c_str(),
+               stderr);
     return false;
   }
   StopSignals::removeOnAbruptEnd({});

@@ -54,7 +54,8 @@ constexpr std::array kBackupOptions = {
          "physiques, noms de toute sorte) ; --no-checksums l'implique"),
     valued("--name", "NAME"),
     valued("--threads", "N",
-           "compresse sur N fils d'exécution (1 par défaut, 64 au plus) ;\n"
+           "compresse sur N fils d'exécution (par défaut un par cœur, 8 au plus ;\n"
+           "64 au plus) ;\n"
            "le backup est octet pour octet le même quel que soit N"),
     valued("--disk-size", "SIZE",
            "chaque volume est un disk neuf de cette taille (octets, 4096 au\n"
@@ -86,9 +87,9 @@ constexpr std::array kBackupOptions = {
            OptionShape::Repeated),
     valued("--since", "LASTVOL",
            "backup incrémental : n'écrit que ce qui a changé depuis ce backup (taille,\n"
-           "date, mode, cible d'un lien), ce qui est nouveau, et la liste de ce qui a été\n"
-           "supprimé ; répété, une chaîne dans l'ordre (le complet, puis chaque\n"
-           "incrémental) ; demande --tree",
+           "date, ctime, mode, cible d'un lien), ce qui est nouveau, et la liste de ce\n"
+           "qui a été supprimé ; répété, une chaîne dans l'ordre (le complet, puis\n"
+           "chaque incrémental) ; demande --tree",
            OptionShape::Repeated),
     flag("--checksum",
          "avec --since : un fichier de même taille et de même date est relu et\n"

@@ -10,6 +10,7 @@
 #include "cli/stop_signals.h"
 #include "engine/increment_record.h"
 #include "engine/set_comparison.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -21,8 +22,9 @@ int CompareCommand(const OptionParser& options) {
   const std::filesystem::path root = words.size() == 2 ? std::filesystem::absolute(words[1], ec)
                                                        : std::filesystem::current_path(ec);
   if (ec || !std::filesystem::is_directory(root)) {
-    return HelpText::usageError("compare", words.size() == 2 ? words[1] + " n'est pas un répertoire"
-                                                             : "répertoire courant illisible");
+    return HelpText::usageError("compare", words.size() == 2
+                                               ? fillIn(tx("%1 n'est pas un répertoire"), words[1])
+                                               : tx("répertoire courant illisible"));
   }
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
@@ -33,7 +35,9 @@ int CompareCommand(const OptionParser& options) {
   bool incremental = false;
   for (const auto& e : set.entries()) incremental = incremental || e.name == IncrementRecord::kName;
   if (incremental) {
-    std::fputs("Backup incrémental : seuls les fichiers qu'il contient sont comparés.\n", stderr);
+    std::fputs(
+        tx("Backup incrémental : seuls les fichiers qu'il contient sont comparés.\n").c_str(),
+        stderr);
   }
   // Only sets of this program's origin carry modification times of their own.
   const auto differences =

@@ -9,6 +9,7 @@
 
 #include "cli/shown_name.h"
 #include "engine/restore_name.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -38,8 +39,10 @@ bool removeOne(int rootFd, const std::string& name) {
     if (c == '/') c = '_';  // a host backslash, harmless for the test of ".."
   }
   if (!RestoreName::staysInside(checked)) {
-    std::fprintf(stderr, "Erreur : %s sortirait de DEST ; il n'est pas supprimé.\n",
-                 ShownName(name).c_str());
+    std::fputs(
+        fillIn(tx("Erreur : %1 sortirait de DEST ; il n'est pas supprimé.\n"), ShownName(name))
+            .c_str(),
+        stderr);
     return false;
   }
   const std::vector<std::string> parts = componentsOf(name);
@@ -55,11 +58,14 @@ bool removeOne(int rootFd, const std::string& name) {
   bool ok = true;
   if (::fstatat(dir, parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) {
-      std::fprintf(stderr, "Erreur : %s est un répertoire ; il n'est pas supprimé.\n",
-                   ShownName(name).c_str());
+      std::fputs(
+          fillIn(tx("Erreur : %1 est un répertoire ; il n'est pas supprimé.\n"), ShownName(name))
+              .c_str(),
+          stderr);
       ok = false;
     } else if (::unlinkat(dir, parts.back().c_str(), 0) != 0 && errno != ENOENT) {
-      std::fprintf(stderr, "Erreur : %s n'a pu être supprimé.\n", ShownName(name).c_str());
+      std::fputs(fillIn(tx("Erreur : %1 n'a pu être supprimé.\n"), ShownName(name)).c_str(),
+                 stderr);
       ok = false;
     }
   }

@@ -1,6 +1,7 @@
 #include "cli/drive_target.h"
 
 #include <filesystem>
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -18,8 +19,8 @@ std::optional<Drive> driveNamed(char letter, std::string_view text, std::string*
 
 std::string noMediumText(char letter, std::string_view text, bool writing) {
   const std::string problem = DriveTable::problem(letter, writing);
-  return "aucun disk utilisable dans " + std::string(text) + " : " +
-         (problem.empty() ? "insérez un disk, puis recommencez." : problem);
+  return fillIn(tx("aucun disk utilisable dans %1 : %2"), text,
+                problem.empty() ? tx("insérez un disk, puis recommencez.") : problem);
 }
 
 std::string lastVolumeIn(const std::string& root) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/ui_text.h"
 #include "selection/entry_choice.h"
 
 namespace pavek::cli {
@@ -17,12 +18,14 @@ std::vector<std::size_t> chosenEntries(const std::vector<CatalogueEntry>& entrie
       {.ignoreCase = options.has("--ignore-case"), .excludes = options.values("--exclude")});
   for (const auto& w : result.words) {
     if (w.outcome == EntryChoice::Word::Outcome::NotFound) {
-      std::fprintf(stderr, "Erreur : %s n'est pas dans le catalogue.\n", w.word.c_str());
+      std::fputs(fillIn(tx("Erreur : %1 n'est pas dans le catalogue.\n"), w.word).c_str(), stderr);
     } else if (w.outcome == EntryChoice::Word::Outcome::Ambiguous) {
       std::string list;
       for (const auto& candidate : w.alike) list += (list.empty() ? "" : ", ") + candidate;
-      std::fprintf(stderr, "Erreur : %s désigne plusieurs entrées (%s) ; donnez le nom exact.\n",
-                   w.word.c_str(), list.c_str());
+      std::fputs(fillIn(tx("Erreur : %1 désigne plusieurs entrées (%2) ; donnez le nom exact.\n"),
+                        w.word, list)
+                     .c_str(),
+                 stderr);
     }
   }
   allNamed = result.allNamed;

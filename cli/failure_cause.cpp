@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/medium_problem.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -22,24 +23,24 @@ std::string FailureCause::ofError(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
-      return "plus de place sur le support";
+      return tx("plus de place sur le support");
     case EROFS:
-      return "support en lecture seule";
+      return tx("support en lecture seule");
     case EACCES:
     case EPERM:
-      return "accès refusé";
+      return tx("accès refusé");
     case ENOENT:
-      return "introuvable";
+      return tx("introuvable");
     case EFBIG:
-      return "fichier trop grand pour la limite de taille";
+      return tx("fichier trop grand pour la limite de taille");
     case ENAMETOOLONG:
-      return "nom trop long";
+      return tx("nom trop long");
     case EIO:
-      return "erreur d'entrée-sortie du support";
+      return tx("erreur d'entrée-sortie du support");
     case ENOTDIR:
-      return "un élément du chemin n'est pas un répertoire";
+      return tx("un élément du chemin n'est pas un répertoire");
     case EISDIR:
-      return "c'est un répertoire";
+      return tx("c'est un répertoire");
     default:
       return std::strerror(error);
   }
@@ -49,13 +50,13 @@ std::optional<std::string> FailureCause::ofItem(const std::string& hostPath,
                                                 std::size_t entryNameBytes,
                                                 std::size_t maxNameBytes) {
   if (entryNameBytes > maxNameBytes) {
-    return "son nom dans le backup fait " + std::to_string(entryNameBytes) + " octets, " +
-           std::to_string(maxNameBytes) + " au plus";
+    return fillIn(tx("son nom dans le backup fait %1 octets, %2 au plus"), entryNameBytes,
+                  maxNameBytes);
   }
   struct stat st {};
   if (::stat(hostPath.c_str(), &st) != 0) return ofError(errno);
   if (static_cast<std::uint64_t>(st.st_size) > kLargestStoredFile) {
-    return "il fait " + std::to_string(st.st_size) + " octets, 4 Gio ou plus";
+    return fillIn(tx("il fait %1 octets, 4 Gio ou plus"), st.st_size);
   }
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return ofError(errno);
@@ -72,8 +73,8 @@ std::optional<std::string> FailureCause::ofFolder(const std::string& hostFolder,
   if (fs.f_blocks == 0) return mediumProblemOf(fs, hostFolder, true);
   const std::uint64_t free = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
   if (free < needed) {
-    return "plus de place sur le support (" + std::to_string(free) + " octets libres, " +
-           std::to_string(needed) + " nécessaires)";
+    return fillIn(tx("plus de place sur le support (%1 octets libres, %2 nécessaires)"), free,
+                  needed);
   }
   if (::access(hostFolder.c_str(), W_OK | X_OK) != 0) return ofError(errno);
   return std::nullopt;

@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/ui_text.h"
+
 namespace pavek::cli {
 
 namespace {
@@ -41,7 +43,7 @@ constexpr std::string_view kClosingPart =
 
 std::string shown(const Option& option) {
   std::string text(option.name);
-  if (!option.value.empty()) text += " " + std::string(option.value);
+  if (!option.value.empty()) text += " " + tx(option.value);
   return text;
 }
 
@@ -74,7 +76,7 @@ std::vector<std::string> usageWords(const Command& command) {
     words.push_back(std::move(word));
   }
   // The operands stay together on the last line.
-  if (!command.operands.empty()) words.emplace_back(command.operands);
+  if (!command.operands.empty()) words.emplace_back(tx(command.operands));
   return words;
 }
 
@@ -94,7 +96,8 @@ std::string optionLines(const Option& option) {
   std::string head = std::string(kParagraphIndent) + shown(option);
   head += head.size() < kOptionTextColumn ? std::string(kOptionTextColumn - head.size(), ' ')
                                           : std::string(2, ' ');
-  const std::string_view help = option.help;
+  const std::string helpText = tx(option.help);
+  const std::string_view help = helpText;
   const std::size_t cut = help.find('\n');
   std::string out = head + std::string(help.substr(0, cut)) + "\n";
   if (cut != std::string_view::npos) {
@@ -123,13 +126,13 @@ std::string HelpText::usage(const Command& command, std::size_t indent) {
 }
 
 std::string HelpText::full() {
-  std::string out = "pavek-cli - PAVEK Backup/Restore sans fenêtre\n\n";
+  std::string out = tx("pavek-cli - PAVEK Backup/Restore sans fenêtre\n\n");
   std::vector<const Option*> toldOnce;
   std::set<std::string_view> seen;
   for (const Command& command : commandTable()) {
     out += "  " + usage(command, 2) + "\n";
     bool told = !command.help.empty();
-    out += indented(command.help, kParagraphIndent);
+    out += indented(tx(command.help), kParagraphIndent);
     for (const Option& option : command.options) {
       if (option.toldOnce) {
         if (seen.insert(option.name).second) toldOnce.push_back(&option);
@@ -138,17 +141,17 @@ std::string HelpText::full() {
         told = true;
       }
     }
-    out += indented(command.helpAfter, kParagraphIndent);
+    out += indented(tx(command.helpAfter), kParagraphIndent);
     if (told) out += "\n";
   }
-  out += kVersionPart;
+  out += tx(kVersionPart);
   for (const Option* option : toldOnce) out += optionLines(*option);
-  out += kClosingPart;
+  out += tx(kClosingPart);
   return out;
 }
 
 int HelpText::general() {
-  std::string out = "usage:\n";
+  std::string out = tx("usage:\n");
   for (const Command& command : commandTable()) out += "  " + usage(command, 2) + "\n";
   std::fputs(out.c_str(), stderr);
   return kUsageStatus;
@@ -156,11 +159,10 @@ int HelpText::general() {
 
 int HelpText::usageError(std::string_view commandName, std::string_view message) {
   if (!message.empty()) {
-    std::fprintf(stderr, "pavek-cli %.*s : %.*s\n", static_cast<int>(commandName.size()),
-                 commandName.data(), static_cast<int>(message.size()), message.data());
+    std::fputs(fillIn(tx("pavek-cli %1 : %2\n"), commandName, message).c_str(), stderr);
   }
   if (const Command* command = findCommand(commandName)) {
-    std::fprintf(stderr, "usage: %s\n", usage(*command, 7).c_str());
+    std::fputs(fillIn(tx("usage: %1\n"), usage(*command, 7)).c_str(), stderr);
   }
   return kUsageStatus;
 }

@@ -10,6 +10,7 @@
 #include "cli/set_opening.h"
 #include "cli/shown_name.h"
 #include "cli/stop_signals.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -111,8 +112,10 @@ void printVerbose(const OpenedSet& set, const CatalogueEntry& e, const std::stri
       std::printf(" -> %s", ShownName(escapedBytes(row->linkTarget)).c_str());
     } else if (row->kind == AttributeRow::Kind::HardLink && set.attributes() != nullptr) {
       const auto& first = set.attributes()->rows()[row->linkRow];
-      std::printf(" lien vers %s",
-                  ShownName(escapedBytes(OpenedSet::shownPath(first.path))).c_str());
+      std::fputs(
+          fillIn(tx(" lien vers %1"), ShownName(escapedBytes(OpenedSet::shownPath(first.path))))
+              .c_str(),
+          stdout);
     }
   } else {
     // The plain record knows a regular file, its write bit and one time.
@@ -175,8 +178,9 @@ int ListCommand(const OptionParser& options) {
   // A reader that went away (list | head -1) ends the listing; nothing more to say.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return kFailedStatus;
   if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
-    std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
-                 static_cast<unsigned long long>(left));
+    std::fputs(
+        fillIn(tx("Erreur : %1 octet(s) du catalogue après sa dernière entrée.\n"), left).c_str(),
+        stderr);
     status = kFailedStatus;
   }
   return status;

@@ -11,6 +11,7 @@
 #include "pavek_version.h"
 #include "platform/drive_table.h"
 #include "platform/file_services.h"
+#include "platform/ui_text.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
   }
   const pavek::cli::Command* command = pavek::cli::findCommand(name);
   if (command == nullptr) {
-    std::fprintf(stderr, "pavek-cli : commande inconnue %s\n", argv[1]);
+    std::fputs(pavek::fillIn(pavek::tx("pavek-cli : commande inconnue %1\n"), name).c_str(),
+               stderr);
     return HelpText::general();
   }
   const std::vector<std::string_view> arguments(argv + 2, argv + argc);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -43,13 +44,13 @@ bool OptionParser::parse(Arguments arguments) {
       seen_.emplace(word);
     } else if (valued_.count(word) != 0) {
       if (i + 1 >= arguments.size()) {
-        error_ = "l'option " + std::string(word) + " attend une valeur";
+        error_ = fillIn(tx("l'option %1 attend une valeur"), word);
         return false;
       }
       seen_.emplace(word);
       values_[std::string(word)].emplace_back(arguments[++i]);
     } else {
-      error_ = "option inconnue " + std::string(word);
+      error_ = fillIn(tx("option inconnue %1"), word);
       return false;
     }
   }
@@ -73,7 +74,8 @@ std::optional<std::string> readCodeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string line;
   if (!in || !std::getline(in, line)) {
-    std::fprintf(stderr, "Erreur : impossible de lire le fichier de code %s\n", path.c_str());
+    std::fputs(fillIn(tx("Erreur : impossible de lire le fichier de code %1\n"), path).c_str(),
+               stderr);
     return std::nullopt;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();

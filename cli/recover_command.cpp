@@ -13,6 +13,7 @@
 #include "engine/set_recovery.h"
 #include "platform/dos_path.h"
 #include "platform/shelf_drive.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -35,17 +36,14 @@ bool writtenInto(const std::string& volumePath, const fs::path& dir) {
          folder.filename().string().rfind(kShelfStagingPrefix, 0) == 0;
 }
 
-std::string entriesText(std::uint32_t n) {
-  return std::to_string(n) + (n > 1 ? " fichiers" : " fichier");
-}
-
 std::string volumesText(const std::vector<std::uint16_t>& numbers) {
-  std::string text = numbers.size() > 1 ? "les volumes " : "le volume ";
+  std::string list;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    if (i > 0) text += i + 1 == numbers.size() ? " et " : ", ";
-    text += std::to_string(numbers[i]);
+    if (i > 0) list += i + 1 == numbers.size() ? tx(" et ") : ", ";
+    list += std::to_string(numbers[i]);
   }
-  return text;
+  const auto count = static_cast<std::int64_t>(numbers.size());
+  return fillIn(txn(count, " (le volume %1 introuvable)", " (les volumes %1 introuvables)"), list);
 }
 
 // On a terminal the disk of a missing volume is asked for, as a restore asks; elsewhere the
@@ -56,7 +54,7 @@ bool askDisk(std::uint16_t n) {
   repeats = n == last ? repeats + 1 : 0;
   last = n;
   if (!Terminal::present() || repeats >= 20) return false;
-  return Terminal::waitForEnter("Veuillez insérer le disk " + std::to_string(n) + ".");
+  return Terminal::waitForEnter(fillIn(tx("Veuillez insérer le disk %1."), n));
 }
 
 // Says how the recovery of one set ended; answers the exit status it calls for (0 when none).
@@ -66,59 +64,70 @@ int reportRecovery(const UnfinishedSet& set, const Recovery& r) {
   switch (r.result) {
     case RecoveryResult::Recovered:
     case RecoveryResult::Partial:
-      std::printf("%s : %s %s dans %s\n", name.c_str(), entriesText(r.saved).c_str(),
-                  r.saved > 1 ? "sauvés" : "sauvé", r.lastVolume.c_str());
+      std::fputs(fillIn(txn(r.saved, "%1 : %2 fichier sauvé dans %3\n",
+                            "%1 : %2 fichiers sauvés dans %3\n"),
+                        name, r.saved, r.lastVolume)
+                     .c_str(),
+                 stdout);
       if (r.cutOff) {
-        std::printf("%s : le fichier %s a été coupé, il n'est pas sauvé\n", name.c_str(),
-                    r.cutOff->c_str());
+        std::fputs(
+            fillIn(tx("%1 : le fichier %2 a été coupé, il n'est pas sauvé\n"), name, *r.cutOff)
+                .c_str(),
+            stdout);
       }
       if (r.dropped > 0) {
         status = kFailedStatus;
-        std::fprintf(stderr, "Erreur : %s : %s manquent sur les volumes, ils ne sont pas sauvés",
-                     name.c_str(), entriesText(r.dropped).c_str());
-        if (!r.missingVolumes.empty()) {
-          std::fprintf(stderr, " (%s introuvable%s)", volumesText(r.missingVolumes).c_str(),
-                       r.missingVolumes.size() > 1 ? "s" : "");
-        }
-        std::fputs(" ; le journal est gardé : relancez recover avec les volumes manquants\n",
-                   stderr);
+        std::fputs(
+            fillIn(
+                txn(r.dropped,
+                    "Erreur : %1 : %2 fichier manquent sur les volumes, ils ne sont pas sauvés",
+                    "Erreur : %1 : %2 fichiers manquent sur les volumes, ils ne sont pas sauvés"),
+                name, r.dropped)
+                .c_str(),
+            stderr);
+        if (!r.missingVolumes.empty()) std::fputs(volumesText(r.missingVolumes).c_str(), stderr);
+        std::fputs(
+            tx(" ; le journal est gardé : relancez recover avec les volumes manquants\n").c_str(),
+            stderr);
       }
       break;
     case RecoveryResult::NothingSaved:
       status = kFailedStatus;
-      std::fprintf(stderr, "Erreur : %s : aucun fichier n'est entier sur les volumes",
-                   name.c_str());
-      if (!r.missingVolumes.empty()) {
-        std::fprintf(stderr, " (%s introuvable%s)", volumesText(r.missingVolumes).c_str(),
-                     r.missingVolumes.size() > 1 ? "s" : "");
-      }
-      std::fputs(set.entries.empty() ? " ; rien n'est écrit\n"
-                                     : " ; rien n'est écrit, le journal est gardé\n",
+      std::fputs(
+          fillIn(tx("Erreur : %1 : aucun fichier n'est entier sur les volumes"), name).c_str(),
+          stderr);
+      if (!r.missingVolumes.empty()) std::fputs(volumesText(r.missingVolumes).c_str(), stderr);
+      std::fputs((set.entries.empty() ? tx(" ; rien n'est écrit\n")
+                                      : tx(" ; rien n'est écrit, le journal est gardé\n"))
+                     .c_str(),
                  stderr);
       break;
     case RecoveryResult::Finished:
-      std::printf("%s : déjà terminé, %s est son dernier volume\n", set.archiveName.c_str(),
-                  r.lastVolume.c_str());
+      std::fputs(fillIn(tx("%1 : déjà terminé, %2 est son dernier volume\n"), set.archiveName,
+                        r.lastVolume)
+                     .c_str(),
+                 stdout);
       break;
     case RecoveryResult::CodeRefused:
-      std::fputs("Requete : Code invalide ... \n", stderr);
+      std::fputs(tx("Requete : Code invalide ... \n").c_str(), stderr);
       status = kRefusedStatus;
       break;
     case RecoveryResult::NoVolume:
-      std::fprintf(stderr, "Erreur : le backup %s n'a écrit aucun volume\n",
-                   set.archiveName.c_str());
+      std::fputs(
+          fillIn(tx("Erreur : le backup %1 n'a écrit aucun volume\n"), set.archiveName).c_str(),
+          stderr);
       status = kFailedStatus;
       break;
     case RecoveryResult::VolumeLimit:
-      std::fputs("Erreur : Le backup ne peut pas dépasser 999 disks.\n", stderr);
+      std::fputs(tx("Erreur : Le backup ne peut pas dépasser 999 disks.\n").c_str(), stderr);
       status = kFailedStatus;
       break;
     case RecoveryResult::TargetExists:
-      std::fprintf(stderr, "Erreur : %s existe déjà\n", r.lastVolume.c_str());
+      std::fputs(fillIn(tx("Erreur : %1 existe déjà\n"), r.lastVolume).c_str(), stderr);
       status = kFailedStatus;
       break;
     case RecoveryResult::WriteFailed:
-      std::fprintf(stderr, "Erreur : impossible d'écrire %s\n", r.lastVolume.c_str());
+      std::fputs(fillIn(tx("Erreur : impossible d'écrire %1\n"), r.lastVolume).c_str(), stderr);
       status = kFailedStatus;
       break;
   }
@@ -141,14 +150,16 @@ std::vector<UnfinishedSet> unfinishedSetsIn(const fs::path& dir) {
 }  // namespace
 
 int RecoverCommand(const OptionParser& options) {
-  if (options.positional().size() != 1) return usageError("un seul DIR est attendu");
+  if (options.positional().size() != 1) return usageError(tx("un seul DIR est attendu"));
   std::error_code ec;
   const fs::path dir = fs::weakly_canonical(fs::absolute(options.positional()[0]), ec);
-  if (ec || !fs::is_directory(dir)) return usageError("le répertoire n'existe pas");
+  if (ec || !fs::is_directory(dir)) return usageError(tx("le répertoire n'existe pas"));
 
   const std::vector<UnfinishedSet> sets = unfinishedSetsIn(dir);
   if (sets.empty()) {
-    std::fprintf(stderr, "pavek-cli recover : aucun backup inachevé dans %s\n", dir.c_str());
+    std::fputs(
+        fillIn(tx("pavek-cli recover : aucun backup inachevé dans %1\n"), dir.string()).c_str(),
+        stderr);
     return kRefusedStatus;
   }
 
@@ -159,12 +170,15 @@ int RecoverCommand(const OptionParser& options) {
     std::string typed = code.value_or("");
     if (!set.codeCheck.empty() && !code) {
       if (!Terminal::present()) {
-        std::fprintf(stderr, "pavek-cli recover : le backup %s est protégé : --code-file FICHIER\n",
-                     set.archiveName.c_str());
+        std::fputs(
+            fillIn(tx("pavek-cli recover : le backup %1 est protégé : --code-file FICHIER\n"),
+                   set.archiveName)
+                .c_str(),
+            stderr);
         status = kRefusedStatus;
         continue;
       }
-      typed = Terminal::readHidden("Entrez votre code: ").value_or("");
+      typed = Terminal::readHidden(tx("Entrez votre code:") + " ").value_or("");
     }
     const Recovery r = recoverSet(
         set, [&](std::uint16_t n) { return findVolumeIn(set, dir.string(), n); }, dir.string(),

@@ -12,15 +12,16 @@
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/help_text.h"
-#include "cli/increment_base.h"
 #include "cli/option_parser.h"
 #include "cli/set_opening.h"
 #include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "engine/extraction_order.h"
+#include "engine/increment_base.h"
 #include "engine/name_clashes.h"
 #include "platform/dos_path.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -48,19 +49,21 @@ bool restoreChosen(SetOpening& set, TerminalProgress& progress,
     }
     if (result == ExtractResult::KeptExisting) {
       progress.clear();
-      std::fprintf(stderr, "%s existe déjà, il est laissé tel quel.\n", ShownName(e.name).c_str());
+      std::fputs(fillIn(tx("%1 existe déjà, il est laissé tel quel.\n"), ShownName(e.name)).c_str(),
+                 stderr);
       continue;
     }
     if (result == ExtractResult::Stopped && StopSignals::requested()) {
       progress.clear();
-      std::fputs("Erreur : Restauration interrompue\n", stderr);
+      std::fputs(tx("Erreur : Restauration interrompue\n").c_str(), stderr);
       ok = false;
       break;
     }
     if (result != ExtractResult::Done) {
       progress.clear();
       if (!set.causeShown()) {
-        std::fprintf(stderr, "Erreur : %s n'a pu être restauré.\n", ShownName(e.name).c_str());
+        std::fputs(fillIn(tx("Erreur : %1 n'a pu être restauré.\n"), ShownName(e.name)).c_str(),
+                   stderr);
       }
       ok = false;
     }
@@ -75,14 +78,19 @@ bool applyRecord(const std::string& destination, bool applyDeletionsToo) {
   const auto record = IncrementBase::recordAt(recordPath);
   if (!record) return true;
   bool ok = true;
-  std::fprintf(stderr,
-               "Backup incrémental : il suit le backup %s (identifiant %04x), à restaurer "
-               "avant lui dans DEST.\n",
-               record->referenceName.c_str(), record->referenceIdentifier);
+  char identifier[16];
+  std::snprintf(identifier, sizeof identifier, "%04x", record->referenceIdentifier);
+  std::fputs(fillIn(tx("Backup incrémental : il suit le backup %1 (identifiant %2), à "
+                       "restaurer avant lui dans DEST.\n"),
+                    record->referenceName, std::string(identifier))
+                 .c_str(),
+             stderr);
   if (applyDeletionsToo) {
     if (applyDeletions(destination, record->deleted) != 0) ok = false;
-    std::fprintf(stderr, "%zu fichier(s) supprimé(s) depuis le backup %s.\n",
-                 record->deleted.size(), record->referenceName.c_str());
+    std::fputs(fillIn(tx("%1 fichier(s) supprimé(s) depuis le backup %2.\n"),
+                      record->deleted.size(), record->referenceName)
+                   .c_str(),
+               stderr);
   }
   // The record is this program's bookkeeping, not a file of the tree.
   std::error_code removed;
@@ -96,16 +104,21 @@ bool tellWhatIsMissing(SetOpening& set) {
   bool ok = true;
   // Without the tree, the later of two entries of one name replaced the earlier.
   if (const NameClashes& replaced = set.set().replaced(); replaced.count() != 0) {
-    std::fprintf(stderr,
-                 "Erreur : sans --tree, %zu fichier%s en %s remplacé un autre du même nom : %s\n",
-                 replaced.count(), replaced.count() > 1 ? "s" : "",
-                 replaced.count() > 1 ? "ont" : "a", ShownName(replaced.listed()).c_str());
+    const auto count = static_cast<std::int64_t>(replaced.count());
+    std::fputs(
+        fillIn(
+            txn(count, "Erreur : sans --tree, %1 fichier en a remplacé un autre du même nom : %2\n",
+                "Erreur : sans --tree, %1 fichiers en ont remplacé un autre du même nom : %2\n"),
+            count, ShownName(replaced.listed()))
+            .c_str(),
+        stderr);
     ok = false;
   }
   // An entry count lowered by damage leaves entries unread: the restore is not whole.
   if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
-    std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
-                 static_cast<unsigned long long>(left));
+    std::fputs(
+        fillIn(tx("Erreur : %1 octet(s) du catalogue après sa dernière entrée.\n"), left).c_str(),
+        stderr);
     ok = false;
   }
   return ok;
@@ -124,7 +137,8 @@ int RestoreCommand(const OptionParser& options) {
   // DEST is made once the set is open, so an unreadable set leaves no empty folder behind.
   const bool destinationExists = std::filesystem::exists(destination, ec);
   if (ec || (destinationExists && !std::filesystem::is_directory(destination))) {
-    std::fprintf(stderr, "pavek-cli restore : %s n'est pas un répertoire\n", words[1].c_str());
+    std::fputs(fillIn(tx("pavek-cli restore : %1 n'est pas un répertoire\n"), words[1]).c_str(),
+               stderr);
     return kUsageStatus;
   }
   std::optional<std::string> code;
@@ -144,8 +158,10 @@ int RestoreCommand(const OptionParser& options) {
   if (!destinationExists) {
     std::filesystem::create_directories(destination, ec);
     if (ec) {
-      std::fprintf(stderr, "pavek-cli restore : impossible de créer le répertoire %s : %s\n",
-                   words[1].c_str(), FailureCause::ofError(ec.value()).c_str());
+      std::fputs(fillIn(tx("pavek-cli restore : impossible de créer le répertoire %1 : %2\n"),
+                        words[1], FailureCause::ofError(ec.value()))
+                     .c_str(),
+                 stderr);
       return kUsageStatus;
     }
   }

@@ -11,6 +11,7 @@
 #include "cli/stop_signals.h"
 #include "engine/volume_name.h"
 #include "platform/drive_table.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -65,8 +66,8 @@ std::optional<std::string> SetOpening::causeOf(const Notice& notice, std::string
     if (notice.kind != NoticeKind::CatalogueDamaged) return std::nullopt;
     auto cause = FailureCause::ofFolder(temporary);
     if (!cause) return std::nullopt;
-    return std::string(caption) + " : le catalogue ne peut être extrait : " + *cause + " (" +
-           temporary + ")";
+    return fillIn(tx("%1 : le catalogue ne peut être extrait : %2 (%3)"), caption, *cause,
+                  temporary);
   }
   const bool failedEntry = notice.kind == NoticeKind::EntryDamaged ||
                            notice.kind == NoticeKind::EntryWriteFailed ||
@@ -83,8 +84,7 @@ std::optional<std::string> SetOpening::causeOf(const Notice& notice, std::string
   }
   if (!cause) return std::nullopt;
   causeShown_ = true;
-  return std::string(caption) + " : " + current_->name + " n'est pas restauré : " + *cause + " (" +
-         where + ")";
+  return fillIn(tx("%1 : %2 n'est pas restauré : %3 (%4)"), caption, current_->name, *cause, where);
 }
 
 std::string SetOpening::lastVolumeHint() const {
@@ -107,9 +107,9 @@ std::string SetOpening::lastVolumeHint() const {
       bestNumber = n;
     }
   }
-  if (!best.empty()) return " : donnez le dernier, " + best;
+  if (!best.empty()) return fillIn(tx(" : donnez le dernier, %1"), best);
   if (!given) {
-    return " : donnez le dernier volume du backup (NOM.NNN du plus grand numéro)";
+    return tx(" : donnez le dernier volume du backup (NOM.NNN du plus grand numéro)");
   }
   return "";
 }
@@ -119,17 +119,19 @@ int SetOpening::openImage() {
   images_ = std::make_shared<ImageDrive>(folder_, 1440);
   if (!images_->ok() || !images_->insert(lastVolume_)) {
     const std::string why = images_->faults().empty() ? "" : " (" + images_->faults().back() + ")";
-    std::fprintf(stderr,
-                 "Erreur : %s n'est ni le dernier volume d'un backup ni une image de disquette "
-                 "lisible%s.\n",
-                 lastVolume_.c_str(), why.c_str());
+    std::fputs(fillIn(tx("Erreur : %1 n'est ni le dernier volume d'un backup ni une image de "
+                         "disquette lisible%2.\n"),
+                      lastVolume_, why)
+                   .c_str(),
+               stderr);
     return kRefusedStatus;
   }
   const std::string root = images_->locate({DiskWanted::kAsItIs, false, {}, false});
   const std::string best = lastVolumeIn(root);
   if (best.empty()) {
-    std::fprintf(stderr, "Erreur : l'image %s ne contient aucun volume de backup.\n",
-                 lastVolume_.c_str());
+    std::fputs(fillIn(tx("Erreur : l'image %1 ne contient aucun volume de backup.\n"), lastVolume_)
+                   .c_str(),
+               stderr);
     return kRefusedStatus;
   }
   takeLastVolume(root, best);
@@ -149,11 +151,10 @@ int SetOpening::openDrive() {
   const std::string root = DriveTable::current().find(kSetDrive)->root;
   const std::string best = root.empty() ? std::string() : lastVolumeIn(root);
   if (best.empty()) {
-    std::fprintf(
-        stderr, "Erreur : %s.\n",
-        root.empty()
-            ? noMediumText(kSetDrive, driveText_, false).c_str()
-            : ("le disk de " + driveText_ + " ne contient aucun volume de backup").c_str());
+    const std::string why =
+        root.empty() ? noMediumText(kSetDrive, driveText_, false)
+                     : fillIn(tx("le disk de %1 ne contient aucun volume de backup"), driveText_);
+    std::fputs(fillIn(tx("Erreur : %1.\n"), why).c_str(), stderr);
     return kRefusedStatus;
   }
   takeLastVolume(root, best);
@@ -163,7 +164,7 @@ int SetOpening::openDrive() {
 int SetOpening::open(std::optional<std::string> code) {
   std::error_code ec;
   if (!driveText_.empty() && !drive_) {
-    std::fprintf(stderr, "Erreur : %s.\n", driveError_.c_str());
+    std::fputs(fillIn(tx("Erreur : %1.\n"), driveError_).c_str(), stderr);
     return kRefusedStatus;
   }
   if (drive_) {
@@ -172,13 +173,16 @@ int SetOpening::open(std::optional<std::string> code) {
     if (const int status = openImage(); status != 0) return status;
   }
   if (!fs::exists(fs::symlink_status(lastVolume_, ec))) {
-    std::fprintf(stderr, "Erreur : %s est introuvable%s.\n", lastVolume_.c_str(),
-                 lastVolumeHint().c_str());
+    std::fputs(
+        fillIn(tx("Erreur : %1 est introuvable%2.\n"), lastVolume_, lastVolumeHint()).c_str(),
+        stderr);
     return kRefusedStatus;
   }
   if (number_ < 1 || !fs::is_regular_file(lastVolume_, ec)) {
-    std::fprintf(stderr, "Erreur : %s n'est pas le dernier volume d'un backup%s.\n",
-                 lastVolume_.c_str(), lastVolumeHint().c_str());
+    std::fputs(fillIn(tx("Erreur : %1 n'est pas le dernier volume d'un backup%2.\n"), lastVolume_,
+                      lastVolumeHint())
+                   .c_str(),
+               stderr);
     return kRefusedStatus;
   }
   std::vector<Drive> drives{drive_    ? *drive_
@@ -195,24 +199,28 @@ int SetOpening::open(std::optional<std::string> code) {
   ui_->setFileChoice(std::string(1, kSetDrive) + ":\\" + fs::path(lastVolume_).filename().string());
   set_ = std::make_unique<OpenedSet>(*ui_, kSetDrive);
   if (StopSignals::requested()) {
-    std::fputs("Erreur : interrompu avant la lecture du catalogue.\n", stderr);
+    std::fputs(tx("Erreur : interrompu avant la lecture du catalogue.\n").c_str(), stderr);
     return kFailedStatus;
   }
   if (!set_->isOpen()) {
     if (set_->result() == OpenResult::CodeRefused) {
-      std::fputs("Erreur : code refusé.\n", stderr);
+      std::fputs(tx("Erreur : code refusé.\n").c_str(), stderr);
     } else if (const std::string hint = lastVolumeHint(); !hint.empty() && !images_) {
       // An earlier volume of the set holds no end record: the last one does.
-      std::fprintf(stderr, "Erreur : %s n'est pas le dernier volume du backup%s.\n",
-                   lastVolume_.c_str(), hint.c_str());
+      std::fputs(
+          fillIn(tx("Erreur : %1 n'est pas le dernier volume du backup%2.\n"), lastVolume_, hint)
+              .c_str(),
+          stderr);
     } else {
-      std::fputs("Erreur : aucun backup lisible.\n", stderr);
+      std::fputs(tx("Erreur : aucun backup lisible.\n").c_str(), stderr);
     }
     return kRefusedStatus;
   }
   if (!set_->catalogueComplete()) {
-    std::fprintf(stderr, "Erreur : catalogue illisible après %zu entrées.\n",
-                 set_->entries().size());
+    std::fputs(
+        fillIn(tx("Erreur : catalogue illisible après %1 entrées.\n"), set_->entries().size())
+            .c_str(),
+        stderr);
     return kFailedStatus;
   }
   return 0;

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "cli/stop_signals.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -15,8 +16,7 @@ bool Terminal::present() {
 }
 
 bool Terminal::waitForEnter(std::string_view text) {
-  std::fprintf(stderr, "%.*s Appuyez sur Entrée pour continuer.\n", static_cast<int>(text.size()),
-               text.data());
+  std::fputs(fillIn(tx("%1 Appuyez sur Entrée pour continuer.\n"), text).c_str(), stderr);
   std::string line;
   return static_cast<bool>(std::getline(std::cin, line));
 }

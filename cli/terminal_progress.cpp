@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -74,10 +75,11 @@ std::string clockText(double seconds) {
 
 std::string speedText(double bytesPerSecond) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f Mo/s", bytesPerSecond / 1e6);
+  std::snprintf(text, sizeof text, "%.1f", bytesPerSecond / 1e6);
   std::string s = text;
-  std::replace(s.begin(), s.end(), '.', ',');
-  return s;
+  // French writes a decimal comma.
+  if (textLanguage() == UiLanguage::French) std::replace(s.begin(), s.end(), '.', ',');
+  return fillIn(tx("%1 Mo/s"), s);
 }
 
 std::optional<std::uint64_t> writtenByThisProcess() {
@@ -189,13 +191,13 @@ std::string TerminalProgress::line(int width) const {
   const std::uint64_t done = doneBytes();
   const int percent = total_ == 0 ? 100 : static_cast<int>(done * 100 / total_);
   const double elapsed = std::chrono::duration<double>(surroundings_.now() - started_).count();
-  std::string figures = "  " + std::to_string(percent) + " %  ";
+  std::string figures = fillIn(tx("  %1 %  "), percent);
   if (elapsed >= 0.5 && done > 0) {
     const double speed = static_cast<double>(done) / elapsed;
-    figures +=
-        speedText(speed) + "  reste " + clockText(static_cast<double>(total_ - done) / speed);
+    figures += fillIn(tx("%1  reste %2"), speedText(speed),
+                      clockText(static_cast<double>(total_ - done) / speed));
   } else {
-    figures += "-- Mo/s  reste --:--";
+    figures += tx("-- Mo/s  reste --:--");
   }
   const std::string head = "disk " + std::to_string(volume_);
   const std::size_t room = static_cast<std::size_t>(std::max(width, 0));

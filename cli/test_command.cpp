@@ -8,6 +8,7 @@
 #include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -43,27 +44,31 @@ int TestCommand(const OptionParser& options) {
     progress.endItem();
     if (result == ExtractResult::Stopped && StopSignals::requested()) {
       progress.clear();
-      std::fputs("Erreur : Test interrompu\n", stderr);
+      std::fputs(tx("Erreur : Test interrompu\n").c_str(), stderr);
       return kFailedStatus;
     }
     if (result == ExtractResult::Done) continue;
     progress.clear();
     if (set.reader().LastFailure() == EntryFailure::TemporaryFull) {
       // Not the set's fault: said once, as every later entry would fail the same way.
-      std::fputs("Erreur : le répertoire temporaire est plein, le test ne peut continuer.\n",
-                 stderr);
+      std::fputs(
+          tx("Erreur : le répertoire temporaire est plein, le test ne peut continuer.\n").c_str(),
+          stderr);
       return kFailedStatus;
     }
-    std::fprintf(stderr, "Erreur : %s n'est pas intact.\n", ShownName(e.name).c_str());
+    std::fputs(fillIn(tx("Erreur : %1 n'est pas intact.\n"), ShownName(e.name)).c_str(), stderr);
     ++bad;
   }
   progress.clear();
   if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
-    std::fprintf(stderr, "Erreur : %llu octet(s) du catalogue après sa dernière entrée.\n",
-                 static_cast<unsigned long long>(left));
+    std::fputs(
+        fillIn(tx("Erreur : %1 octet(s) du catalogue après sa dernière entrée.\n"), left).c_str(),
+        stderr);
     status = kFailedStatus;
   }
-  std::fprintf(stderr, "%zu entrée(s) vérifiée(s), %zu en erreur.\n", set.entries().size(), bad);
+  std::fputs(
+      fillIn(tx("%1 entrée(s) vérifiée(s), %2 en erreur.\n"), set.entries().size(), bad).c_str(),
+      stderr);
   return bad != 0 ? kFailedStatus : status;
 }
 

@@ -1,19 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "codec/codec_error.h"
 #include "codec/codec_hooks.h"
+#include "platform/file_handle.h"
 
 namespace pavek {
 
 enum class CodecResult {
   Done,     // the target is complete and closed
   Stopped,  // the caller's abort flag was seen: the target is incomplete, the caller removes it
+  Larger,   // the stream would not be shorter than the limit given: nothing was kept
 };
 
 // Compresses the whole of sourcePath into targetPath (created or truncated) with a static
@@ -32,19 +33,25 @@ CodecResult ExpandFile(std::string_view sourcePath, std::string_view targetPath,
 // stream of sourcePath replaces the contents of stream; a stream is expanded into targetPath.
 CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& stream,
                                  const CodecHooks& hooks = {});
+// The same, answering Larger with stream empty, once the bytes are counted and before they
+// are coded, when the stream would take limit bytes or more. A stream that is kept takes
+// exactly its own length of memory.
+CodecResult CompressFileToMemoryBelow(std::string_view sourcePath, std::uint64_t limit,
+                                      std::vector<std::uint8_t>& stream,
+                                      const CodecHooks& hooks = {});
 CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string_view targetPath,
                                const CodecHooks& hooks = {});
-// Expands into a stream the caller opened for writing; it is flushed, and the caller closes
-// it. A file just made for the purpose is then not opened and truncated a second time.
-CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, std::FILE* target,
+// Expands into a file the caller opened for writing; it is flushed, and stays the caller's
+// to close. A file just made for the purpose is then not opened and truncated a second time.
+CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, FileHandle& target,
                                  const CodecHooks& hooks = {});
 // The same from a compressed stream in sourcePath.
-CodecResult ExpandFileToStream(std::string_view sourcePath, std::FILE* target,
+CodecResult ExpandFileToStream(std::string_view sourcePath, FileHandle& target,
                                const CodecHooks& hooks = {});
 // The same with the compressed stream asked of source as it is decoded; streamSize is its
 // length, or an estimate.
 CodecResult ExpandSourceToStream(const ByteSource& source, std::uint64_t streamSize,
-                                 std::FILE* target, const CodecHooks& hooks = {});
+                                 FileHandle& target, const CodecHooks& hooks = {});
 // Expands and writes nothing: the bytes are seen by hooks.bytes only (to check them), and
 // length gets their count.
 CodecResult ExpandMemoryToNothing(std::span<const std::uint8_t> stream, std::uint64_t& length,

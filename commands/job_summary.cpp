@@ -86,6 +86,11 @@ std::string JobSummary::text() const {
   if (kind == Kind::Backup) {
     out += "Fichiers écrits : " + std::to_string(files) + " (" + readableSize(bytes) + ")\n";
     out += "Disks utilisés : " + std::to_string(disks) + "\n";
+    if (!reference.empty()) {
+      out += "Backup incrémental depuis " + reference + "\n";
+      out += "Inchangés, non écrits : " + std::to_string(unchanged) + "\n";
+      out += "Supprimés depuis : " + std::to_string(deleted) + "\n";
+    }
   } else {
     out += "Fichiers restaurés : " + std::to_string(files) + " (" + readableSize(bytes) + ")\n";
     out += "Endommagés ou non restaurés : " + std::to_string(damaged) + "\n";
@@ -114,6 +119,10 @@ std::string JobSummary::line() const {
   if (kind == Kind::Backup) {
     out += plural(files, "fichier écrit", "fichiers écrits") + " (" + readableSize(bytes) +
            ") sur " + plural(static_cast<std::uint64_t>(disks), "disk", "disks");
+    if (!reference.empty()) {
+      out += ", " + plural(unchanged, "inchangé", "inchangés") + ", " +
+             plural(deleted, "supprimé", "supprimés") + " depuis " + reference;
+    }
   } else {
     out +=
         plural(files, "fichier restauré", "fichiers restaurés") + " (" + readableSize(bytes) + ")";

@@ -49,8 +49,10 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   diskGauge_->setValue(0);
   fileGauge_->setRange(0, options.fileCount);
   fileGauge_->setValue(0);
-  diskGauge_->setCaption("Disk");
-  fileGauge_->setCaption("Fichiers");
+  // "Fichier": how far the volume file being written fills this disk; "Backup": the items of
+  // the whole backup done.
+  diskGauge_->setCaption("Fichier");
+  fileGauge_->setCaption("Backup");
   sourceTotal_ = options.totalBytes;
 
   ui_.pumpMessages();
@@ -113,8 +115,7 @@ bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
 std::string Archive::plainName(std::string_view name) {
   // A backslash inside a name ("/" in the set's text) would be a separator to a plain reader.
   const bool slash = name.find('/') != std::string_view::npos;
-  if (!slash && name.size() <= kMaxEntryName && !shortNames_.taken(name)) {
-    shortNames_.note(name);
+  if (!slash && name.size() <= kMaxEntryName && shortNames_.claim(name)) {
     return std::string(name);
   }
   if (!slash && name.size() > kMaxEntryName) {
@@ -135,6 +136,7 @@ std::string Archive::plainName(std::string_view name) {
 }
 
 void Archive::compressAhead(const std::vector<std::string>& items, unsigned threads) {
+  if (threads == 0) threads = CompressionAhead::defaultThreads();
   if (compress_ == 0 || threads < 2 || finished_) return;
   ahead_ = std::make_unique<CompressionAhead>(items, threads, checksums_);
 }
@@ -219,7 +221,8 @@ std::optional<AddFileResult> Archive::storeFile(
   const ItemEnd result = readAndStore(path, name, locator, s1);
   if (result == ItemEnd::Stop) return AddFileResult::Stop;
   if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;
-  if (result == ItemEnd::Done && plan) attributes_->fileStored(plan->row, entryCount_ - 1);
+  if (result == ItemEnd::Done && plan)
+    attributes_->fileStored(std::move(plan->row), entryCount_ - 1);
   if (result == ItemEnd::Done && tree_ == 0) sameNames_.meet(plain);
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
@@ -92,6 +93,9 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
   origin_ = last.end.origin;
   volumes_.adopt(std::move(last.file), driveLetter_, last.archiveName, last.number,
                  last.end.setIdentifier, last.end.fileLength, last.end.origin);
+  starts_.clear();
+  starts_.note({last.number, last.end.fileLength - last.end.length});
+  starts_.note({last.end.catalogue.volume, last.end.catalogue.offset});
   return extractCatalogue(last);
 }
 
@@ -135,6 +139,7 @@ bool Desarchive::ReadNextEntry(CatalogueEntry& entry) {
   if (!catalogue_ || entriesRead_ >= EntryCount()) return false;
   if (!catalogue_.next(origin_, entry)) return false;
   ++entriesRead_;
+  starts_.note({entry.locator.volume, entry.locator.offset});
   entry.name = RestoreName::toUtf8(entry.name);
   return true;
 }
@@ -192,6 +197,7 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   target.shownName = RestoreName::toUtf8(name);
   target.status = status;
   showEntry(target.shownName);
+  if (namesNoFile(locator, target.shownName)) return fail(EntryFailure::NoFileName, target);
 
   const std::string_view relative =
       tree != 0 ? std::string_view(target.shownName) : RestoreName::fileName(target.shownName);
@@ -227,7 +233,8 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
 
 ExtractResult Desarchive::ExtractEntryAt(const Locator& locator, std::string_view shownName,
                                          const std::string& hostFile, const FileStatus* status,
-                                         const ExtraFields* extra) {
+                                         const ExtraFields* extra,
+                                         const std::function<void(int)>& beforePlacing) {
   scrambler_.resetKey();
   failure_ = EntryFailure::None;
   if (abortSet()) return stopped();
@@ -245,6 +252,7 @@ ExtractResult Desarchive::ExtractEntryAt(const Locator& locator, std::string_vie
   target.root = cut == 0 ? "/" : hostFile.substr(0, cut);
   target.file = hostFile;
   if (extra != nullptr) target.crc = extra->crc32();
+  target.beforePlacing = beforePlacing;
   return restore(locator, target);
 }
 
@@ -275,7 +283,7 @@ std::optional<ExtractResult> Desarchive::ExtractNewEntry(
   target.unnamed = &unnamed;
   target.directory = directory;
   target.leaf = name;
-  target.beforePlacing = &beforePlacing;
+  target.beforePlacing = beforePlacing;
   if (extra != nullptr) target.crc = extra->crc32();
   const std::uint64_t restored = restored_;
   nameTaken_ = false;
@@ -328,8 +336,15 @@ ExtractResult Desarchive::TestEntry(const Locator& locator, std::string_view nam
   target.status = status;
   target.testOnly = true;
   target.hasData = !shown.empty() && shown.back() != '\\';
+  if (namesNoFile(locator, shown)) return fail(EntryFailure::NoFileName, target);
   if (extra != nullptr) target.crc = extra->crc32();
   return restore(locator, target);
+}
+
+bool Desarchive::namesNoFile(const Locator& locator, std::string_view shown) {
+  // A directory entry ends in a backslash and has no data; any other entry is a file.
+  const bool directory = !shown.empty() && shown.back() == '\\' && locator.storedLength == 0;
+  return !directory && RestoreName::givesNoFileName(shown);
 }
 
 void Desarchive::showEntry(const std::string& shown) {
@@ -492,17 +507,26 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
         expand(locator, target, inMemory ? stream.get() : nullptr, out, length);
     if (expansion != EntryFailure::None) return fail(expansion, target);
   }
+  // Read over the start of another form, the bytes were not this form's.
+  if (starts_.within({locator.volume, locator.offset}, volumes_.place())) {
+    out.final.discard();
+    return fail(EntryFailure::Damaged, target);
+  }
 
   if (!lengthMatches(target, length)) {
     out.final.discard();
     return fail(EntryFailure::Damaged, target);
   }
   if (target.testOnly) return ExtractResult::Done;
-  if (target.directory >= 0) {
-    if (target.beforePlacing != nullptr && *target.beforePlacing && out.final.get() != nullptr) {
-      std::fflush(out.final.get());
-      (*target.beforePlacing)(::fileno(out.final.get()));
+  if (target.beforePlacing && !target.catalogue) {
+    if (!out.final.flush()) {
+      writeErrno_ = errno;
+      out.final.discard();
+      return fail(EntryFailure::WriteFailed, target);
     }
+    target.beforePlacing(::fileno(out.final.get()));
+  }
+  if (target.directory >= 0) {
     const int error = out.final.linkInto(target.directory, target.leaf);
     if (error == EEXIST) {
       nameTaken_ = true;
@@ -551,7 +575,7 @@ EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
   EntryFailure copy = EntryFailure::None;
   Crc32 crcOfExpansion;
   // A test writes nothing: the expanded bytes are only checked and counted.
-  std::FILE* const into = writesFile ? out.final.get() : nullptr;
+  FileHandle& into = out.final;
   std::uint64_t expanded = 0;
   try {
     errno = 0;

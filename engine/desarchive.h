@@ -13,6 +13,7 @@
 #include "engine/crc32.h"
 #include "engine/entry_failure.h"
 #include "engine/extra_fields.h"
+#include "engine/form_starts.h"
 #include "engine/last_volume_finder.h"
 #include "engine/restore_destination.h"
 #include "engine/scrambler.h"
@@ -64,6 +65,9 @@ class Desarchive {
   OpenResult openResult() const { return openResult_; }
   // 'P' or 'A', from the end marker.
   char origin() const { return origin_; }
+  // Once opened: the set's identifier and its volumes' name ("pak").
+  std::uint16_t setIdentifier() const { return volumes_.setIdentifier(); }
+  const std::string& archiveName() const { return volumes_.archiveName(); }
 
   // The entry count of the end record, bounded by what the extracted catalogue can hold.
   std::uint32_t EntryCount() const;
@@ -90,9 +94,12 @@ class Desarchive {
                              const FileStatus* status, const ExtraFields* extra = nullptr);
   // Restores one stored form as ExtractEntry does, into the host file hostFile exactly
   // (the caller made its directory and chose the name); shownName names it in messages.
+  // beforePlacing, when given, is called with the file's descriptor once its bytes are all
+  // written and before it takes its place (its owner, mode and times are set there).
   ExtractResult ExtractEntryAt(const Locator& locator, std::string_view shownName,
                                const std::string& hostFile, const FileStatus* status,
-                               const ExtraFields* extra = nullptr);
+                               const ExtraFields* extra = nullptr,
+                               const std::function<void(int)>& beforePlacing = {});
   // Restores one stored form as ExtractEntryAt does into a new file that takes the name `name`
   // in the open directory (hostFile is the same place by its path), never replacing an entry:
   // the file is made without a name, and beforePlacing gets its descriptor once its bytes are
@@ -126,11 +133,12 @@ class Desarchive {
     bool testOnly = false;               // read and check only
     bool hasData = false;                // for a test: the entry names a file
     std::optional<std::uint32_t> crc;    // what the restored bytes must give, when known
+    // Called on the written file before it takes its place (see ExtractEntryAt).
+    std::function<void(int)> beforePlacing;
     // A new file without a name, made in `directory` and named `leaf` there once whole.
     FileHandle* unnamed = nullptr;
     int directory = -1;
     std::string leaf;
-    const std::function<void(int)>* beforePlacing = nullptr;
   };
   // What one restore writes into: the file that takes the destination's place (or the
   // catalogue work file); nothing for a test.
@@ -159,6 +167,9 @@ class Desarchive {
   EntryFailure copyStoredForm(const Locator& locator, FileHandle* output,
                               std::uint8_t* memory = nullptr, Crc32* crc = nullptr);
   bool lengthMatches(const Target& target, std::uint64_t length) const;
+  // An entry that is no directory entry and whose name gives no file name ("", ".", "\\"
+  // with data): it can be restored as nothing.
+  static bool namesNoFile(const Locator& locator, std::string_view shown);
   void pieceRead(std::size_t bytes);
   void updateGauges();
   void showEntry(const std::string& shown);
@@ -198,6 +209,8 @@ class Desarchive {
   LastVolumeFinder finder_;
   SetVolumes volumes_;
   RestoreDestination destination_;
+  // Where the stored forms read about so far begin, and the end record.
+  FormStarts starts_;
 };
 
 }  // namespace pavek

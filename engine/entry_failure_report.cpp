@@ -18,6 +18,8 @@ NoticeKind kindOf(EntryFailure failure, bool catalogue) {
       return NoticeKind::EntryWriteFailed;
     case EntryFailure::SetVolume:
       return NoticeKind::EntryOverSetVolume;
+    case EntryFailure::NoFileName:
+      return NoticeKind::EntryWithoutFileName;
     case EntryFailure::TemporaryFull:
     case EntryFailure::None:
     case EntryFailure::Stopped:
@@ -62,6 +64,11 @@ void tellEntryFailure(UiServices& ui, EntryFailure failure, const std::string& s
                         " prendrait la place d'un volume du backup en cours de lecture, il "
                         "n'est pas restauré.",
                     "ERREUR", Buttons::Ok, Icon::Warning);
+      break;
+    case EntryFailure::NoFileName:
+      ui.messageBox(
+          "L'entrée « " + shownName + " » ne donne aucun nom de fichier, elle n'est pas restaurée.",
+          "ERREUR", Buttons::Ok, Icon::Warning);
       break;
     case EntryFailure::TemporaryFull:
       EnginePrompts::temporaryFileFailure(ui, shownName);

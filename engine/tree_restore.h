@@ -52,12 +52,12 @@ class TreeRestore {
     ~Slot();
   };
   std::optional<Slot> slotOf(const AttributeRow& row, std::string& cause);
-  // The file of row `index`, open as fd and about to take its name: owner, mode and times.
+  // The file of a row, open as fd with all its bytes written: its owner, mode and times are
+  // set through the descriptor, before the file takes its place.
   void applyToOpen(int fd, const AttributeRow& row);
-  // The file of row `index`, given its attributes by applyToOpen, took its name.
-  void filePlaced(const AttributeRow& row, std::size_t index) { placed_[index] = relativeOf(row); }
-  // The data of row `index` was written at its place: owner, mode and times follow.
-  void fileWritten(const AttributeRow& row, std::size_t index);
+  // The data of row `index` was written at its place: owner, mode and times follow, unless
+  // applyToOpen gave them already (applied).
+  void fileWritten(const AttributeRow& row, std::size_t index, bool applied = false);
   // Row `index` (no data of its own) is to be made by finish().
   void want(std::size_t index) { wanted_.insert(index); }
   // Makes the wanted rows: directories, FIFOs, devices and hard links, then the links; then
@@ -96,6 +96,7 @@ class TreeRestore {
   bool tree_ = true;
   bool asRoot_ = false;
   std::set<std::size_t> wanted_;
+  std::set<std::string> made_;                 // directories this restore made (relative places)
   std::map<std::size_t, std::string> placed_;  // file rows written: row -> relative place
   std::vector<Problem> problems_;
   // Names already looked up: the system's databases are read once per name.

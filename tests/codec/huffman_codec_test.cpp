@@ -257,20 +257,30 @@ TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
   EXPECT_EQ(expanded.error, "");
   EXPECT_TRUE(TestDirectory::readFile(back) == GetParam().source);
 
-  // Into a stream the caller opened: flushed, and left open for the caller to close.
-  std::FILE* opened = std::fopen(dir.join("streamed").c_str(), "wb");
-  ASSERT_NE(opened, nullptr);
+  // Into a file the caller opened: flushed, and left open for the caller to close.
+  FileHandle opened = FileHandle::open(dir.join("streamed"), "wb");
+  ASSERT_TRUE(opened);
   EXPECT_EQ(ExpandMemoryToStream(memory, opened), CodecResult::Done);
+  EXPECT_TRUE(opened.isOpen());
   EXPECT_TRUE(TestDirectory::readFile(dir.join("streamed")) == GetParam().source);
-  EXPECT_EQ(std::fclose(opened), 0);
+  EXPECT_TRUE(opened.close());
 
-  // From a file into an opened stream, the same way.
+  // From a file into an opened file, the same way.
   const std::string streamFile = dir.writeFile("stream.z", stream);
-  opened = std::fopen(dir.join("from-file").c_str(), "wb");
-  ASSERT_NE(opened, nullptr);
+  opened = FileHandle::open(dir.join("from-file"), "wb");
+  ASSERT_TRUE(opened);
   EXPECT_EQ(ExpandFileToStream(streamFile, opened), CodecResult::Done);
   EXPECT_TRUE(TestDirectory::readFile(dir.join("from-file")) == GetParam().source);
-  EXPECT_EQ(std::fclose(opened), 0);
+  EXPECT_TRUE(opened.close());
+
+  // Below a limit just past its length, the same stream; at its length, none.
+  std::vector<std::uint8_t> below;
+  EXPECT_EQ(CompressFileToMemoryBelow(dir.join("source"), stream.size() + 1, below),
+            CodecResult::Done);
+  EXPECT_TRUE(below == stream);
+  EXPECT_EQ(CompressFileToMemoryBelow(dir.join("source"), stream.size(), below),
+            CodecResult::Larger);
+  EXPECT_TRUE(below.empty());
 
   // Asked of a source in pieces of odd sizes, some far smaller than the codec's block.
   for (std::size_t most : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
@@ -282,10 +292,10 @@ TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
       given += n;
       return n;
     };
-    opened = std::fopen(dir.join("from-source").c_str(), "wb");
-    ASSERT_NE(opened, nullptr);
+    opened = FileHandle::open(dir.join("from-source"), "wb");
+    ASSERT_TRUE(opened);
     EXPECT_EQ(ExpandSourceToStream(source, stream.size(), opened), CodecResult::Done);
-    EXPECT_EQ(std::fclose(opened), 0);
+    EXPECT_TRUE(opened.close());
     EXPECT_TRUE(TestDirectory::readFile(dir.join("from-source")) == GetParam().source);
   }
 
@@ -369,6 +379,29 @@ TEST(Report, CompressingToMemoryReportsTheStreamSize) {
   EXPECT_EQ(o.output,
             ".\nInput bytes:        3\nOutput bytes:       7\nCompression ratio:  -133%\n");
   EXPECT_EQ(stream, Hex("61 63 01 01 01 00 1B"));
+}
+
+// With a limit, the length is known once the bytes are counted: the stream is kept only when
+// shorter, and then takes exactly its length (the 7 bytes of "abc": table 61 63 01 01 01 00,
+// codes a=00 b=01 c=10, end=11, and a partial byte).
+TEST(Report, CompressingBelowALimitKeepsOnlyAShorterStream) {
+  TestDirectory dir;
+  const std::string source = dir.writeFile("abc", Text("abc"));
+  struct Case {
+    std::uint64_t limit;
+    CodecResult result;
+    Bytes stream;
+  };
+  for (const Case& c : {Case{7, CodecResult::Larger, {}}, Case{1, CodecResult::Larger, {}},
+                        Case{8, CodecResult::Done, Hex("61 63 01 01 01 00 1B")}}) {
+    SCOPED_TRACE(c.limit);
+    std::vector<std::uint8_t> stream{9, 9};
+    EXPECT_EQ(CompressFileToMemoryBelow(source, c.limit, stream), c.result);
+    EXPECT_EQ(stream, c.stream);
+    if (c.result == CodecResult::Done) {
+      EXPECT_EQ(stream.capacity(), stream.size());
+    }
+  }
 }
 
 TEST(Report, RatioIsExactForHugeSizes) {

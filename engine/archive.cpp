@@ -18,6 +18,7 @@
 #include "platform/drive_table.h"
 #include "platform/file_services.h"
 #include "platform/file_status.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -42,15 +43,15 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   fileGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
   diskGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 60, 232, 17, 2);
   window_->create();
-  window_->setLine(2, 10, 10, "Backup en cours ...");
+  window_->setLine(2, 10, 10, tx("Backup en cours ..."));
   window_->show();
   diskGauge_->setRange(0, 100);
   diskGauge_->setLed(4, 80);
   diskGauge_->setValue(0);
   fileGauge_->setRange(0, options.fileCount);
   fileGauge_->setValue(0);
-  diskGauge_->setCaption("Disk");
-  fileGauge_->setCaption("Fichiers");
+  diskGauge_->setCaption(tx("Disk"));
+  fileGauge_->setCaption(tx("Fichiers"));
   sourceTotal_ = options.totalBytes;
 
   ui_.pumpMessages();
@@ -204,7 +205,7 @@ std::optional<AddFileResult> Archive::storeFile(
     }
   }
   if (size && *size > kUint32Max) {
-    lastCause_ = "il fait " + std::to_string(*size) + " octets, 4 Gio ou plus";
+    lastCause_ = fillIn(tx("il fait %1 octets, 4 Gio ou plus"), *size);
     return AddFileResult::NotAccessible;
   }
   window_->setEntry(path);
@@ -316,10 +317,10 @@ bool Archive::Finish() {
     if (!*finished_ && finishRefused_) {
       ui_.notify({NoticeKind::SetNotFinished});
       ui_.messageBox(
-          "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
-          "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "
-          "ou par pavek-cli recover.",
-          "Erreur !!!", Buttons::Ok, Icon::Warning);
+          tx("Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
+             "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "
+             "ou par pavek-cli recover."),
+          tx("Erreur !!!"), Buttons::Ok, Icon::Warning);
     }
     // The work file goes whether or not the set could be finished.
     catalogue_.close();

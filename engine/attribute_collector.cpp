@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -158,7 +159,7 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
   AttributeRow& row = plan.row;
   row.path = rowPath(name);
   if (row.path.size() > AttributeTable::kMaxPath) {
-    plan.cause = "chemin de plus de 4096 octets";
+    plan.cause = tx("chemin de plus de 4096 octets");
     return plan;
   }
   takeTimes(st, row);
@@ -174,7 +175,7 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
     const auto target = linkTarget(*host, static_cast<std::size_t>(st.st_size));
     if (!target || target->size() > AttributeTable::kMaxPath) {
       plan.what = What::Refused;
-      plan.cause = target ? "cible du lien de plus de 4096 octets" : std::strerror(errno);
+      plan.cause = target ? tx("cible du lien de plus de 4096 octets") : std::strerror(errno);
       return plan;
     }
     row.kind = AttributeRow::Kind::Symlink;
@@ -207,8 +208,8 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
     return plan;
   } else {
     plan.what = What::Refused;
-    plan.cause =
-        S_ISSOCK(st.st_mode) ? "une socket ne se sauvegarde pas" : "type de fichier inconnu";
+    plan.cause = S_ISSOCK(st.st_mode) ? tx("une socket ne se sauvegarde pas")
+                                      : tx("type de fichier inconnu");
     return plan;
   }
   table_.add(row);

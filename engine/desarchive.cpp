@@ -16,6 +16,7 @@
 #include "engine/restore_name.h"
 #include "platform/dos_path.h"
 #include "platform/file_services.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -64,8 +65,8 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter)
     gauge->setLed(4, 80);
     gauge->setValue(0);
   }
-  volumeGauge_->setCaption("Disk");
-  overallGauge_->setCaption("Restore");
+  volumeGauge_->setCaption(tx("Disk"));
+  overallGauge_->setCaption(tx("Restore"));
 }
 
 Desarchive::~Desarchive() {
@@ -155,7 +156,7 @@ void Desarchive::ShowProgress() {
     window_->create();
     onScreen_ = true;
   }
-  window_->setLine(2, 10, 10, "Restauration en cours ...");
+  window_->setLine(2, 10, 10, tx("Restauration en cours ..."));
   window_->show();
   window_->repaintNow();
   window_->bringToTop();
@@ -382,7 +383,7 @@ EntryFailure Desarchive::openOutputs(const Target& target, Outputs& out) {
     return handle;
   };
 
-  window_->setLine(1, 14, 28, "Restoration  ...");
+  window_->setLine(1, 14, 28, tx("Restoration  ..."));
   window_->repaintNow();
 
   if (writesFile) {
@@ -481,7 +482,7 @@ EntryFailure Desarchive::copyWhole(const Locator& locator, const Target& target,
 EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
                                 const std::uint8_t* inMemory, Outputs& out, std::uint64_t& length) {
   const bool writesFile = !target.file.empty() || target.catalogue;
-  window_->setLine(1, 14, 28, "Décompression  ...");
+  window_->setLine(1, 14, 28, tx("Décompression  ..."));
   window_->repaintNow();
   EntryFailure expansion = EntryFailure::None;
   EntryFailure copy = EntryFailure::None;

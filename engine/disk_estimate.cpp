@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/set_format.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -72,17 +73,21 @@ std::string diskSizeText(std::uint64_t capacity) {
   }
   constexpr double kMega = 1024.0 * 1024.0;
   const double mega = static_cast<double>(capacity) / kMega;
-  if (mega >= 1024.0) return withComma(mega / 1024.0) + " Go";
-  return withComma(mega) + " Mo";
+  if (mega >= 1024.0) return fillIn(tx("%1 Go"), withComma(mega / 1024.0));
+  return fillIn(tx("%1 Mo"), withComma(mega));
 }
 
 std::string diskEstimateText(const DiskEstimate& estimate, std::uint64_t capacity, bool counting) {
-  std::string text = std::string("Backup : ") + (counting ? "au moins " : "au plus ") +
-                     std::to_string(estimate.disks) +
-                     (estimate.disks > 1 ? " disks de " : " disk de ") + diskSizeText(capacity);
-  if (counting)
-    return text + (estimate.compress ? " sans la compression" : "") + " (comptage en cours)";
-  if (estimate.compress) text += " (moins avec la compression)";
+  const auto disks = static_cast<std::int64_t>(estimate.disks);
+  std::string text = fillIn(
+      counting ? txn(disks, "Backup : au moins %1 disk de %2", "Backup : au moins %1 disks de %2")
+               : txn(disks, "Backup : au plus %1 disk de %2", "Backup : au plus %1 disks de %2"),
+      disks, diskSizeText(capacity));
+  if (counting) {
+    return text + (estimate.compress ? tx(" sans la compression") : "") +
+           tx(" (comptage en cours)");
+  }
+  if (estimate.compress) text += tx(" (moins avec la compression)");
   return text;
 }
 

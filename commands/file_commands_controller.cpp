@@ -11,6 +11,7 @@
 #include "platform/dos_path.h"
 #include "platform/pinned_entry.h"
 #include "platform/pinned_folder.h"
+#include "platform/ui_text.h"
 #include "selection/selection_item.h"
 
 namespace pavek {
@@ -78,7 +79,7 @@ std::vector<std::string> FileCommandsController::chosenItems(const char* questio
   bool selectedOnly = false;
   if (!rows.empty() && rows.size() < selection_.size()) {
     selectedOnly =
-        ui_.messageBox(question, "Confirmation", Buttons::YesNo, Icon::Question) == Answer::Yes;
+        ui_.messageBox(question, tx("Confirmation"), Buttons::YesNo, Icon::Question) == Answer::Yes;
   }
   std::vector<std::string> texts;
   if (selectedOnly) {
@@ -96,12 +97,12 @@ void FileCommandsController::transfer(bool move) {
       chosenItems(move ? "Voulez-vous déplacer uniquement les fichiers sélectionnés dans la liste ?"
                        : "Voulez-vous copier uniquement les fichiers sélectionnés dans la liste ?");
   const std::optional<std::string> typed =
-      ui_.inputBox(title, "Répertoire de destination :", browsing_.CurrentPath(), 79, false);
+      ui_.inputBox(title, tx("Répertoire de destination :"), browsing_.CurrentPath(), 79, false);
   if (!typed || typed->empty()) return;
   const std::optional<PinnedFolder> target = PinnedFolder::open(*typed);
   if (!target) {
-    ui_.messageBox("Le répertoire " + *typed + " n'existe pas ou ne peut être ouvert.", "Erreur",
-                   Buttons::Ok, Icon::Warning);
+    ui_.messageBox("Le répertoire " + *typed + " n'existe pas ou ne peut être ouvert.",
+                   tx("Erreur"), Buttons::Ok, Icon::Warning);
     return;
   }
   const char* failure = move ? "Erreur de déplacement." : "Erreur de copie.";
@@ -110,8 +111,8 @@ void FileCommandsController::transfer(bool move) {
     const std::optional<ItemPlace> place = placeOf(text);
     std::optional<PinnedFolder> from = place ? PinnedFolder::open(place->folder) : std::nullopt;
     if (!place || !from) {
-      ui_.messageBox(std::string(failure) + "\n" + text + " : introuvable", "ERREUR", Buttons::Ok,
-                     Icon::Warning);
+      ui_.messageBox(std::string(failure) + "\n" + text + " : introuvable", tx("ERREUR"),
+                     Buttons::Ok, Icon::Warning);
       continue;
     }
     const std::string name = from->storedName(place->name);
@@ -119,7 +120,7 @@ void FileCommandsController::transfer(bool move) {
     if (!move && place->directory) {
       ui_.messageBox(std::string(failure) + "\n" + text +
                          " : un répertoire n'est pas copié (déplacez-le, ou copiez ses fichiers).",
-                     "ERREUR", Buttons::Ok, Icon::Warning);
+                     tx("ERREUR"), Buttons::Ok, Icon::Warning);
       continue;
     }
     if (target->exists(name)) {
@@ -127,18 +128,18 @@ void FileCommandsController::transfer(bool move) {
       if (there && there->kind == EntryFacts::Kind::Directory) {
         ui_.messageBox(std::string(failure) + "\n" + text + " : le répertoire " +
                            withSlash(*typed) + name + " existe déjà.",
-                       "ERREUR", Buttons::Ok, Icon::Warning);
+                       tx("ERREUR"), Buttons::Ok, Icon::Warning);
         continue;
       }
       if (ui_.messageBox("Le fichier " + withSlash(*typed) + name +
                              " existe déjà.\nVoulez-vous le remplacer ?",
-                         "Confirmation", Buttons::YesNo, Icon::Question) != Answer::Yes) {
+                         tx("Confirmation"), Buttons::YesNo, Icon::Question) != Answer::Yes) {
         continue;
       }
       if (!target->removeFile(name)) {
         ui_.messageBox(
-            std::string(failure) + "\n" + text + " : " + reasonText(FolderResult::Failed), "ERREUR",
-            Buttons::Ok, Icon::Warning);
+            std::string(failure) + "\n" + text + " : " + reasonText(FolderResult::Failed),
+            tx("ERREUR"), Buttons::Ok, Icon::Warning);
         continue;
       }
     }
@@ -150,7 +151,7 @@ void FileCommandsController::transfer(bool move) {
       if (result == FolderResult::Done && !from->removeFile(name)) result = FolderResult::Failed;
     }
     if (result != FolderResult::Done) {
-      ui_.messageBox(std::string(failure) + "\n" + text + " : " + reasonText(result), "ERREUR",
+      ui_.messageBox(std::string(failure) + "\n" + text + " : " + reasonText(result), tx("ERREUR"),
                      Buttons::Ok, Icon::Warning);
       continue;
     }
@@ -174,31 +175,31 @@ void FileCommandsController::RenameFiles() {
   std::vector<std::size_t> rows = view_.selectedRows();
   if (rows.empty() && selection_.size() == 1) rows.push_back(0);
   if (rows.size() != 1 || rows.front() >= selection_.size()) {
-    ui_.messageBox("Choisissez dans la liste le seul élément à renommer.", "Attention", Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox(tx("Choisissez dans la liste le seul élément à renommer."), tx("Attention"),
+                   Buttons::Ok, Icon::Warning);
     return;
   }
   const std::string text = selection_.item(rows.front()).text;
   const std::optional<ItemPlace> place = placeOf(text);
   std::optional<PinnedFolder> folder = place ? PinnedFolder::open(place->folder) : std::nullopt;
   if (!place || !folder || !folder->exists(folder->storedName(place->name))) {
-    ui_.messageBox("Impossible de renommer " + text + " : introuvable.", "ERREUR", Buttons::Ok,
+    ui_.messageBox("Impossible de renommer " + text + " : introuvable.", tx("ERREUR"), Buttons::Ok,
                    Icon::Warning);
     return;
   }
   const std::string name = folder->storedName(place->name);
   const std::optional<std::string> typed =
-      ui_.inputBox("Renommer fichier(s)", "Nouveau nom de " + name + " :", name, 79, false);
+      ui_.inputBox(tx("Renommer fichier(s)"), "Nouveau nom de " + name + " :", name, 79, false);
   if (!typed || *typed == name) return;
   if (!acceptableName(*typed)) {
-    ui_.messageBox("Le nom \"" + *typed + "\" ne peut nommer un fichier.", "Erreur", Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox("Le nom \"" + *typed + "\" ne peut nommer un fichier.", tx("Erreur"),
+                   Buttons::Ok, Icon::Warning);
     return;
   }
   const FolderResult result = folder->moveTo(name, *folder, *typed);
   if (result != FolderResult::Done) {
-    ui_.messageBox("Impossible de renommer " + text + " : " + reasonText(result) + ".", "ERREUR",
-                   Buttons::Ok, Icon::Warning);
+    ui_.messageBox("Impossible de renommer " + text + " : " + reasonText(result) + ".",
+                   tx("ERREUR"), Buttons::Ok, Icon::Warning);
     return;
   }
   selection_.TakeOut(text);
@@ -210,11 +211,11 @@ void FileCommandsController::NewDirectory() {
   const std::string& current = browsing_.CurrentPath();
   if (current.empty()) return;
   const std::optional<std::string> typed = ui_.inputBox(
-      "Nouveau répertoire.", "Nom du répertoire à créer dans " + current + " :", "", 79, false);
+      tx("Nouveau répertoire."), "Nom du répertoire à créer dans " + current + " :", "", 79, false);
   if (!typed || typed->empty()) return;
   if (!acceptableName(*typed)) {
-    ui_.messageBox("Le nom \"" + *typed + "\" ne peut nommer un répertoire.", "Erreur", Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox("Le nom \"" + *typed + "\" ne peut nommer un répertoire.", tx("Erreur"),
+                   Buttons::Ok, Icon::Warning);
     return;
   }
   const std::optional<PinnedFolder> folder = PinnedFolder::open(current);
@@ -222,7 +223,7 @@ void FileCommandsController::NewDirectory() {
   if (result != FolderResult::Done) {
     ui_.messageBox("Impossible de créer le répertoire " + withSlash(current) + *typed + " : " +
                        reasonText(result) + ".",
-                   "ERREUR", Buttons::Ok, Icon::Warning);
+                   tx("ERREUR"), Buttons::Ok, Icon::Warning);
     return;
   }
   browsing_.RefreshFiles();
@@ -254,7 +255,7 @@ void FileCommandsController::ShowAttributes() {
         folder ? folder->facts(folder->storedName(place->name)) : std::nullopt;
     shown += facts ? attributeText(text, *facts) : text + "\n  introuvable";
   }
-  ui_.messageBox(shown, "Voir attributs.", Buttons::Ok, Icon::None);
+  ui_.messageBox(shown, tx("Voir attributs."), Buttons::Ok, Icon::None);
 }
 
 void FileCommandsController::EraseFiles() {
@@ -267,15 +268,17 @@ void FileCommandsController::EraseFiles() {
   bool selectedOnly = false;
   if (!rows.empty() && rows.size() < selection_.size()) {
     selectedOnly =
-        ui_.messageBox("Voulez-vous effacer uniquement les fichiers sélectionnés dans la liste ?",
-                       "Confirmation", Buttons::YesNo, Icon::Question) == Answer::Yes;
+        ui_.messageBox(
+            tx("Voulez-vous effacer uniquement les fichiers sélectionnés dans la liste ?"),
+            tx("Confirmation"), Buttons::YesNo, Icon::Question) == Answer::Yes;
   } else if (rows.empty() && askBeforeErasingAll_) {
     // Nothing chosen: everything the list names goes from the disk, so ask once.
     const std::size_t n = selection_.size();
     const std::string question =
         n == 1 ? std::string("Voulez-vous effacer du disk l'élément de la liste ?")
                : "Voulez-vous effacer du disk les " + std::to_string(n) + " éléments de la liste ?";
-    if (ui_.messageBox(question, "Confirmation", Buttons::YesNo, Icon::Question) != Answer::Yes) {
+    if (ui_.messageBox(question, tx("Confirmation"), Buttons::YesNo, Icon::Question) !=
+        Answer::Yes) {
       return;
     }
   }
@@ -290,7 +293,7 @@ void FileCommandsController::EraseFiles() {
     } catch (const std::bad_alloc&) {
       waitCursor_ = false;
       ui_.setWaitCursor(false);
-      ui_.messageBox("Pas assez de mémoire", "Erreur", Buttons::Ok, Icon::None);
+      ui_.messageBox(tx("Pas assez de mémoire"), tx("Erreur"), Buttons::Ok, Icon::None);
       return;
     }
     // The items stay in the list.
@@ -339,14 +342,14 @@ void FileCommandsController::EraseItem(std::string_view text) {
 void FileCommandsController::EraseError() {
   // The box keeps the arrow pointer; the hourglass comes back for the items left.
   if (waitCursor_) ui_.setWaitCursor(false);
-  ui_.messageBox("Erreur d'effacement.", "ERREUR", Buttons::Ok, Icon::Warning);
+  ui_.messageBox(tx("Erreur d'effacement."), tx("ERREUR"), Buttons::Ok, Icon::Warning);
   if (waitCursor_) ui_.setWaitCursor(true);
 }
 
 void FileCommandsController::EnterArchiveName() {
   const std::optional<std::string> typed =
-      ui_.inputBox("Entrez le nom de votre archive.", "8 caractères maximum.", archiveName_.text(),
-                   static_cast<int>(ArchiveName::kMaxLength), false);
+      ui_.inputBox(tx("Entrez le nom de votre archive."), tx("8 caractères maximum."),
+                   archiveName_.text(), static_cast<int>(ArchiveName::kMaxLength), false);
   if (!typed) return;  // Cancel or Esc
   // Read as typed, an empty name would write hidden volumes ".001", and a "\" would make the
   // writer ask for a disk it can never create the volume on.
@@ -354,7 +357,7 @@ void FileCommandsController::EnterArchiveName() {
   if (fault != ArchiveNameFault::None) {
     ui_.messageBox(std::string(archiveNameFaultText(fault)) + "\nLe nom reste \"" +
                        archiveName_.text() + "\".",
-                   "Erreur", Buttons::Ok, Icon::Warning);
+                   tx("Erreur"), Buttons::Ok, Icon::Warning);
     return;
   }
   archiveName_.set(*typed);

@@ -143,9 +143,12 @@ bool BackupController::passOverUnreadable(std::vector<std::string>& leftOut, boo
     if (askNoMore) continue;
     const std::string name =
         std::string(DosPath::fileName(entry.path)) + " : " + unreadableCause(entry.error);
-    const std::string text = (entry.directory ? "Impossible de lire le répertoire:\n"
-                                              : "Impossible d'accèder au fichier:\n") +
-                             name + "\n\nVoulez-vous passer au fichier suivant ?";
+    const std::string text =
+        fillIn(entry.directory ? tx("Impossible de lire le répertoire:\n%1\n\nVoulez-vous passer "
+                                    "au fichier suivant ?")
+                               : tx("Impossible d'accèder au fichier:\n%1\n\nVoulez-vous passer "
+                                    "au fichier suivant ?"),
+               name);
     const Answer answer = ui_.messageBox(text, tx("Erreur !!!"), Buttons::YesAllNo, Icon::Warning);
     ui_.setWaitCursor(true);
     if (answer == Answer::All) {

@@ -54,19 +54,19 @@ std::string withSlash(const std::string& folder) {
   return folder.size() > 0 && folder.back() == '\\' ? folder : folder + "\\";
 }
 
-const char* reasonText(FolderResult result) {
+std::string reasonText(FolderResult result) {
   switch (result) {
     case FolderResult::Exists:
-      return "un élément de ce nom existe déjà";
+      return tx("un élément de ce nom existe déjà");
     case FolderResult::Missing:
-      return "introuvable";
+      return tx("introuvable");
     case FolderResult::CrossDevice:
-      return "autre système de fichiers";
+      return tx("autre système de fichiers");
     case FolderResult::Done:
     case FolderResult::Failed:
       break;
   }
-  return "refusé par le système (droits, place)";
+  return tx("refusé par le système (droits, place)");
 }
 
 }  // namespace
@@ -78,8 +78,8 @@ std::vector<std::string> FileCommandsController::chosenItems(const char* questio
   }
   bool selectedOnly = false;
   if (!rows.empty() && rows.size() < selection_.size()) {
-    selectedOnly =
-        ui_.messageBox(question, tx("Confirmation"), Buttons::YesNo, Icon::Question) == Answer::Yes;
+    selectedOnly = ui_.messageBox(tx(question), tx("Confirmation"), Buttons::YesNo,
+                                  Icon::Question) == Answer::Yes;
   }
   std::vector<std::string> texts;
   if (selectedOnly) {
@@ -92,7 +92,7 @@ std::vector<std::string> FileCommandsController::chosenItems(const char* questio
 
 void FileCommandsController::transfer(bool move) {
   if (!listCommandsEnabled()) return;
-  const char* title = move ? "Déplace fichier(s)." : "Copie fichier(s).";
+  const std::string title = move ? tx("Déplace fichier(s).") : tx("Copie fichier(s).");
   const std::vector<std::string> texts =
       chosenItems(move ? "Voulez-vous déplacer uniquement les fichiers sélectionnés dans la liste ?"
                        : "Voulez-vous copier uniquement les fichiers sélectionnés dans la liste ?");
@@ -101,44 +101,47 @@ void FileCommandsController::transfer(bool move) {
   if (!typed || typed->empty()) return;
   const std::optional<PinnedFolder> target = PinnedFolder::open(*typed);
   if (!target) {
-    ui_.messageBox("Le répertoire " + *typed + " n'existe pas ou ne peut être ouvert.",
+    ui_.messageBox(fillIn(tx("Le répertoire %1 n'existe pas ou ne peut être ouvert."), *typed),
                    tx("Erreur"), Buttons::Ok, Icon::Warning);
     return;
   }
-  const char* failure = move ? "Erreur de déplacement." : "Erreur de copie.";
+  const std::string failure = move ? tx("Erreur de déplacement.") : tx("Erreur de copie.");
   std::vector<std::string> moved;
   for (const std::string& text : texts) {
     const std::optional<ItemPlace> place = placeOf(text);
     std::optional<PinnedFolder> from = place ? PinnedFolder::open(place->folder) : std::nullopt;
     if (!place || !from) {
-      ui_.messageBox(std::string(failure) + "\n" + text + " : introuvable", tx("ERREUR"),
+      ui_.messageBox(failure + "\n" + fillIn(tx("%1 : introuvable"), text), tx("ERREUR"),
                      Buttons::Ok, Icon::Warning);
       continue;
     }
     const std::string name = from->storedName(place->name);
     if (from->sameAs(*target)) continue;  // already there
     if (!move && place->directory) {
-      ui_.messageBox(std::string(failure) + "\n" + text +
-                         " : un répertoire n'est pas copié (déplacez-le, ou copiez ses fichiers).",
+      ui_.messageBox(failure + "\n" +
+                         fillIn(tx("%1 : un répertoire n'est pas copié (déplacez-le, ou copiez "
+                                   "ses fichiers)."),
+                                text),
                      tx("ERREUR"), Buttons::Ok, Icon::Warning);
       continue;
     }
     if (target->exists(name)) {
       const std::optional<EntryFacts> there = target->facts(name);
       if (there && there->kind == EntryFacts::Kind::Directory) {
-        ui_.messageBox(std::string(failure) + "\n" + text + " : le répertoire " +
-                           withSlash(*typed) + name + " existe déjà.",
-                       tx("ERREUR"), Buttons::Ok, Icon::Warning);
+        ui_.messageBox(
+            failure + "\n" +
+                fillIn(tx("%1 : le répertoire %2 existe déjà."), text, withSlash(*typed) + name),
+            tx("ERREUR"), Buttons::Ok, Icon::Warning);
         continue;
       }
-      if (ui_.messageBox("Le fichier " + withSlash(*typed) + name +
-                             " existe déjà.\nVoulez-vous le remplacer ?",
+      if (ui_.messageBox(fillIn(tx("Le fichier %1 existe déjà.\nVoulez-vous le remplacer ?"),
+                                withSlash(*typed) + name),
                          tx("Confirmation"), Buttons::YesNo, Icon::Question) != Answer::Yes) {
         continue;
       }
       if (!target->removeFile(name)) {
         ui_.messageBox(
-            std::string(failure) + "\n" + text + " : " + reasonText(FolderResult::Failed),
+            failure + "\n" + fillIn(tx("%1 : %2"), text, reasonText(FolderResult::Failed)),
             tx("ERREUR"), Buttons::Ok, Icon::Warning);
         continue;
       }
@@ -151,7 +154,7 @@ void FileCommandsController::transfer(bool move) {
       if (result == FolderResult::Done && !from->removeFile(name)) result = FolderResult::Failed;
     }
     if (result != FolderResult::Done) {
-      ui_.messageBox(std::string(failure) + "\n" + text + " : " + reasonText(result), tx("ERREUR"),
+      ui_.messageBox(failure + "\n" + fillIn(tx("%1 : %2"), text, reasonText(result)), tx("ERREUR"),
                      Buttons::Ok, Icon::Warning);
       continue;
     }
@@ -183,22 +186,22 @@ void FileCommandsController::RenameFiles() {
   const std::optional<ItemPlace> place = placeOf(text);
   std::optional<PinnedFolder> folder = place ? PinnedFolder::open(place->folder) : std::nullopt;
   if (!place || !folder || !folder->exists(folder->storedName(place->name))) {
-    ui_.messageBox("Impossible de renommer " + text + " : introuvable.", tx("ERREUR"), Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox(fillIn(tx("Impossible de renommer %1 : introuvable."), text), tx("ERREUR"),
+                   Buttons::Ok, Icon::Warning);
     return;
   }
   const std::string name = folder->storedName(place->name);
-  const std::optional<std::string> typed =
-      ui_.inputBox(tx("Renommer fichier(s)"), "Nouveau nom de " + name + " :", name, 79, false);
+  const std::optional<std::string> typed = ui_.inputBox(
+      tx("Renommer fichier(s)"), fillIn(tx("Nouveau nom de %1 :"), name), name, 79, false);
   if (!typed || *typed == name) return;
   if (!acceptableName(*typed)) {
-    ui_.messageBox("Le nom \"" + *typed + "\" ne peut nommer un fichier.", tx("Erreur"),
+    ui_.messageBox(fillIn(tx("Le nom \"%1\" ne peut nommer un fichier."), *typed), tx("Erreur"),
                    Buttons::Ok, Icon::Warning);
     return;
   }
   const FolderResult result = folder->moveTo(name, *folder, *typed);
   if (result != FolderResult::Done) {
-    ui_.messageBox("Impossible de renommer " + text + " : " + reasonText(result) + ".",
+    ui_.messageBox(fillIn(tx("Impossible de renommer %1 : %2."), text, reasonText(result)),
                    tx("ERREUR"), Buttons::Ok, Icon::Warning);
     return;
   }
@@ -210,19 +213,20 @@ void FileCommandsController::RenameFiles() {
 void FileCommandsController::NewDirectory() {
   const std::string& current = browsing_.CurrentPath();
   if (current.empty()) return;
-  const std::optional<std::string> typed = ui_.inputBox(
-      tx("Nouveau répertoire."), "Nom du répertoire à créer dans " + current + " :", "", 79, false);
+  const std::optional<std::string> typed =
+      ui_.inputBox(tx("Nouveau répertoire."),
+                   fillIn(tx("Nom du répertoire à créer dans %1 :"), current), "", 79, false);
   if (!typed || typed->empty()) return;
   if (!acceptableName(*typed)) {
-    ui_.messageBox("Le nom \"" + *typed + "\" ne peut nommer un répertoire.", tx("Erreur"),
+    ui_.messageBox(fillIn(tx("Le nom \"%1\" ne peut nommer un répertoire."), *typed), tx("Erreur"),
                    Buttons::Ok, Icon::Warning);
     return;
   }
   const std::optional<PinnedFolder> folder = PinnedFolder::open(current);
   const FolderResult result = folder ? folder->makeDirectory(*typed) : FolderResult::Missing;
   if (result != FolderResult::Done) {
-    ui_.messageBox("Impossible de créer le répertoire " + withSlash(current) + *typed + " : " +
-                       reasonText(result) + ".",
+    ui_.messageBox(fillIn(tx("Impossible de créer le répertoire %1 : %2."),
+                          withSlash(current) + *typed, reasonText(result)),
                    tx("ERREUR"), Buttons::Ok, Icon::Warning);
     return;
   }
@@ -275,8 +279,8 @@ void FileCommandsController::EraseFiles() {
     // Nothing chosen: everything the list names goes from the disk, so ask once.
     const std::size_t n = selection_.size();
     const std::string question =
-        n == 1 ? std::string("Voulez-vous effacer du disk l'élément de la liste ?")
-               : "Voulez-vous effacer du disk les " + std::to_string(n) + " éléments de la liste ?";
+        n == 1 ? tx("Voulez-vous effacer du disk l'élément de la liste ?")
+               : fillIn(tx("Voulez-vous effacer du disk les %1 éléments de la liste ?"), n);
     if (ui_.messageBox(question, tx("Confirmation"), Buttons::YesNo, Icon::Question) !=
         Answer::Yes) {
       return;
@@ -355,9 +359,9 @@ void FileCommandsController::EnterArchiveName() {
   // writer ask for a disk it can never create the volume on.
   const ArchiveNameFault fault = checkArchiveName(*typed);
   if (fault != ArchiveNameFault::None) {
-    ui_.messageBox(std::string(archiveNameFaultText(fault)) + "\nLe nom reste \"" +
-                       archiveName_.text() + "\".",
-                   tx("Erreur"), Buttons::Ok, Icon::Warning);
+    ui_.messageBox(
+        archiveNameFaultText(fault) + fillIn(tx("\nLe nom reste \"%1\"."), archiveName_.text()),
+        tx("Erreur"), Buttons::Ok, Icon::Warning);
     return;
   }
   archiveName_.set(*typed);

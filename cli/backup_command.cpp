@@ -15,12 +15,13 @@
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
 #include "cli/help_text.h"
-#include "cli/increment_base.h"
 #include "cli/option_parser.h"
 #include "cli/private_temporary_directory.h"
+#include "cli/since_sets.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
 #include "cli/terminal_progress.h"
+#include "cli/unreadable_sources.h"
 #include "engine/archive_name_rule.h"
 #include "engine/backup_run.h"
 #include "engine/clear_guard.h"
@@ -162,13 +163,16 @@ struct Request {
   std::vector<std::string> selectionFiles;
   std::shared_ptr<ExcludeRules> excludes;
   std::string name;
-  unsigned threads = 1;
+  unsigned threads = 0;  // one per core, at most 8
   BackupTarget::DiskSize diskSize;
   std::vector<fs::path> sources;
   std::optional<std::string> code;
   // The sets an incremental backup follows.
   std::optional<IncrementBase> base;
   bool attributes = false;
+  // What cannot be read, named as it is met; the paths given among them.
+  UnreadableSources unreadable;
+  std::vector<fs::path> shutSources;
 };
 
 // The items handed to the writer.
@@ -185,8 +189,9 @@ int readPaths(const OptionParser& options, Request& request) {
     return usageError(tx("--quiet et --verbose s'excluent"));
   }
   request.images = options.value("--to-images").has_value();
-  if (request.images && options.value("--to")) return usageError("--to et --to-images s'excluent");
-  if (!options.value("--to") && !request.images) return usageError("--to DIR manque");
+  if (request.images && options.value("--to"))
+    return usageError(tx("--to et --to-images s'excluent"));
+  if (!options.value("--to") && !request.images) return usageError(tx("--to DIR manque"));
   if (options.has("--null") && !options.value("--files-from")) {
     return usageError(tx("--null ne sert qu'avec --files-from"));
   }
@@ -214,12 +219,12 @@ int readSettings(const OptionParser& options, Request& request) {
   request.name = options.value("--name").value_or("pak");
   if (const ArchiveNameFault fault = checkArchiveName(request.name);
       fault != ArchiveNameFault::None) {
-    return usageError(fillIn(tx("--name : %1"), archiveNameFaultText(fault)));
+    return usageError(fillIn(tx("--name : %1"), tx(archiveNameFaultText(fault))));
   }
   if (options.value("--code-file") && !options.has("--protect")) {
     return usageError(tx("--code-file ne sert qu'avec --protect"));
   }
-  // Compression threads: one unless told (more are not faster yet on every machine).
+  // Compression threads: one per core unless told.
   if (auto text = options.value("--threads")) {
     unsigned n = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), n);
@@ -259,15 +264,22 @@ int checkSources(const OptionParser& options, Request& request, const fs::path& 
     if (!pathWithin(absolute, root)) {
       return usageError(fillIn(tx("chemin hors du répertoire courant: %1"), p));
     }
-    if (!fs::exists(fs::symlink_status(absolute))) {
-      return usageError(fillIn(tx("chemin introuvable: %1"), p));
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(absolute, ec);
+    if (ec && status.type() != fs::file_type::not_found) {
+      request.unreadable.notePath(absolute.string(), ec.value());  // a folder on its way is shut
+      request.shutSources.push_back(absolute);
+      continue;
     }
+    if (!fs::exists(status)) return usageError(fillIn(tx("chemin introuvable: %1"), p));
     request.sources.push_back(absolute);
   }
   if (request.images) {
     // Images that hold a volume are never written over, so an older set there is safe.
   } else if (options.has("--quick-clear")) {
+    // A source that cannot be read is still never emptied.
     std::vector<std::string> given(request.sources.begin(), request.sources.end());
+    given.insert(given.end(), request.shutSources.begin(), request.shutSources.end());
     if (auto refusal = quickClearRefusal(target.string(), given)) return refuse(*refusal);
   } else if (auto older = volumeOfSet(target, request.name)) {
     // A new set over an older one of the same name would break the older one.
@@ -308,12 +320,12 @@ int readCodeAndBase(const OptionParser& options, Request& request) {
 
   // The sets an incremental backup follows are read before anything else uses the drives.
   if (const auto since = options.values("--since"); !since.empty()) {
-    if (!options.has("--tree")) return usageError("--since demande --tree");
+    if (!options.has("--tree")) return usageError(tx("--since demande --tree"));
     std::optional<std::string> sinceCode = code;
     if (!sinceCode && options.value("--code-file") && !readCodeOption(options, sinceCode)) {
       return kRefusedStatus;
     }
-    request.base = IncrementBase::read(since, sinceCode);
+    request.base = SinceSets::read(since, sinceCode);
     if (!request.base) return kUsageStatus;
   }
   return kGoOn;
@@ -335,7 +347,13 @@ int selectItems(const OptionParser& options, Request& request, const fs::path& r
     if (!BackupSources::loadSelection(file, list, items.missing)) return kUsageStatus;
   }
   if (list.empty()) {
-    std::fputs(tx("pavek-cli backup : rien à sauvegarder, tout est exclu\n").c_str(), stderr);
+    request.unreadable.take(list);
+    if (request.unreadable.any()) {
+      BackupReport::tellUnreadable(request.unreadable);
+      std::fputs(tx("pavek-cli backup : rien à sauvegarder\n").c_str(), stderr);
+    } else {
+      std::fputs(tx("pavek-cli backup : rien à sauvegarder, tout est exclu\n").c_str(), stderr);
+    }
     return kFailedStatus;
   }
   // What this backup covers, for the deletions an incremental one records.
@@ -347,6 +365,7 @@ int selectItems(const OptionParser& options, Request& request, const fs::path& r
   } else {
     list.ExpandOneLevel();
   }
+  request.unreadable.take(list);
   // Items named in a selection file are filtered here; what the expansions brought already was.
   items.texts = BackupSources::withoutExcluded(list.texts(), rules);
   if (base) {
@@ -428,7 +447,7 @@ bool writeSet(const OptionParser& options, const Request& request, const BackupT
     std::fprintf(stderr, "%.*s\n", static_cast<int>(kMediumOutText.size()), kMediumOutText.data());
   }
   progress.clear();
-  const bool ok = BackupReport::tell(outcome);
+  const bool ok = BackupReport::tell(outcome, request.unreadable);
   ui.setMessageFilter({});  // it refers to this run
   return ok;
 }  // the set is finished here

@@ -42,7 +42,19 @@ CliUi::MessageFilter BackupReport::causes(const BackupRun* const& runner, std::s
   };
 }
 
-bool BackupReport::tell(const BackupOutcome& outcome) {
+void BackupReport::tellUnreadable(const UnreadableSources& unreadable, std::size_t notStored) {
+  if (const std::size_t skipped = notStored + unreadable.files(); skipped != 0) {
+    const auto count = static_cast<std::int64_t>(skipped);
+    std::fputs(
+        (fillIn(txn(count, "%1 fichier non sauvegardé", "%1 fichiers non sauvegardés"), count) +
+         "\n")
+            .c_str(),
+        stderr);
+  }
+  unreadable.tellFolders();
+}
+
+bool BackupReport::tell(const BackupOutcome& outcome, const UnreadableSources& unreadable) {
   if (outcome.compressionEndedBy && outcome.rawAfterCompression > 0) {
     std::string file = outcome.compressionEndedBy->substr(3);
     std::replace(file.begin(), file.end(), '\\', '/');
@@ -59,16 +71,8 @@ bool BackupReport::tell(const BackupOutcome& outcome) {
                stderr);
   }
   const bool failed = outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
-                      !outcome.finished || !outcome.changed.empty();
-  if (!outcome.notAccessible.empty()) {
-    const std::size_t skipped = outcome.notAccessible.size();
-    const auto count = static_cast<std::int64_t>(skipped);
-    std::fputs(
-        (fillIn(txn(count, "%1 fichier non sauvegardé", "%1 fichiers non sauvegardés"), count) +
-         "\n")
-            .c_str(),
-        stderr);
-  }
+                      !outcome.finished || !outcome.changed.empty() || unreadable.any();
+  tellUnreadable(unreadable, outcome.notAccessible.size());
   if (!outcome.finished) std::fputs(tx("Erreur : le backup n'a pu être terminé\n").c_str(), stderr);
   if (outcome.sameNames != 0) {
     const auto count = static_cast<std::int64_t>(outcome.sameNames);

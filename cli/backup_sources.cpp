@@ -6,9 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-#include <filesystem>
-#include <set>
-
+#include "engine/increment_choice.h"
 #include "engine/restore_name.h"
 #include "platform/dos_path.h"
 #include "platform/ui_text.h"
@@ -108,69 +106,28 @@ bool BackupSources::loadSelection(const std::string& file, SelectionList& list, 
 
 std::vector<std::string> BackupSources::scopeOf(const SelectionList& list) {
   std::vector<std::string> scope;
-  for (const auto& item : list.items()) {
-    std::string dos = BracketToDir(item.text);
-    while (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
-    scope.push_back(dos.size() > 3 ? dos.substr(3) : std::string());  // "" is the whole root
-  }
+  for (const auto& item : list.items()) scope.push_back(BracketToDir(item.text));
   return scope;
 }
-
-namespace {
-
-bool inScope(const std::string& name, const std::vector<std::string>& scope) {
-  for (const auto& s : scope) {
-    if (s.empty() || name == s ||
-        (name.size() > s.size() && name.compare(0, s.size(), s) == 0 && name[s.size()] == '\\')) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 std::optional<std::vector<std::string>> BackupSources::increment(
     const IncrementBase& base, const std::vector<std::string>& scope,
     const std::vector<std::string>& items, const ExcludeRules* rules, bool checksum,
     const std::string& folder) {
-  std::vector<std::string> kept;
-  std::set<std::string> present;
-  for (const auto& item : items) {
-    if (item.size() <= 3 || item.back() == '\\') {
-      kept.push_back(item);  // folders cost nothing and keep their attributes
-      continue;
-    }
-    const std::string name = item.substr(3);
-    present.insert(name);
-    const auto it = base.tree.find(name);
-    const auto host = DosPath::toHost(item);
-    if (it != base.tree.end() && host && IncrementPlan::unchanged(it->second, *host, checksum)) {
-      continue;
-    }
-    kept.push_back(item);
-  }
-  IncrementRecord record;
-  record.referenceIdentifier = base.identifier;
-  record.referenceName = base.name;
-  for (const auto& [name, state] : base.tree) {
-    if (present.count(name) != 0 || !inScope(name, scope)) continue;
-    if (rules != nullptr && rules->excludesItem("c:\\" + name, false)) continue;
-    record.deleted.push_back(name);
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  const std::string path = folder + "/" + std::string(IncrementRecord::kName);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  const std::string text = record.text();
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
-    std::fputs(
-        fillIn(tx("pavek-cli backup : impossible d'écrire l'enregistrement %1\n"), path).c_str(),
-        stderr);
+  const IncrementChoice choice = IncrementChoice::of(
+      base, scope, items,
+      [rules](const std::string& path) {
+        return rules != nullptr && rules->excludesItem(path, false);
+      },
+      checksum);
+  if (!choice.writeRecord(folder)) {
+    std::fputs(fillIn(tx("pavek-cli backup : impossible d'écrire l'enregistrement %1\n"),
+                      IncrementChoice::recordPath(folder))
+                   .c_str(),
+               stderr);
     return std::nullopt;
   }
+  std::vector<std::string> kept = choice.items;
   kept.push_back(std::string(1, kIncrementDrive) + ":\\" + std::string(IncrementRecord::kName));
   return kept;
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/increment_base.h"
 #include "cli/option_parser.h"
+#include "engine/increment_base.h"
 #include "selection/exclude_rules.h"
 #include "selection/selection_list.h"
 
@@ -32,7 +32,7 @@ class BackupSources {
 
   // The drive the increment record is written from.
   static constexpr char kIncrementDrive = 'd';
-  // The entry names (below the root, "dir\file") a list's items cover, before expansion.
+  // The folders (DOS paths, "c:\dir") a list's items cover, before expansion.
   static std::vector<std::string> scopeOf(const SelectionList& list);
   // The items of an incremental backup: those that changed since base (or are new), then the
   // increment record, made in folder, naming base and what of it was deleted within scope.

@@ -54,7 +54,8 @@ constexpr std::array kBackupOptions = {
          "physiques, noms de toute sorte) ; --no-checksums l'implique"),
     valued("--name", "NAME"),
     valued("--threads", "N",
-           "compresse sur N fils d'exécution (1 par défaut, 64 au plus) ;\n"
+           "compresse sur N fils d'exécution (par défaut un par cœur, 8 au plus ;\n"
+           "64 au plus) ;\n"
            "le backup est octet pour octet le même quel que soit N"),
     valued("--disk-size", "SIZE",
            "chaque volume est un disk neuf de cette taille (octets, 4096 au\n"

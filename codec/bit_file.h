@@ -43,6 +43,9 @@ class BitFile {
   bool putByte(std::uint8_t byte);
   int getByte();
 
+  // Writing: the whole bytes put so far, the count table included.
+  std::uint64_t bytesPut() const { return blockStart_ + position_; }
+
   // Writes the low `length` bits of code (1 to 32), most significant first.
   void putBits(std::uint32_t code, unsigned length);
   // Writes the code of every byte, in order. A byte without a code means the source changed

@@ -4,6 +4,7 @@
 #include <bit>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "codec/bit_file.h"
@@ -59,8 +60,24 @@ unsigned lookupBitsFor(std::uint64_t streamSize) {
   return static_cast<unsigned>(std::clamp(bits, 6, static_cast<int>(DecodeTable::kMaxLookupBits)));
 }
 
-// Both passes over the source into target, which is closed at the end.
-void compressInto(SourceReader& source, std::unique_ptr<BitFile> target, const CodecHooks& hooks) {
+// Thrown from between the two passes when the stream would reach its limit.
+struct StreamTooLong {};
+
+// The stream's length in bytes: what target already holds (the count table), every code,
+// the end code and the last partial byte.
+std::uint64_t streamLength(const BitFile& target, const ByteCounts& counts,
+                           const CodeTable& codes) {
+  std::uint64_t bits = codes.code(HuffmanTree::kEndOfStream).length;
+  for (std::size_t b = 0; b < 256; ++b) bits += counts[b] * codes.lengths()[b];
+  return target.bytesPut() + (bits + 7) / 8;
+}
+
+// Both passes over the source into target, which is closed at the end. With a limit, a
+// stream that would take limit bytes or more is not coded (StreamTooLong); memory, when
+// given, is then sized to the stream.
+void compressInto(SourceReader& source, std::unique_ptr<BitFile> target, const CodecHooks& hooks,
+                  std::optional<std::uint64_t> limit = std::nullopt,
+                  std::vector<std::uint8_t>* memory = nullptr) {
   auto counts = allocate<ByteCounts>("Error allocating counts array\n");
   std::uint64_t sourceSize = 0;
   for (auto block = source.next(); !block.empty(); block = source.next()) {
@@ -70,11 +87,22 @@ void compressInto(SourceReader& source, std::unique_ptr<BitFile> target, const C
   source.rewind();
 
   const ScaledCounts scaled = ScaleCounts(*counts);
-  counts.reset();
   WriteCountTable(*target, scaled);
   auto tree = allocate<HuffmanTree>("Error allocating nodes array\n", scaled);
   PollCaller(hooks);
   auto codes = allocate<CodeTable>("Error allocating codes array\n", *tree);
+  if (limit) {
+    const std::uint64_t length = streamLength(*target, *counts, *codes);
+    if (length >= *limit) throw StreamTooLong{};
+    if (memory != nullptr) {
+      try {
+        memory->reserve(static_cast<std::size_t>(length));
+      } catch (const std::bad_alloc&) {
+        FatalCodecError("Error allocating bit file buffer\n");
+      }
+    }
+  }
+  counts.reset();
   if (sourceSize >= kPairTableFrom) codes->addPairTable();
   tree.reset();
 
@@ -133,6 +161,16 @@ void compressToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& st
   }
 }
 
+void compressToMemoryBelow(std::string_view sourcePath, std::uint64_t limit,
+                           std::vector<std::uint8_t>& stream, const CodecHooks& hooks) {
+  stream.clear();
+  stream.shrink_to_fit();
+  SourceReader source(sourcePath, hooks);
+  compressInto(source, allocate<BitFile>("Error allocating bit file buffer\n", stream, hooks),
+               hooks, limit, &stream);
+  source.close();
+}
+
 // Answers Stopped for a stop seen by the pump; every other failure is a CodecError.
 template <typename Work>
 CodecResult run(Work&& work) {
@@ -140,6 +178,8 @@ CodecResult run(Work&& work) {
     work();
   } catch (const CodecStopped&) {
     return CodecResult::Stopped;
+  } catch (const StreamTooLong&) {
+    return CodecResult::Larger;
   }
   return CodecResult::Done;
 }
@@ -163,6 +203,13 @@ CodecResult ExpandFile(std::string_view sourcePath, std::string_view targetPath,
 CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& stream,
                                  const CodecHooks& hooks) {
   return run([&] { compressToMemory(sourcePath, stream, hooks); });
+}
+
+CodecResult CompressFileToMemoryBelow(std::string_view sourcePath, std::uint64_t limit,
+                                      std::vector<std::uint8_t>& stream, const CodecHooks& hooks) {
+  const CodecResult result = run([&] { compressToMemoryBelow(sourcePath, limit, stream, hooks); });
+  if (result != CodecResult::Done) stream.clear();
+  return result;
 }
 
 CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string_view targetPath,

@@ -14,6 +14,7 @@ namespace pavek {
 enum class CodecResult {
   Done,     // the target is complete and closed
   Stopped,  // the caller's abort flag was seen: the target is incomplete, the caller removes it
+  Larger,   // the stream would not be shorter than the limit given: nothing was kept
 };
 
 // Compresses the whole of sourcePath into targetPath (created or truncated) with a static
@@ -32,6 +33,12 @@ CodecResult ExpandFile(std::string_view sourcePath, std::string_view targetPath,
 // stream of sourcePath replaces the contents of stream; a stream is expanded into targetPath.
 CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& stream,
                                  const CodecHooks& hooks = {});
+// The same, answering Larger with stream empty, once the bytes are counted and before they
+// are coded, when the stream would take limit bytes or more. A stream that is kept takes
+// exactly its own length of memory.
+CodecResult CompressFileToMemoryBelow(std::string_view sourcePath, std::uint64_t limit,
+                                      std::vector<std::uint8_t>& stream,
+                                      const CodecHooks& hooks = {});
 CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string_view targetPath,
                                const CodecHooks& hooks = {});
 // Expands into a stream the caller opened for writing; it is flushed, and the caller closes

@@ -1,11 +1,16 @@
 #include "commands/backup_controller.h"
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 
 #include "commands/busy_scope.h"
 #include "commands/older_set_question.h"
 #include "engine/clear_guard.h"
 #include "platform/dos_path.h"
+#include "platform/drive_table.h"
 #include "platform/media_source.h"
 #include "platform/ui_text.h"
 
@@ -47,6 +52,12 @@ void BackupController::Backup() {
 }
 
 void BackupController::write(char driveLetter) {
+  if (increment_.active() && !view_.options().tree) {
+    // Only with the tree do the entry names say which file of the reference is which.
+    ui_.messageBox(tx("Un backup incrémental demande l'option « R/S arbre »."), tx("Attention"),
+                   Buttons::Ok, Icon::Warning);
+    return;
+  }
   selectionCommands_.takeViewSelection();
   const std::size_t selected = selection_.selectedCount();
   bool selectedWay = false;
@@ -58,6 +69,18 @@ void BackupController::write(char driveLetter) {
   if (ui_.requestDisk(tx("Veuillez insérer le premier disk ."), 1, driveLetter,
                       Buttons::OkCancel) != Answer::Ok) {
     return;
+  }
+
+  // What the backup covers, before the expansions, for the deletions an incremental one records.
+  std::vector<std::string> scope;
+  if (increment_.active()) {
+    if (selectedWay) {
+      for (const std::size_t row : selection_.selectedRows()) {
+        scope.push_back(BracketToDir(selection_.item(row).text));
+      }
+    } else {
+      scope = IncrementController::scopeOf(selection_);
+    }
   }
 
   // Nothing of the dialog may act while the engine drains events.
@@ -76,7 +99,9 @@ void BackupController::write(char driveLetter) {
     selection_.ExpandOneLevel();
   }
   selection_.setEveryKind(false);
-  const std::vector<std::string> items = itemsToWrite(selectedWay);
+  std::vector<std::string> items = itemsToWrite(selectedWay);
+  incrementChoice_.reset();
+  if (increment_.active() && !takeIncrement(items, scope)) return;
   bool askNoMore = false;
   std::vector<std::string> leftOut;
   if (!passOverUnreadable(leftOut, askNoMore)) {
@@ -110,16 +135,73 @@ void BackupController::write(char driveLetter) {
   BackupRun run(ui_, std::move(options));
   run.passOver(std::move(leftOut), askNoMore);
   lastOutcome_ = run.run(items);
+  dropIncrementDrive();
   tellCompressionEnd(*lastOutcome_);
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
           .count();
   // The end-of-job box says once that the disk can come out; without that box, a box of its own.
   if (lastOutcome_->finished) {
-    view_.showJobSummary(JobSummary::ofBackup(*lastOutcome_, seconds));
+    JobSummary summary = JobSummary::ofBackup(*lastOutcome_, seconds);
+    if (incrementChoice_) {
+      // The record is bookkeeping, not one of the person's files.
+      if (summary.files > 0) --summary.files;
+      summary.reference = increment_.base()->name;
+      summary.unchanged = incrementChoice_->unchanged;
+      summary.deleted = incrementChoice_->record.deleted.size();
+    }
+    view_.showJobSummary(summary);
   } else if (lastOutcome_->mediumOut) {
     ui_.messageBox(kMediumOutText, tx("Backup"), Buttons::Ok, Icon::None);
   }
+}
+
+bool BackupController::takeIncrement(std::vector<std::string>& items,
+                                     const std::vector<std::string>& scope) {
+  const ExcludeRules* rules = selection_.excludeRules();
+  IncrementChoice choice = increment_.choose(items, scope, [rules](const std::string& path) {
+    return rules != nullptr && rules->excludesItem(path, false);
+  });
+  const char* base = std::getenv("TMPDIR");
+  std::string folder =
+      std::string(base != nullptr && *base == '/' ? base : "/tmp") + "/pavek-increment-XXXXXX";
+  // A letter no drive has serves the record's folder while the set is written.
+  char letter = 0;
+  for (char c = 'z'; c > 'b' && letter == 0; --c) {
+    if (DriveTable::current().find(c) == nullptr) letter = c;
+  }
+  if (letter == 0 || ::mkdtemp(folder.data()) == nullptr || !choice.writeRecord(folder)) {
+    if (letter != 0) {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+    ui_.messageBox(tx("Impossible de préparer l'enregistrement du backup incrémental dans le "
+                      "répertoire temporaire.\nLe backup n'est pas fait."),
+                   tx("Erreur !!!"), Buttons::Ok, Icon::Warning);
+    return false;
+  }
+  incrementFolder_ = folder;
+  incrementDrive_ = letter;
+  std::vector<Drive> drives = DriveTable::current().drives();
+  drives.emplace_back(letter, folder);
+  DriveTable::setCurrent(DriveTable(std::move(drives)));
+  items = choice.items;
+  items.push_back(std::string(1, letter) + ":\\" + std::string(IncrementRecord::kName));
+  incrementChoice_ = std::move(choice);
+  return true;
+}
+
+void BackupController::dropIncrementDrive() {
+  if (incrementDrive_ == 0) return;
+  std::vector<Drive> drives;
+  for (const Drive& d : DriveTable::current().drives()) {
+    if (d.letter != incrementDrive_) drives.push_back(d);
+  }
+  DriveTable::setCurrent(DriveTable(std::move(drives)));
+  std::error_code ec;
+  std::filesystem::remove_all(incrementFolder_, ec);
+  incrementDrive_ = 0;
+  incrementFolder_.clear();
 }
 
 void BackupController::tellCompressionEnd(const BackupOutcome& outcome) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/archive_name.h"
+#include "commands/increment_controller.h"
 #include "commands/main_view.h"
 #include "commands/restore_mode_controller.h"
 #include "commands/selection_controller.h"
@@ -19,11 +20,12 @@ namespace pavek {
 class BackupController {
  public:
   BackupController(SelectionList& selection, SelectionController& selectionCommands,
-                   RestoreModeController& restoreMode, const ArchiveName& archiveName,
-                   MainView& view, UiServices& ui)
+                   RestoreModeController& restoreMode, const IncrementController& increment,
+                   const ArchiveName& archiveName, MainView& view, UiServices& ui)
       : selection_(selection),
         selectionCommands_(selectionCommands),
         restoreMode_(restoreMode),
+        increment_(increment),
         archiveName_(archiveName),
         view_(view),
         ui_(ui) {}
@@ -48,14 +50,24 @@ class BackupController {
   // file system or a place that is, holds or lies inside an item of the selection; the user is
   // told and the backup writes without clearing.
   bool quickClearAllowed(char driveLetter);
+  // An incremental backup: takes out of items what the reference holds as it is and adds the
+  // increment record, written into a scratch folder served as a drive of its own for the
+  // writing. False after a message when the record cannot be made.
+  bool takeIncrement(std::vector<std::string>& items, const std::vector<std::string>& scope);
+  void dropIncrementDrive();
 
   SelectionList& selection_;
   SelectionController& selectionCommands_;
   RestoreModeController& restoreMode_;
+  const IncrementController& increment_;
   const ArchiveName& archiveName_;
   MainView& view_;
   UiServices& ui_;
   std::optional<BackupOutcome> lastOutcome_;
+  // While an incremental backup writes: its record's folder and drive, and its figures.
+  std::string incrementFolder_;
+  char incrementDrive_ = 0;
+  std::optional<IncrementChoice> incrementChoice_;
 };
 
 }  // namespace pavek

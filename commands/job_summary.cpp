@@ -91,6 +91,11 @@ std::string JobSummary::text() const {
   if (kind == Kind::Backup) {
     out += fillIn(tx("Fichiers écrits : %1 (%2)\n"), files, readableSize(bytes));
     out += fillIn(tx("Disks utilisés : %1\n"), disks);
+    if (!reference.empty()) {
+      out += fillIn(tx("Backup incrémental depuis %1\n"), reference);
+      out += fillIn(tx("Inchangés, non écrits : %1\n"), unchanged);
+      out += fillIn(tx("Supprimés depuis : %1\n"), deleted);
+    }
   } else {
     out += fillIn(tx("Fichiers restaurés : %1 (%2)\n"), files, readableSize(bytes));
     out += fillIn(tx("Endommagés ou non restaurés : %1\n"), damaged);
@@ -120,6 +125,10 @@ std::string JobSummary::line() const {
     out = fillIn(tx("%1 : %2 (%3) sur %4"), title(),
                  plural(files, "%1 fichier écrit", "%1 fichiers écrits"), readableSize(bytes),
                  plural(static_cast<std::uint64_t>(disks), "%1 disk", "%1 disks"));
+    if (!reference.empty()) {
+      out += fillIn(tx(", %1, %2 depuis %3"), plural(unchanged, "%1 inchangé", "%1 inchangés"),
+                    plural(deleted, "%1 supprimé", "%1 supprimés"), reference);
+    }
   } else {
     out =
         fillIn(tx("%1 : %2 (%3)"), title(),

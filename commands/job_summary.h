@@ -28,6 +28,10 @@ struct JobSummary {
   std::uint64_t replaced = 0;  // restore: files that took the place of one of the same name
   std::string replacedNames;   // restore: those names, listed for the box
   bool diskReleased = false;   // the last disk may be taken out
+  // backup: an incremental one names the set it follows ("pak"); empty for a full backup
+  std::string reference;
+  std::uint64_t unchanged = 0;  // files the reference holds as they are: not written
+  std::uint64_t deleted = 0;    // files of the reference gone since: recorded as deleted
 
   // At most this many left-out files are named in the box; the rest are counted.
   static constexpr std::size_t kListedLeftOut = 10;

@@ -9,6 +9,7 @@
 #include "commands/file_commands_controller.h"
 #include "commands/help_controller.h"
 #include "commands/help_services.h"
+#include "commands/increment_controller.h"
 #include "commands/main_view.h"
 #include "commands/quit_controller.h"
 #include "commands/recovery_controller.h"
@@ -47,6 +48,7 @@ class MainCommands {
   RecoveryController& recovery() { return recovery_; }
   ExclusionsController& exclusions() { return exclusions_; }
   CompareController& compare() { return compare_; }
+  IncrementController& increment() { return increment_; }
 
  private:
   SelectionList selection_;
@@ -55,6 +57,7 @@ class MainCommands {
   SelectionController selectionCommands_;
   SelectionFilesController selectionFiles_;
   RestoreModeController restoreMode_;
+  IncrementController increment_;
   BackupController backup_;
   FileCommandsController fileCommands_;
   HelpController help_;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include "engine/set_journal.h"
+#include "engine/set_recovery.h"
 #include "platform/ui_services.h"
 
 namespace pavek {
@@ -15,6 +19,11 @@ class RecoveryController {
   void OfferRecovery();
 
  private:
+  // The questions for one unfinished backup, then its finishing.
+  void offer(const UnfinishedSet& set);
+  // What finishing the backup called archiveName came to.
+  void tell(const Recovery& r, const std::string& archiveName);
+
   UiServices& ui_;
 };
 

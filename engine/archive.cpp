@@ -50,8 +50,10 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   diskGauge_->setValue(0);
   fileGauge_->setRange(0, options.fileCount);
   fileGauge_->setValue(0);
-  diskGauge_->setCaption(tx("Disk"));
-  fileGauge_->setCaption(tx("Fichiers"));
+  // "Fichier": how far the volume file being written fills this disk; "Backup": the items of
+  // the whole backup done.
+  diskGauge_->setCaption(tx("Fichier"));
+  fileGauge_->setCaption(tx("Backup"));
   sourceTotal_ = options.totalBytes;
 
   ui_.pumpMessages();
@@ -136,6 +138,7 @@ std::string Archive::plainName(std::string_view name) {
 }
 
 void Archive::compressAhead(const std::vector<std::string>& items, unsigned threads) {
+  if (threads == 0) threads = CompressionAhead::defaultThreads();
   if (compress_ == 0 || threads < 2 || finished_) return;
   ahead_ = std::make_unique<CompressionAhead>(items, threads, checksums_);
 }

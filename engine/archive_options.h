@@ -33,8 +33,8 @@ struct ArchiveOptions {
   // The bytes of every file to be written, for the progress window's figures (0: not known).
   std::uint64_t totalBytes = 0;
   // With compress: worker threads that compress the next files while the writer writes (1:
-  // none); the set is the same whatever the number.
-  unsigned threads = 1;
+  // none; 0: one per core, at most 8); the set is the same whatever the number.
+  unsigned threads = 0;
   // Keep what the plain records cannot say (modes, owners, times, links, empty directories,
   // FIFOs, devices, hard links, any name) in the set's attribute record. Needs checksums: the
   // record is told by a field of its extra string. Off, the set is the plain form.

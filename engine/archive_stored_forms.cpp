@@ -211,8 +211,13 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
                                            Locator locator, const FileStatus& s1) {
   window_->setLine(1, 14, 30, tx("Compression  ..."));
   window_->repaintNow();
+  // A stream made ahead from the file as it is now answers for its being readable, and for
+  // its length.
+  auto ready = ahead_ ? ahead_->take(
+                            path, [this] { ui_.pumpMessages(); }, readFrom_)
+                      : std::nullopt;
   // An unreadable source gets the same answer as without compression.
-  if (!FileHandle::open(path, "rb")) return ItemEnd::NotAccessible;
+  if (!ready && !FileHandle::open(path, "rb")) return ItemEnd::NotAccessible;
   // A stop ends the compression early; the item is then dropped like any stopped item.
   // The CRC is that of the bytes the codec encodes.
   Crc32 crc;
@@ -222,10 +227,10 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
   }
 
   // A small file goes through memory: no temporary file to create, fill, read back and delete.
-  if (const auto size = fileSize(path); size && *size <= kCompressInMemoryUpTo) {
+  const auto size = ready ? std::optional(ready->sourceSize) : fileSize(path);
+  if (size && *size <= kCompressInMemoryUpTo) {
     std::vector<std::uint8_t> stream;
     bool ok = false;
-    auto ready = ahead_ ? ahead_->take(path, [this] { ui_.pumpMessages(); }) : std::nullopt;
     if (ready) {
       stream = std::move(ready->bytes);
       ok = true;
@@ -239,13 +244,15 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
     }
     if (abort_ != 0) return ItemEnd::Stop;
     if (ok) {
-      const auto sourceLength = fileSize(path);
+      const auto sourceLength = ready ? size : fileSize(path);
       if (!sourceLength) {
         temporaryFailure();
         return ItemEnd::Stop;
       }
+      // A stream that would not shrink the file was not kept by the worker.
+      const std::uint64_t length = ready && !ready->shrinks ? *sourceLength : stream.size();
       const ItemEnd end = storeSmaller(
-          path, name, locator, s1, stream.size(), *sourceLength, ready ? ready->crc : crc.value(),
+          path, name, locator, s1, length, *sourceLength, ready ? ready->crc : crc.value(),
           [&](Locator& at) { return storeOnDisks([&] { return WriteStoredForm(stream); }, at); });
       if (compress_ == 0) ahead_.reset();  // nothing more is compressed
       return end;

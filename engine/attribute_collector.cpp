@@ -122,18 +122,9 @@ void AttributeCollector::addDirectories(std::string_view dosPath, std::string_vi
   }
 }
 
-AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
-                                                  std::string_view entryName, bool tree) {
-  Plan plan;
-  std::string_view name = entryName;
-  while (!name.empty() && name.back() == '\\') name.remove_suffix(1);
-  std::string_view item = dosPath;
-  while (item.size() > 3 && item.back() == '\\') item.remove_suffix(1);
-  if (tree) addDirectories(item, name, false);
-
+std::optional<std::string> AttributeCollector::hostOf(std::string_view item) {
   // The item's own name is exact (the scan gave it); only its directory is looked up, so that
   // nothing follows a link at the item itself, which would change the link's access time.
-  std::optional<std::string> host;
   const std::size_t cut = item.rfind('\\');
   if (cut != std::string_view::npos && cut + 1 < item.size() && item.size() > 3) {
     std::string own(item.substr(cut + 1));
@@ -146,37 +137,21 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
       parentHost_ = DosPath::toHost(parentDos).value_or(std::string());
     }
     if (!parentHost_.empty()) {
-      host = parentHost_ + (parentHost_.back() == '/' ? "" : "/") + own;
+      return parentHost_ + (parentHost_.back() == '/' ? "" : "/") + own;
     }
-  } else {
-    host = DosPath::toHost(item);
+    return std::nullopt;
   }
-  struct stat st {};
-  if (!host || ::lstat(host->c_str(), &st) != 0) {
-    plan.what = What::Absent;
-    return plan;
-  }
+  return DosPath::toHost(item);
+}
+
+void AttributeCollector::kindOf(const struct stat& st, const std::string& host, Plan& plan) {
   AttributeRow& row = plan.row;
-  row.path = rowPath(name);
-  if (row.path.size() > AttributeTable::kMaxPath) {
-    plan.cause = tx("chemin de plus de 4096 octets");
-    return plan;
-  }
-  takeTimes(st, row);
-  row.owner = userName(row.uid);
-  row.group = groupName(row.gid);
-  plan.what = What::RowOnly;
-  if (S_ISDIR(st.st_mode)) {
-    // A directory item without the tree has no place of its own in the restore.
-    if (tree) addDirectories(item, name, true);
-    return plan;
-  }
   if (S_ISLNK(st.st_mode)) {
-    const auto target = linkTarget(*host, static_cast<std::size_t>(st.st_size));
+    const auto target = linkTarget(host, static_cast<std::size_t>(st.st_size));
     if (!target || target->size() > AttributeTable::kMaxPath) {
       plan.what = What::Refused;
       plan.cause = target ? tx("cible du lien de plus de 4096 octets") : std::strerror(errno);
-      return plan;
+      return;
     }
     row.kind = AttributeRow::Kind::Symlink;
     row.linkTarget = *target;
@@ -200,19 +175,52 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
         row.linkRow = first->second;
         row.size = 0;
         table_.add(row);
-        return plan;
+        return;
       }
     }
     plan.what = What::StoreData;
     plan.sparse = static_cast<std::uint64_t>(st.st_blocks) * 512 < row.size;
-    return plan;
+    return;
   } else {
     plan.what = What::Refused;
     plan.cause = S_ISSOCK(st.st_mode) ? tx("une socket ne se sauvegarde pas")
                                       : tx("type de fichier inconnu");
-    return plan;
+    return;
   }
   table_.add(row);
+}
+
+AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
+                                                  std::string_view entryName, bool tree) {
+  Plan plan;
+  std::string_view name = entryName;
+  while (!name.empty() && name.back() == '\\') name.remove_suffix(1);
+  std::string_view item = dosPath;
+  while (item.size() > 3 && item.back() == '\\') item.remove_suffix(1);
+  if (tree) addDirectories(item, name, false);
+
+  const std::optional<std::string> host = hostOf(item);
+  struct stat st {};
+  if (!host || ::lstat(host->c_str(), &st) != 0) {
+    plan.what = What::Absent;
+    return plan;
+  }
+  AttributeRow& row = plan.row;
+  row.path = rowPath(name);
+  if (row.path.size() > AttributeTable::kMaxPath) {
+    plan.cause = tx("chemin de plus de 4096 octets");
+    return plan;
+  }
+  takeTimes(st, row);
+  row.owner = userName(row.uid);
+  row.group = groupName(row.gid);
+  plan.what = What::RowOnly;
+  if (S_ISDIR(st.st_mode)) {
+    // A directory item without the tree has no place of its own in the restore.
+    if (tree) addDirectories(item, name, true);
+    return plan;
+  }
+  kindOf(st, *host, plan);
   return plan;
 }
 

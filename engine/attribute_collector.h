@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -49,6 +51,11 @@ class AttributeCollector {
   // own directory too).
   void addDirectories(std::string_view dosPath, std::string_view entryName, bool itself);
   bool fillFromHost(const std::string& hostPath, AttributeRow& row, std::string& cause);
+  // The host path of a DOS item, its own name taken as it is.
+  std::optional<std::string> hostOf(std::string_view item);
+  // Fills the row and what of plan follows from the item's kind (not a directory); a row that
+  // is whole without data goes into the table.
+  void kindOf(const struct stat& st, const std::string& host, Plan& plan);
   const std::string& userName(std::uint32_t uid);
   const std::string& groupName(std::uint32_t gid);
 

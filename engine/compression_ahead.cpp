@@ -1,7 +1,9 @@
 #include "engine/compression_ahead.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -13,25 +15,32 @@ namespace pavek {
 
 namespace {
 
-// What a worker may hold ready beyond the writer: sources of this many bytes in all, and
-// this many files per worker.
-constexpr std::uint64_t kHeldBytes = 16 << 20;
+// Files a worker may have begun beyond the writer.
 constexpr std::size_t kAheadPerWorker = 8;
 
-// Size and modification time of a regular file, nanoseconds included.
-bool describe(const std::string& host, std::uint64_t& size, std::int64_t& modified) {
+// The state of a regular file, as SourceSnapshot tells it; nullopt for anything else.
+std::optional<SourceSnapshot> regularFile(const std::string& host) {
   struct stat st {};
-  if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  size = static_cast<std::uint64_t>(st.st_size);
-  modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return true;
+  if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  constexpr std::int64_t kNs = 1000000000;
+  return SourceSnapshot{static_cast<std::uint64_t>(st.st_size),
+                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
+                        static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec};
 }
 
 }  // namespace
 
+unsigned CompressionAhead::defaultThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  unsigned cores = std::thread::hardware_concurrency();
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<unsigned>(CPU_COUNT(&set));
+  return std::clamp(cores, 1u, 8u);
+}
+
 CompressionAhead::CompressionAhead(const std::vector<std::string>& paths, unsigned threads,
-                                   bool checksums)
-    : checksums_(checksums) {
+                                   bool checksums, std::uint64_t budget)
+    : checksums_(checksums), window_(paths.size(), kAheadPerWorker * threads, budget) {
   // Host paths are found here, on the writer's thread: the drive table is the writer's.
   slots_.resize(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -47,98 +56,144 @@ CompressionAhead::~CompressionAhead() {
     stopping_ = true;
   }
   work_.notify_all();
+  room_.notify_all();
   for (auto& worker : workers_) worker.join();
 }
 
 void CompressionAhead::work() {
   std::unique_lock lock(mutex_);
-  const std::size_t ahead = kAheadPerWorker * workers_.size();
   for (;;) {
-    work_.wait(lock, [&] {
-      return stopping_ || (next_ < slots_.size() && next_ - taken_ < ahead && held_ < kHeldBytes);
-    });
+    std::optional<std::size_t> index;
+    while (!stopping_ && !(index = window_.begin())) {
+      ++idle_;
+      work_.wait(lock);
+      --idle_;
+    }
     if (stopping_) return;
-    Slot& slot = slots_[next_++];
-    if (slot.dropped) continue;
-    slot.state = State::Working;
-    const std::string host = slot.host;
-    lock.unlock();
-
-    Stream stream;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;
-    bool ok = !host.empty() && describe(host, size, modified) && size <= kLargestFile;
-    if (ok) {
-      Crc32 crc;
-      CodecHooks hooks;
-      if (checksums_) {
-        hooks.bytes = [&crc](std::span<const std::uint8_t> bytes) { crc.update(bytes); };
-      }
-      try {
-        stream.bytes.reserve(static_cast<std::size_t>(size) + 512);
-        ok = CompressFileToMemory(host, stream.bytes, hooks) == CodecResult::Done;
-      } catch (const std::exception&) {
-        ok = false;
-      }
-      stream.crc = crc.value();
-    }
-
-    lock.lock();
-    slot.state = ok ? State::Ready : State::Failed;
-    if (ok && !slot.dropped) {
-      slot.stream = std::move(stream);
-      slot.size = size;
-      slot.modified = modified;
-      held_ += size;
-    }
-    ready_.notify_one();
+    compressSlot(lock, *index);
   }
+}
+
+// Called and left with the lock held; the file is read and compressed without it.
+void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::size_t index) {
+  Slot& slot = slots_[index];
+  slot.state = State::Working;
+  const std::string host = slot.host;
+  lock.unlock();
+  const std::optional<SourceSnapshot> seen = regularFile(host);
+  lock.lock();
+  if (!seen || seen->size > kLargestFile || slot.dropped) return finish(index, State::Failed);
+
+  // The stream of a file that shrinks is shorter than the file: its size is what it holds.
+  slot.state = State::Admitting;
+  while (!stopping_ && !slot.dropped && !window_.admit(seen->size)) {
+    ++roomWaiters_;
+    room_.wait(lock);
+    --roomWaiters_;
+  }
+  if (stopping_ || slot.dropped) return finish(index, State::Failed);
+  slot.state = State::Working;
+  slot.reserved = seen->size;
+  lock.unlock();
+
+  Stream stream;
+  Crc32 crc;
+  CodecHooks hooks;
+  if (checksums_) {
+    hooks.bytes = [&crc](std::span<const std::uint8_t> bytes) { crc.update(bytes); };
+  }
+  CodecResult result = CodecResult::Stopped;
+  try {
+    result = CompressFileToMemoryBelow(host, seen->size, stream.bytes, hooks);
+  } catch (const std::exception&) {
+    // the writer meets the failure again, with its message
+  }
+  stream.crc = crc.value();
+  stream.shrinks = result == CodecResult::Done;
+
+  lock.lock();
+  const bool ok = result == CodecResult::Done || result == CodecResult::Larger;
+  if (ok && !slot.dropped) {
+    stream.sourceSize = seen->size;
+    slot.stream = std::move(stream);
+    slot.seen = *seen;
+    ++made_;
+    return finish(index, State::Ready);
+  }
+  window_.release(slot.reserved);
+  slot.reserved = 0;
+  finish(index, State::Failed);
+}
+
+void CompressionAhead::finish(std::size_t index, State state) {
+  slots_[index].state = state;
+  if (writerWaitsFor_ == index) ready_.notify_one();
 }
 
 void CompressionAhead::drop(Slot& slot) {
   if (slot.dropped) return;
   slot.dropped = true;
-  if (slot.state == State::Ready) held_ -= slot.size;
-  slot.stream = {};
+  if (slot.state == State::Ready) {
+    window_.release(slot.reserved);
+    slot.reserved = 0;
+    slot.stream = {};
+    if (roomWaiters_ != 0) room_.notify_all();
+  } else if (slot.state == State::Admitting) {
+    room_.notify_all();
+  }
 }
 
-std::optional<CompressionAhead::Stream> CompressionAhead::take(std::string_view path,
-                                                               const std::function<void()>& pump) {
+std::optional<CompressionAhead::Stream> CompressionAhead::take(
+    std::string_view path, const std::function<void()>& pump,
+    const std::optional<SourceSnapshot>& now) {
   std::unique_lock lock(mutex_);
-  std::size_t at = taken_;
+  std::size_t at = scanFrom_;
   while (at < slots_.size() && slots_[at].dos != path) ++at;
   if (at == slots_.size()) return std::nullopt;
-  for (; taken_ < at; ++taken_) drop(slots_[taken_]);
+  for (; scanFrom_ < at; ++scanFrom_) drop(slots_[scanFrom_]);
+  scanFrom_ = at + 1;
+  window_.writerTakes(at);
+  // Idle workers are woken once a batch of files is open to them, not at every file.
+  if (idle_ != 0 && window_.room() >= kAheadPerWorker * workers_.size() / 2) work_.notify_all();
+
   Slot& slot = slots_[at];
-  ++taken_;
-  work_.notify_one();  // room for one more ahead
-  while (slot.state == State::Waiting || slot.state == State::Working) {
-    if (slot.state == State::Waiting && next_ <= at) {
-      // Not begun: the writer compresses it itself rather than wait for a worker.
+  while (slot.state != State::Ready && slot.state != State::Failed) {
+    if (slot.state == State::Waiting || slot.state == State::Admitting) {
+      // Not begun, or waiting for room that later streams hold: the writer compresses it
+      // itself rather than wait.
       drop(slot);
       return std::nullopt;
     }
+    writerWaitsFor_ = at;
     ready_.wait_for(lock, std::chrono::milliseconds(20));
+    writerWaitsFor_ = kNoSlot;
     if (pump) {
       lock.unlock();
       pump();
       lock.lock();
     }
   }
-  const bool ready = slot.state == State::Ready && !slot.dropped;
   std::optional<Stream> out;
-  if (ready) out = std::move(slot.stream);
-  const std::uint64_t size = slot.size;
-  const std::int64_t modified = slot.modified;
+  if (slot.state == State::Ready && !slot.dropped) out = std::move(slot.stream);
+  const SourceSnapshot seen = slot.seen;
+  const std::string host = slot.host;
   drop(slot);
   lock.unlock();
-  std::uint64_t nowSize = 0;
-  std::int64_t nowModified = 0;
-  if (out &&
-      (!describe(slot.host, nowSize, nowModified) || nowSize != size || nowModified != modified)) {
-    out.reset();  // changed since: made again from what is there now
+  if (out) {
+    const std::optional<SourceSnapshot> current = now ? now : regularFile(host);
+    if (!current || *current != seen) out.reset();  // changed since: made again from it now
   }
   return out;
+}
+
+std::uint64_t CompressionAhead::peakHeld() {
+  std::lock_guard lock(mutex_);
+  return window_.peak();
+}
+
+std::size_t CompressionAhead::made() {
+  std::lock_guard lock(mutex_);
+  return made_;
 }
 
 }  // namespace pavek

@@ -10,56 +10,85 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ahead_window.h"
+#include "engine/source_snapshot.h"
+
 namespace pavek {
 
 // Compresses the next files of a backup into memory on worker threads while the writer
 // writes, so that a file's stream is ready when the writer comes to it. A stream is the one
 // the writer would make itself (the same codec on the same bytes); one whose source changed
-// since is not given out. Memory stays bounded: a worker waits while too much is ready.
+// since is not given out. Memory stays bounded: the streams ready or in work hold at most
+// the budget's bytes in all (one file at a time may pass it alone).
 class CompressionAhead {
  public:
   // Files up to this size are compressed ahead; larger ones the writer compresses itself.
   static constexpr std::uint64_t kLargestFile = 4 << 20;
+  // What the streams may hold at once, by default.
+  static constexpr std::uint64_t kBudget = 24 << 20;
 
   struct Stream {
     std::vector<std::uint8_t> bytes;
     std::uint32_t crc = 0;  // of the source's bytes as the codec encoded them
+    // False when the stream would not be shorter than the file: then it is not kept (bytes
+    // is empty) and the file is stored as it is.
+    bool shrinks = true;
+    std::uint64_t sourceSize = 0;  // the file's length as the worker read it
   };
 
+  // One per processor this process may run on, at most 8: beyond, the writer cannot keep up.
+  static unsigned defaultThreads();
+
   // paths: the DOS paths of the items in the order the writer takes them.
-  CompressionAhead(const std::vector<std::string>& paths, unsigned threads, bool checksums);
+  CompressionAhead(const std::vector<std::string>& paths, unsigned threads, bool checksums,
+                   std::uint64_t budget = kBudget);
   ~CompressionAhead();  // the workers stop
   CompressionAhead(const CompressionAhead&) = delete;
   CompressionAhead& operator=(const CompressionAhead&) = delete;
 
   // The stream of path when path is planned at or after the last one taken (those between
   // are dropped), waiting for it with pump called meanwhile; nullopt otherwise, or when it
-  // could not be made, or the source changed since.
-  std::optional<Stream> take(std::string_view path, const std::function<void()>& pump);
+  // could not be made, or the source changed since. now is the file's state as the writer
+  // sees it (asked again when not given).
+  std::optional<Stream> take(std::string_view path, const std::function<void()>& pump,
+                             const std::optional<SourceSnapshot>& now = std::nullopt);
+
+  // The most bytes held at once so far, and how many streams workers made: what a test of
+  // the bound and of the workers' progress counts.
+  std::uint64_t peakHeld();
+  std::size_t made();
 
  private:
-  enum class State { Waiting, Working, Ready, Failed };
+  enum class State { Waiting, Working, Admitting, Ready, Failed };
   struct Slot {
     std::string dos;
     std::string host;
     State state = State::Waiting;
     bool dropped = false;
     Stream stream;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;
+    SourceSnapshot seen;
+    std::uint64_t reserved = 0;
   };
 
   void work();
+  void compressSlot(std::unique_lock<std::mutex>& lock, std::size_t index);
   void drop(Slot& slot);
+  void finish(std::size_t index, State state);
+
+  static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
   const bool checksums_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable work_;   // a worker may take up the next file
-  std::condition_variable ready_;  // a file the writer waits for is done
-  std::size_t next_ = 0;           // the next slot a worker takes up
-  std::size_t taken_ = 0;          // the next slot the writer may take
-  std::uint64_t held_ = 0;
+  std::condition_variable room_;   // bytes were released, or a slot waiting for them dropped
+  std::condition_variable ready_;  // the file the writer waits for is done
+  AheadWindow window_;
+  std::size_t scanFrom_ = 0;  // the writer's next slot
+  std::size_t idle_ = 0;      // workers waiting for a file to take up
+  std::size_t roomWaiters_ = 0;
+  std::size_t writerWaitsFor_ = kNoSlot;
+  std::size_t made_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };

@@ -93,6 +93,9 @@ OpenResult Desarchive::OpenSet(char driveLetter) {
   origin_ = last.end.origin;
   volumes_.adopt(std::move(last.file), driveLetter_, last.archiveName, last.number,
                  last.end.setIdentifier, last.end.fileLength, last.end.origin);
+  starts_.clear();
+  starts_.note({last.number, last.end.fileLength - last.end.length});
+  starts_.note({last.end.catalogue.volume, last.end.catalogue.offset});
   return extractCatalogue(last);
 }
 
@@ -136,6 +139,7 @@ bool Desarchive::ReadNextEntry(CatalogueEntry& entry) {
   if (!catalogue_ || entriesRead_ >= EntryCount()) return false;
   if (!catalogue_.next(origin_, entry)) return false;
   ++entriesRead_;
+  starts_.note({entry.locator.volume, entry.locator.offset});
   entry.name = RestoreName::toUtf8(entry.name);
   return true;
 }
@@ -193,6 +197,7 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   target.shownName = RestoreName::toUtf8(name);
   target.status = status;
   showEntry(target.shownName);
+  if (namesNoFile(locator, target.shownName)) return fail(EntryFailure::NoFileName, target);
 
   const std::string_view relative =
       tree != 0 ? std::string_view(target.shownName) : RestoreName::fileName(target.shownName);
@@ -288,8 +293,15 @@ ExtractResult Desarchive::TestEntry(const Locator& locator, std::string_view nam
   target.status = status;
   target.testOnly = true;
   target.hasData = !shown.empty() && shown.back() != '\\';
+  if (namesNoFile(locator, shown)) return fail(EntryFailure::NoFileName, target);
   if (extra != nullptr) target.crc = extra->crc32();
   return restore(locator, target);
+}
+
+bool Desarchive::namesNoFile(const Locator& locator, std::string_view shown) {
+  // A directory entry ends in a backslash and has no data; any other entry is a file.
+  const bool directory = !shown.empty() && shown.back() == '\\' && locator.storedLength == 0;
+  return !directory && RestoreName::givesNoFileName(shown);
 }
 
 void Desarchive::showEntry(const std::string& shown) {
@@ -444,6 +456,11 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     const EntryFailure expansion =
         expand(locator, target, inMemory ? stream.get() : nullptr, out, length);
     if (expansion != EntryFailure::None) return fail(expansion, target);
+  }
+  // Read over the start of another form, the bytes were not this form's.
+  if (starts_.within({locator.volume, locator.offset}, volumes_.place())) {
+    out.final.discard();
+    return fail(EntryFailure::Damaged, target);
   }
 
   if (!lengthMatches(target, length)) {

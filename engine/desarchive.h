@@ -12,6 +12,7 @@
 #include "engine/crc32.h"
 #include "engine/entry_failure.h"
 #include "engine/extra_fields.h"
+#include "engine/form_starts.h"
 #include "engine/last_volume_finder.h"
 #include "engine/restore_destination.h"
 #include "engine/scrambler.h"
@@ -63,6 +64,9 @@ class Desarchive {
   OpenResult openResult() const { return openResult_; }
   // 'P' or 'A', from the end marker.
   char origin() const { return origin_; }
+  // Once opened: the set's identifier and its volumes' name ("pak").
+  std::uint16_t setIdentifier() const { return volumes_.setIdentifier(); }
+  const std::string& archiveName() const { return volumes_.archiveName(); }
 
   // The entry count of the end record, bounded by what the extracted catalogue can hold.
   std::uint32_t EntryCount() const;
@@ -143,6 +147,9 @@ class Desarchive {
   EntryFailure copyStoredForm(const Locator& locator, FileHandle* output,
                               std::uint8_t* memory = nullptr, Crc32* crc = nullptr);
   bool lengthMatches(const Target& target, std::uint64_t length) const;
+  // An entry that is no directory entry and whose name gives no file name ("", ".", "\\"
+  // with data): it can be restored as nothing.
+  static bool namesNoFile(const Locator& locator, std::string_view shown);
   void pieceRead(std::size_t bytes);
   void updateGauges();
   void showEntry(const std::string& shown);
@@ -180,6 +187,8 @@ class Desarchive {
   LastVolumeFinder finder_;
   SetVolumes volumes_;
   RestoreDestination destination_;
+  // Where the stored forms read about so far begin, and the end record.
+  FormStarts starts_;
 };
 
 }  // namespace pavek

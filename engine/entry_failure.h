@@ -13,6 +13,7 @@ enum class EntryFailure {
   WriteFailed,    // writing the destination failed (a full disk, for example)
   TemporaryFull,  // the temporary directory has no room (or cannot be used)
   SetVolume,      // the destination is a volume of the set being read
+  NoFileName,     // an entry with data whose name gives no file name (".", "", "\\")
 };
 
 }  // namespace pavek

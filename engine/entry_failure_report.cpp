@@ -19,6 +19,8 @@ NoticeKind kindOf(EntryFailure failure, bool catalogue) {
       return NoticeKind::EntryWriteFailed;
     case EntryFailure::SetVolume:
       return NoticeKind::EntryOverSetVolume;
+    case EntryFailure::NoFileName:
+      return NoticeKind::EntryWithoutFileName;
     case EntryFailure::TemporaryFull:
     case EntryFailure::None:
     case EntryFailure::Stopped:
@@ -65,6 +67,12 @@ void tellEntryFailure(UiServices& ui, EntryFailure failure, const std::string& s
                               "lecture, il n'est pas restauré."),
                            shownName),
                     tx("ERREUR"), Buttons::Ok, Icon::Warning);
+      break;
+    case EntryFailure::NoFileName:
+      ui.messageBox(
+          fillIn(tx("L'entrée « %1 » ne donne aucun nom de fichier, elle n'est pas restaurée."),
+                 shownName),
+          tx("ERREUR"), Buttons::Ok, Icon::Warning);
       break;
     case EntryFailure::TemporaryFull:
       EnginePrompts::temporaryFileFailure(ui, shownName);

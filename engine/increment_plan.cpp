@@ -29,6 +29,13 @@ std::optional<std::uint32_t> crcOf(const std::string& path) {
   return crc.value();
 }
 
+// Sets written before the change time was kept have none: nothing to compare then.
+bool sameChangeTime(const IncrementPlan::State& state, const struct stat& st) {
+  if (!state.ctimeSeconds) return true;
+  return st.st_ctim.tv_sec == *state.ctimeSeconds &&
+         static_cast<std::uint32_t>(st.st_ctim.tv_nsec) == state.ctimeNanoseconds.value_or(0);
+}
+
 }  // namespace
 
 void IncrementPlan::apply(Tree& tree, const OpenedSet& set,
@@ -47,6 +54,10 @@ void IncrementPlan::apply(Tree& tree, const OpenedSet& set,
       state.mtimeNanoseconds = row->mtimeNanoseconds;
       state.mode = row->mode;
       if (row->kind == AttributeRow::Kind::Symlink) state.linkTarget = row->linkTarget;
+      if (row->changeTime) {
+        state.ctimeSeconds = row->changeTime->seconds;
+        state.ctimeNanoseconds = row->changeTime->nanoseconds;
+      }
     } else {
       state.size = static_cast<std::uint32_t>(e.status.st_size);
       state.mtimeSeconds = e.status.st_mtime32;
@@ -64,7 +75,7 @@ bool IncrementPlan::unchanged(const State& state, const std::string& hostPath, b
     const ssize_t n = ::readlink(hostPath.c_str(), target.data(), target.size());
     if (n < 0) return false;
     target.resize(static_cast<std::size_t>(n));
-    return target == *state.linkTarget;
+    return target == *state.linkTarget && sameChangeTime(state, st);
   }
   if (state.linkTarget || !S_ISREG(st.st_mode)) return false;
   if (static_cast<std::uint64_t>(st.st_size) != state.size) return false;
@@ -74,6 +85,7 @@ bool IncrementPlan::unchanged(const State& state, const std::string& hostPath, b
     return false;
   }
   if (state.mode && (st.st_mode & 07777) != *state.mode) return false;
+  if (!sameChangeTime(state, st)) return false;
   if (checksum) {
     if (!state.crc) return false;
     const auto crc = crcOf(hostPath);

@@ -12,9 +12,10 @@ namespace pavek {
 
 // The state of a tree as a chain of sets left it (a full set, then incremental ones in order),
 // and the test of whether a file on disk is still as that state says. With an attribute record
-// a file is unchanged when its size, modification time (to the nanosecond), mode and, for a
-// link, its target are; without one, when its size and modification time in seconds are.
-// Where times are not to be trusted, the CRC-32 of the bytes decides as well.
+// a file is unchanged when its size, modification time (to the nanosecond), mode, change time
+// (when the record kept it) and, for a link, its target are; without one, when its size and
+// modification time in seconds are. Where times are not to be trusted, the CRC-32 of the bytes
+// decides as well.
 class IncrementPlan {
  public:
   struct State {
@@ -23,6 +24,10 @@ class IncrementPlan {
     std::optional<std::uint32_t> mtimeNanoseconds;  // with an attribute record
     std::optional<std::uint16_t> mode;              // the 12 bits, with an attribute record
     std::optional<std::string> linkTarget;          // a link, with an attribute record
+    // The change time (ctime), in rows that keep it: a chmod back to the same mode, a new
+    // hard link or a rewrite that kept size and mtime still change it.
+    std::optional<std::int64_t> ctimeSeconds;
+    std::optional<std::uint32_t> ctimeNanoseconds;
     std::optional<std::uint32_t> crc;
   };
   // Entry names ("dir\file") and their states.

@@ -98,6 +98,11 @@ bool RestoreName::staysInside(std::string_view relative) {
   return true;
 }
 
+bool RestoreName::givesNoFileName(std::string_view name) {
+  const std::string_view file = fileName(name);
+  return file.empty() || file == ".";
+}
+
 std::string_view RestoreName::fileName(std::string_view name) {
   const std::size_t cut = name.rfind('\\');
   return cut == std::string_view::npos ? name : name.substr(cut + 1);

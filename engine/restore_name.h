@@ -16,6 +16,9 @@ class RestoreName {
   // A relative name (backslash-separated) that stays below the directory it is joined to: not
   // absolute, no drive letter, no ".." component, no "/" and no NUL.
   static bool staysInside(std::string_view relative);
+  // Whether an entry with data under this name has nothing to be restored as: the part after
+  // its last backslash is empty or ".".
+  static bool givesNoFileName(std::string_view name);
   // The part after the last backslash.
   static std::string_view fileName(std::string_view name);
   // The part up to the last backslash, without it; empty when there is none.

@@ -144,6 +144,63 @@ std::optional<std::string> findVolumeIn(const UnfinishedSet& set, const std::str
   return into.string();
 }
 
+namespace {
+
+// The last volume found when it already ends with the set's end record.
+std::optional<std::string> finishedVolume(const UnfinishedSet& set, const VolumeFinder& findVolume,
+                                          std::uint16_t highest) {
+  const auto last = findVolume(highest);
+  if (!last) return std::nullopt;
+  FileHandle file = FileHandle::open(*last, "rb");
+  const auto end = file ? findCatalogue(file) : std::nullopt;
+  if (end && end->setIdentifier == set.setIdentifier) return last;
+  return std::nullopt;
+}
+
+// The new last volume: the set's identifier, the catalogue of the entries saved, the end
+// record.
+std::vector<std::uint8_t> lastVolumeBytes(std::uint16_t setIdentifier,
+                                          std::vector<std::uint8_t> catalogue, bool checksums,
+                                          std::string_view code, std::uint16_t number,
+                                          std::uint32_t saved) {
+  ExtraFields extra;
+  if (checksums) extra.setCrc32(Crc32::of(catalogue));
+  Scrambler scrambler{std::string(code)};
+  scrambler.resetKey();
+  if (!scrambler.empty()) scrambler.scramble(catalogue.data(), catalogue.size());
+  const Locator where{number, static_cast<std::uint32_t>(kSetIdentifierSize),
+                      static_cast<std::uint32_t>(catalogue.size()), 0};
+  const auto end =
+      packEndRecord(Scrambler::codeCheck(code), where, FileStatus{}, saved, extra.text());
+  std::vector<std::uint8_t> volume(kSetIdentifierSize);
+  packU16(setIdentifier, volume.data());
+  volume.insert(volume.end(), catalogue.begin(), catalogue.end());
+  volume.insert(volume.end(), end.begin(), end.end());
+  return volume;
+}
+
+// Writes the volume at path, over an earlier recovery's one when again; false, with nothing
+// of it left, when that failed.
+bool writeVolume(const std::vector<std::uint8_t>& volume, const std::string& path, bool again) {
+  // An earlier recovery's volume stays until this one is whole beside it; a new name is made
+  // only where no file is.
+  const std::string into = again ? path + ".part" : path;
+  FileHandle out = FileHandle::open(into, "wxb");
+  const bool made = out.isOpen();
+  bool ok =
+      out && out.write(volume.data(), volume.size()) == volume.size() && out.flush() && out.sync();
+  ok = out.close() && ok;
+  if (ok && again) {
+    std::error_code ec;
+    std::filesystem::rename(into, path, ec);
+    ok = !ec;
+  }
+  if (!ok && made) deleteFile(into);
+  return ok;
+}
+
+}  // namespace
+
 Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
                     const std::string& targetFolder, std::string_view code,
                     const DiskAsker& askDisk) {
@@ -162,15 +219,11 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   }
 
   // Killed between the end record and the removal of its work file, the set needs nothing.
-  if (const auto last = findVolume(highest)) {
-    FileHandle file = FileHandle::open(*last, "rb");
-    const auto end = file ? findCatalogue(file) : std::nullopt;
-    if (end && end->setIdentifier == set.setIdentifier) {
-      deleteFile(set.workFile);
-      recovery.result = RecoveryResult::Finished;
-      recovery.lastVolume = *last;
-      return recovery;
-    }
+  if (const auto last = finishedVolume(set, findVolume, highest)) {
+    deleteFile(set.workFile);
+    recovery.result = RecoveryResult::Finished;
+    recovery.lastVolume = *last;
+    return recovery;
   }
 
   const auto lengths = volumeLengths(set, findVolume, askDisk, highest, recovery.missingVolumes);
@@ -206,35 +259,9 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
     return recovery;
   }
 
-  ExtraFields extra;
-  if (checksums) extra.setCrc32(Crc32::of(catalogue));
-  Scrambler scrambler{std::string(code)};
-  scrambler.resetKey();
-  if (!scrambler.empty()) scrambler.scramble(catalogue.data(), catalogue.size());
-  const Locator where{number, static_cast<std::uint32_t>(kSetIdentifierSize),
-                      static_cast<std::uint32_t>(catalogue.size()), 0};
-  const auto end =
-      packEndRecord(Scrambler::codeCheck(code), where, FileStatus{}, recovery.saved, extra.text());
-  std::vector<std::uint8_t> volume(kSetIdentifierSize);
-  packU16(set.setIdentifier, volume.data());
-  volume.insert(volume.end(), catalogue.begin(), catalogue.end());
-  volume.insert(volume.end(), end.begin(), end.end());
-
-  // An earlier recovery's volume stays until this one is whole beside it; a new name is made
-  // only where no file is.
-  const std::string into = again ? recovery.lastVolume + ".part" : recovery.lastVolume;
-  FileHandle out = FileHandle::open(into, "wxb");
-  const bool made = out.isOpen();
-  bool ok =
-      out && out.write(volume.data(), volume.size()) == volume.size() && out.flush() && out.sync();
-  ok = out.close() && ok;
-  if (ok && again) {
-    std::error_code ec;
-    std::filesystem::rename(into, recovery.lastVolume, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    if (made) deleteFile(into);
+  const auto volume = lastVolumeBytes(set.setIdentifier, std::move(catalogue), checksums, code,
+                                      number, recovery.saved);
+  if (!writeVolume(volume, recovery.lastVolume, again)) {
     recovery.result = RecoveryResult::WriteFailed;
     return recovery;
   }

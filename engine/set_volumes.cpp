@@ -121,6 +121,7 @@ bool SetVolumes::seekTo(std::uint32_t offset) {
     return false;
   }
   position_ = offset;
+  offset_ = offset;
   readAt_ = offset;
   return true;
 }
@@ -148,6 +149,7 @@ EntryFailure SetVolumes::readPieces(std::uint32_t& remaining, std::uint8_t* into
 
 EntryFailure SetVolumes::readPiece(std::uint8_t* piece, std::size_t want) {
   std::size_t got = volume_.read(piece, want);
+  offset_ += got;
   if (readAt_) *readAt_ += got;
   if (got < want) readAt_.reset();  // wherever a short read leaves the stream
   while (got < want) {
@@ -160,6 +162,7 @@ EntryFailure SetVolumes::readPiece(std::uint8_t* piece, std::size_t want) {
     const std::size_t asked = want - got;
     const std::size_t more = volume_.read(piece + got, asked);
     got += more;
+    offset_ = kSetIdentifierSize + more;
     if (more == asked) {
       readAt_ = kSetIdentifierSize + more;
     } else {

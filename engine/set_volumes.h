@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/entry_failure.h"
+#include "engine/form_starts.h"
 #include "engine/scrambler.h"
 #include "platform/file_handle.h"
 #include "platform/ui_services.h"
@@ -49,7 +50,12 @@ class SetVolumes {
 
   // Where reading is in the open volume, and its length, for the volume gauge.
   std::uint64_t position() const { return position_; }
+  // The volume and offset the next byte of the stream is read from.
+  StreamPlace place() const { return {volumeNumber_, offset_}; }
   std::uint64_t length() const { return volumeLength_; }
+  // The set adopted: its identifier (the first bytes of every volume) and volume name ("pak").
+  std::uint16_t setIdentifier() const { return setIdentifier_; }
+  const std::string& archiveName() const { return archiveName_; }
 
  private:
   bool openForReading();
@@ -71,6 +77,7 @@ class SetVolumes {
   std::uint16_t lastVolume_ = 0;
   std::uint64_t position_ = 0;
   std::uint64_t volumeLength_ = 0;
+  std::uint64_t offset_ = 0;  // in the open volume's file, of the next byte read
   FileHandle volume_;
   // Where the next read of the volume file starts, when known: a stored form that starts
   // there needs no seek (which would drop the stream's buffer).

@@ -10,6 +10,8 @@
 
 #include "commands/main_commands.h"
 #include "mainwindow/exclusions_dialog.h"
+#include "mainwindow/increment_dialog.h"
+#include "platform/drive_table.h"
 
 namespace pavek {
 
@@ -21,12 +23,18 @@ BackupMenu::BackupMenu(MainCommands& commands, QWidget* dialog)
   exclude_ = menu_->addAction(tr("&Exclure..."));
   exclude_->setObjectName(QStringLiteral("exclude"));
   connect(exclude_, &QAction::triggered, this, &BackupMenu::Exclude);
+  since_ = menu_->addAction(tr("&Depuis un backup..."));
+  since_->setObjectName(QStringLiteral("sinceBackup"));
+  connect(since_, &QAction::triggered, this, &BackupMenu::SinceBackup);
   compare_ = menu_->addAction(tr("&Comparer"));
   compare_->setObjectName(QStringLiteral("compare"));
   connect(compare_, &QAction::triggered, this, &BackupMenu::Compare);
   // Comparer needs an open set.
-  connect(menu_, &QMenu::aboutToShow, this,
-          [this] { compare_->setEnabled(commands_.compare().available()); });
+  connect(menu_, &QMenu::aboutToShow, this, [this] {
+    compare_->setEnabled(commands_.compare().available());
+    // A reference is read for backups, which restore mode does not make.
+    since_->setEnabled(!commands_.restoreMode().inRestoreMode());
+  });
   commands_.exclusions().apply(ExclusionsDialog::load());
   applyExclusions(false);
 }
@@ -45,8 +53,39 @@ void BackupMenu::Exclude() {
 void BackupMenu::applyExclusions(bool keep) {
   const auto& settings = commands_.exclusions().settings();
   if (keep) ExclusionsDialog::save(settings);
-  status_ = QString::fromStdString(ExclusionsController::statusText(settings));
+  showStatus();
+}
+
+void BackupMenu::showStatus() {
+  status_ =
+      QString::fromStdString(ExclusionsController::statusText(commands_.exclusions().settings()));
+  const QString increment = QString::fromStdString(commands_.increment().statusText());
+  if (!increment.isEmpty()) {
+    status_ = status_.isEmpty() ? increment : status_ + QStringLiteral(" ; ") + increment;
+  }
   emit statusShown(status_);
+}
+
+void BackupMenu::SinceBackup() {
+  IncrementDialog dialog(DriveTable::current().driveEntries(),
+                         QString::fromStdString(commands_.increment().statusText()), dialog_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (dialog.choice() == IncrementDialog::Choice::Full) {
+    forgetReference();
+  } else if (dialog.choice() == IncrementDialog::Choice::Drive && dialog.driveLetter() != 0) {
+    takeReference(dialog.driveLetter());
+  }
+}
+
+bool BackupMenu::takeReference(char driveLetter) {
+  const bool taken = commands_.increment().chooseReference(driveLetter);
+  showStatus();
+  return taken;
+}
+
+void BackupMenu::forgetReference() {
+  commands_.increment().forget();
+  showStatus();
 }
 
 void BackupMenu::Compare() {

@@ -25,11 +25,19 @@ class BackupMenu : public QObject {
   QMenu* Menu() const { return menu_; }
   QAction* ExcludeAction() const { return exclude_; }
   QAction* CompareAction() const { return compare_; }
-  // The status bar's words about the exclusions; empty while none is active.
+  QAction* SinceAction() const { return since_; }
+  // The status bar's words about the exclusions and the reference of incremental backups;
+  // empty while neither is active.
   const QString& StatusText() const { return status_; }
 
   // "Exclure...": the dialog, then the settings kept and applied.
   void Exclude();
+  // "Depuis un backup...": the dialog, then the set read from the drive chosen (or back to
+  // full backups), and the status bar told.
+  void SinceBackup();
+  // Reads the reference from driveLetter as the dialog's choice does; false when none opened.
+  bool takeReference(char driveLetter);
+  void forgetReference();
   // "Comparer" (restore mode): the differences between the open set and the folder being
   // browsed, in a list.
   void Compare();
@@ -43,11 +51,15 @@ class BackupMenu : public QObject {
   void statusShown(const QString& text);
 
  private:
+  // Tells the frame the status bar's words again.
+  void showStatus();
+
   MainCommands& commands_;
   QWidget* dialog_;
   QMenu* menu_ = nullptr;
   QAction* exclude_ = nullptr;
   QAction* compare_ = nullptr;
+  QAction* since_ = nullptr;
   QWidget* result_ = nullptr;
   QString status_;
 };

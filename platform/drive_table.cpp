@@ -97,6 +97,107 @@ std::optional<std::pair<std::uint64_t, std::uint32_t>> DriveTable::parseSize(
   return std::make_pair(value, std::uint32_t{512});
 }
 
+namespace {
+
+// How the folder of a drive that names no removable medium holds its disks.
+enum class DriveKind { Folder, Shelf, Images };
+
+// Takes a trailing @SIZE off path into d; false (error told) when the size is not one.
+bool readSize(Drive& d, std::string_view& path, std::string* error) {
+  if (auto at = path.rfind('@'); at != std::string_view::npos && at + 1 < path.size() &&
+                                 std::isdigit(static_cast<unsigned char>(path[at + 1]))) {
+    auto size = DriveTable::parseSize(path.substr(at + 1));
+    if (!size || size->first == 0) {
+      fail(error, fillIn(tx("taille invalide \"%1\""), path.substr(at + 1)));
+      return false;
+    }
+    d.capacity = size->first;
+    d.clusterSize = size->second;
+    path = path.substr(0, at);
+  }
+  return true;
+}
+
+// Reads removable:N, device:NODE, shelf: or images: at the head of path into d (a shelf or
+// images keep the rest of path as their folder); nullopt (error told) when it is bad.
+std::optional<DriveKind> readKind(Drive& d, std::string_view& path, std::string_view item,
+                                  std::string* error) {
+  const auto startsWith = [&](std::string_view prefix) {
+    return path.substr(0, prefix.size()) == prefix;
+  };
+  if (startsWith("removable:")) {
+    const std::string_view number = path.substr(10);
+    if (number.empty() || number.size() > 2 ||
+        number.find_first_not_of("0123456789") != std::string_view::npos || number == "0" ||
+        number == "00") {
+      fail(error, fillIn(tx("lecteur amovible invalide \"%1\" (attendu removable:N)"), item));
+      return std::nullopt;
+    }
+    d.media = RemovableDrive::nth(std::stoi(std::string(number)),
+                                  {"/sys", "/proc/self/mountinfo", "/dev", MountService::system()});
+  } else if (startsWith("device:")) {
+    const std::string_view node = path.substr(7);
+    if (node.empty() || node.front() != '/') {
+      fail(error, fillIn(tx("périphérique invalide \"%1\" (attendu device:/dev/...)"), item));
+      return std::nullopt;
+    }
+    d.media = RemovableDrive::device(
+        std::string(node), {"/sys", "/proc/self/mountinfo", "/dev", MountService::system()});
+  } else if (startsWith("shelf:") || startsWith("images:")) {
+    const bool images = startsWith("images:");
+    path = path.substr(images ? 7 : 6);
+    if (!d.capacity) {
+      d.capacity = kFloppyBytes;
+      d.clusterSize = kFloppyCluster;
+    }
+    if (!images) return DriveKind::Shelf;
+    if (FatImage::kilobytesOf(*d.capacity) == 0) {
+      fail(error,
+           fillIn(tx("taille d'image invalide dans \"%1\" (360K, 720K, 1.2M, 1.44M ou 2.88M)"),
+                  item));
+      return std::nullopt;
+    }
+    return DriveKind::Images;
+  }
+  return DriveKind::Folder;
+}
+
+// One "letter=path" item, beside the drives read before it; nullopt (error told) when bad.
+std::optional<Drive> parseDrive(std::string_view item, const std::vector<Drive>& drives,
+                                std::string* error) {
+  if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) {
+    fail(error, fillIn(tx("entrée invalide \"%1\" (attendu lettre=répertoire)"), item));
+    return std::nullopt;
+  }
+  Drive d;
+  d.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(item[0])));
+  for (const auto& other : drives) {
+    if (other.letter == d.letter) {
+      fail(error, fillIn(tx("le lecteur %1: est donné deux fois"), std::string(1, d.letter)));
+      return std::nullopt;
+    }
+  }
+  std::string_view path = item.substr(2);
+  if (!readSize(d, path, error)) return std::nullopt;
+  const auto kind = readKind(d, path, item, error);
+  if (!kind) return std::nullopt;
+  if (d.media) return d;
+  if (path.empty() || path.front() != '/') {
+    fail(error, fillIn(tx("le lecteur %1: doit être un chemin absolu"), std::string(1, d.letter)));
+    return std::nullopt;
+  }
+  d.root = trimSlashes(std::string(path));
+  if (*kind == DriveKind::Shelf) {
+    d.media = std::make_shared<ShelfDrive>(d.root, ShelfLayout::FolderPerDisk);
+  }
+  if (*kind == DriveKind::Images) {
+    d.media = std::make_shared<ImageDrive>(d.root, FatImage::kilobytesOf(*d.capacity));
+  }
+  return d;
+}
+
+}  // namespace
+
 std::optional<DriveTable> DriveTable::parse(std::string_view text, std::string* error) {
   std::vector<Drive> drives;
   std::size_t start = 0;
@@ -109,88 +210,9 @@ std::optional<DriveTable> DriveTable::parse(std::string_view text, std::string* 
       if (end == text.size()) break;
       continue;
     }
-    if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) {
-      fail(error, fillIn(tx("entrée invalide \"%1\" (attendu lettre=répertoire)"), item));
-      return std::nullopt;
-    }
-    Drive d;
-    d.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(item[0])));
-    for (const auto& other : drives) {
-      if (other.letter == d.letter) {
-        fail(error, fillIn(tx("le lecteur %1: est donné deux fois"), std::string(1, d.letter)));
-        return std::nullopt;
-      }
-    }
-    std::string_view path = item.substr(2);
-    const auto startsWith = [&](std::string_view prefix) {
-      return path.substr(0, prefix.size()) == prefix;
-    };
-    if (auto at = path.rfind('@'); at != std::string_view::npos && at + 1 < path.size() &&
-                                   std::isdigit(static_cast<unsigned char>(path[at + 1]))) {
-      auto size = parseSize(path.substr(at + 1));
-      if (!size || size->first == 0) {
-        fail(error, fillIn(tx("taille invalide \"%1\""), path.substr(at + 1)));
-        return std::nullopt;
-      }
-      d.capacity = size->first;
-      d.clusterSize = size->second;
-      path = path.substr(0, at);
-    }
-    bool shelf = false;
-    bool images = false;
-    if (startsWith("removable:")) {
-      const std::string_view number = path.substr(10);
-      if (number.empty() || number.size() > 2 ||
-          number.find_first_not_of("0123456789") != std::string_view::npos || number == "0" ||
-          number == "00") {
-        fail(error, fillIn(tx("lecteur amovible invalide \"%1\" (attendu removable:N)"), item));
-        return std::nullopt;
-      }
-      d.media =
-          RemovableDrive::nth(std::stoi(std::string(number)),
-                              {"/sys", "/proc/self/mountinfo", "/dev", MountService::system()});
-    } else if (startsWith("device:")) {
-      const std::string_view node = path.substr(7);
-      if (node.empty() || node.front() != '/') {
-        fail(error, fillIn(tx("périphérique invalide \"%1\" (attendu device:/dev/...)"), item));
-        return std::nullopt;
-      }
-      d.media = RemovableDrive::device(
-          std::string(node), {"/sys", "/proc/self/mountinfo", "/dev", MountService::system()});
-    } else if (startsWith("shelf:")) {
-      shelf = true;
-      path = path.substr(6);
-      if (!d.capacity) {
-        d.capacity = kFloppyBytes;
-        d.clusterSize = kFloppyCluster;
-      }
-    } else if (startsWith("images:")) {
-      images = true;
-      path = path.substr(7);
-      if (!d.capacity) {
-        d.capacity = kFloppyBytes;
-        d.clusterSize = kFloppyCluster;
-      }
-      if (FatImage::kilobytesOf(*d.capacity) == 0) {
-        fail(error,
-             fillIn(tx("taille d'image invalide dans \"%1\" (360K, 720K, 1.2M, 1.44M ou 2.88M)"),
-                    item));
-        return std::nullopt;
-      }
-    }
-    if (d.media) {
-      drives.push_back(std::move(d));
-      continue;
-    }
-    if (path.empty() || path.front() != '/') {
-      fail(error,
-           fillIn(tx("le lecteur %1: doit être un chemin absolu"), std::string(1, d.letter)));
-      return std::nullopt;
-    }
-    d.root = trimSlashes(std::string(path));
-    if (shelf) d.media = std::make_shared<ShelfDrive>(d.root, ShelfLayout::FolderPerDisk);
-    if (images) d.media = std::make_shared<ImageDrive>(d.root, FatImage::kilobytesOf(*d.capacity));
-    drives.push_back(std::move(d));
+    auto drive = parseDrive(item, drives, error);
+    if (!drive) return std::nullopt;
+    drives.push_back(std::move(*drive));
   }
   if (drives.empty()) {
     fail(error, tx("aucun lecteur"));

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/unique_fd.h"
+
 namespace pavek {
 
 namespace {
@@ -48,11 +50,8 @@ bool makeSync(SyncKind kind, std::string_view path, Real real) {
 }
 
 bool syncOpened(const std::string& path, int flags, int (*how)(int)) {
-  const int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = how(fd) == 0;
-  ::close(fd);
-  return ok;
+  const UniqueFd fd(::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC));
+  return fd && how(fd.get()) == 0;
 }
 
 }  // namespace

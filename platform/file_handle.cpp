@@ -13,6 +13,7 @@
 #include "platform/durability.h"
 #include "platform/file_services.h"
 #include "platform/leftover_sweep.h"
+#include "platform/unique_fd.h"
 
 namespace pavek {
 
@@ -46,16 +47,18 @@ FileHandle FileHandle::createBeside(std::string_view hostPath, unsigned permissi
     char name[48];
     std::snprintf(name, sizeof name, ".pavek-%x-%x", process, counter++);
     std::string path = directory + name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!fd) {
       if (errno == EEXIST) continue;
       return handle;
     }
-    if ((exact && ::fchmod(fd, mode) != 0) || (handle.file_ = ::fdopen(fd, "wb")) == nullptr) {
-      ::close(fd);
+    if ((exact && ::fchmod(fd.get(), mode) != 0) ||
+        (handle.file_ = ::fdopen(fd.get(), "wb")) == nullptr) {
+      fd.reset();
       ::unlink(path.c_str());
       return handle;
     }
+    fd.release();  // the stream owns it now
     handle.path_ = std::move(path);
     return handle;
   }
@@ -69,13 +72,14 @@ FileHandle FileHandle::createUnnamedBeside(std::string_view hostPath, unsigned p
   const std::string directory(hostPath.substr(0, cut + 1));
   sweepLeftovers(directory);  // what a killed run left beside its targets
   const auto mode = static_cast<mode_t>(permissions);
-  const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (fd < 0) return createBeside(hostPath, permissions, exact);
+  UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (!fd) return createBeside(hostPath, permissions, exact);
   FileHandle handle;
-  if ((exact && ::fchmod(fd, mode) != 0) || (handle.file_ = ::fdopen(fd, "wb")) == nullptr) {
-    ::close(fd);
+  if ((exact && ::fchmod(fd.get(), mode) != 0) ||
+      (handle.file_ = ::fdopen(fd.get(), "wb")) == nullptr) {
     return handle;
   }
+  fd.release();  // the stream owns it now
   handle.unnamed_ = true;
   return handle;
 }
@@ -111,9 +115,10 @@ bool FileHandle::placeAt(std::string_view hostPath) {
   }
   // The file lives on in a second descriptor while the stream is closed, so that an error
   // closing it still keeps it from its place.
-  const int fd = ::fcntl(::fileno(file_), F_DUPFD_CLOEXEC, 0);
+  const UniqueFd copy(::fcntl(::fileno(file_), F_DUPFD_CLOEXEC, 0));
+  const int fd = copy.get();
   const bool closed = close();
-  if (fd < 0) return false;
+  if (!copy) return false;
   bool placed = false;
   if (closed) {
     const int error = linkUnnamed(fd, target);
@@ -141,7 +146,6 @@ bool FileHandle::placeAt(std::string_view hostPath) {
       }
     }
   }
-  ::close(fd);
   return placed;
 }
 

@@ -12,10 +12,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
 #include "platform/durability.h"
+#include "platform/unique_fd.h"
 
 namespace pavek {
 
@@ -58,9 +60,9 @@ bool listed(std::uint8_t attributes, std::uint8_t mask) {
 
 std::uint64_t usedBytes(const std::string& dir, std::uint32_t cluster, int depth) {
   std::uint64_t used = 0;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return 0;
-  while (const dirent* e = ::readdir(d)) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
+  if (!d) return 0;
+  while (const dirent* e = ::readdir(d.get())) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     const std::string p = joinHost(dir, name);
@@ -73,7 +75,6 @@ std::uint64_t usedBytes(const std::string& dir, std::uint32_t cluster, int depth
       used += (size + cluster - 1) / cluster * cluster;
     }
   }
-  ::closedir(d);
   return used;
 }
 
@@ -98,16 +99,17 @@ bool listDirectory(std::string_view pattern, std::uint8_t mask, std::vector<DirE
   }
   auto dir = host(dirPart);
   if (!dir) return false;
-  DIR* d = ::opendir(dir->c_str());
-  if (d == nullptr) return false;
   std::vector<std::string> names;
-  while (const dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (name.find('\\') != std::string::npos) continue;  // no DOS path can carry it
-    names.push_back(std::move(name));
+  {
+    const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir->c_str()), &::closedir);
+    if (!d) return false;
+    while (const dirent* e = ::readdir(d.get())) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (name.find('\\') != std::string::npos) continue;  // no DOS path can carry it
+      names.push_back(std::move(name));
+    }
   }
-  ::closedir(d);
   std::sort(names.begin(), names.end());
 
   bool isRoot = false;
@@ -307,9 +309,8 @@ std::string temporaryName(std::string_view prefix) {
   std::string base = dir != nullptr && *dir == '/' ? dir : "/tmp";
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   std::string name = joinHost(base, std::string(prefix) + "XXXXXX");
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return {};
-  ::close(fd);
+  // Only the name is wanted: the file stays, its descriptor goes.
+  if (!UniqueFd(::mkostemp(name.data(), O_CLOEXEC))) return {};
   return name;
 }
 

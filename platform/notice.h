@@ -24,6 +24,7 @@ enum class NoticeKind {
   VolumeLimit,              // the set would need more than 999 disks
   SetNotFinished,           // the disk for the catalogue was refused
   EntryOverSetVolume,       // an entry would replace a volume of the set being read
+  EntryWithoutFileName,     // an entry with data names no file: it is not restored
 };
 
 struct Notice {

@@ -120,7 +120,8 @@ ShelfDrive::~ShelfDrive() {
 }
 
 void ShelfDrive::removeStaleDrives() const {
-  // The drive of a run that was killed is a folder nobody holds locked any more.
+  // The drive of a run that was killed is a folder nobody holds locked any more. Only an empty
+  // one goes: a volume in it is the last one of that run, which recover still needs.
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder_, ec)) {
     const std::string name = entry.path().filename().string();
@@ -131,7 +132,7 @@ void ShelfDrive::removeStaleDrives() const {
     if (!fd) continue;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
       std::error_code removed;
-      fs::remove_all(entry.path(), removed);  // never follows a link inside it
+      fs::remove(entry.path(), removed);  // only when empty
     }
   }
 }

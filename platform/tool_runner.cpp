@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/unique_fd.h"
+
 extern char** environ;
 
 namespace pavek {
@@ -46,6 +48,19 @@ std::vector<std::string> toolEnvironment() {
   out.push_back("MTOOLSRC=/dev/null");
   return out;
 }
+
+// Both ends of a pipe, each closed when it goes.
+struct Pipe {
+  UniqueFd read;
+  UniqueFd write;
+  bool open() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    read.reset(fds[0]);
+    write.reset(fds[1]);
+    return true;
+  }
+};
 
 void readBoth(int outFd, int errFd, std::string& out, std::string& err) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
@@ -105,33 +120,27 @@ ToolRunner::Result ToolRunner::run(const std::string& program,
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  int outPipe[2];
-  int errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0) return result;
-  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-    ::close(outPipe[0]);
-    ::close(outPipe[1]);
-    return result;
-  }
+  Pipe outPipe;
+  Pipe errPipe;
+  if (!outPipe.open() || !errPipe.open()) return result;
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // The child's descriptors go with its image at execve or with it at _exit.
     const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(errPipe[1], 2) < 0)
+    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(outPipe.write.get(), 1) < 0 ||
+        ::dup2(errPipe.write.get(), 2) < 0)
       ::_exit(127);
     ::signal(SIGPIPE, SIG_DFL);
     ::execve(path.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
-  ::close(outPipe[1]);
-  ::close(errPipe[1]);
-  if (pid < 0) {
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    return result;
-  }
-  readBoth(outPipe[0], errPipe[0], result.out, result.err);
-  ::close(outPipe[0]);
-  ::close(errPipe[0]);
+  // The child holds the writing ends now: closed here, so that its end is seen.
+  outPipe.write.reset();
+  errPipe.write.reset();
+  if (pid < 0) return result;
+  readBoth(outPipe.read.get(), errPipe.read.get(), result.out, result.err);
+  outPipe.read.reset();
+  errPipe.read.reset();
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
+          qt6-base-dev qt6-translations-l10n qt6-l10n-tools libgl-dev fonts-dejavu-core
           libdeflate-dev libmount-dev libudisks2-dev libglib2.0-dev dosfstools mtools
           dbus-daemon python3-dbus python3-gi
           desktop-file-utils appstream dpkg-dev man-db "$@")

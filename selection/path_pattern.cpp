@@ -1,5 +1,6 @@
 #include "selection/path_pattern.h"
 
+#include <optional>
 #include <utility>
 
 #include "selection/case_fold.h"
@@ -52,6 +53,56 @@ bool PathPattern::hasWildcards(std::string_view text) {
   return text.find_first_of("*?[") != std::string_view::npos;
 }
 
+void PathPattern::addLiteral(char32_t c) {
+  if (options_.ignoreCase) {
+    for (const char32_t f : CaseFold::fold(std::u32string(1, c))) {
+      Token t;
+      t.literal = f;
+      tokens_.push_back(std::move(t));
+    }
+  } else {
+    Token t;
+    t.literal = c;
+    tokens_.push_back(std::move(t));
+  }
+}
+
+std::optional<std::size_t> PathPattern::readSet(const std::u32string& p, std::size_t i, Token& t) {
+  std::size_t j = i + 1;
+  t.kind = Token::Kind::Set;
+  if (j < p.size() && (p[j] == U'!' || p[j] == U'^')) {
+    t.negated = true;
+    ++j;
+  }
+  bool first = true;
+  while (j < p.size()) {
+    char32_t lo = p[j];
+    if (lo == U']' && !first) return j + 1;
+    first = false;
+    if (lo == U'[' && j + 1 < p.size() && p[j + 1] == U':') {
+      const std::size_t end = p.find(U":]", j + 2);
+      if (end != std::u32string::npos && knownClass(p.substr(j + 2, end - j - 2))) {
+        t.classes.push_back(narrow(p.substr(j + 2, end - j - 2)));
+        j = end + 2;
+        continue;
+      }
+    }
+    if (lo == U'\\' && j + 1 < p.size()) lo = p[++j];
+    ++j;
+    char32_t hi = lo;
+    if (j + 1 < p.size() && p[j] == U'-' && p[j + 1] != U']') {
+      hi = p[j + 1];
+      if (hi == U'\\' && j + 2 < p.size()) {
+        hi = p[j + 2];
+        ++j;
+      }
+      j += 2;
+    }
+    t.ranges.emplace_back(lo, hi);
+  }
+  return std::nullopt;
+}
+
 PathPattern::PathPattern(std::string_view text, Options options) : text_(text), options_(options) {
   std::u32string p = CaseFold::decode(text);
   // Trailing slashes: a folder's mark, not part of what is matched.
@@ -59,19 +110,6 @@ PathPattern::PathPattern(std::string_view text, Options options) : text_(text), 
     p.pop_back();
     directoryOnly_ = true;
   }
-  auto literal = [&](char32_t c) {
-    if (options_.ignoreCase) {
-      for (const char32_t f : CaseFold::fold(std::u32string(1, c))) {
-        Token t;
-        t.literal = f;
-        tokens_.push_back(std::move(t));
-      }
-    } else {
-      Token t;
-      t.literal = c;
-      tokens_.push_back(std::move(t));
-    }
-  };
   std::size_t i = 0;
   while (i < p.size()) {
     const char32_t c = p[i];
@@ -89,57 +127,20 @@ PathPattern::PathPattern(std::string_view text, Options options) : text_(text), 
       tokens_.push_back(std::move(t));
       ++i;
     } else if (c == U'\\' && i + 1 < p.size()) {
-      literal(p[i + 1]);
+      addLiteral(p[i + 1]);
       i += 2;
     } else if (c == U'[') {
       // A set; without its closing "]" the "[" is an ordinary character.
-      std::size_t j = i + 1;
       Token t;
-      t.kind = Token::Kind::Set;
-      if (j < p.size() && (p[j] == U'!' || p[j] == U'^')) {
-        t.negated = true;
-        ++j;
-      }
-      bool closed = false;
-      bool first = true;
-      while (j < p.size()) {
-        char32_t lo = p[j];
-        if (lo == U']' && !first) {
-          closed = true;
-          ++j;
-          break;
-        }
-        first = false;
-        if (lo == U'[' && j + 1 < p.size() && p[j + 1] == U':') {
-          const std::size_t end = p.find(U":]", j + 2);
-          if (end != std::u32string::npos && knownClass(p.substr(j + 2, end - j - 2))) {
-            t.classes.push_back(narrow(p.substr(j + 2, end - j - 2)));
-            j = end + 2;
-            continue;
-          }
-        }
-        if (lo == U'\\' && j + 1 < p.size()) lo = p[++j];
-        ++j;
-        char32_t hi = lo;
-        if (j + 1 < p.size() && p[j] == U'-' && p[j + 1] != U']') {
-          hi = p[j + 1];
-          if (hi == U'\\' && j + 2 < p.size()) {
-            hi = p[j + 2];
-            ++j;
-          }
-          j += 2;
-        }
-        t.ranges.emplace_back(lo, hi);
-      }
-      if (closed) {
+      if (const auto end = readSet(p, i, t)) {
         tokens_.push_back(std::move(t));
-        i = j;
+        i = *end;
       } else {
-        literal(c);
+        addLiteral(c);
         ++i;
       }
     } else {
-      literal(c);
+      addLiteral(c);
       ++i;
     }
   }

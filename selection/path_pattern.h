@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +43,11 @@ class PathPattern {
     std::vector<std::pair<char32_t, char32_t>> ranges;  // for a set
     std::vector<std::string> classes;                   // "digit", "alpha", ...
   };
+  // The pattern's character c, as itself or as its case folding.
+  void addLiteral(char32_t c);
+  // Reads the set that opens at p[i] into t: the index after its "]", or nullopt when it is
+  // never closed.
+  static std::optional<std::size_t> readSet(const std::u32string& p, std::size_t i, Token& t);
   bool matchFrom(const std::u32string& path, std::size_t start, bool directory) const;
   bool tokenMatches(const Token& token, char32_t c) const;
 

@@ -314,6 +314,39 @@ void SelectionList::ExpandOneLevel() {
   expand(Expansion::OneLevel);
 }
 
+void SelectionList::expandOne(const std::string& dos, const std::string& host, Expansion kind,
+                              std::vector<SelectionItem>& added) {
+  DirectoryScan scan(host, everyKind_);
+  if (!scan.ok()) noteUnreadable({dos.substr(0, dos.size() - 1), scan.error(), true});
+  const ScanFilter filter(rules_.get(), dos, host);
+  DirectoryScan::Entry e;
+  int error = 0;
+  while (scan.next(e)) {
+    if (!filter.keeps(e.name, e.directory)) continue;
+    const std::string name = everyKind_ ? DirectoryScan::dosName(e.name) : e.name;
+    // Names keep the case the disk stores: on a case-sensitive file system "Report.txt" and
+    // "report.txt" are two files.
+    if (e.directory) {
+      if (kind == Expansion::OneLevel) {
+        added.push_back({dos + name + "\\", false, {}});
+      } else if (scan.hasContents(e.name, &error)) {
+        added.push_back({dos + "[" + name + "]", false, {}});
+      } else if (error != 0) {
+        noteUnreadable({dos + name, error, true});
+      } else if (everyKind_) {
+        added.push_back({dos + name + "\\", false, {}});
+      }
+    } else if (kind == Expansion::OneLevel || e.other) {
+      added.push_back({dos + name, false, {}});
+    } else if (const auto length = scan.readableLength(e.name, &error)) {
+      added.push_back({dos + name, false, {}});
+      addLength(*length);
+    } else if (error != 0) {
+      noteUnreadable({dos + name, error, false});
+    }
+  }
+}
+
 // The expansions give the list that taking the first directory item again and again from the
 // top of the list would give, without reading the list once per directory: the directory items
 // are taken out in one pass, their trees walked through a queue, and what they bring is sorted
@@ -359,37 +392,13 @@ void SelectionList::expand(Expansion kind) {
   while (!queue.empty()) {
     const Work work = std::move(queue.front());
     queue.pop_front();
-    DirectoryScan scan(work.host, everyKind_);
-    if (!scan.ok()) noteUnreadable({work.dos.substr(0, work.dos.size() - 1), scan.error(), true});
-    const ScanFilter filter(rules_.get(), work.dos, work.host);
-    DirectoryScan::Entry e;
-    int error = 0;
-    while (scan.next(e)) {
-      if (!filter.keeps(e.name, e.directory)) continue;
-      const std::string name = everyKind_ ? DirectoryScan::dosName(e.name) : e.name;
-      // Names keep the case the disk stores: on a case-sensitive file system "Report.txt" and
-      // "report.txt" are two files.
-      if (e.directory) {
-        if (kind == Expansion::OneLevel) {
-          added.push_back({work.dos + name + "\\", false, {}});
-        } else if (scan.hasContents(e.name, &error)) {
-          added.push_back({work.dos + "[" + name + "]", false, {}});
-        } else if (error != 0) {
-          noteUnreadable({work.dos + name, error, true});
-        } else if (everyKind_) {
-          added.push_back({work.dos + name + "\\", false, {}});
-        }
-      } else if (kind == Expansion::OneLevel || e.other) {
-        added.push_back({work.dos + name, false, {}});
-      } else if (const auto length = scan.readableLength(e.name, &error)) {
-        added.push_back({work.dos + name, false, {}});
-        addLength(*length);
-      } else if (error != 0) {
-        noteUnreadable({work.dos + name, error, false});
-      }
-    }
+    expandOne(work.dos, work.host, kind, added);
   }
+  mergeIn(std::move(kept), std::move(added));
+  endLong(true);
+}
 
+void SelectionList::mergeIn(std::vector<SelectionItem> kept, std::vector<SelectionItem> added) {
   // Texts that differ in case only ("Report.txt", "report.txt") sort equal; byte order between
   // them keeps the outcome from depending on the directory order or on how the walkers shared
   // the work.
@@ -406,7 +415,6 @@ void SelectionList::expand(Expansion kind) {
     items_.push_back(std::move(a));
   }
   while (k != kept.end()) items_.push_back(std::move(*k++));
-  endLong(true);
 }
 
 void SelectionList::ComputeTotal() {

@@ -111,6 +111,12 @@ class SelectionList {
  private:
   enum class Expansion { All, Selected, OneLevel };
   void expand(Expansion kind);
+  // Adds to added what one directory (dos ends in a backslash; host is its folder) brings.
+  void expandOne(const std::string& dos, const std::string& host, Expansion kind,
+                 std::vector<SelectionItem>& added);
+  // The list becomes kept with added sorted and merged in, the lines of kept first among
+  // equals.
+  void mergeIn(std::vector<SelectionItem> kept, std::vector<SelectionItem> added);
   std::size_t sortedPosition(std::string_view text) const;
   void beginLong(bool waitCursor);
   void endLong(bool waitCursor);

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <array>
 
+#include "shell/window_language.h"
+
 namespace pavek::help_topics {
 
 namespace {
-
-constexpr const char* kFolder = ":/pavek/help/";
 
 struct Topic {
   int context;
@@ -24,7 +24,7 @@ constexpr std::array<Topic, 6> kTopics = {{
 }};
 
 QUrl pageUrl(const QString& name) {
-  return QUrl(QStringLiteral("qrc") + QString::fromLatin1(kFolder) + name);
+  return QUrl(QStringLiteral("qrc") + WindowLanguage::helpFolder() + name);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ std::optional<QUrl> topicPage(int context) {
 QList<QUrl> allPages() {
   QList<QUrl> pages{contentsPage()};
   const QStringList names =
-      QDir(QString::fromLatin1(kFolder)).entryList({QStringLiteral("*.html")}, QDir::Files);
+      QDir(WindowLanguage::helpFolder()).entryList({QStringLiteral("*.html")}, QDir::Files);
   for (const QString& name : names) {
     const QUrl url = pageUrl(name);
     if (url != contentsPage()) pages << url;

@@ -7,6 +7,7 @@
 
 #include "shell/help_browser.h"
 #include "shell/help_topics.h"
+#include "shell/window_language.h"
 
 namespace pavek {
 
@@ -14,7 +15,7 @@ namespace {
 
 // Shown for a context number that has no page.
 QString unknownTopicUrl(int context) {
-  return QStringLiteral("qrc:/pavek/help/rubrique-%1.html").arg(context);
+  return QStringLiteral("qrc%1rubrique-%2.html").arg(WindowLanguage::helpFolder()).arg(context);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QKeyEvent>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMenu>
 #include <QPixmap>
 #include <QTimer>
@@ -17,20 +15,15 @@
 #include "qtui/dialog_button_order_style.h"
 #include "shell/about_dlg.h"
 #include "shell/sdi_dec_frame.h"
+#include "shell/window_language.h"
 
 namespace pavek {
 
 pavekApp::pavekApp(int& argc, char** argv) : QApplication(argc, argv), ui_(&qtUi_) {
   setApplicationName(QString::fromUtf8(kName));
   initResources();
-  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-  // Qt's own buttons and dialogs in French: Oui, Non, Annuler.
-  if (qtTranslator_.load(QStringLiteral("qtbase_fr"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-      qtTranslator_.load(QStringLiteral("qtbase_fr"),
-                         QStringLiteral("/usr/share/qt6/translations"))) {
-    installTranslator(&qtTranslator_);
-  }
+  // The desktop's language: English texts on an English desktop, French everywhere else.
+  WindowLanguage::install(uiLanguage());
   DialogButtonOrderStyle::install();
 }
 

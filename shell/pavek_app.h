@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QTranslator>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,7 +16,7 @@ namespace pavek {
 
 class SDIDecFrame;
 
-// The application: names the program, loads Qt's French texts, makes the main window and
+// The application: names the program, installs the desktop's language, makes the main window and
 // runs the message loop. An error that escapes an event handler ends the loop and is shown
 // in an "Exception" box; the run then answers -1. Every event passes its context-help filter
 // before it is delivered.
@@ -79,7 +78,6 @@ class pavekApp : public QApplication {
 
   QtUiServices qtUi_;
   UiServices* ui_;
-  QTranslator qtTranslator_;
   std::unique_ptr<SDIDecFrame> frame_;
   int requestedShowState_ = kShowNormal;
   std::optional<std::string> escapedError_;

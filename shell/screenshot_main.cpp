@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
   pavek::Gauge* files = backup.addGauge(209, 20, 90, 232, 17, 2);
   files->setRange(0, 5);
   files->setValue(2);
-  disk->setCaption("Disk");
-  files->setCaption("Fichiers");
+  disk->setCaption("Fichier");
+  files->setCaption("Backup");
   backup.setEntry("c:\\docs\\rapports\\2026\\budget-annuel.ods");
   backup.setDisk(2);
   qint64 now = 0;

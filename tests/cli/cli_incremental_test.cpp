@@ -2,9 +2,16 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "cli_runner.h"
 #include "engine/increment_record.h"
@@ -118,6 +125,91 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
                    src)
                 .status,
             2);  // --since needs --tree
+}
+
+// Does action to path until its change time moves: the kernel's clock for it is coarse.
+void untilChangeTimeMoves(const std::string& path, const std::function<void()>& action) {
+  struct stat before {};
+  ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+  for (int tries = 0; tries < 200; ++tries) {
+    action();
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    if (after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+        after.st_ctim.tv_nsec != before.st_ctim.tv_nsec) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  FAIL() << "the change time of " << path << " never moved";
+}
+
+// Size, mtime and mode as they were: only the change time tells, and the file is stored again.
+TEST(CliIncremental, AFileWhoseChangeTimeAloneMovedIsStoredAgain) {
+  TestDirectory work;
+  const std::string src = work.join("src");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"same-mode.txt", [](const std::string& p) { ::chmod(p.c_str(), 0644); }},
+      {"same-owner.txt",
+       [](const std::string& p) { ASSERT_EQ(::chown(p.c_str(), ::getuid(), ::getgid()), 0); }},
+      {"linked.txt",
+       [&work](const std::string& p) {
+         const std::string other = work.join("elsewhere-link");
+         ::unlink(other.c_str());
+         ASSERT_EQ(::link(p.c_str(), other.c_str()), 0);
+       }},
+      // New bytes of the same length, the modification time put back as it was.
+      {"rewritten.txt",
+       [](const std::string& p) {
+         struct stat st {};
+         ::lstat(p.c_str(), &st);
+         const std::string bytes = "REWRITABLE\n";
+         const int fd = ::open(p.c_str(), O_WRONLY | O_TRUNC);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+         const struct timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::futimens(fd, times), 0);
+         ::close(fd);
+       }},
+  };
+  for (const Case& c : cases) work.writeFile("src/t/" + std::string(c.name), "rewritable\n");
+  work.writeFile("src/t/untouched.txt", "rewritable\n");
+  for (const auto& entry : fs::directory_iterator(work.join("src/t"))) {
+    fs::permissions(entry.path(), fs::perms(0644));
+  }
+  work.makeDirectory("full");
+  work.makeDirectory("i1");
+  CliResult r = runCli("backup --tree --recurse --to " + quoted(work.join("full")) + " t", src);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const Case& c : cases) {
+    const std::string path = work.join("src/t/" + std::string(c.name));
+    untilChangeTimeMoves(path, [&] { c.change(path); });
+  }
+  r = runCli("backup --tree --recurse --since " + quoted(work.join("full/pak.001")) + " --to " +
+                 quoted(work.join("i1")) + " t",
+             src);
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = runCli("list " + quoted(work.join("i1/pak.001")), work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const Case& c : cases) EXPECT_NE(r.out.find(c.name), std::string::npos) << c.name << r.out;
+  EXPECT_EQ(r.out.find("untouched.txt"), std::string::npos) << r.out;
+
+  // The full set and the incremental one give the tree as it is now.
+  const std::string dest = work.join("back");
+  ASSERT_EQ(runCli("restore --tree " + quoted(work.join("full/pak.001")) + " " + quoted(dest),
+                   work.path())
+                .status,
+            0);
+  ASSERT_EQ(runCli("restore --tree --apply-deletions " + quoted(work.join("i1/pak.001")) + " " +
+                       quoted(dest),
+                   work.path())
+                .status,
+            0);
+  EXPECT_EQ(treeOf(dest + "/t"), treeOf(work.join("src/t")));
 }
 
 TEST(CliIncremental, DeletionsNeverLeaveDestNorFollowALink) {

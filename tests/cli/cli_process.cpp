@@ -19,7 +19,13 @@ CliProcess::CliProcess(const std::string& words, const std::string& cwd, Stdout 
   const std::string errPath = io_.join("err");
   const std::string command = "exec " + quoted(PAVEK_CLI) + " " + words;
   int pipeEnds[2] = {-1, -1};
-  if (out == Stdout::ClosedPipe && ::pipe(pipeEnds) != 0) return;
+  if (out == Stdout::ClosedPipe) {
+    if (::pipe(pipeEnds) != 0) return;
+    // Closed before the child exists: its first write meets a pipe nobody can read, however
+    // late this process runs again after the fork.
+    ::close(pipeEnds[0]);
+    pipeEnds[0] = -1;
+  }
   pid_ = ::fork();
   if (pid_ == 0) {
     const int in = ::open("/dev/null", O_RDONLY);
@@ -28,7 +34,6 @@ CliProcess::CliProcess(const std::string& words, const std::string& cwd, Stdout 
                              : pipeEnds[1];
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || stdoutFd < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    if (pipeEnds[0] >= 0) ::close(pipeEnds[0]);  // nobody will ever read
     ::dup2(in, 0);
     ::dup2(stdoutFd, 1);
     ::dup2(err, 2);
@@ -36,10 +41,7 @@ CliProcess::CliProcess(const std::string& words, const std::string& cwd, Stdout 
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  if (pipeEnds[0] >= 0) {
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-  }
+  if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
 }
 
 CliProcess::~CliProcess() {

@@ -272,6 +272,15 @@ TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
   EXPECT_TRUE(TestDirectory::readFile(dir.join("from-file")) == GetParam().source);
   EXPECT_EQ(std::fclose(opened), 0);
 
+  // Below a limit just past its length, the same stream; at its length, none.
+  std::vector<std::uint8_t> below;
+  EXPECT_EQ(CompressFileToMemoryBelow(dir.join("source"), stream.size() + 1, below),
+            CodecResult::Done);
+  EXPECT_TRUE(below == stream);
+  EXPECT_EQ(CompressFileToMemoryBelow(dir.join("source"), stream.size(), below),
+            CodecResult::Larger);
+  EXPECT_TRUE(below.empty());
+
   // Asked of a source in pieces of odd sizes, some far smaller than the codec's block.
   for (std::size_t most : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
     SCOPED_TRACE(most);
@@ -369,6 +378,29 @@ TEST(Report, CompressingToMemoryReportsTheStreamSize) {
   EXPECT_EQ(o.output,
             ".\nInput bytes:        3\nOutput bytes:       7\nCompression ratio:  -133%\n");
   EXPECT_EQ(stream, Hex("61 63 01 01 01 00 1B"));
+}
+
+// With a limit, the length is known once the bytes are counted: the stream is kept only when
+// shorter, and then takes exactly its length (the 7 bytes of "abc": table 61 63 01 01 01 00,
+// codes a=00 b=01 c=10, end=11, and a partial byte).
+TEST(Report, CompressingBelowALimitKeepsOnlyAShorterStream) {
+  TestDirectory dir;
+  const std::string source = dir.writeFile("abc", Text("abc"));
+  struct Case {
+    std::uint64_t limit;
+    CodecResult result;
+    Bytes stream;
+  };
+  for (const Case& c : {Case{7, CodecResult::Larger, {}}, Case{1, CodecResult::Larger, {}},
+                        Case{8, CodecResult::Done, Hex("61 63 01 01 01 00 1B")}}) {
+    SCOPED_TRACE(c.limit);
+    std::vector<std::uint8_t> stream{9, 9};
+    EXPECT_EQ(CompressFileToMemoryBelow(source, c.limit, stream), c.result);
+    EXPECT_EQ(stream, c.stream);
+    if (c.result == CodecResult::Done) {
+      EXPECT_EQ(stream.capacity(), stream.size());
+    }
+  }
 }
 
 TEST(Report, RatioIsExactForHugeSizes) {

@@ -2,7 +2,10 @@
 #include <vector>
 
 #include "archive_fixture.h"
+#include "codec/huffman_codec.h"
+#include "engine/ahead_window.h"
 #include "engine/backup_run.h"
+#include "engine/compression_ahead.h"
 
 namespace pavek::test {
 namespace {
@@ -77,6 +80,93 @@ TEST_F(CompressionAheadTest, TheSetIsTheSameWithOneThreadOrMany) {
       expectVolumes(backUp(many, items), single);
     }
   }
+}
+
+// The rule of which file a worker begins, step by step: after the writer has gone past files
+// no worker had begun, the workers go on from the writer's next file (they once waited for
+// ever there), and never more than the window beyond the writer.
+TEST(AheadWindowTest, WorkersBeginFromTheWritersNextFileAndStayWithinTheWindow) {
+  struct Step {
+    const char* what;
+    std::optional<std::size_t> writerTakes;  // else a worker asks for a file to begin
+    std::optional<std::size_t> begun;        // what the worker is given
+  };
+  const Step steps[] = {
+      {"first", std::nullopt, 0},
+      {"second", std::nullopt, 1},
+      {"third", std::nullopt, 2},
+      {"the window is full", std::nullopt, std::nullopt},
+      {"the writer takes 0", 0, std::nullopt},
+      {"room for one", std::nullopt, 3},
+      {"full again", std::nullopt, std::nullopt},
+      {"the writer passes unbegun files", 6, std::nullopt},
+      {"after the writer", std::nullopt, 7},
+      {"then on", std::nullopt, 8},
+      {"the writer takes the last", 9, std::nullopt},
+      {"nothing is left", std::nullopt, std::nullopt},
+  };
+  AheadWindow window(10, 3, 1000);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.writerTakes) {
+      window.writerTakes(*step.writerTakes);
+    } else {
+      EXPECT_EQ(window.begin(), step.begun);
+    }
+  }
+}
+
+TEST(AheadWindowTest, BytesAreAdmittedWithinTheBudgetOrAloneWhenLarger) {
+  AheadWindow window(4, 4, 100);
+  EXPECT_TRUE(window.admit(60));
+  EXPECT_TRUE(window.admit(40));
+  EXPECT_FALSE(window.admit(1));
+  window.release(40);
+  EXPECT_FALSE(window.admit(41));
+  EXPECT_TRUE(window.admit(40));
+  window.release(100);
+  EXPECT_EQ(window.held(), 0u);
+  EXPECT_TRUE(window.admit(250));  // alone, or never
+  EXPECT_FALSE(window.admit(1));
+  EXPECT_EQ(window.peak(), 250u);
+}
+
+// However many workers and files, the streams ready or in work never hold more than the
+// budget, and each stream given out is the file's own.
+TEST_F(CompressionAheadTest, TheStreamsHeldStayWithinTheBudget) {
+  useDisks(1457664);
+  constexpr std::uint64_t kBudget = 3 << 20;
+  std::vector<std::string> items;
+  std::vector<Bytes> contents;
+  for (int i = 0; i < 24; ++i) {
+    contents.push_back(words((700 << 10) + 4099 * i, 200 + i));
+    items.push_back(file("m/f" + std::to_string(i), contents.back()));
+  }
+  items.push_back(file("m/noise", pattern(300000, 5)));
+  contents.push_back(pattern(300000, 5));
+  CompressionAhead ahead(items, 6, true, kBudget);
+  std::size_t given = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i]);
+    auto stream = ahead.take(items[i], {});
+    if (!stream) continue;
+    ++given;
+    EXPECT_EQ(stream->sourceSize, contents[i].size());
+    if (!stream->shrinks) {
+      EXPECT_TRUE(stream->bytes.empty());
+      continue;
+    }
+    Bytes back;
+    std::uint64_t length = 0;
+    CodecHooks hooks;
+    hooks.bytes = [&](std::span<const std::uint8_t> b) {
+      back.insert(back.end(), b.begin(), b.end());
+    };
+    ASSERT_EQ(ExpandMemoryToNothing(stream->bytes, length, hooks), CodecResult::Done);
+    EXPECT_TRUE(back == contents[i]);
+  }
+  EXPECT_EQ(given, ahead.made());
+  EXPECT_LE(ahead.peakHeld(), kBudget);
 }
 
 }  // namespace

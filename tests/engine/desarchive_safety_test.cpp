@@ -165,5 +165,63 @@ TEST_F(DesarchiveSafety, ACatalogueOfUnknownMethodIsADamagedCatalogue) {
   EXPECT_TRUE(ui.allExpectationsMet());
 }
 
+// An entry with data whose name gives no file name would be restored as nothing: it is named
+// as not restored, with the tree and without it, and in a test. A directory entry (a name
+// ending in a backslash, no data) still only makes its directories.
+TEST_F(DesarchiveSafety, AnEntryWithDataButNoFileNameIsNotRestored) {
+  const std::vector<std::string> nameless = {".", "", "\\", "sub\\.", "sub\\", ".\\."};
+  HandSet set;
+  for (std::size_t i = 0; i < nameless.size(); ++i) {
+    set.entry(nameless[i], set.place(1, bytesOf("data " + std::to_string(i))));
+  }
+  set.entry(".", Where{1, static_cast<std::uint32_t>(set.volumes[0].size()), 0, 0});
+  set.entry("made\\", Where{1, static_cast<std::uint32_t>(set.volumes[0].size()), 0, 0});
+  set.entry("kept.txt", set.place(1, bytesOf("kept")));
+  set.finish(1);
+  install(set);
+  for (const int tree : {1, 0}) {
+    SCOPED_TRACE(tree);
+    for (std::size_t i = 0; i <= nameless.size(); ++i) {
+      const std::string name = i < nameless.size() ? nameless[i] : ".";
+      const std::string text =
+          "L'entrée « " + name + " » ne donne aucun nom de fichier, elle n'est pas restaurée.";
+      ui.expectMessage(text);  // restoring
+      ui.expectMessage(text);  // testing
+    }
+    {
+      Desarchive reader(ui, 'a');
+      const auto entries = readAll(reader);
+      ASSERT_EQ(entries.size(), nameless.size() + 3);
+      reader.ShowProgress();
+      for (std::size_t i = 0; i <= nameless.size(); ++i) {
+        const CatalogueEntry& e = entries[i];
+        EXPECT_EQ(extract(reader, e, tree), ExtractResult::NotCreatable) << e.name;
+        EXPECT_EQ(reader.LastFailure(), EntryFailure::NoFileName) << e.name;
+        EXPECT_EQ(reader.TestEntry(e.locator, e.name, &e.status), ExtractResult::NotCreatable);
+      }
+      EXPECT_EQ(extract(reader, entries[nameless.size() + 1], tree), ExtractResult::Done);
+      EXPECT_EQ(extract(reader, entries[nameless.size() + 2], tree), ExtractResult::Done);
+    }
+    EXPECT_TRUE(ui.allExpectationsMet());
+    const auto told = std::count_if(ui.notices().begin(), ui.notices().end(), [](const auto& t) {
+      return t.notice.kind == NoticeKind::EntryWithoutFileName;
+    });
+    EXPECT_EQ(told, static_cast<long>(2 * (nameless.size() + 1)));
+    EXPECT_EQ(restored("kept.txt"), bytesOf("kept"));
+    EXPECT_EQ(present("made"), tree == 1);
+    // Nothing else came into the destination.
+    std::size_t inDest = 0;
+    for (const auto& e : fs::recursive_directory_iterator(place.join("dest"))) {
+      (void)e;
+      ++inDest;
+    }
+    EXPECT_EQ(inDest, tree == 1 ? 2u : 1u);
+    fs::remove_all(place.join("dest"));
+    fs::create_directories(place.join("dest"));
+    ui = ScriptedUi();
+    shelf->attach(ui);
+  }
+}
+
 }  // namespace
 }  // namespace pavek::test

@@ -43,8 +43,8 @@ TEST(ProgressFacts, ABackupTellsEntryBytesAndDisk) {
   }
   DriveTable::setCurrent(saved);
   const std::vector<std::string>& log = ui.progressLog();
-  EXPECT_NE(std::find(log.begin(), log.end(), "caption 60 Disk"), log.end());
-  EXPECT_NE(std::find(log.begin(), log.end(), "caption 90 Fichiers"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "caption 60 Fichier"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "caption 90 Backup"), log.end());
   EXPECT_EQ(withPrefix(log, "entry "),
             (std::vector<std::string>{"c:\\src\\a.txt", "c:\\src\\b.bin"}));
   EXPECT_EQ(withPrefix(log, "disk "), (std::vector<std::string>{"1", "2"}));

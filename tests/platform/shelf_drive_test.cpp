@@ -93,14 +93,21 @@ TEST(ShelfDrive, OneFolderEmptiesEachDiskIntoTheFolderAndGoesAway) {
   EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"pak.001", "pak.002"}));
 }
 
-TEST(ShelfDrive, TheDriveOfAKilledRunIsRemovedThatOfARunningOneKept) {
+// A killed run's drive holding a volume is kept for recover, an empty one goes; the drive of a
+// run still going is never touched.
+TEST(ShelfDrive, TheEmptyDriveOfAKilledRunIsRemovedOneHoldingAVolumeKept) {
   test::TestDirectory dir;
   dir.writeFile(".pavek-disk-killed/pak.003", "partial");
+  dir.makeDirectory(".pavek-disk-emptied");
   ShelfDrive running(dir.path(), ShelfLayout::OneFolder);
   const std::string runningDrive = running.inDrive();
-  EXPECT_FALSE(fs::exists(dir.join(".pavek-disk-killed")));
+  EXPECT_FALSE(fs::exists(dir.join(".pavek-disk-emptied")));
+  EXPECT_EQ(test::TestDirectory::readFile(dir.join(".pavek-disk-killed/pak.003")),
+            (std::vector<std::uint8_t>{'p', 'a', 'r', 't', 'i', 'a', 'l'}));
+  put(runningDrive, "pak.001");
   ShelfDrive next(dir.path(), ShelfLayout::OneFolder);
   EXPECT_TRUE(fs::is_directory(runningDrive));
+  EXPECT_TRUE(fs::exists(runningDrive + "/pak.001"));
   EXPECT_NE(next.inDrive(), runningDrive);
 }
 

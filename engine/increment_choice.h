@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/increment_base.h"
+#include "engine/increment_record.h"
+
+namespace pavek {
+
+// What an incremental backup writes: of the items a full one would, those that changed since
+// the base or are new, and the increment record naming the base and what of it was deleted.
+struct IncrementChoice {
+  std::vector<std::string> items;  // the items to write, the record not among them
+  IncrementRecord record;
+  std::size_t unchanged = 0;  // files left out because the base holds them as they are
+
+  // items are the DOS paths a full backup would write (files, and folders ending with "\").
+  // scope names the folders the backup covers, as DOS paths ("c:\dir", "c:\" the whole drive):
+  // only what lies below them can have been deleted. excluded answers whether a DOS path of a
+  // file is left out by the backup's exclusions (a file left out was not deleted); it may be
+  // empty. checksum: the CRC-32 of the bytes decides as well.
+  static IncrementChoice of(const IncrementBase& base, const std::vector<std::string>& scope,
+                            const std::vector<std::string>& items,
+                            const std::function<bool(const std::string&)>& excluded, bool checksum);
+
+  // Writes the record into folder (made when missing) under its name; false when it cannot.
+  bool writeRecord(const std::string& folder) const;
+  // The path writeRecord writes in folder.
+  static std::string recordPath(const std::string& folder);
+};
+
+}  // namespace pavek

@@ -1,0 +1,64 @@
+#include "mainwindow/increment_dialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pavek {
+
+IncrementDialog::IncrementDialog(const std::vector<std::string>& drives, const QString& current,
+                                 QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("incrementDialog"));
+  setWindowTitle(tr("Depuis un backup"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(
+      new QLabel(tr("Les prochains backups ne sauveront que ce qui a changé depuis un backup\n"
+                    "fait avec l'arbre. Choisissez le lecteur où insérer son dernier disk ;\n"
+                    "pour une chaîne, choisissez le backup complet, puis chaque incrémental\n"
+                    "dans l'ordre."),
+                 this));
+  if (!current.isEmpty()) {
+    auto* held = new QLabel(tr("Actuellement : %1").arg(current), this);
+    held->setObjectName(QStringLiteral("currentReference"));
+    layout->addWidget(held);
+  }
+  auto* label = new QLabel(tr("&Lecteur :"), this);
+  drives_ = new QComboBox(this);
+  drives_->setObjectName(QStringLiteral("referenceDrive"));
+  for (const auto& d : drives) drives_->addItem(QString::fromStdString(d));
+  label->setBuddy(drives_);
+  layout->addWidget(label);
+  layout->addWidget(drives_);
+  auto* buttons = new QDialogButtonBox(this);
+  read_ = buttons->addButton(tr("&Lire le backup"), QDialogButtonBox::AcceptRole);
+  read_->setObjectName(QStringLiteral("readReference"));
+  read_->setEnabled(!drives.empty());
+  if (!current.isEmpty()) {
+    full_ = buttons->addButton(tr("Backup &complet"), QDialogButtonBox::DestructiveRole);
+    full_->setObjectName(QStringLiteral("fullBackup"));
+    connect(full_, &QPushButton::clicked, this, [this] {
+      choice_ = Choice::Full;
+      accept();
+    });
+  }
+  QPushButton* cancel = buttons->addButton(tr("&Annuler"), QDialogButtonBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("cancel"));
+  connect(read_, &QPushButton::clicked, this, [this] {
+    choice_ = Choice::Drive;
+    accept();
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  layout->addWidget(buttons);
+}
+
+char IncrementDialog::driveLetter() const {
+  const QString entry = drives_->currentText();
+  if (entry.size() < 3) return 0;
+  const QChar c = entry.at(2).toLower();
+  return c >= QLatin1Char('a') && c <= QLatin1Char('z') ? static_cast<char>(c.unicode()) : 0;
+}
+
+}  // namespace pavek

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <filesystem>
+
+#include "command_fixture.h"
+#include "engine/increment_base.h"
+
+namespace pavek::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFirstDisk = "Veuillez insérer le premier disk .";
+const std::string kLastDisk = "Veuillez insérer le dernier disk du backup.";
+
+// Full sets on the shelf of drive a, incremental ones in the folder of drive b.
+class IncrementTest : public CommandFixture {
+ protected:
+  IncrementTest() { useDisks(16 * 1024, {Drive{'b', later.path()}}); }
+
+  // Backs up [docs] with the tree onto the drive of entry ("[-a-]").
+  void backUp(const std::string& entry) {
+    list().ClearSelection();
+    add("c:\\", {"[docs]"});
+    view.targetDrive = entry;
+    view.optionStates.tree = true;
+    view.optionStates.recurse = true;
+    ui.expectDisk(kFirstDisk);
+    commands->backup().Backup();
+    list().ClearSelection();
+    ASSERT_TRUE(ui.allExpectationsMet());
+  }
+  // The set in drive b: its entry names, and its increment record.
+  struct Incremental {
+    Texts names;
+    std::optional<IncrementRecord> record;
+    std::uint16_t identifier = 0;
+  };
+  Incremental readLater() {
+    Incremental out;
+    ScriptedUi reader;
+    reader.expectDisk(kLastDisk);
+    OpenedSet set(reader, 'b');
+    EXPECT_TRUE(set.isOpen());
+    if (!set.isOpen()) return out;
+    for (const CatalogueEntry& e : set.entries()) out.names.push_back(e.name);
+    std::sort(out.names.begin(), out.names.end());
+    out.record = IncrementBase::recordOf(set);
+    out.identifier = set.reader().setIdentifier();
+    return out;
+  }
+  void touch(const std::string& relative, std::time_t when) {
+    const struct utimbuf times { when, when };
+    ASSERT_EQ(::utime(source.join(relative).c_str(), &times), 0);
+  }
+
+  TestDirectory later;
+};
+
+TEST_F(IncrementTest, OnlyWhatChangedIsWrittenWithTheRecordAndTheBoxCountsTheRest) {
+  file("docs/a.txt", 100, 1);
+  file("docs/b.txt", 200, 2);
+  file("docs/same.txt", 50, 3);
+  file("docs/sub/c.txt", 60, 4);
+  file("docs/notes.log", 10, 5);
+  file("docs/run.sh", 10, 6);
+  backUp("[-a-]");
+  ASSERT_EQ(view.summaries.size(), 1u);
+  EXPECT_EQ(view.summaries.back().reference, "");
+
+  EXPECT_TRUE(commands->increment().chooseReference('a'));
+  ASSERT_TRUE(commands->increment().active());
+  const std::uint16_t full = commands->increment().base()->identifier;
+  EXPECT_EQ(commands->increment().statusText().rfind("Incrémental depuis pak (", 0), 0u)
+      << commands->increment().statusText();
+
+  file("docs/a.txt", 101, 1);                                    // its size
+  touch("docs/sub/c.txt", 1000000000);                           // its time alone
+  fs::permissions(source.join("docs/run.sh"), fs::perms(0700));  // its mode alone
+  fs::remove(source.join("docs/b.txt"));                         // deleted
+  file("docs/d.txt", 5, 7);                                      // new
+  // Excluded now: left out, not deleted.
+  commands->exclusions().apply({.patterns = {"*.log"}});
+  const std::size_t drives = DriveTable::current().drives().size();
+  backUp("[-b-]");
+  EXPECT_EQ(DriveTable::current().drives().size(), drives);  // the record's drive is gone
+
+  const Incremental i1 = readLater();
+  EXPECT_EQ(i1.names, (Texts{"docs\\a.txt", "docs\\d.txt", "docs\\run.sh", "docs\\sub\\c.txt",
+                             std::string(IncrementRecord::kName)}));
+  ASSERT_TRUE(i1.record);
+  EXPECT_EQ(i1.record->referenceIdentifier, full);
+  EXPECT_EQ(i1.record->referenceName, "pak");
+  EXPECT_EQ(i1.record->deleted, (Texts{"docs\\b.txt"}));
+  ASSERT_EQ(view.summaries.size(), 2u);
+  const JobSummary& box = view.summaries.back();
+  EXPECT_EQ(box.reference, "pak");
+  EXPECT_EQ(box.files, 4u);  // the record is not counted
+  EXPECT_EQ(box.unchanged, 1u);
+  EXPECT_EQ(box.deleted, 1u);
+  EXPECT_NE(box.text().find("Inchangés, non écrits : 1\nSupprimés depuis : 1"), std::string::npos)
+      << box.text();
+
+  // The incremental set follows the one held: the chain grows, and the next backup follows
+  // both.
+  EXPECT_TRUE(commands->increment().chooseReference('b'));
+  EXPECT_EQ(commands->increment().base()->sets, 2u);
+  EXPECT_NE(commands->increment().statusText().find("chaîne de 2 backups"), std::string::npos);
+  EXPECT_EQ(commands->increment().base()->tree.count("docs\\b.txt"), 0u);
+  EXPECT_TRUE(ui.allExpectationsMet());
+
+  // Alone, an incremental set is taken with a warning: everything else would be written again.
+  commands->increment().forget();
+  EXPECT_EQ(commands->increment().statusText(), "");
+  ui.expectMessage("Ce backup est incrémental : il suit le backup pak (identifiant " +
+                   [full] {
+                     char t[8];
+                     std::snprintf(t, sizeof t, "%04x", full);
+                     return std::string(t);
+                   }() +
+                   ").\nPour ne sauver que ce qui a changé depuis le début de la chaîne, "
+                   "choisissez d'abord ce backup-là, puis celui-ci.");
+  EXPECT_TRUE(commands->increment().chooseReference('b'));
+  EXPECT_EQ(commands->increment().base()->sets, 1u);
+  EXPECT_TRUE(ui.allExpectationsMet());
+}
+
+TEST_F(IncrementTest, WithoutTheTreeOrWithoutASetNothingIsWritten) {
+  file("docs/a.txt", 100, 1);
+  // No set on the drive: nothing is held.
+  ScriptedUi none;
+  none.expectDisk(kLastDisk, Answer::Cancel);
+  IncrementController alone(view, none);
+  EXPECT_FALSE(alone.chooseReference('b'));
+  EXPECT_FALSE(alone.active());
+  EXPECT_TRUE(none.allExpectationsMet());
+
+  backUp("[-a-]");
+  ASSERT_TRUE(commands->increment().chooseReference('a'));
+  list().ClearSelection();
+  add("c:\\", {"[docs]"});
+  view.targetDrive = "[-b-]";
+  view.optionStates.tree = false;
+  ui.expectMessage("Un backup incrémental demande l'option « R/S arbre ».");
+  commands->backup().Backup();
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_TRUE(fs::is_empty(later.path()));
+}
+
+}  // namespace
+}  // namespace pavek::test

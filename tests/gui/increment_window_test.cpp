@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <memory>
+
+#include "disk_shelf.h"
+#include "engine/backup_run.h"
+#include "mainwindow/backup_menu.h"
+#include "mainwindow/elided_label.h"
+#include "mainwindow/increment_dialog.h"
+#include "mainwindow/pavek_tdlg_client.h"
+#include "platform/drive_table.h"
+#include "scripted_ui.h"
+#include "shell/pavek_app.h"
+#include "shell/sdi_dec_frame.h"
+#include "test_directory.h"
+
+namespace pavek {
+namespace {
+
+// "Depuis un backup..." in the window: a set written on the shelf of drive a is taken as the
+// reference, which the status bar then names.
+class IncrementWindowTest : public ::testing::Test {
+ protected:
+  IncrementWindowTest() {
+    source_.writeFile("docs/a.txt", "one\n");
+    DriveTable::setCurrent(DriveTable({shelf_.drive(), Drive{'c', source_.path()}}));
+    shelf_.attach(ui_);
+    ArchiveOptions options;
+    options.basePath = "a:\\pak.";
+    options.driveLetter = 'a';
+    options.tree = true;
+    options.attributes = true;
+    BackupRun run(ui_, options);
+    finished_ = run.run({"c:\\docs\\a.txt"}).finished;
+  }
+  ~IncrementWindowTest() override { DriveTable::setCurrent(saved_); }
+  static ElidedLabel* statusLabel(SDIDecFrame& frame) {
+    return frame.statusBar()->findChild<ElidedLabel*>(QStringLiteral("exclusions"));
+  }
+
+  DriveTable saved_ = DriveTable::current();
+  test::TestDirectory source_;
+  test::DiskShelf shelf_{'a', 1440 * 1024};
+  test::ScriptedUi ui_;
+  bool finished_ = false;
+};
+
+TEST_F(IncrementWindowTest, TheReferenceChosenIsNamedInTheStatusBarUntilFullBackupsAgain) {
+  ASSERT_TRUE(finished_);
+  SDIDecFrame frame(ui_, nullptr, QString::fromUtf8(pavekApp::kName));
+  frame.show();
+  QCoreApplication::processEvents();
+  BackupMenu& menu = frame.Client()->Backups();
+  EXPECT_EQ(menu.SinceAction()->text(), QStringLiteral("&Depuis un backup..."));
+  ASSERT_NE(statusLabel(frame), nullptr);
+  EXPECT_FALSE(statusLabel(frame)->isVisible());
+
+  ASSERT_TRUE(menu.takeReference('a'));
+  EXPECT_TRUE(statusLabel(frame)->isVisible());
+  EXPECT_TRUE(statusLabel(frame)->toolTip().startsWith(QStringLiteral("Incrémental depuis pak (")))
+      << statusLabel(frame)->toolTip().toStdString();
+  // Beside the exclusions, both are said.
+  frame.Client()->Commands().exclusions().apply({.patterns = {"*.o"}});
+  menu.applyExclusions(false);
+  EXPECT_TRUE(statusLabel(frame)->toolTip().startsWith(
+      QStringLiteral("Exclusions : *.o ; Incrémental depuis pak (")));
+  frame.Client()->Commands().exclusions().apply({});
+  menu.applyExclusions(false);
+
+  menu.forgetReference();
+  EXPECT_FALSE(statusLabel(frame)->isVisible());
+  EXPECT_FALSE(frame.Client()->Commands().increment().active());
+}
+
+TEST_F(IncrementWindowTest, TheDialogOffersTheDrivesAndFullBackupsOnlyWhileAReferenceIsHeld) {
+  struct Case {
+    QString current;
+    bool fullOffered;
+  };
+  for (const Case& c :
+       {Case{QString(), false}, Case{QStringLiteral("Incrémental depuis pak"), true}}) {
+    IncrementDialog dialog({"[-a-]", "[-c-]"}, c.current);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.Drives()->count(), 2);
+    EXPECT_EQ(dialog.FullButton() != nullptr, c.fullOffered);
+    dialog.Drives()->setCurrentIndex(1);
+    EXPECT_EQ(dialog.driveLetter(), 'c');
+    QTest::mouseClick(dialog.ReadButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.choice(), IncrementDialog::Choice::Drive);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  IncrementDialog held({"[-a-]"}, QStringLiteral("Incrémental depuis pak"));
+  held.show();
+  QTest::mouseClick(held.FullButton(), Qt::LeftButton);
+  EXPECT_EQ(held.choice(), IncrementDialog::Choice::Full);
+  IncrementDialog none({}, QString());
+  EXPECT_FALSE(none.ReadButton()->isEnabled());  // no drive, nothing to read
+}
+
+}  // namespace
+}  // namespace pavek

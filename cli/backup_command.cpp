@@ -444,7 +444,7 @@ bool writeSet(const OptionParser& options, const Request& request, const BackupT
   });
   const BackupOutcome outcome = backup.run(items);
   if (outcome.mediumOut) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(kMediumOutText.size()), kMediumOutText.data());
+    std::fputs((tx(kMediumOutText) + "\n").c_str(), stderr);
   }
   progress.clear();
   const bool ok = BackupReport::tell(outcome, request.unreadable);

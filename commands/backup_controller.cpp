@@ -152,7 +152,7 @@ void BackupController::write(char driveLetter) {
     }
     view_.showJobSummary(summary);
   } else if (lastOutcome_->mediumOut) {
-    ui_.messageBox(kMediumOutText, tx("Backup"), Buttons::Ok, Icon::None);
+    ui_.messageBox(tx(kMediumOutText), tx("Backup"), Buttons::Ok, Icon::None);
   }
 }
 

@@ -11,7 +11,7 @@ void QuitController::Quit() {
                      Buttons::YesNo, Icon::Stop) == Answer::Yes) {
     // A medium this program mounted is unmounted before it ends, and the person told so.
     if (DriveTable::handBackAll()) {
-      ui_.messageBox(kMediumOutText, tx("Quit"), Buttons::Ok, Icon::None);
+      ui_.messageBox(tx(kMediumOutText), tx("Quit"), Buttons::Ok, Icon::None);
     }
     view_.endProgram();
   }

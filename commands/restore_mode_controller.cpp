@@ -191,7 +191,7 @@ void RestoreModeController::LeaveRestoreModeForBackup() {
 }
 
 void RestoreModeController::tellMediumOut() {
-  if (mediumOut_) ui_.messageBox(kMediumOutText, tx("Restore"), Buttons::Ok, Icon::None);
+  if (mediumOut_) ui_.messageBox(tx(kMediumOutText), tx("Restore"), Buttons::Ok, Icon::None);
 }
 
 }  // namespace pavek

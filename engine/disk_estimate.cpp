@@ -37,11 +37,13 @@ std::string withComma(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   std::string s(text);
+  // French writes a decimal comma.
+  const char point = textLanguage() == UiLanguage::English ? '.' : ',';
   for (char& c : s) {
-    if (c == '.') c = ',';
+    if (c == '.') c = point;
   }
   while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == ',') s.pop_back();
+  if (!s.empty() && s.back() == point) s.pop_back();
   return s;
 }
 
@@ -69,7 +71,7 @@ std::optional<DiskEstimate> estimateDisks(const BackupSize& size, const DiskGeom
 
 std::string diskSizeText(std::uint64_t capacity) {
   for (const auto& f : kFloppies) {
-    if (f.freeBytes == capacity) return f.text;
+    if (f.freeBytes == capacity) return tx(f.text);
   }
   constexpr double kMega = 1024.0 * 1024.0;
   const double mega = static_cast<double>(capacity) / kMega;

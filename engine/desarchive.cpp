@@ -14,6 +14,7 @@
 #include "codec/huffman_codec.h"
 #include "engine/engine_prompts.h"
 #include "engine/entry_failure_report.h"
+#include "engine/expansion_as_read.h"
 #include "engine/restore_name.h"
 #include "platform/dos_path.h"
 #include "platform/file_services.h"
@@ -535,24 +536,16 @@ EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
         ExpandMemoryToNothing(stream, expanded, hooks);
       }
     } else {
-      std::uint32_t remaining = locator.storedLength;
-      const ByteSource source = [&](std::uint8_t* block, std::size_t capacity) {
-        std::size_t filled = 0;
-        if (copy == EntryFailure::None) {
-          copy = volumes_.readPieces(remaining, block, capacity, filled, true);
-        }
-        return copy == EntryFailure::None ? filled : 0;
-      };
-      if (writesFile) {
-        ExpandSourceToStream(source, locator.storedLength, into, hooks);
-      } else {
-        ExpandSourceToNothing(source, locator.storedLength, expanded, hooks);
-      }
-      // What follows the end of the stream is read as well, as a copy would.
-      std::array<std::uint8_t, kBlockSize> rest{};
-      std::size_t filled = 0;
-      while (copy == EntryFailure::None && remaining > 0) {
-        copy = volumes_.readPieces(remaining, rest.data(), rest.size(), filled, false);
+      // Expanded on a worker while the next pieces are read here.
+      const ExpansionAsRead asRead =
+          ExpansionAsRead::run(volumes_, locator.storedLength, writesFile ? &into : nullptr,
+                               std::move(hooks.bytes), hooks.pump);
+      copy = asRead.copy;
+      expanded = asRead.expanded;
+      if (asRead.codecFailed) {
+        writeErrno_ = asRead.codecErrno;
+        expansion = writesFile && noRoomLeft(writeErrno_) ? EntryFailure::WriteFailed
+                                                          : EntryFailure::Damaged;
       }
     }
   } catch (const std::exception&) {

@@ -21,6 +21,7 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
 #include "cli/terminal_progress.h"
+#include "cli/unreadable_sources.h"
 #include "engine/archive_name_rule.h"
 #include "engine/backup_run.h"
 #include "engine/clear_guard.h"
@@ -165,6 +166,9 @@ struct Request {
   // The sets an incremental backup follows.
   std::optional<IncrementBase> base;
   bool attributes = false;
+  // What cannot be read, named as it is met; the paths given among them.
+  UnreadableSources unreadable;
+  std::vector<fs::path> shutSources;
 };
 
 // The items handed to the writer.
@@ -252,13 +256,22 @@ int checkSources(const OptionParser& options, Request& request, const fs::path& 
   for (const auto& p : request.words) {
     const fs::path absolute = fs::absolute(p).lexically_normal();
     if (!pathWithin(absolute, root)) return usageError("chemin hors du répertoire courant: " + p);
-    if (!fs::exists(fs::symlink_status(absolute))) return usageError("chemin introuvable: " + p);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(absolute, ec);
+    if (ec && status.type() != fs::file_type::not_found) {
+      request.unreadable.notePath(absolute.string(), ec.value());  // a folder on its way is shut
+      request.shutSources.push_back(absolute);
+      continue;
+    }
+    if (!fs::exists(status)) return usageError("chemin introuvable: " + p);
     request.sources.push_back(absolute);
   }
   if (request.images) {
     // Images that hold a volume are never written over, so an older set there is safe.
   } else if (options.has("--quick-clear")) {
+    // A source that cannot be read is still never emptied.
     std::vector<std::string> given(request.sources.begin(), request.sources.end());
+    given.insert(given.end(), request.shutSources.begin(), request.shutSources.end());
     if (auto refusal = quickClearRefusal(target.string(), given)) return refuse(*refusal);
   } else if (auto older = volumeOfSet(target, request.name)) {
     // A new set over an older one of the same name would break the older one.
@@ -322,7 +335,13 @@ int selectItems(const OptionParser& options, Request& request, const fs::path& r
     if (!BackupSources::loadSelection(file, list, items.missing)) return kUsageStatus;
   }
   if (list.empty()) {
-    std::fputs("pavek-cli backup : rien à sauvegarder, tout est exclu\n", stderr);
+    request.unreadable.take(list);
+    if (request.unreadable.any()) {
+      BackupReport::tellUnreadable(request.unreadable);
+      std::fputs("pavek-cli backup : rien à sauvegarder\n", stderr);
+    } else {
+      std::fputs("pavek-cli backup : rien à sauvegarder, tout est exclu\n", stderr);
+    }
     return kFailedStatus;
   }
   // What this backup covers, for the deletions an incremental one records.
@@ -334,6 +353,7 @@ int selectItems(const OptionParser& options, Request& request, const fs::path& r
   } else {
     list.ExpandOneLevel();
   }
+  request.unreadable.take(list);
   // Items named in a selection file are filtered here; what the expansions brought already was.
   items.texts = BackupSources::withoutExcluded(list.texts(), rules);
   if (base) {
@@ -413,7 +433,7 @@ bool writeSet(const OptionParser& options, const Request& request, const BackupT
     std::fprintf(stderr, "%.*s\n", static_cast<int>(kMediumOutText.size()), kMediumOutText.data());
   }
   progress.clear();
-  const bool ok = BackupReport::tell(outcome);
+  const bool ok = BackupReport::tell(outcome, request.unreadable);
   ui.setMessageFilter({});  // it refers to this run
   return ok;
 }  // the set is finished here

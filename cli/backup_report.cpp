@@ -41,7 +41,15 @@ CliUi::MessageFilter BackupReport::causes(const BackupRun* const& runner, std::s
   };
 }
 
-bool BackupReport::tell(const BackupOutcome& outcome) {
+void BackupReport::tellUnreadable(const UnreadableSources& unreadable, std::size_t notStored) {
+  if (const std::size_t skipped = notStored + unreadable.files(); skipped != 0) {
+    std::fprintf(stderr, "%zu fichier%s non sauvegardé%s\n", skipped, skipped > 1 ? "s" : "",
+                 skipped > 1 ? "s" : "");
+  }
+  unreadable.tellFolders();
+}
+
+bool BackupReport::tell(const BackupOutcome& outcome, const UnreadableSources& unreadable) {
   if (outcome.compressionEndedBy && outcome.rawAfterCompression > 0) {
     std::string file = outcome.compressionEndedBy->substr(3);
     std::replace(file.begin(), file.end(), '\\', '/');
@@ -53,12 +61,8 @@ bool BackupReport::tell(const BackupOutcome& outcome) {
                  file.c_str(), n, n > 1 ? "s" : "", n > 1 ? "s" : "", n > 1 ? "s" : "");
   }
   const bool failed = outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
-                      !outcome.finished || !outcome.changed.empty();
-  if (!outcome.notAccessible.empty()) {
-    const std::size_t skipped = outcome.notAccessible.size();
-    std::fprintf(stderr, "%zu fichier%s non sauvegardé%s\n", skipped, skipped > 1 ? "s" : "",
-                 skipped > 1 ? "s" : "");
-  }
+                      !outcome.finished || !outcome.changed.empty() || unreadable.any();
+  tellUnreadable(unreadable, outcome.notAccessible.size());
   if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
   if (outcome.sameNames != 0) {
     std::fprintf(stderr,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli_ui.h"
+#include "cli/unreadable_sources.h"
 #include "engine/backup_run.h"
 
 namespace pavek::cli {
@@ -17,8 +18,11 @@ class BackupReport {
   // are written; tree and noChecksums say how long an entry name may be.
   static CliUi::MessageFilter causes(const BackupRun* const& runner, std::string volumeFolder,
                                      bool tree, bool noChecksums);
-  // Tells what the outcome holds beyond the messages; false when the backup failed.
-  static bool tell(const BackupOutcome& outcome);
+  // Tells what the outcome holds beyond the messages, with what could not be read before the
+  // run; false when the backup failed.
+  static bool tell(const BackupOutcome& outcome, const UnreadableSources& unreadable);
+  // How many files and folders could not be read.
+  static void tellUnreadable(const UnreadableSources& unreadable, std::size_t notStored = 0);
   // Room a disk needs to take the set on: a block and the end record.
   static constexpr std::uint64_t kDiskRoom = 2048;
 };

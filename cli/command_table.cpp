@@ -87,9 +87,9 @@ constexpr std::array kBackupOptions = {
            OptionShape::Repeated),
     valued("--since", "LASTVOL",
            "backup incrémental : n'écrit que ce qui a changé depuis ce backup (taille,\n"
-           "date, mode, cible d'un lien), ce qui est nouveau, et la liste de ce qui a été\n"
-           "supprimé ; répété, une chaîne dans l'ordre (le complet, puis chaque\n"
-           "incrémental) ; demande --tree",
+           "date, ctime, mode, cible d'un lien), ce qui est nouveau, et la liste de ce\n"
+           "qui a été supprimé ; répété, une chaîne dans l'ordre (le complet, puis\n"
+           "chaque incrémental) ; demande --tree",
            OptionShape::Repeated),
     flag("--checksum",
          "avec --since : un fichier de même taille et de même date est relu et\n"

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +145,8 @@ void BackupController::write(char driveLetter) {
     if (incrementChoice_) {
       // The record is bookkeeping, not one of the person's files.
       if (summary.files > 0) --summary.files;
+      summary.bytes -=
+          std::min<std::uint64_t>(summary.bytes, incrementChoice_->record.text().size());
       summary.reference = increment_.base()->name;
       summary.unchanged = incrementChoice_->unchanged;
       summary.deleted = incrementChoice_->record.deleted.size();

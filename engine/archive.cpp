@@ -115,8 +115,7 @@ bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
 std::string Archive::plainName(std::string_view name) {
   // A backslash inside a name ("/" in the set's text) would be a separator to a plain reader.
   const bool slash = name.find('/') != std::string_view::npos;
-  if (!slash && name.size() <= kMaxEntryName && !shortNames_.taken(name)) {
-    shortNames_.note(name);
+  if (!slash && name.size() <= kMaxEntryName && shortNames_.claim(name)) {
     return std::string(name);
   }
   if (!slash && name.size() > kMaxEntryName) {
@@ -217,7 +216,8 @@ std::optional<AddFileResult> Archive::storeFile(
   const ItemEnd result = readAndStore(path, name, locator, s1);
   if (result == ItemEnd::Stop) return AddFileResult::Stop;
   if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;
-  if (result == ItemEnd::Done && plan) attributes_->fileStored(plan->row, entryCount_ - 1);
+  if (result == ItemEnd::Done && plan)
+    attributes_->fileStored(std::move(plan->row), entryCount_ - 1);
   if (result == ItemEnd::Done && tree_ == 0) sameNames_.meet(plain);
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
@@ -232,7 +233,8 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
 
 ExtractResult Desarchive::ExtractEntryAt(const Locator& locator, std::string_view shownName,
                                          const std::string& hostFile, const FileStatus* status,
-                                         const ExtraFields* extra) {
+                                         const ExtraFields* extra,
+                                         const std::function<void(int)>& beforePlacing) {
   scrambler_.resetKey();
   failure_ = EntryFailure::None;
   if (abortSet()) return stopped();
@@ -250,6 +252,7 @@ ExtractResult Desarchive::ExtractEntryAt(const Locator& locator, std::string_vie
   target.root = cut == 0 ? "/" : hostFile.substr(0, cut);
   target.file = hostFile;
   if (extra != nullptr) target.crc = extra->crc32();
+  target.beforePlacing = beforePlacing;
   return restore(locator, target);
 }
 
@@ -467,6 +470,14 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     return fail(EntryFailure::Damaged, target);
   }
   if (target.testOnly) return ExtractResult::Done;
+  if (target.beforePlacing && !target.catalogue) {
+    if (!out.final.flush()) {
+      writeErrno_ = errno;
+      out.final.discard();
+      return fail(EntryFailure::WriteFailed, target);
+    }
+    target.beforePlacing(::fileno(out.final.get()));
+  }
   if (target.catalogue ? !out.final.close() : !out.final.placeAt(target.file)) {
     writeErrno_ = errno;
     if (target.catalogue) deleteIfNamed(target.file);
@@ -504,7 +515,7 @@ EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
   EntryFailure copy = EntryFailure::None;
   Crc32 crcOfExpansion;
   // A test writes nothing: the expanded bytes are only checked and counted.
-  std::FILE* const into = writesFile ? out.final.get() : nullptr;
+  FileHandle& into = out.final;
   std::uint64_t expanded = 0;
   try {
     errno = 0;

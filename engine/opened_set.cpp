@@ -166,12 +166,17 @@ ExtractResult OpenedSet::extractWithRecord(const CatalogueEntry& entry, const At
                    Buttons::Ok, Icon::Warning);
     return ExtractResult::NotCreatable;
   }
-  const ExtractResult result =
-      row.runs.empty() && row.pieces.empty()
-          ? reader_->ExtractEntryAt(entry.locator, entry.name, *place, &entry.status, &entry.extra)
-          : extractInPieces(entry, row, *place);
+  const bool whole = row.runs.empty() && row.pieces.empty();
+  bool applied = false;
+  const ExtractResult result = whole ? reader_->ExtractEntryAt(entry.locator, entry.name, *place,
+                                                               &entry.status, &entry.extra,
+                                                               [&](int fd) {
+                                                                 restore_->applyToOpen(fd, row);
+                                                                 applied = true;
+                                                               })
+                                     : extractInPieces(entry, row, *place);
   if (result == ExtractResult::Done) {
-    restore_->fileWritten(row, rowIndex);
+    restore_->fileWritten(row, rowIndex, applied);
     tell(restore_->problems(), problemsTold_);
     problemsTold_ = restore_->problems().size();
   }

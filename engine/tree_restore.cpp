@@ -126,9 +126,11 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
     const std::string part = relative.substr(from, cut - from);
     int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0 && errno == ENOENT && create) {
-      if (::mkdirat(fd, part.c_str(), 0777) == 0 || errno == EEXIST) {
+      const bool made = ::mkdirat(fd, part.c_str(), 0777) == 0;
+      if (made || errno == EEXIST) {
         next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       }
+      if (made && next >= 0) made_.insert(relative.substr(0, cut));
     }
     if (next < 0) {
       cause = causeOf(errno);
@@ -223,8 +225,37 @@ void TreeRestore::apply(int directory, const std::string& name, const AttributeR
   }
 }
 
-void TreeRestore::fileWritten(const AttributeRow& row, std::size_t index) {
+void TreeRestore::applyToOpen(int fd, const AttributeRow& row) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    problem(row, "droits : " + causeOf(errno));
+    return;
+  }
+  // As apply() does, by the descriptor: no path is looked up again.
+  bool given = false;
+  if (asRoot_) {
+    const unsigned user = userOf(row);
+    const unsigned group = groupOf(row);
+    if (st.st_uid != user || st.st_gid != group) {
+      given = true;
+      if (::fchown(fd, user, group) != 0) problem(row, "propriétaire : " + causeOf(errno));
+    }
+  }
+  if ((given || (st.st_mode & 07777) != row.mode) && ::fchmod(fd, row.mode) != 0) {
+    problem(row, "droits : " + causeOf(errno));
+  }
+  const struct timespec times[2] = {
+      {static_cast<time_t>(row.atimeSeconds), static_cast<long>(row.atimeNanoseconds)},
+      {static_cast<time_t>(row.mtimeSeconds), static_cast<long>(row.mtimeNanoseconds)}};
+  if (::futimens(fd, times) != 0) problem(row, "dates : " + causeOf(errno));
+}
+
+void TreeRestore::fileWritten(const AttributeRow& row, std::size_t index, bool applied) {
   const std::string relative = relativeOf(row);
+  if (applied) {
+    placed_[index] = relative;
+    return;
+  }
   std::string last;
   std::string cause;
   bool borrowed = false;
@@ -248,6 +279,8 @@ void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t ind
   const AttributeRow& row = rows[index];
   if (row.kind == AttributeRow::Kind::Directory && !tree_) return;
   const std::string relative = relativeOf(row);
+  // A directory made on the way to a file is there: its mode and times come in finish().
+  if (row.kind == AttributeRow::Kind::Directory && made_.count(relative) != 0) return;
   std::string last;
   std::string cause;
   const Descriptor parent(openParent(relative, true, last, cause));
@@ -351,9 +384,10 @@ void TreeRestore::finish(const std::vector<AttributeRow>& rows) {
         !S_ISDIR(st.st_mode)) {
       continue;
     }
-    apply(parent.get(), last, row, false);
+    apply(parent.get(), last, row, false, &st);
   }
   wanted_.clear();
+  made_.clear();
 }
 
 }  // namespace pavek

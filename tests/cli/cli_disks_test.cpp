@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cli_runner.h"
+#include "terminal_runner.h"
 #include "test_directory.h"
 
 namespace pavek::test {
@@ -47,6 +48,26 @@ TEST(CliDiskRefusal, AFullDiskWithoutATerminalEndsTheBackupCleanly) {
   // Volume 1 stays on the disk as far as it was written.
   EXPECT_TRUE(fs::exists(work.join("disk/pak.001")));
   EXPECT_GT(fs::file_size(work.join("disk/pak.001")), 32768u);
+}
+
+// On a terminal the progress line is drawn at the first file; why the full disk cannot take
+// the set is said on a line of its own, never after that line.
+TEST(CliDiskRefusal, AFullDiskIsToldOnALineOfItsOwn) {
+  if (!terminalAvailable()) GTEST_SKIP() << "script(1) is not installed";
+  TestDirectory work;
+  std::vector<std::uint8_t> bytes(150000);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  work.writeFile("src/big.bin", bytes);
+  SmallDisk disk(work.join("disk"));
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const TerminalResult r =
+      runCliOnTerminal("backup --to " + quoted(work.join("disk")) + " big.bin", work.join("src"));
+  EXPECT_EQ(r.status, 1) << r.screen;
+  const auto told = r.screen.find("pavek-cli backup : disk " + work.join("disk") + " : ");
+  ASSERT_NE(told, std::string::npos) << r.screen;
+  ASSERT_NE(r.screen.rfind("\rdisk 1  big.bin", told), std::string::npos) << r.screen;
+  EXPECT_TRUE(r.screen[told - 1] == '\n' || r.screen[told - 1] == '\r') << r.screen;
 }
 
 }  // namespace

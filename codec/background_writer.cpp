@@ -1,8 +1,10 @@
 #include "codec/background_writer.h"
 
+#include "platform/file_handle.h"
+
 namespace pavek {
 
-BackgroundWriter::BackgroundWriter(std::FILE* file) : file_(file), thread_([this] { run(); }) {}
+BackgroundWriter::BackgroundWriter(FileHandle& file) : file_(file), thread_([this] { run(); }) {}
 
 BackgroundWriter::~BackgroundWriter() {
   {
@@ -41,7 +43,7 @@ void BackgroundWriter::run() {
     const std::uint8_t* const bytes = pending_;
     const std::size_t length = length_;
     lock.unlock();
-    const bool written = std::fwrite(bytes, 1, length, file_) == length;
+    const bool written = file_.write(bytes, length) == length;
     lock.lock();
     if (!written) failed_ = true;
     busy_ = false;

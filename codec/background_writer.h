@@ -3,19 +3,20 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
 namespace pavek {
 
-// Writes blocks to a stream on a thread of its own, one block at a time, so that the caller
+class FileHandle;
+
+// Writes blocks to a file on a thread of its own, one block at a time, so that the caller
 // fills the next block while the last one is being written. A failed write is kept and told
 // by the next call.
 class BackgroundWriter {
  public:
-  explicit BackgroundWriter(std::FILE* file);
-  ~BackgroundWriter();  // waits for the block under way
+  explicit BackgroundWriter(FileHandle& file);  // which must outlive the writer
+  ~BackgroundWriter();                          // waits for the block under way
   BackgroundWriter(const BackgroundWriter&) = delete;
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
@@ -28,7 +29,7 @@ class BackgroundWriter {
  private:
   void run();
 
-  std::FILE* file_;
+  FileHandle& file_;
   std::mutex mutex_;
   std::condition_variable changed_;
   const std::uint8_t* pending_ = nullptr;

@@ -29,7 +29,7 @@ BitFile::BitFile(FileHandle file, Direction direction, CodecHooks hooks)
       block_(new std::uint8_t[kBlockSize + kSlack]) {
   in_ = block_.get();
   // The block buffer is the only buffer: stdio would copy every byte once more.
-  std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+  file_.setUnbuffered();
 }
 
 BitFile::BitFile(std::vector<std::uint8_t>& memory, CodecHooks hooks)
@@ -67,7 +67,7 @@ bool BitFile::writeBlock() {
       ok = false;
     }
   } else if (length != 0) {
-    ok = std::fwrite(block_.get(), 1, length, file_.get()) == length;
+    ok = file_.write(block_.get(), length) == length;
   }
   blockStart_ += length;
   position_ = 0;
@@ -161,7 +161,7 @@ bool BitFile::refillBlock() {
     blockLength_ = memoryIn_.size();
     memoryIn_ = {};
   } else if (file_) {
-    blockLength_ = std::fread(block_.get(), 1, kBlockSize, file_.get());
+    blockLength_ = file_.read(block_.get(), kBlockSize);
   } else if (source_) {
     blockLength_ = std::min(source_(block_.get(), kBlockSize), kBlockSize);
   } else {

@@ -221,7 +221,7 @@ CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string
   });
 }
 
-CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, std::FILE* target,
+CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, FileHandle& target,
                                  const CodecHooks& hooks) {
   return run([&] {
     auto source = allocate<BitFile>("Error allocating bit file buffer\n", stream, hooks);
@@ -230,7 +230,7 @@ CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, std::FILE
   });
 }
 
-CodecResult ExpandFileToStream(std::string_view sourcePath, std::FILE* target,
+CodecResult ExpandFileToStream(std::string_view sourcePath, FileHandle& target,
                                const CodecHooks& hooks) {
   return run([&] {
     std::unique_ptr<BitFile> source = OpenBitFileForReading(sourcePath, hooks);
@@ -240,7 +240,7 @@ CodecResult ExpandFileToStream(std::string_view sourcePath, std::FILE* target,
 }
 
 CodecResult ExpandSourceToStream(const ByteSource& source, std::uint64_t streamSize,
-                                 std::FILE* target, const CodecHooks& hooks) {
+                                 FileHandle& target, const CodecHooks& hooks) {
   return run([&] {
     auto bits = allocate<BitFile>("Error allocating bit file buffer\n", source, hooks);
     TargetWriter writer(target, hooks);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "codec/codec_error.h"
 #include "codec/codec_hooks.h"
+#include "platform/file_handle.h"
 
 namespace pavek {
 
@@ -41,17 +41,17 @@ CodecResult CompressFileToMemoryBelow(std::string_view sourcePath, std::uint64_t
                                       const CodecHooks& hooks = {});
 CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string_view targetPath,
                                const CodecHooks& hooks = {});
-// Expands into a stream the caller opened for writing; it is flushed, and the caller closes
-// it. A file just made for the purpose is then not opened and truncated a second time.
-CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, std::FILE* target,
+// Expands into a file the caller opened for writing; it is flushed, and stays the caller's
+// to close. A file just made for the purpose is then not opened and truncated a second time.
+CodecResult ExpandMemoryToStream(std::span<const std::uint8_t> stream, FileHandle& target,
                                  const CodecHooks& hooks = {});
 // The same from a compressed stream in sourcePath.
-CodecResult ExpandFileToStream(std::string_view sourcePath, std::FILE* target,
+CodecResult ExpandFileToStream(std::string_view sourcePath, FileHandle& target,
                                const CodecHooks& hooks = {});
 // The same with the compressed stream asked of source as it is decoded; streamSize is its
 // length, or an estimate.
 CodecResult ExpandSourceToStream(const ByteSource& source, std::uint64_t streamSize,
-                                 std::FILE* target, const CodecHooks& hooks = {});
+                                 FileHandle& target, const CodecHooks& hooks = {});
 // Expands and writes nothing: the bytes are seen by hooks.bytes only (to check them), and
 // length gets their count.
 CodecResult ExpandMemoryToNothing(std::span<const std::uint8_t> stream, std::uint64_t& length,

@@ -13,8 +13,8 @@ SourceReader::SourceReader(std::string_view path, const CodecHooks& hooks)
   if (!block_) FatalCodecError("Error allocating input buffer\n");
   file_ = FileHandle::adopt(openFile(path, "rb"));
   if (!file_) FatalCodecError("Cannot open input file\n");
-  std::setvbuf(file_.get(), nullptr, _IONBF, 0);
-  start_ = std::ftell(file_.get());
+  file_.setUnbuffered();
+  start_ = file_.position().value_or(0);
 }
 
 SourceReader::~SourceReader() {
@@ -22,16 +22,14 @@ SourceReader::~SourceReader() {
 }
 
 std::span<const std::uint8_t> SourceReader::next() {
-  const std::size_t length = std::fread(block_.get(), 1, kBlockSize, file_.get());
-  if (length < kBlockSize && std::ferror(file_.get()))
-    FatalCodecError("Error reading input file\n");
+  const std::size_t length = file_.read(block_.get(), kBlockSize);
+  if (length < kBlockSize && file_.failed()) FatalCodecError("Error reading input file\n");
   PollCaller(hooks_);
   return {block_.get(), length};
 }
 
 void SourceReader::rewind() {
-  std::clearerr(file_.get());
-  if (std::fseek(file_.get(), start_, SEEK_SET) != 0) FatalCodecError("Error reading input file\n");
+  if (!file_.seek(start_)) FatalCodecError("Error reading input file\n");
 }
 
 void SourceReader::close() {

@@ -35,7 +35,7 @@ class SourceReader {
   const CodecHooks& hooks_;
   FileHandle file_;
   std::unique_ptr<std::uint8_t[]> block_;
-  long start_ = 0;
+  std::uint64_t start_ = 0;
 };
 
 }  // namespace pavek

@@ -18,15 +18,16 @@ TargetWriter::TargetWriter(std::string_view path, const CodecHooks& hooks)
   if (!block_) FatalCodecError("Error allocating output buffer\n");
   ownFile_ = FileHandle::adopt(openFile(path, "wb"));
   if (!ownFile_) FatalCodecError("Cannot open output file\n");
-  file_ = ownFile_.get();
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  file_ = &ownFile_;
+  // The blocks are the only buffer: stdio would copy every byte once more.
+  file_->setUnbuffered();
 }
 
-TargetWriter::TargetWriter(std::FILE* stream, const CodecHooks& hooks)
-    : hooks_(hooks), file_(stream), block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]) {
+TargetWriter::TargetWriter(FileHandle& file, const CodecHooks& hooks)
+    : hooks_(hooks), file_(&file), block_(new (std::nothrow) std::uint8_t[kBlockSize + 8]) {
   if (!block_) FatalCodecError("Error allocating output buffer\n");
-  if (file_ == nullptr) FatalCodecError("Cannot open output file\n");
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (!file) FatalCodecError("Cannot open output file\n");
+  file_->setUnbuffered();
 }
 
 TargetWriter::TargetWriter(const CodecHooks& hooks)
@@ -52,10 +53,10 @@ void TargetWriter::flush() {
   if (writer_ == nullptr && length == kBlockSize) {
     // A second block is coming: the writing goes to a thread from now on.
     spare_.reset(new (std::nothrow) std::uint8_t[kBlockSize + 8]);
-    if (spare_) writer_ = std::make_unique<BackgroundWriter>(file_);
+    if (spare_) writer_ = std::make_unique<BackgroundWriter>(*file_);
   }
   if (writer_ == nullptr) {
-    if (std::fwrite(block_.get(), 1, length, file_) != length) FatalCodecError(kWriteError);
+    if (file_->write(block_.get(), length) != length) FatalCodecError(kWriteError);
     return;
   }
   if (!writer_->submit(block_.get(), length)) FatalCodecError(kWriteError);
@@ -72,9 +73,9 @@ void TargetWriter::close() {
   flush();
   const bool written = writer_ == nullptr || writer_->finish();
   writer_.reset();
-  std::FILE* file = file_;
+  FileHandle* const file = file_;
   file_ = nullptr;
-  if (!(ownFile_ ? ownFile_.close() : std::fflush(file) == 0) || !written) {
+  if (!(ownFile_ ? ownFile_.close() : file->flush()) || !written) {
     FatalCodecError(kWriteError);
   }
 }

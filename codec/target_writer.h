@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -22,8 +21,8 @@ class TargetWriter {
   // "Cannot open output file\n" when the path does not open for writing. hooks must outlive
   // the writer: its pump runs at every block.
   TargetWriter(std::string_view path, const CodecHooks& hooks);
-  // Writes to a stream the caller opened and will close; close() only flushes it.
-  TargetWriter(std::FILE* stream, const CodecHooks& hooks);
+  // Writes to a file the caller opened and will close; close() only flushes it.
+  TargetWriter(FileHandle& file, const CodecHooks& hooks);
   // Writes nowhere: the bytes are only counted (and seen by hooks.bytes).
   explicit TargetWriter(const CodecHooks& hooks);
   ~TargetWriter();
@@ -44,8 +43,8 @@ class TargetWriter {
   const CodecHooks& hooks_;
   void flush();
 
-  FileHandle ownFile_;         // the file opened by path
-  std::FILE* file_ = nullptr;  // where the blocks go: ownFile_'s stream or the caller's
+  FileHandle ownFile_;          // the file opened by path
+  FileHandle* file_ = nullptr;  // where the blocks go: ownFile_ or the caller's
   std::unique_ptr<std::uint8_t[]> block_;
   std::unique_ptr<std::uint8_t[]> spare_;  // the block being written in the background
   std::size_t used_ = 0;

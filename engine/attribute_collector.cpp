@@ -1,5 +1,6 @@
 #include "engine/attribute_collector.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -29,10 +31,11 @@ void takeTimes(const struct stat& st, AttributeRow& row) {
                                       static_cast<std::uint32_t>(st.st_ctim.tv_nsec)};
 }
 
-std::optional<std::string> linkTarget(const std::string& path, std::size_t size) {
+// The target of the link name in directory (AT_FDCWD: name is a whole path).
+std::optional<std::string> linkTarget(int directory, const std::string& name, std::size_t size) {
   std::vector<char> buffer(std::max<std::size_t>(size, 64) + 1);
   for (;;) {
-    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    const ssize_t n = ::readlinkat(directory, name.c_str(), buffer.data(), buffer.size());
     if (n < 0) return std::nullopt;
     if (static_cast<std::size_t>(n) < buffer.size()) {
       return std::string(buffer.data(), static_cast<std::size_t>(n));
@@ -89,6 +92,12 @@ void AttributeCollector::addDirectories(std::string_view dosPath, std::string_vi
   // The entry name is the DOS path less its drive ("c:\"), so a prefix of one is a prefix of
   // the other.
   const std::size_t drive = dosPath.size() - entryName.size();
+  // Items of one directory follow each other: its directories were seen with the first.
+  const std::size_t own = entryName.rfind('\\');
+  const std::string_view above =
+      own == std::string_view::npos ? std::string_view() : entryName.substr(0, own);
+  if (!itself && above == lastAbove_) return;
+  if (!itself) lastAbove_ = std::string(above);
   std::size_t from = 0;
   for (;;) {
     const std::size_t cut = entryName.find('\\', from);
@@ -121,7 +130,8 @@ void AttributeCollector::addDirectories(std::string_view dosPath, std::string_vi
   }
 }
 
-std::optional<std::string> AttributeCollector::hostOf(std::string_view item) {
+std::optional<std::string> AttributeCollector::hostOf(std::string_view item, int& at) {
+  at = AT_FDCWD;
   // The item's own name is exact (the scan gave it); only its directory is looked up, so that
   // nothing follows a link at the item itself, which would change the link's access time.
   const std::size_t cut = item.rfind('\\');
@@ -130,10 +140,20 @@ std::optional<std::string> AttributeCollector::hostOf(std::string_view item) {
     std::replace(own.begin(), own.end(), '/', '\\');
     const std::size_t parentLength = cut == 2 ? 3 : cut;  // "c:\\" keeps its backslash
     const std::string_view parentDos = item.substr(0, parentLength);
-    // Items of one directory follow each other: it is looked up once.
+    // Items of one directory follow each other: it is looked up and opened once, and each
+    // item is looked at by its own name in it, no whole path walked again.
     if (parentDos != parentDos_ || parentHost_.empty()) {
       parentDos_ = std::string(parentDos);
       parentHost_ = DosPath::toHost(parentDos).value_or(std::string());
+      parent_.reset();
+      if (!parentHost_.empty()) {
+        parent_ = std::make_unique<Directory>(
+            ::open(parentHost_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      }
+    }
+    if (parent_ && parent_->fd >= 0) {
+      at = parent_->fd;
+      return own;
     }
     if (!parentHost_.empty()) {
       return parentHost_ + (parentHost_.back() == '/' ? "" : "/") + own;
@@ -143,13 +163,14 @@ std::optional<std::string> AttributeCollector::hostOf(std::string_view item) {
   return DosPath::toHost(item);
 }
 
-void AttributeCollector::kindOf(const struct stat& st, const std::string& host, Plan& plan) {
+void AttributeCollector::kindOf(const struct stat& st, int at, const std::string& host,
+                                Plan& plan) {
   AttributeRow& row = plan.row;
   if (S_ISLNK(st.st_mode)) {
-    const auto target = linkTarget(host, static_cast<std::size_t>(st.st_size));
+    const auto target = linkTarget(at, host, static_cast<std::size_t>(st.st_size));
     if (!target || target->size() > AttributeTable::kMaxPath) {
       plan.what = What::Refused;
-      plan.cause = target ? "cible du lien de plus de 4096 octets" : std::strerror(errno);
+      plan.cause = target ? tx("cible du lien de plus de 4096 octets") : std::strerror(errno);
       return;
     }
     row.kind = AttributeRow::Kind::Symlink;
@@ -182,8 +203,8 @@ void AttributeCollector::kindOf(const struct stat& st, const std::string& host, 
     return;
   } else {
     plan.what = What::Refused;
-    plan.cause =
-        S_ISSOCK(st.st_mode) ? "une socket ne se sauvegarde pas" : "type de fichier inconnu";
+    plan.cause = S_ISSOCK(st.st_mode) ? tx("une socket ne se sauvegarde pas")
+                                      : tx("type de fichier inconnu");
     return;
   }
   table_.add(row);
@@ -198,16 +219,17 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
   while (item.size() > 3 && item.back() == '\\') item.remove_suffix(1);
   if (tree) addDirectories(item, name, false);
 
-  const std::optional<std::string> host = hostOf(item);
+  int at = AT_FDCWD;
+  const std::optional<std::string> host = hostOf(item, at);
   struct stat st {};
-  if (!host || ::lstat(host->c_str(), &st) != 0) {
+  if (!host || ::fstatat(at, host->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     plan.what = What::Absent;
     return plan;
   }
   AttributeRow& row = plan.row;
   row.path = rowPath(name);
   if (row.path.size() > AttributeTable::kMaxPath) {
-    plan.cause = "chemin de plus de 4096 octets";
+    plan.cause = tx("chemin de plus de 4096 octets");
     return plan;
   }
   takeTimes(st, row);
@@ -219,9 +241,16 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
     if (tree) addDirectories(item, name, true);
     return plan;
   }
-  kindOf(st, *host, plan);
+  kindOf(st, at, *host, plan);
   return plan;
 }
+
+AttributeCollector::Directory::~Directory() {
+  if (fd >= 0) ::close(fd);
+}
+
+AttributeCollector::AttributeCollector() = default;
+AttributeCollector::~AttributeCollector() = default;
 
 void AttributeCollector::fileStored(AttributeRow row, std::uint32_t entry) {
   row.entry = entry;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +21,11 @@ namespace pavek {
 // row of the table stands for it.
 class AttributeCollector {
  public:
+  AttributeCollector();
+  ~AttributeCollector();
+  AttributeCollector(const AttributeCollector&) = delete;
+  AttributeCollector& operator=(const AttributeCollector&) = delete;
+
   enum class What {
     StoreData,  // a regular file: its data goes into a catalogue entry, then fileStored()
     RowOnly,    // a directory, link, FIFO, device or further name of a stored file: done
@@ -51,11 +57,12 @@ class AttributeCollector {
   // own directory too).
   void addDirectories(std::string_view dosPath, std::string_view entryName, bool itself);
   bool fillFromHost(const std::string& hostPath, AttributeRow& row, std::string& cause);
-  // The host path of a DOS item, its own name taken as it is.
-  std::optional<std::string> hostOf(std::string_view item);
+  // The host path of a DOS item, its own name taken as it is; relative to the directory at
+  // when that is not AT_FDCWD.
+  std::optional<std::string> hostOf(std::string_view item, int& at);
   // Fills the row and what of plan follows from the item's kind (not a directory); a row that
   // is whole without data goes into the table.
-  void kindOf(const struct stat& st, const std::string& host, Plan& plan);
+  void kindOf(const struct stat& st, int at, const std::string& host, Plan& plan);
   const std::string& userName(std::uint32_t uid);
   const std::string& groupName(std::uint32_t gid);
 
@@ -68,6 +75,16 @@ class AttributeCollector {
   // The directory of the last item, as a DOS path and on the host.
   std::string parentDos_;
   std::string parentHost_;
+  struct Directory {
+    explicit Directory(int d) : fd(d) {}
+    ~Directory();
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+    int fd;
+  };
+  std::unique_ptr<Directory> parent_;  // parentHost_ held open (O_PATH)
+  // The directories above the last item, in the set's text: rows made for them already.
+  std::string lastAbove_ = std::string(1, '\0');
   std::uint64_t lastDevice_ = 0;
   std::uint64_t lastInode_ = 0;
   std::uint64_t lastLinks_ = 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -93,9 +94,12 @@ class Desarchive {
                              const FileStatus* status, const ExtraFields* extra = nullptr);
   // Restores one stored form as ExtractEntry does, into the host file hostFile exactly
   // (the caller made its directory and chose the name); shownName names it in messages.
+  // beforePlacing, when given, is called with the file's descriptor once its bytes are all
+  // written and before it takes its place (its owner, mode and times are set there).
   ExtractResult ExtractEntryAt(const Locator& locator, std::string_view shownName,
                                const std::string& hostFile, const FileStatus* status,
-                               const ExtraFields* extra = nullptr);
+                               const ExtraFields* extra = nullptr,
+                               const std::function<void(int)>& beforePlacing = {});
   // The bytes an entry stands for, read and checked as a restore would; nullopt (the user was
   // told) when they cannot be had.
   std::optional<std::vector<std::uint8_t>> ReadEntryBytes(const CatalogueEntry& entry);
@@ -119,6 +123,8 @@ class Desarchive {
     bool testOnly = false;               // read and check only
     bool hasData = false;                // for a test: the entry names a file
     std::optional<std::uint32_t> crc;    // what the restored bytes must give, when known
+    // Called on the written file before it takes its place (see ExtractEntryAt).
+    std::function<void(int)> beforePlacing;
   };
   // What one restore writes into: the file that takes the destination's place (or the
   // catalogue work file); nothing for a test.

@@ -40,6 +40,8 @@ class LongName {
     std::optional<Stored> shorten(std::string_view name, const ExtraFields& extra);
     // Whether a name, letter case aside, is already stored.
     bool taken(std::string_view name) const { return used_.count(folded(name)) != 0; }
+    // Notes name when it is not taken; whether it was free.
+    bool claim(std::string_view name) { return used_.insert(folded(name)).second; }
     // A short form of the name field's size for a name whose truth lies elsewhere (the
     // attribute record): the mark and as much of the name's tail as fits, recorded as used.
     std::string shortForm(std::string_view name);

@@ -37,8 +37,12 @@ class TreeRestore {
   // The host path where the data of a file row is written: its directories are made, none of
   // them a link; nullopt (and the cause) when the path is unsafe or cannot be made.
   std::optional<std::string> placeFile(const AttributeRow& row, std::string& cause);
-  // The data of row `index` was written at its place: owner, mode and times follow.
-  void fileWritten(const AttributeRow& row, std::size_t index);
+  // The file of a row, open as fd with all its bytes written: its owner, mode and times are
+  // set through the descriptor, before the file takes its place.
+  void applyToOpen(int fd, const AttributeRow& row);
+  // The data of row `index` was written at its place: owner, mode and times follow, unless
+  // applyToOpen gave them already (applied).
+  void fileWritten(const AttributeRow& row, std::size_t index, bool applied = false);
   // Row `index` (no data of its own) is to be made by finish().
   void want(std::size_t index) { wanted_.insert(index); }
   // Makes the wanted rows: directories, FIFOs, devices and hard links, then the links; then
@@ -77,6 +81,7 @@ class TreeRestore {
   bool tree_ = true;
   bool asRoot_ = false;
   std::set<std::size_t> wanted_;
+  std::set<std::string> made_;                 // directories this restore made (relative places)
   std::map<std::size_t, std::string> placed_;  // file rows written: row -> relative place
   std::vector<Problem> problems_;
   // Names already looked up: the system's databases are read once per name.

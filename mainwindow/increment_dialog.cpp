@@ -14,12 +14,14 @@ IncrementDialog::IncrementDialog(const std::vector<std::string>& drives, const Q
   setObjectName(QStringLiteral("incrementDialog"));
   setWindowTitle(tr("Depuis un backup"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(
-      new QLabel(tr("Les prochains backups ne sauveront que ce qui a changé depuis un backup\n"
-                    "fait avec l'arbre. Choisissez le lecteur où insérer son dernier disk ;\n"
-                    "pour une chaîne, choisissez le backup complet, puis chaque incrémental\n"
-                    "dans l'ordre."),
-                 this));
+  auto* about = new QLabel(tr("Les prochains backups ne sauveront que ce qui a changé depuis un "
+                              "backup fait avec l'arbre. Choisissez le lecteur où insérer son "
+                              "dernier disk ; pour une chaîne, choisissez le backup complet, puis "
+                              "chaque incrémental dans l'ordre."),
+                           this);
+  about->setWordWrap(true);
+  about->setMinimumWidth(420);
+  layout->addWidget(about);
   if (!current.isEmpty()) {
     auto* held = new QLabel(tr("Actuellement : %1").arg(current), this);
     held->setObjectName(QStringLiteral("currentReference"));

@@ -192,6 +192,10 @@ void FileHandle::setBuffer(std::size_t bytes) {
   if (std::setvbuf(file_, buffer.get(), _IOFBF, bytes) == 0) buffer_ = std::move(buffer);
 }
 
+void FileHandle::setUnbuffered() {
+  if (file_ != nullptr && std::setvbuf(file_, nullptr, _IONBF, 0) == 0) buffer_.reset();
+}
+
 std::size_t FileHandle::read(void* bytes, std::size_t n) {
   return file_ == nullptr ? 0 : std::fread(bytes, 1, n, file_);
 }

@@ -44,8 +44,10 @@ class FileHandle {
   // The host path the handle was opened with.
   const std::string& path() const { return path_; }
 
-  // Gives the stream a buffer of its own of this many bytes.
+  // Gives the stream a buffer of its own of this many bytes, or none: for callers that move
+  // large blocks, which stdio would only copy once more.
   void setBuffer(std::size_t bytes);
+  void setUnbuffered();
 
   std::size_t read(void* bytes, std::size_t n);
   std::size_t write(const void* bytes, std::size_t n);

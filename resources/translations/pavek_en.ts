@@ -148,14 +148,8 @@
         <translation>Since a backup</translation>
     </message>
     <message>
-        <source>Les prochains backups ne sauveront que ce qui a changé depuis un backup
-fait avec l&apos;arbre. Choisissez le lecteur où insérer son dernier disk ;
-pour une chaîne, choisissez le backup complet, puis chaque incrémental
-dans l&apos;ordre.</source>
-        <translation>The next backups will save only what changed since a backup
-made with the tree. Choose the drive where its last disk goes;
-for a chain, choose the full backup, then each incremental one
-in order.</translation>
+        <source>Les prochains backups ne sauveront que ce qui a changé depuis un backup fait avec l&apos;arbre. Choisissez le lecteur où insérer son dernier disk ; pour une chaîne, choisissez le backup complet, puis chaque incrémental dans l&apos;ordre.</source>
+        <translation>The next backups will save only what changed since a backup made with the tree. Choose the drive where its last disk goes; for a chain, choose the full backup, then each incremental one in order.</translation>
     </message>
     <message>
         <source>Actuellement : %1</source>

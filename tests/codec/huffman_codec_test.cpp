@@ -257,20 +257,21 @@ TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
   EXPECT_EQ(expanded.error, "");
   EXPECT_TRUE(TestDirectory::readFile(back) == GetParam().source);
 
-  // Into a stream the caller opened: flushed, and left open for the caller to close.
-  std::FILE* opened = std::fopen(dir.join("streamed").c_str(), "wb");
-  ASSERT_NE(opened, nullptr);
+  // Into a file the caller opened: flushed, and left open for the caller to close.
+  FileHandle opened = FileHandle::open(dir.join("streamed"), "wb");
+  ASSERT_TRUE(opened);
   EXPECT_EQ(ExpandMemoryToStream(memory, opened), CodecResult::Done);
+  EXPECT_TRUE(opened.isOpen());
   EXPECT_TRUE(TestDirectory::readFile(dir.join("streamed")) == GetParam().source);
-  EXPECT_EQ(std::fclose(opened), 0);
+  EXPECT_TRUE(opened.close());
 
-  // From a file into an opened stream, the same way.
+  // From a file into an opened file, the same way.
   const std::string streamFile = dir.writeFile("stream.z", stream);
-  opened = std::fopen(dir.join("from-file").c_str(), "wb");
-  ASSERT_NE(opened, nullptr);
+  opened = FileHandle::open(dir.join("from-file"), "wb");
+  ASSERT_TRUE(opened);
   EXPECT_EQ(ExpandFileToStream(streamFile, opened), CodecResult::Done);
   EXPECT_TRUE(TestDirectory::readFile(dir.join("from-file")) == GetParam().source);
-  EXPECT_EQ(std::fclose(opened), 0);
+  EXPECT_TRUE(opened.close());
 
   // Below a limit just past its length, the same stream; at its length, none.
   std::vector<std::uint8_t> below;
@@ -291,10 +292,10 @@ TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
       given += n;
       return n;
     };
-    opened = std::fopen(dir.join("from-source").c_str(), "wb");
-    ASSERT_NE(opened, nullptr);
+    opened = FileHandle::open(dir.join("from-source"), "wb");
+    ASSERT_TRUE(opened);
     EXPECT_EQ(ExpandSourceToStream(source, stream.size(), opened), CodecResult::Done);
-    EXPECT_EQ(std::fclose(opened), 0);
+    EXPECT_TRUE(opened.close());
     EXPECT_TRUE(TestDirectory::readFile(dir.join("from-source")) == GetParam().source);
   }
 

@@ -99,6 +99,7 @@ TEST_F(IncrementTest, OnlyWhatChangedIsWrittenWithTheRecordAndTheBoxCountsTheRes
   const JobSummary& box = view.summaries.back();
   EXPECT_EQ(box.reference, "pak");
   EXPECT_EQ(box.files, 4u);  // the record is not counted
+  EXPECT_EQ(box.bytes, 101u + 5u + 10u + 60u);
   EXPECT_EQ(box.unchanged, 1u);
   EXPECT_EQ(box.deleted, 1u);
   EXPECT_NE(box.text().find("Inchangés, non écrits : 1\nSupprimés depuis : 1"), std::string::npos)

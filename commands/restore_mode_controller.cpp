@@ -6,6 +6,7 @@
 #include "commands/busy_scope.h"
 #include "engine/extraction_order.h"
 #include "platform/drive_table.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -49,9 +50,9 @@ void RestoreModeController::Restore() {
 
 void RestoreModeController::enterRestoreMode() {
   if (!selection_.empty() &&
-      ui_.messageBox("Le passage en mode restore annule la sélection courante,voulez vous "
-                     "vontinuer ?",
-                     "Attention", Buttons::YesNo, Icon::Stop) != Answer::Yes) {
+      ui_.messageBox(tx("Le passage en mode restore annule la sélection courante,voulez vous "
+                        "vontinuer ?"),
+                     tx("Attention"), Buttons::YesNo, Icon::Stop) != Answer::Yes) {
     return;
   }
   setMode(DialogMode::Restore);
@@ -135,8 +136,8 @@ void RestoreModeController::restoreEntries() {
   std::string destination = browsing_.CurrentPath();
   if (destination.empty()) {
     // Without a directory chosen the entries would land wherever the program was started.
-    ui_.messageBox("Choisissez d'abord le répertoire où restaurer.", "Attention", Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox(tx("Choisissez d'abord le répertoire où restaurer."), tx("Attention"),
+                   Buttons::Ok, Icon::Warning);
     return;
   }
   if (destination.back() != '\\') destination += '\\';
@@ -144,8 +145,8 @@ void RestoreModeController::restoreEntries() {
   const std::size_t count = catalogue().size();
   const std::size_t n = selection_.selectedCount();
   const bool onlySelected =
-      ui_.messageBox("Voulez restaurer uniquement les fichiers sélectionnés ?", "Question ...",
-                     Buttons::YesNo, Icon::None) == Answer::Yes;
+      ui_.messageBox(tx("Voulez restaurer uniquement les fichiers sélectionnés ?"),
+                     tx("Question ..."), Buttons::YesNo, Icon::None) == Answer::Yes;
 
   if (onlySelected && n > 0 && n != count) {
     if (restorer_) {
@@ -175,7 +176,8 @@ void RestoreModeController::restoreEntries() {
 }
 
 void RestoreModeController::LeaveRestoreMode() {
-  ui_.messageBox("Vous abandonner donc le mode restore ...", "Attention", Buttons::Ok, Icon::None);
+  ui_.messageBox(tx("Vous abandonner donc le mode restore ..."), tx("Attention"), Buttons::Ok,
+                 Icon::None);
   setMode(DialogMode::Selection);
   ReleaseRestoreData();
   tellMediumOut();
@@ -189,7 +191,7 @@ void RestoreModeController::LeaveRestoreModeForBackup() {
 }
 
 void RestoreModeController::tellMediumOut() {
-  if (mediumOut_) ui_.messageBox(kMediumOutText, "Restore", Buttons::Ok, Icon::None);
+  if (mediumOut_) ui_.messageBox(tx(kMediumOutText), tx("Restore"), Buttons::Ok, Icon::None);
 }
 
 }  // namespace pavek

@@ -18,6 +18,7 @@
 #include "platform/drive_table.h"
 #include "platform/file_services.h"
 #include "platform/file_status.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -42,7 +43,7 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   fileGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
   diskGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 60, 232, 17, 2);
   window_->create();
-  window_->setLine(2, 10, 10, "Backup en cours ...");
+  window_->setLine(2, 10, 10, tx("Backup en cours ..."));
   window_->show();
   diskGauge_->setRange(0, 100);
   diskGauge_->setLed(4, 80);
@@ -51,8 +52,8 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   fileGauge_->setValue(0);
   // "Fichier": how far the volume file being written fills this disk; "Backup": the items of
   // the whole backup done.
-  diskGauge_->setCaption("Fichier");
-  fileGauge_->setCaption("Backup");
+  diskGauge_->setCaption(tx("Fichier"));
+  fileGauge_->setCaption(tx("Backup"));
   sourceTotal_ = options.totalBytes;
 
   ui_.pumpMessages();
@@ -206,7 +207,7 @@ std::optional<AddFileResult> Archive::storeFile(
     }
   }
   if (size && *size > kUint32Max) {
-    lastCause_ = "il fait " + std::to_string(*size) + " octets, 4 Gio ou plus";
+    lastCause_ = fillIn(tx("il fait %1 octets, 4 Gio ou plus"), *size);
     return AddFileResult::NotAccessible;
   }
   window_->setEntry(path);
@@ -319,10 +320,10 @@ bool Archive::Finish() {
     if (!*finished_ && finishRefused_) {
       ui_.notify({NoticeKind::SetNotFinished});
       ui_.messageBox(
-          "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
-          "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "
-          "ou par pavek-cli recover.",
-          "Erreur !!!", Buttons::Ok, Icon::Warning);
+          tx("Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
+             "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "
+             "ou par pavek-cli recover."),
+          tx("Erreur !!!"), Buttons::Ok, Icon::Warning);
     }
     // The work file goes whether or not the set could be finished.
     catalogue_.close();

@@ -16,6 +16,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_services.h"
 #include "platform/file_status.h"
+#include "platform/ui_text.h"
 #include "platform/unique_fd.h"
 
 namespace pavek {
@@ -76,7 +77,7 @@ Archive::StoredForm Archive::writeStoredBytes(
     StoredForm form, std::uint64_t total,
     const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, bool catalogue,
     Crc32* crc) {
-  window_->setLine(1, 14, 30, "Ecriture ...");
+  window_->setLine(1, 14, 30, tx("Ecriture ..."));
   if (crc != nullptr) *crc = Crc32();
 
   std::array<std::uint8_t, kBlockSize> block{};
@@ -147,9 +148,10 @@ bool Archive::sourceChanged(std::string_view path) {
   if (readFrom_ && now && *now == *readFrom_) return false;
   if (!lastReading_) return true;
   changed_.emplace_back(path);
-  ui_.messageBox("Le fichier " + std::string(path) +
-                     " a changé pendant le backup : il est sauvé tel qu'il a été lu.",
-                 "Attention", Buttons::Ok, Icon::Warning);
+  ui_.messageBox(
+      fillIn(tx("Le fichier %1 a changé pendant le backup : il est sauvé tel qu'il a été lu."),
+             path),
+      tx("Attention"), Buttons::Ok, Icon::Warning);
   return false;
 }
 
@@ -207,7 +209,7 @@ Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view n
 
 Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_view name,
                                            Locator locator, const FileStatus& s1) {
-  window_->setLine(1, 14, 30, "Compression  ...");
+  window_->setLine(1, 14, 30, tx("Compression  ..."));
   window_->repaintNow();
   // A stream made ahead from the file as it is now answers for its being readable, and for
   // its length.

@@ -14,9 +14,11 @@
 #include "codec/huffman_codec.h"
 #include "engine/engine_prompts.h"
 #include "engine/entry_failure_report.h"
+#include "engine/expansion_as_read.h"
 #include "engine/restore_name.h"
 #include "platform/dos_path.h"
 #include "platform/file_services.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -65,8 +67,8 @@ Desarchive::Desarchive(UiServices& ui, char driveLetter)
     gauge->setLed(4, 80);
     gauge->setValue(0);
   }
-  volumeGauge_->setCaption("Disk");
-  overallGauge_->setCaption("Restore");
+  volumeGauge_->setCaption(tx("Disk"));
+  overallGauge_->setCaption(tx("Restore"));
 }
 
 Desarchive::~Desarchive() {
@@ -160,7 +162,7 @@ void Desarchive::ShowProgress() {
     window_->create();
     onScreen_ = true;
   }
-  window_->setLine(2, 10, 10, "Restauration en cours ...");
+  window_->setLine(2, 10, 10, tx("Restauration en cours ..."));
   window_->show();
   window_->repaintNow();
   window_->bringToTop();
@@ -397,7 +399,7 @@ EntryFailure Desarchive::openOutputs(const Target& target, Outputs& out) {
     return handle;
   };
 
-  window_->setLine(1, 14, 28, "Restoration  ...");
+  window_->setLine(1, 14, 28, tx("Restoration  ..."));
   window_->repaintNow();
 
   if (writesFile) {
@@ -509,7 +511,7 @@ EntryFailure Desarchive::copyWhole(const Locator& locator, const Target& target,
 EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
                                 const std::uint8_t* inMemory, Outputs& out, std::uint64_t& length) {
   const bool writesFile = !target.file.empty() || target.catalogue;
-  window_->setLine(1, 14, 28, "Décompression  ...");
+  window_->setLine(1, 14, 28, tx("Décompression  ..."));
   window_->repaintNow();
   EntryFailure expansion = EntryFailure::None;
   EntryFailure copy = EntryFailure::None;
@@ -535,24 +537,16 @@ EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
         ExpandMemoryToNothing(stream, expanded, hooks);
       }
     } else {
-      std::uint32_t remaining = locator.storedLength;
-      const ByteSource source = [&](std::uint8_t* block, std::size_t capacity) {
-        std::size_t filled = 0;
-        if (copy == EntryFailure::None) {
-          copy = volumes_.readPieces(remaining, block, capacity, filled, true);
-        }
-        return copy == EntryFailure::None ? filled : 0;
-      };
-      if (writesFile) {
-        ExpandSourceToStream(source, locator.storedLength, into, hooks);
-      } else {
-        ExpandSourceToNothing(source, locator.storedLength, expanded, hooks);
-      }
-      // What follows the end of the stream is read as well, as a copy would.
-      std::array<std::uint8_t, kBlockSize> rest{};
-      std::size_t filled = 0;
-      while (copy == EntryFailure::None && remaining > 0) {
-        copy = volumes_.readPieces(remaining, rest.data(), rest.size(), filled, false);
+      // Expanded on a worker while the next pieces are read here.
+      const ExpansionAsRead asRead =
+          ExpansionAsRead::run(volumes_, locator.storedLength, writesFile ? &into : nullptr,
+                               std::move(hooks.bytes), hooks.pump);
+      copy = asRead.copy;
+      expanded = asRead.expanded;
+      if (asRead.codecFailed) {
+        writeErrno_ = asRead.codecErrno;
+        expansion = writesFile && noRoomLeft(writeErrno_) ? EntryFailure::WriteFailed
+                                                          : EntryFailure::Damaged;
       }
     }
   } catch (const std::exception&) {

@@ -11,6 +11,7 @@
 #include "engine/data_runs.h"
 
 #include "platform/dos_path.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -58,10 +59,9 @@ void OpenedSet::readRecord(std::size_t at) {
   if (!bytes) return;
   record_ = AttributeRecord::from(*bytes, catalogueSize, at);
   if (!record_) {
-    ui_.messageBox(
-        "Les attributs du backup sont illisibles : les fichiers seront restaurés "
-        "sans eux.",
-        "ERREUR", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(tx("Les attributs du backup sont illisibles : les fichiers seront restaurés "
+                      "sans eux."),
+                   tx("ERREUR"), Buttons::Ok, Icon::Warning);
     return;
   }
   std::vector<CatalogueEntry> kept;
@@ -137,9 +137,9 @@ ExtractResult OpenedSet::extract(const CatalogueEntry& entry, std::string_view d
 
 void OpenedSet::tell(const std::vector<TreeRestore::Problem>& problems, std::size_t from) {
   for (std::size_t i = from; i < problems.size(); ++i) {
-    ui_.messageBox(
-        "Impossible de restaurer " + shownPath(problems[i].name) + " : " + problems[i].cause + ".",
-        "ERREUR", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(fillIn(tx("Impossible de restaurer %1 : %2."), shownPath(problems[i].name),
+                          problems[i].cause),
+                   tx("ERREUR"), Buttons::Ok, Icon::Warning);
   }
 }
 
@@ -162,7 +162,7 @@ ExtractResult OpenedSet::extractWithRecord(const CatalogueEntry& entry, const At
   std::string cause;
   const auto place = restore_->placeFile(row, cause);
   if (!place) {
-    ui_.messageBox("Impossible de restaurer " + entry.name + " : " + cause + ".", "ERREUR",
+    ui_.messageBox(fillIn(tx("Impossible de restaurer %1 : %2."), entry.name, cause), tx("ERREUR"),
                    Buttons::Ok, Icon::Warning);
     return ExtractResult::NotCreatable;
   }
@@ -196,7 +196,7 @@ ExtractResult OpenedSet::extractInPieces(const CatalogueEntry& entry, const Attr
   const int out =
       ::open(place.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   auto failed = [&](const std::string& why) {
-    ui_.messageBox("Impossible de restaurer " + entry.name + " : " + why + ".", "ERREUR",
+    ui_.messageBox(fillIn(tx("Impossible de restaurer %1 : %2."), entry.name, why), tx("ERREUR"),
                    Buttons::Ok, Icon::Warning);
     return ExtractResult::NotCreatable;
   };

@@ -80,6 +80,51 @@ TEST_F(DesarchiveSafety, ALengthThatDiffersFromTheStatusIsDamage) {
   EXPECT_TRUE(leftovers(place.join("dest")).empty());
 }
 
+// Forms too large for memory are expanded on a worker as they are read, across a disk too:
+// one damaged in its middle (an end code where "aaaa" was) is told as damage and keeps the
+// file it would replace, the same one whole comes back, and the entries after both are
+// restored.
+TEST_F(DesarchiveSafety, ALargeCompressedFormDamagedInItsMiddleIsDamage) {
+  // The table of "abc" (a=00, b=01, c=10, end=11), then bytes of 00 (four a's each), then
+  // an end code.
+  constexpr std::size_t kCodes = 5 << 20;
+  Bytes whole(kAbcCompressed.begin(), kAbcCompressed.end() - 1);
+  whole.insert(whole.end(), kCodes, 0x00);
+  whole.push_back(0xC0);
+  Bytes damaged = whole;
+  damaged[whole.size() / 2] = 0xC0;
+  const auto expandedLength = static_cast<std::int32_t>(4 * kCodes);
+
+  HandSet set(0x4242, 3);
+  set.entry("before.txt", set.place(1, bytesOf("before")));
+  set.entry("damaged.txt", set.place(1, damaged, 1), sized(expandedLength));
+  set.entry("whole.txt", set.split(2, whole, 3 << 20, 1), sized(expandedLength));
+  set.entry("after.txt", set.place(3, bytesOf("after")));
+  set.finish(3);
+  install(set);
+  place.writeFile("dest/damaged.txt", "former");
+  ui.expectMessage(damagedText("damaged.txt"));  // restoring
+  ui.expectMessage(damagedText("damaged.txt"));  // testing
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  ASSERT_EQ(entries.size(), 4u);
+  reader.ShowProgress();
+  EXPECT_EQ(extract(reader, entries[0]), ExtractResult::Done);
+  EXPECT_EQ(extract(reader, entries[1]), ExtractResult::NotCreatable);
+  EXPECT_EQ(reader.LastFailure(), EntryFailure::Damaged);
+  EXPECT_EQ(reader.TestEntry(entries[1].locator, entries[1].name, &entries[1].status),
+            ExtractResult::NotCreatable);
+  EXPECT_EQ(extract(reader, entries[2]), ExtractResult::Done);
+  EXPECT_EQ(reader.TestEntry(entries[2].locator, entries[2].name, &entries[2].status),
+            ExtractResult::Done);
+  EXPECT_EQ(extract(reader, entries[3]), ExtractResult::Done);
+  EXPECT_EQ(restored("before.txt"), bytesOf("before"));
+  EXPECT_EQ(restored("damaged.txt"), bytesOf("former"));
+  EXPECT_TRUE(restored("whole.txt") == Bytes(4 * kCodes, 'a'));
+  EXPECT_EQ(restored("after.txt"), bytesOf("after"));
+  EXPECT_TRUE(leftovers(place.join("dest")).empty());
+}
+
 TEST_F(DesarchiveSafety, AFailedRawEntryKeepsTheFileItWouldReplace) {
   HandSet set(0x5151, 2);
   const Bytes m = pattern(3000, 6);

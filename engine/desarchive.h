@@ -81,6 +81,7 @@ class Desarchive {
   bool ReadNextEntry(CatalogueEntry& entry);
   void SetTotal(std::uint32_t total) { total_ = total; }
   void setRestoreOptions(RestoreOptions options) { options_ = options; }
+  const RestoreOptions& restoreOptions() const { return options_; }
   void ShowProgress();
   void HideProgress();
   // Restores one stored form into destinationDirectory (ending with a backslash). Whatever

@@ -33,6 +33,7 @@
 #include "platform/fat_image.h"
 #include "platform/file_services.h"
 #include "platform/path_within.h"
+#include "platform/ui_text.h"
 #include "selection/selection_list.h"
 
 namespace pavek::cli {
@@ -53,7 +54,7 @@ int usageError(const std::string& message) {
 }
 
 int refuse(const std::string& message) {
-  std::fprintf(stderr, "pavek-cli backup : %s\n", message.c_str());
+  std::fputs(fillIn(tx("pavek-cli backup : %1\n"), message).c_str(), stderr);
   return kUsageStatus;
 }
 
@@ -115,20 +116,23 @@ bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute
 std::optional<std::string> quickClearRefusal(const std::string& target,
                                              const std::vector<std::string>& sources) {
   const ClearVerdict verdict = checkClear(target, sources);
-  const std::string emptied = "--quick-clear viderait " + target;
   switch (verdict.refusal) {
     case ClearRefusal::None:
       return std::nullopt;
     case ClearRefusal::IsSource:
-      return emptied + ", qui est la source " + verdict.source;
+      return fillIn(tx("--quick-clear viderait %1, qui est la source %2"), target, verdict.source);
     case ClearRefusal::HoldsSource:
-      return emptied + ", qui contient la source " + verdict.source;
+      return fillIn(tx("--quick-clear viderait %1, qui contient la source %2"), target,
+                    verdict.source);
     case ClearRefusal::InsideSource:
-      return emptied + ", qui est dans la source " + verdict.source;
+      return fillIn(tx("--quick-clear viderait %1, qui est dans la source %2"), target,
+                    verdict.source);
     case ClearRefusal::HomeDirectory:
-      return emptied + " : le répertoire personnel n'est jamais vidé";
+      return fillIn(tx("--quick-clear viderait %1 : le répertoire personnel n'est jamais vidé"),
+                    target);
     case ClearRefusal::FileSystemRoot:
-      return emptied + " : la racine du système n'est jamais vidée";
+      return fillIn(tx("--quick-clear viderait %1 : la racine du système n'est jamais vidée"),
+                    target);
   }
   return std::nullopt;
 }
@@ -182,13 +186,14 @@ struct Items {
 // The paths to back up and what to leave out: kGoOn or the exit status.
 int readPaths(const OptionParser& options, Request& request) {
   if (options.has("--quiet") && options.has("--verbose")) {
-    return usageError("--quiet et --verbose s'excluent");
+    return usageError(tx("--quiet et --verbose s'excluent"));
   }
   request.images = options.value("--to-images").has_value();
-  if (request.images && options.value("--to")) return usageError("--to et --to-images s'excluent");
-  if (!options.value("--to") && !request.images) return usageError("--to DIR manque");
+  if (request.images && options.value("--to"))
+    return usageError(tx("--to et --to-images s'excluent"));
+  if (!options.value("--to") && !request.images) return usageError(tx("--to DIR manque"));
   if (options.has("--null") && !options.value("--files-from")) {
-    return usageError("--null ne sert qu'avec --files-from");
+    return usageError(tx("--null ne sert qu'avec --files-from"));
   }
   request.words = options.positional();
   for (const auto& file : options.values("--files-from")) {
@@ -198,7 +203,7 @@ int readPaths(const OptionParser& options, Request& request) {
   }
   request.selectionFiles = options.values("--selection");
   if (request.words.empty() && request.selectionFiles.empty()) {
-    return usageError("aucun chemin à sauvegarder");
+    return usageError(tx("aucun chemin à sauvegarder"));
   }
   auto excludes = BackupSources::excludeRules(options);
   if (!excludes) return kUsageStatus;
@@ -209,41 +214,42 @@ int readPaths(const OptionParser& options, Request& request) {
 // The set's name, the threads and the disk size: kGoOn or the exit status.
 int readSettings(const OptionParser& options, Request& request) {
   if (options.has("--quick-clear") && options.has("--disk-size") && !request.images) {
-    return usageError("--quick-clear ne se combine pas avec --disk-size");
+    return usageError(tx("--quick-clear ne se combine pas avec --disk-size"));
   }
   request.name = options.value("--name").value_or("pak");
   if (const ArchiveNameFault fault = checkArchiveName(request.name);
       fault != ArchiveNameFault::None) {
-    return usageError("--name : " + std::string(archiveNameFaultText(fault)));
+    return usageError(fillIn(tx("--name : %1"), tx(archiveNameFaultText(fault))));
   }
   if (options.value("--code-file") && !options.has("--protect")) {
-    return usageError("--code-file ne sert qu'avec --protect");
+    return usageError(tx("--code-file ne sert qu'avec --protect"));
   }
   // Compression threads: one per core unless told.
   if (auto text = options.value("--threads")) {
     unsigned n = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), n);
     if (error != std::errc() || end != text->data() + text->size() || n < 1 || n > 64) {
-      return usageError("--threads : un nombre de 1 à 64");
+      return usageError(tx("--threads : un nombre de 1 à 64"));
     }
     request.threads = n;
   }
   BackupTarget::DiskSize diskSize;
   if (auto size = options.value("--disk-size")) {
     diskSize = DriveTable::parseSize(*size);
-    if (!diskSize) return usageError("taille de disk invalide: " + *size);
+    if (!diskSize) return usageError(fillIn(tx("taille de disk invalide: %1"), *size));
     if (diskSize->first < kSmallestDisk) {
-      return usageError("taille de disk trop petite: " + *size + " (au moins " +
-                        std::to_string(kSmallestDisk) + " octets)");
+      return usageError(
+          fillIn(tx("taille de disk trop petite: %1 (au moins %2 octets)"), *size, kSmallestDisk));
     }
   }
   if (request.images) {
     if (!diskSize) diskSize = DriveTable::parseSize("1.44M");
     if (FatImage::kilobytesOf(diskSize->first) == 0) {
-      return usageError("une image a la taille d'une disquette : 360K, 720K, 1.2M, 1.44M ou 2.88M");
+      return usageError(
+          tx("une image a la taille d'une disquette : 360K, 720K, 1.2M, 1.44M ou 2.88M"));
     }
     if (!FatImage::toolsPresent()) {
-      return refuse("les images de disquette demandent mtools (paquet mtools), introuvable");
+      return refuse(tx("les images de disquette demandent mtools (paquet mtools), introuvable"));
     }
   }
   request.diskSize = diskSize;
@@ -255,7 +261,9 @@ int checkSources(const OptionParser& options, Request& request, const fs::path& 
                  const fs::path& target) {
   for (const auto& p : request.words) {
     const fs::path absolute = fs::absolute(p).lexically_normal();
-    if (!pathWithin(absolute, root)) return usageError("chemin hors du répertoire courant: " + p);
+    if (!pathWithin(absolute, root)) {
+      return usageError(fillIn(tx("chemin hors du répertoire courant: %1"), p));
+    }
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(absolute, ec);
     if (ec && status.type() != fs::file_type::not_found) {
@@ -263,7 +271,7 @@ int checkSources(const OptionParser& options, Request& request, const fs::path& 
       request.shutSources.push_back(absolute);
       continue;
     }
-    if (!fs::exists(status)) return usageError("chemin introuvable: " + p);
+    if (!fs::exists(status)) return usageError(fillIn(tx("chemin introuvable: %1"), p));
     request.sources.push_back(absolute);
   }
   if (request.images) {
@@ -275,14 +283,16 @@ int checkSources(const OptionParser& options, Request& request, const fs::path& 
     if (auto refusal = quickClearRefusal(target.string(), given)) return refuse(*refusal);
   } else if (auto older = volumeOfSet(target, request.name)) {
     // A new set over an older one of the same name would break the older one.
-    return refuse(target.string() + " contient déjà un backup nommé " + request.name + " (" +
-                  *older +
-                  ") : choisissez un autre --name, ou --quick-clear pour vider le répertoire");
+    return refuse(fillIn(tx("%1 contient déjà un backup nommé %2 (%3) : choisissez un autre "
+                            "--name, ou --quick-clear pour vider le répertoire"),
+                         target.string(), request.name, *older));
   }
 
   if (auto cause = FailureCause::ofFolder(target.string())) {
-    std::fprintf(stderr, "pavek-cli backup : impossible d'écrire dans %s : %s\n", target.c_str(),
-                 cause->c_str());
+    std::fputs(
+        fillIn(tx("pavek-cli backup : impossible d'écrire dans %1 : %2\n"), target.string(), *cause)
+            .c_str(),
+        stderr);
     return kFailedStatus;
   }
   return kGoOn;
@@ -296,19 +306,21 @@ int readCodeAndBase(const OptionParser& options, Request& request) {
     if (!readCodeOption(options, code)) return kRefusedStatus;
     if (code && code->size() > static_cast<std::size_t>(kMaxEntryName)) {
       // Cut, the same code file would open nothing at restore.
-      std::fprintf(stderr,
-                   "pavek-cli backup : le code a %zu caractères : il ne peut pas dépasser %zu\n",
-                   code->size(), kMaxEntryName);
+      std::fputs(fillIn(tx("pavek-cli backup : le code a %1 caractères : il ne peut pas "
+                           "dépasser %2\n"),
+                        code->size(), kMaxEntryName)
+                     .c_str(),
+                 stderr);
       return kRefusedStatus;
     }
     if (!code && !Terminal::present()) {
-      return usageError("--protect demande --code-file FICHIER, faute de terminal");
+      return usageError(tx("--protect demande --code-file FICHIER, faute de terminal"));
     }
   }
 
   // The sets an incremental backup follows are read before anything else uses the drives.
   if (const auto since = options.values("--since"); !since.empty()) {
-    if (!options.has("--tree")) return usageError("--since demande --tree");
+    if (!options.has("--tree")) return usageError(tx("--since demande --tree"));
     std::optional<std::string> sinceCode = code;
     if (!sinceCode && options.value("--code-file") && !readCodeOption(options, sinceCode)) {
       return kRefusedStatus;
@@ -338,9 +350,9 @@ int selectItems(const OptionParser& options, Request& request, const fs::path& r
     request.unreadable.take(list);
     if (request.unreadable.any()) {
       BackupReport::tellUnreadable(request.unreadable);
-      std::fputs("pavek-cli backup : rien à sauvegarder\n", stderr);
+      std::fputs(tx("pavek-cli backup : rien à sauvegarder\n").c_str(), stderr);
     } else {
-      std::fputs("pavek-cli backup : rien à sauvegarder, tout est exclu\n", stderr);
+      std::fputs(tx("pavek-cli backup : rien à sauvegarder, tout est exclu\n").c_str(), stderr);
     }
     return kFailedStatus;
   }
@@ -362,8 +374,10 @@ int selectItems(const OptionParser& options, Request& request, const fs::path& r
                                               options.has("--checksum"), items.incrementFolder);
     if (!increment) return kFailedStatus;
     items.texts = std::move(*increment);
-    std::fprintf(stderr, "Backup incrémental depuis %s : %zu élément(s) à écrire\n",
-                 base->name.c_str(), items.texts.size() - 1);
+    std::fputs(fillIn(tx("Backup incrémental depuis %1 : %2 élément(s) à écrire\n"), base->name,
+                      items.texts.size() - 1)
+                   .c_str(),
+               stderr);
   }
   return kGoOn;
 }
@@ -430,7 +444,7 @@ bool writeSet(const OptionParser& options, const Request& request, const BackupT
   });
   const BackupOutcome outcome = backup.run(items);
   if (outcome.mediumOut) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(kMediumOutText.size()), kMediumOutText.data());
+    std::fputs((tx(kMediumOutText) + "\n").c_str(), stderr);
   }
   progress.clear();
   const bool ok = BackupReport::tell(outcome, request.unreadable);
@@ -473,21 +487,21 @@ int BackupCommand(const OptionParser& options) {
   }
 
   CliUi ui(request.code);
-  ui.setDiskRefusal("disk introuvable et aucun terminal pour le demander ; backup interrompu.");
+  ui.setDiskRefusal(tx("disk introuvable et aucun terminal pour le demander ; backup interrompu."));
   if (!target.simulated()) {
     ui.setDiskReady([&target](int) {
       // The disk in the drive could not take the set on: say why before asking for another.
       const std::string now = target.diskNow();
       if (auto cause =
               now.empty() ? std::nullopt : FailureCause::ofFolder(now, BackupReport::kDiskRoom)) {
-        std::fprintf(stderr, "pavek-cli backup : disk %s : %s\n", now.c_str(), cause->c_str());
+        std::fputs(fillIn(tx("pavek-cli backup : disk %1 : %2\n"), now, *cause).c_str(), stderr);
       }
       return false;  // a new disk needs a person to insert it
     });
   }
 
   if (StopSignals::requested()) {  // nothing was written yet
-    std::fputs("Erreur !!! : Backup interrompu\n", stderr);
+    std::fputs(tx("Erreur !!! : Backup interrompu\n").c_str(), stderr);
     return kFailedStatus;
   }
   tellEstimate(options, request, items.texts);

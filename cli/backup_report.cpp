@@ -9,6 +9,7 @@
 #include "engine/long_name.h"
 #include "engine/set_format.h"
 #include "platform/dos_path.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -20,7 +21,7 @@ CliUi::MessageFilter BackupReport::causes(const BackupRun* const& runner, std::s
     if (notice.kind == NoticeKind::VolumeWriteFailed) {
       const auto cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
       if (!cause) return std::nullopt;
-      return std::string(caption) + " : " + std::string(text) + " : " + *cause;
+      return fillIn(tx("%1 : %2 : %3"), caption, text, *cause);
     }
     if (notice.kind != NoticeKind::ItemNotAccessible || notice.entry.empty()) {
       return std::nullopt;
@@ -28,23 +29,27 @@ CliUi::MessageFilter BackupReport::causes(const BackupRun* const& runner, std::s
     const std::string& item = notice.entry;
     const std::string host = DosPath::toHost(item).value_or(item);
     if (runner != nullptr && !runner->currentCause().empty()) {
-      return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " +
-             runner->currentCause();
+      return fillIn(tx("%1 : Impossible d'accèder au fichier %2 : %3"), caption, host,
+                    runner->currentCause());
     }
     const std::size_t nameBytes = tree ? item.size() - 3 : DosPath::fileName(item).size();
     // Long names ride in the extra string, which --no-checksums keeps empty.
     const std::size_t maxName = noChecksums ? kMaxEntryName : LongName::kMaxName;
     auto cause = FailureCause::ofItem(host, nameBytes, maxName);
     if (!cause) cause = FailureCause::ofFolder(volumeFolder, kDiskRoom);
-    if (!cause) cause = "écriture sur le disk impossible";
-    return std::string(caption) + " : Impossible d'accèder au fichier " + host + " : " + *cause;
+    if (!cause) cause = tx("écriture sur le disk impossible");
+    return fillIn(tx("%1 : Impossible d'accèder au fichier %2 : %3"), caption, host, *cause);
   };
 }
 
 void BackupReport::tellUnreadable(const UnreadableSources& unreadable, std::size_t notStored) {
   if (const std::size_t skipped = notStored + unreadable.files(); skipped != 0) {
-    std::fprintf(stderr, "%zu fichier%s non sauvegardé%s\n", skipped, skipped > 1 ? "s" : "",
-                 skipped > 1 ? "s" : "");
+    const auto count = static_cast<std::int64_t>(skipped);
+    std::fputs(
+        (fillIn(txn(count, "%1 fichier non sauvegardé", "%1 fichiers non sauvegardés"), count) +
+         "\n")
+            .c_str(),
+        stderr);
   }
   unreadable.tellFolders();
 }
@@ -54,22 +59,32 @@ bool BackupReport::tell(const BackupOutcome& outcome, const UnreadableSources& u
     std::string file = outcome.compressionEndedBy->substr(3);
     std::replace(file.begin(), file.end(), '\\', '/');
     const std::uint32_t n = outcome.rawAfterCompression;
-    std::fprintf(stderr,
-                 "pavek-cli backup : la compression s'est arrêtée à %s, qui ne se réduisait "
-                 "pas : %u fichier%s suivant%s stocké%s sans compression (--compress-each la "
-                 "tente sur chaque fichier)\n",
-                 file.c_str(), n, n > 1 ? "s" : "", n > 1 ? "s" : "", n > 1 ? "s" : "");
+    std::fputs(fillIn(txn(n,
+                          "pavek-cli backup : la compression s'est arrêtée à %1, qui ne se "
+                          "réduisait pas : %2 fichier suivant stocké sans compression "
+                          "(--compress-each la tente sur chaque fichier)\n",
+                          "pavek-cli backup : la compression s'est arrêtée à %1, qui ne se "
+                          "réduisait pas : %2 fichiers suivants stockés sans compression "
+                          "(--compress-each la tente sur chaque fichier)\n"),
+                      file, n)
+                   .c_str(),
+               stderr);
   }
   const bool failed = outcome.end != BackupEnd::Completed || !outcome.notAccessible.empty() ||
                       !outcome.finished || !outcome.changed.empty() || unreadable.any();
   tellUnreadable(unreadable, outcome.notAccessible.size());
-  if (!outcome.finished) std::fputs("Erreur : le backup n'a pu être terminé\n", stderr);
+  if (!outcome.finished) std::fputs(tx("Erreur : le backup n'a pu être terminé\n").c_str(), stderr);
   if (outcome.sameNames != 0) {
-    std::fprintf(stderr,
-                 "Attention : sans --tree, %zu fichier%s le nom d'un autre déjà sauvé ; une "
-                 "restauration sans --tree ne gardera que le dernier : %s\n",
-                 outcome.sameNames, outcome.sameNames > 1 ? "s portent" : " porte",
-                 ShownName(outcome.sameNamesListed).c_str());
+    const auto count = static_cast<std::int64_t>(outcome.sameNames);
+    std::fputs(
+        fillIn(txn(count,
+                   "Attention : sans --tree, %1 fichier porte le nom d'un autre déjà sauvé ; "
+                   "une restauration sans --tree ne gardera que le dernier : %2\n",
+                   "Attention : sans --tree, %1 fichiers portent le nom d'un autre déjà "
+                   "sauvé ; une restauration sans --tree ne gardera que le dernier : %2\n"),
+               count, ShownName(outcome.sameNamesListed))
+            .c_str(),
+        stderr);
   }
   return !failed;
 }

@@ -7,6 +7,7 @@
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
 #include "platform/fat_image.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -18,7 +19,7 @@ int BackupTarget::locate(const std::string& toText, bool images, const DiskSize&
   // --to removable:N or device:/dev/sdX: the disks of a removable drive, each asked for.
   if (!images && namesDrive(toText)) {
     if (diskSize) {
-      return HelpText::usageError("backup", "--disk-size ne sert pas avec un lecteur amovible");
+      return HelpText::usageError("backup", tx("--disk-size ne sert pas avec un lecteur amovible"));
     }
     std::string error;
     medium_ = driveNamed(kTargetDrive, toText, &error);
@@ -28,8 +29,9 @@ int BackupTarget::locate(const std::string& toText, bool images, const DiskSize&
     DriveTable::resolve(kTargetDrive, {1, true, {}, true});
     target_ = DriveTable::current().find(kTargetDrive)->root;
     if (target_.empty()) {
-      std::fprintf(stderr, "pavek-cli backup : %s\n",
-                   noMediumText(kTargetDrive, toText, true).c_str());
+      std::fputs(
+          fillIn(tx("pavek-cli backup : %1\n"), noMediumText(kTargetDrive, toText, true)).c_str(),
+          stderr);
       return kFailedStatus;
     }
     return kGoOn;
@@ -39,13 +41,15 @@ int BackupTarget::locate(const std::string& toText, bool images, const DiskSize&
   if (!ec && !fs::exists(fs::symlink_status(target_, ec))) {
     fs::create_directories(target_, ec);
     if (ec) {
-      std::fprintf(stderr, "pavek-cli backup : impossible de créer le répertoire %s : %s\n",
-                   target_.c_str(), ec.message().c_str());
+      std::fputs(fillIn(tx("pavek-cli backup : impossible de créer le répertoire %1 : %2\n"),
+                        target_.string(), ec.message())
+                     .c_str(),
+                 stderr);
       return kFailedStatus;
     }
   }
   if (ec || !fs::is_directory(target_)) {
-    return HelpText::usageError("backup", "le répertoire cible n'existe pas");
+    return HelpText::usageError("backup", tx("le répertoire cible n'existe pas"));
   }
   return kGoOn;
 }
@@ -58,7 +62,9 @@ int BackupTarget::mount(const fs::path& root, bool images, const DiskSize& diskS
     imageDrive_ =
         std::make_shared<ImageDrive>(target_.string(), FatImage::kilobytesOf(diskSize->first));
     if (!imageDrive_->ok()) {
-      std::fputs("Erreur : impossible de préparer le disk dans le répertoire temporaire\n", stderr);
+      std::fputs(
+          tx("Erreur : impossible de préparer le disk dans le répertoire temporaire\n").c_str(),
+          stderr);
       return kFailedStatus;
     }
     DriveTable::setCurrent(
@@ -66,7 +72,8 @@ int BackupTarget::mount(const fs::path& root, bool images, const DiskSize& diskS
   } else if (diskSize) {
     shelf_ = std::make_shared<ShelfDrive>(target_.string(), ShelfLayout::OneFolder);
     if (!shelf_->ok()) {
-      std::fputs("Erreur : impossible de préparer le disk dans le répertoire cible\n", stderr);
+      std::fputs(tx("Erreur : impossible de préparer le disk dans le répertoire cible\n").c_str(),
+                 stderr);
       return kFailedStatus;
     }
     DriveTable::setCurrent(
@@ -95,7 +102,7 @@ bool BackupTarget::takeOut(const fs::path& root) {
   if (imageDrive_) {
     imageDrive_->takeOut();
     for (const auto& fault : imageDrive_->faults()) {
-      std::fprintf(stderr, "Erreur : %s\n", fault.c_str());
+      std::fputs(fillIn(tx("Erreur : %1\n"), fault).c_str(), stderr);
       ok = false;
     }
     DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));
@@ -103,7 +110,9 @@ bool BackupTarget::takeOut(const fs::path& root) {
   }
   if (shelf_) {
     if (!shelf_->takeOut()) {
-      std::fputs("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n", stderr);
+      std::fputs(
+          tx("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n").c_str(),
+          stderr);
       ok = false;
     }
     DriveTable::setCurrent(DriveTable({Drive(kSourceDrive, root.string())}));

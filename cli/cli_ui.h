@@ -6,6 +6,7 @@
 
 #include "cli/terminal_progress.h"
 #include "platform/ui_services.h"
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -60,7 +61,7 @@ class CliUi : public UiServices {
   std::optional<std::string> fileChoice_;
   int lastRequested_ = -1;
   int repeats_ = 0;
-  std::string refusal_ = "disk introuvable, abandon de cette entrée.";
+  std::string refusal_ = tx("disk introuvable, abandon de cette entrée.");
   TerminalProgress* progress_ = nullptr;
 };
 

@@ -110,7 +110,9 @@ constexpr std::array kBackupOptions = {
 constexpr Option kIgnoreCase = flag("--ignore-case", "ignore la casse partout, motifs compris");
 
 constexpr std::array kListOptions = {
-    flag("--long"),
+    flag("--long",
+         "ajoute la somme de contrôle de chaque entrée et le nom court stocké\n"
+         "(la liste comme tar -tv est --verbose)"),
     flag("--verbose",
          "une ligne par entrée comme tar -tv : droits, propriétaire/groupe,\n"
          "taille, date, nom, et la cible d'un lien",
@@ -151,7 +153,11 @@ constexpr std::array kCommands = {
         &BackupCommand,
         "Sans --disk-size, DIR est un seul disk avec sa place libre réelle, et le disk suivant\n"
         "est demandé sur le terminal. Sur un terminal, le nombre de disks qu'il faudra au plus\n"
-        "est dit avant le premier (avec --compress, il en faudra souvent moins)."},
+        "est dit avant le premier (avec --compress, il en faudra souvent moins).\n"
+        "Backup incrémental, après le backup complet dont /media/complet/pak.004 est le dernier\n"
+        "volume :\n"
+        "  pavek-cli backup --tree --recurse --since /media/complet/pak.004 --to /media/lundi "
+        "projet"},
     Command{"list",
             kListOptions,
             "LASTVOL [ENTRY...]",
@@ -162,9 +168,7 @@ constexpr std::array kCommands = {
             &ListCommand,
             {}},
     Command{
-        "restore",
-        kRestoreOptions,
-        "LASTVOL DEST [ENTRY...]",
+        "restore", kRestoreOptions, "LASTVOL DEST [ENTRY...]",
         "Restaure toutes les entrées, ou celles désignées, dans DEST, créé au besoin (--tree :\n"
         "avec leurs répertoires). ENTRY s'écrit avec \\ ou / et désigne une entrée par son nom\n"
         "exact, un répertoire (tout son contenu) ou, avec * ? [...], un motif sur le nom\n"
@@ -173,7 +177,9 @@ constexpr std::array kCommands = {
         "Un fichier dont la somme de contrôle ne correspond pas est endommagé et n'est pas\n"
         "restauré.",
         &RestoreCommand,
-        {}},
+        "Un backup incrémental se restaure après celui qu'il suit, dans le même DEST :\n"
+        "  pavek-cli restore --tree /media/complet/pak.004 ~/restaure\n"
+        "  pavek-cli restore --tree --apply-deletions /media/lundi/pak.001 ~/restaure"},
     Command{"test",
             kTestOptions,
             "LASTVOL",

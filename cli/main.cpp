@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
   const int status = command->run(options);
   // A medium the command mounted is unmounted before it ends, and the person told.
   if (pavek::DriveTable::handBackAll()) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(pavek::kMediumOutText.size()),
-                 pavek::kMediumOutText.data());
+    std::fputs((pavek::tx(pavek::kMediumOutText) + "\n").c_str(), stderr);
   }
   std::fflush(stdout);
   return status;

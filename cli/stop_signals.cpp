@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include "platform/ui_text.h"
 
 namespace pavek::cli {
 
@@ -20,13 +22,15 @@ termios g_terminal{};
 volatile std::sig_atomic_t g_hasTerminal = 0;
 
 std::array<std::uint16_t*, 8> g_watched{};
+// The note of a first stop, in the interface language: made before the handler can run.
+std::array<char, 256> g_note{};
+std::size_t g_noteLength = 0;
 
 void onSignal(int signal) {
   const int savedErrno = errno;
   g_signals = g_signals + 1;
   if (g_takeStops != 0 && g_signals == 1) {
-    constexpr char kNote[] = "\nArrêt demandé ; un second signal arrête tout de suite.\n";
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kNote, sizeof kNote - 1);
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, g_note.data(), g_noteLength);
     errno = savedErrno;
     return;
   }
@@ -41,6 +45,9 @@ void onSignal(int signal) {
 }  // namespace
 
 void StopSignals::install() {
+  const std::string note = tx("\nArrêt demandé ; un second signal arrête tout de suite.\n");
+  g_noteLength = std::min(note.size(), g_note.size());
+  std::memcpy(g_note.data(), note.data(), g_noteLength);
   struct sigaction action {};
   action.sa_handler = &onSignal;
   sigemptyset(&action.sa_mask);

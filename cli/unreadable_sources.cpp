@@ -4,6 +4,7 @@
 
 #include "cli/shown_name.h"
 #include "platform/dos_path.h"
+#include "platform/ui_text.h"
 #include "selection/unreadable_entry.h"
 
 namespace pavek::cli {
@@ -12,9 +13,11 @@ namespace {
 
 // The words of the window's skip question, on one line with the host path.
 void tell(const std::string& hostPath, bool folder, int error) {
-  std::fprintf(stderr, "Erreur !!! : %s %s : %s\n",
-               folder ? "Impossible de lire le répertoire" : "Impossible d'accèder au fichier",
-               ShownName(hostPath).c_str(), unreadableCause(error).c_str());
+  std::fputs(fillIn(folder ? tx("Erreur !!! : Impossible de lire le répertoire %1 : %2\n")
+                           : tx("Erreur !!! : Impossible d'accèder au fichier %1 : %2\n"),
+                    ShownName(hostPath), unreadableCause(error))
+                 .c_str(),
+             stderr);
 }
 
 }  // namespace
@@ -33,8 +36,12 @@ void UnreadableSources::take(SelectionList& list) {
 
 void UnreadableSources::tellFolders() const {
   if (folders_ == 0) return;
-  std::fprintf(stderr, "%zu répertoire%s illisible%s, %s contenu n'est pas sauvegardé\n", folders_,
-               folders_ > 1 ? "s" : "", folders_ > 1 ? "s" : "", folders_ > 1 ? "leur" : "son");
+  const auto count = static_cast<std::int64_t>(folders_);
+  std::fputs(fillIn(txn(count, "%1 répertoire illisible, son contenu n'est pas sauvegardé\n",
+                        "%1 répertoires illisibles, leur contenu n'est pas sauvegardé\n"),
+                    count)
+                 .c_str(),
+             stderr);
 }
 
 }  // namespace pavek::cli

@@ -2,23 +2,24 @@
 
 #include <cstdio>
 #include <ctime>
+#include "platform/ui_text.h"
 
 namespace pavek {
 
 namespace {
 
-const char* kindText(EntryFacts::Kind kind) {
+std::string kindText(EntryFacts::Kind kind) {
   switch (kind) {
     case EntryFacts::Kind::File:
-      return "Fichier";
+      return tx("Fichier");
     case EntryFacts::Kind::Directory:
-      return "Répertoire";
+      return tx("Répertoire");
     case EntryFacts::Kind::Link:
-      return "Lien symbolique";
+      return tx("Lien symbolique");
     case EntryFacts::Kind::Other:
       break;
   }
-  return "Fichier spécial";
+  return tx("Fichier spécial");
 }
 
 }  // namespace
@@ -47,13 +48,17 @@ std::string attributeText(std::string_view dosPath, const EntryFacts& facts) {
   std::string out(dosPath);
   out += "\n  ";
   out += kindText(facts.kind);
-  if (facts.kind == EntryFacts::Kind::File) out += ", " + std::to_string(facts.size) + " octets";
-  out += "\n  Modifié : " + dateText(facts.modified);
-  out += "\n  Accédé : " + dateText(facts.accessed);
-  out += "\n  Mode : " + modeText(facts.mode);
-  if (facts.kind == EntryFacts::Kind::File && (facts.mode & 0200u) == 0) out += ", lecture seule";
-  out += "\n  Propriétaire : " + facts.owner + " (groupe " + facts.group + ")";
-  if (facts.kind == EntryFacts::Kind::Link) out += "\n  Lien vers : " + facts.linkTarget;
+  if (facts.kind == EntryFacts::Kind::File) out += fillIn(tx(", %1 octets"), facts.size);
+  out += fillIn(tx("\n  Modifié : %1"), dateText(facts.modified));
+  out += fillIn(tx("\n  Accédé : %1"), dateText(facts.accessed));
+  out += fillIn(tx("\n  Mode : %1"), modeText(facts.mode));
+  if (facts.kind == EntryFacts::Kind::File && (facts.mode & 0200u) == 0) {
+    out += tx(", lecture seule");
+  }
+  out += fillIn(tx("\n  Propriétaire : %1 (groupe %2)"), facts.owner, facts.group);
+  if (facts.kind == EntryFacts::Kind::Link) {
+    out += fillIn(tx("\n  Lien vers : %1"), facts.linkTarget);
+  }
   return out;
 }
 

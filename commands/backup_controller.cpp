@@ -13,6 +13,7 @@
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
 #include "platform/media_source.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -35,14 +36,15 @@ void BackupController::Backup() {
     return;
   }
   if (selection_.empty()) {
-    ui_.messageBox("Aucun fichier sélectionné !", "Attention", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(tx("Aucun fichier sélectionné !"), tx("Attention"), Buttons::Ok, Icon::Warning);
     ui_.setWaitCursor(false);
     return;
   }
   const char letter = entryLetter(view_.driveComboText());
   if (letter == 0) {
     // Nothing can be asked of a drive that is not named.
-    ui_.messageBox("Aucun lecteur cible n'est choisi.", "Attention", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(tx("Aucun lecteur cible n'est choisi."), tx("Attention"), Buttons::Ok,
+                   Icon::Warning);
     ui_.setWaitCursor(false);
     return;
   }
@@ -53,7 +55,7 @@ void BackupController::Backup() {
 void BackupController::write(char driveLetter) {
   if (increment_.active() && !view_.options().tree) {
     // Only with the tree do the entry names say which file of the reference is which.
-    ui_.messageBox("Un backup incrémental demande l'option « R/S arbre ».", "Attention",
+    ui_.messageBox(tx("Un backup incrémental demande l'option « R/S arbre »."), tx("Attention"),
                    Buttons::Ok, Icon::Warning);
     return;
   }
@@ -61,12 +63,12 @@ void BackupController::write(char driveLetter) {
   const std::size_t selected = selection_.selectedCount();
   bool selectedWay = false;
   if (selected > 0 && selected < selection_.size()) {
-    selectedWay =
-        ui_.messageBox("Voulez-vous sauver uniquement les fichiers sélectionnés dans la liste ?",
-                       "Confirmation", Buttons::YesNo, Icon::Question) == Answer::Yes;
+    selectedWay = ui_.messageBox(
+                      tx("Voulez-vous sauver uniquement les fichiers sélectionnés dans la liste ?"),
+                      tx("Confirmation"), Buttons::YesNo, Icon::Question) == Answer::Yes;
   }
-  if (ui_.requestDisk("Veuillez insérer le premier disk .", 1, driveLetter, Buttons::OkCancel) !=
-      Answer::Ok) {
+  if (ui_.requestDisk(tx("Veuillez insérer le premier disk ."), 1, driveLetter,
+                      Buttons::OkCancel) != Answer::Ok) {
     return;
   }
 
@@ -121,8 +123,8 @@ void BackupController::write(char driveLetter) {
   options.attributes = true;
   if (options.quickClear && driveLetter > 'b') {
     options.quickClear =
-        ui_.messageBox("Voulez-vous vraiment formater cette unitée (non-disquette).", "Attention",
-                       Buttons::YesNo, Icon::Warning) == Answer::Yes;
+        ui_.messageBox(tx("Voulez-vous vraiment formater cette unitée (non-disquette)."),
+                       tx("Attention"), Buttons::YesNo, Icon::Warning) == Answer::Yes;
   }
   if (options.quickClear) options.quickClear = quickClearAllowed(driveLetter);
   // A set of the same name on a disk is never written over without the user's word.
@@ -153,7 +155,7 @@ void BackupController::write(char driveLetter) {
     }
     view_.showJobSummary(summary);
   } else if (lastOutcome_->mediumOut) {
-    ui_.messageBox(kMediumOutText, "Backup", Buttons::Ok, Icon::None);
+    ui_.messageBox(tx(kMediumOutText), tx("Backup"), Buttons::Ok, Icon::None);
   }
 }
 
@@ -176,10 +178,9 @@ bool BackupController::takeIncrement(std::vector<std::string>& items,
       std::error_code ec;
       std::filesystem::remove_all(folder, ec);
     }
-    ui_.messageBox(
-        "Impossible de préparer l'enregistrement du backup incrémental dans le "
-        "répertoire temporaire.\nLe backup n'est pas fait.",
-        "Erreur !!!", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(tx("Impossible de préparer l'enregistrement du backup incrémental dans le "
+                      "répertoire temporaire.\nLe backup n'est pas fait."),
+                   tx("Erreur !!!"), Buttons::Ok, Icon::Warning);
     return false;
   }
   incrementFolder_ = folder;
@@ -210,12 +211,14 @@ void BackupController::tellCompressionEnd(const BackupOutcome& outcome) {
   if (!outcome.compressionEndedBy || outcome.rawAfterCompression == 0) return;
   const std::uint32_t n = outcome.rawAfterCompression;
   // The path on a line of its own: a box breaks a long one anywhere.
-  ui_.messageBox("La compression s'est arrêtée au fichier\n" + *outcome.compressionEndedBy +
-                     "\nqui ne se réduisait pas : " +
-                     (n > 1 ? "les " + std::to_string(n) + " fichiers suivants ont été stockés"
-                            : std::string("le fichier suivant a été stocké")) +
-                     " sans compression.",
-                 "Backup", Buttons::Ok, Icon::None);
+  ui_.messageBox(fillIn(n > 1 ? tx("La compression s'est arrêtée au fichier\n%1\nqui ne se "
+                                   "réduisait pas : les %2 fichiers suivants ont été stockés "
+                                   "sans compression.")
+                              : tx("La compression s'est arrêtée au fichier\n%1\nqui ne se "
+                                   "réduisait pas : le fichier suivant a été stocké sans "
+                                   "compression."),
+                        *outcome.compressionEndedBy, n),
+                 tx("Backup"), Buttons::Ok, Icon::None);
   ui_.setWaitCursor(true);
 }
 
@@ -225,10 +228,13 @@ bool BackupController::passOverUnreadable(std::vector<std::string>& leftOut, boo
     if (askNoMore) continue;
     const std::string name =
         std::string(DosPath::fileName(entry.path)) + " : " + unreadableCause(entry.error);
-    const std::string text = (entry.directory ? "Impossible de lire le répertoire:\n"
-                                              : "Impossible d'accèder au fichier:\n") +
-                             name + "\n\nVoulez-vous passer au fichier suivant ?";
-    const Answer answer = ui_.messageBox(text, "Erreur !!!", Buttons::YesAllNo, Icon::Warning);
+    const std::string text =
+        fillIn(entry.directory ? tx("Impossible de lire le répertoire:\n%1\n\nVoulez-vous passer "
+                                    "au fichier suivant ?")
+                               : tx("Impossible d'accèder au fichier:\n%1\n\nVoulez-vous passer "
+                                    "au fichier suivant ?"),
+               name);
+    const Answer answer = ui_.messageBox(text, tx("Erreur !!!"), Buttons::YesAllNo, Icon::Warning);
     ui_.setWaitCursor(true);
     if (answer == Answer::All) {
       askNoMore = true;
@@ -281,24 +287,25 @@ bool BackupController::quickClearAllowed(char driveLetter) {
     case ClearRefusal::None:
       return true;
     case ClearRefusal::IsSource:
-      reason = "est l'élément " + item + " de la sélection";
+      reason = fillIn(tx("est l'élément %1 de la sélection"), item);
       break;
     case ClearRefusal::HoldsSource:
-      reason = "contient l'élément " + item + " de la sélection";
+      reason = fillIn(tx("contient l'élément %1 de la sélection"), item);
       break;
     case ClearRefusal::InsideSource:
-      reason = "se trouve dans l'élément " + item + " de la sélection";
+      reason = fillIn(tx("se trouve dans l'élément %1 de la sélection"), item);
       break;
     case ClearRefusal::HomeDirectory:
-      reason = "est votre répertoire personnel ou le contient";
+      reason = tx("est votre répertoire personnel ou le contient");
       break;
     case ClearRefusal::FileSystemRoot:
-      reason = "est la racine du système";
+      reason = tx("est la racine du système");
       break;
   }
-  ui_.messageBox("Formater rap. refusé : le lecteur " + drive + " " + reason +
-                     ".\nLe backup sera écrit sans vider le disk.",
-                 "Attention", Buttons::Ok, Icon::Warning);
+  ui_.messageBox(fillIn(tx("Formater rap. refusé : le lecteur %1 %2.\nLe backup sera écrit sans "
+                           "vider le disk."),
+                        drive, reason),
+                 tx("Attention"), Buttons::Ok, Icon::Warning);
   return false;
 }
 

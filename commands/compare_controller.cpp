@@ -3,14 +3,15 @@
 #include "engine/increment_record.h"
 #include "engine/set_comparison.h"
 #include "platform/dos_path.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
 std::vector<std::string> CompareController::Compare() {
   const OpenedSet* set = restoreMode_.Restorer();
   if (set == nullptr) {
-    ui_.messageBox("Comparer demande un backup ouvert : passez d'abord en mode restore.",
-                   "Attention", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(tx("Comparer demande un backup ouvert : passez d'abord en mode restore."),
+                   tx("Attention"), Buttons::Ok, Icon::Warning);
     return {};
   }
   folder_ = browsing_.CurrentPath();
@@ -18,8 +19,8 @@ std::vector<std::string> CompareController::Compare() {
   if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
   const auto host = DosPath::toHost(dos);
   if (!host) {
-    ui_.messageBox("Le répertoire " + folder_ + " est introuvable.", "Erreur", Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox(fillIn(tx("Le répertoire %1 est introuvable."), folder_), tx("Erreur"),
+                   Buttons::Ok, Icon::Warning);
     return {};
   }
   bool incremental = false;

@@ -11,6 +11,7 @@
 #include "platform/dos_path.h"
 #include "platform/pinned_entry.h"
 #include "platform/pinned_folder.h"
+#include "platform/ui_text.h"
 #include "selection/selection_item.h"
 
 namespace pavek {
@@ -53,19 +54,19 @@ std::string withSlash(const std::string& folder) {
   return folder.size() > 0 && folder.back() == '\\' ? folder : folder + "\\";
 }
 
-const char* reasonText(FolderResult result) {
+std::string reasonText(FolderResult result) {
   switch (result) {
     case FolderResult::Exists:
-      return "un élément de ce nom existe déjà";
+      return tx("un élément de ce nom existe déjà");
     case FolderResult::Missing:
-      return "introuvable";
+      return tx("introuvable");
     case FolderResult::CrossDevice:
-      return "autre système de fichiers";
+      return tx("autre système de fichiers");
     case FolderResult::Done:
     case FolderResult::Failed:
       break;
   }
-  return "refusé par le système (droits, place)";
+  return tx("refusé par le système (droits, place)");
 }
 
 }  // namespace
@@ -77,8 +78,8 @@ std::vector<std::string> FileCommandsController::chosenItems(const char* questio
   }
   bool selectedOnly = false;
   if (!rows.empty() && rows.size() < selection_.size()) {
-    selectedOnly =
-        ui_.messageBox(question, "Confirmation", Buttons::YesNo, Icon::Question) == Answer::Yes;
+    selectedOnly = ui_.messageBox(tx(question), tx("Confirmation"), Buttons::YesNo,
+                                  Icon::Question) == Answer::Yes;
   }
   std::vector<std::string> texts;
   if (selectedOnly) {
@@ -91,54 +92,57 @@ std::vector<std::string> FileCommandsController::chosenItems(const char* questio
 
 void FileCommandsController::transfer(bool move) {
   if (!listCommandsEnabled()) return;
-  const char* title = move ? "Déplace fichier(s)." : "Copie fichier(s).";
+  const std::string title = move ? tx("Déplace fichier(s).") : tx("Copie fichier(s).");
   const std::vector<std::string> texts =
       chosenItems(move ? "Voulez-vous déplacer uniquement les fichiers sélectionnés dans la liste ?"
                        : "Voulez-vous copier uniquement les fichiers sélectionnés dans la liste ?");
   const std::optional<std::string> typed =
-      ui_.inputBox(title, "Répertoire de destination :", browsing_.CurrentPath(), 79, false);
+      ui_.inputBox(title, tx("Répertoire de destination :"), browsing_.CurrentPath(), 79, false);
   if (!typed || typed->empty()) return;
   const std::optional<PinnedFolder> target = PinnedFolder::open(*typed);
   if (!target) {
-    ui_.messageBox("Le répertoire " + *typed + " n'existe pas ou ne peut être ouvert.", "Erreur",
-                   Buttons::Ok, Icon::Warning);
+    ui_.messageBox(fillIn(tx("Le répertoire %1 n'existe pas ou ne peut être ouvert."), *typed),
+                   tx("Erreur"), Buttons::Ok, Icon::Warning);
     return;
   }
-  const char* failure = move ? "Erreur de déplacement." : "Erreur de copie.";
+  const std::string failure = move ? tx("Erreur de déplacement.") : tx("Erreur de copie.");
   std::vector<std::string> moved;
   for (const std::string& text : texts) {
     const std::optional<ItemPlace> place = placeOf(text);
     std::optional<PinnedFolder> from = place ? PinnedFolder::open(place->folder) : std::nullopt;
     if (!place || !from) {
-      ui_.messageBox(std::string(failure) + "\n" + text + " : introuvable", "ERREUR", Buttons::Ok,
-                     Icon::Warning);
+      ui_.messageBox(failure + "\n" + fillIn(tx("%1 : introuvable"), text), tx("ERREUR"),
+                     Buttons::Ok, Icon::Warning);
       continue;
     }
     const std::string name = from->storedName(place->name);
     if (from->sameAs(*target)) continue;  // already there
     if (!move && place->directory) {
-      ui_.messageBox(std::string(failure) + "\n" + text +
-                         " : un répertoire n'est pas copié (déplacez-le, ou copiez ses fichiers).",
-                     "ERREUR", Buttons::Ok, Icon::Warning);
+      ui_.messageBox(failure + "\n" +
+                         fillIn(tx("%1 : un répertoire n'est pas copié (déplacez-le, ou copiez "
+                                   "ses fichiers)."),
+                                text),
+                     tx("ERREUR"), Buttons::Ok, Icon::Warning);
       continue;
     }
     if (target->exists(name)) {
       const std::optional<EntryFacts> there = target->facts(name);
       if (there && there->kind == EntryFacts::Kind::Directory) {
-        ui_.messageBox(std::string(failure) + "\n" + text + " : le répertoire " +
-                           withSlash(*typed) + name + " existe déjà.",
-                       "ERREUR", Buttons::Ok, Icon::Warning);
+        ui_.messageBox(
+            failure + "\n" +
+                fillIn(tx("%1 : le répertoire %2 existe déjà."), text, withSlash(*typed) + name),
+            tx("ERREUR"), Buttons::Ok, Icon::Warning);
         continue;
       }
-      if (ui_.messageBox("Le fichier " + withSlash(*typed) + name +
-                             " existe déjà.\nVoulez-vous le remplacer ?",
-                         "Confirmation", Buttons::YesNo, Icon::Question) != Answer::Yes) {
+      if (ui_.messageBox(fillIn(tx("Le fichier %1 existe déjà.\nVoulez-vous le remplacer ?"),
+                                withSlash(*typed) + name),
+                         tx("Confirmation"), Buttons::YesNo, Icon::Question) != Answer::Yes) {
         continue;
       }
       if (!target->removeFile(name)) {
         ui_.messageBox(
-            std::string(failure) + "\n" + text + " : " + reasonText(FolderResult::Failed), "ERREUR",
-            Buttons::Ok, Icon::Warning);
+            failure + "\n" + fillIn(tx("%1 : %2"), text, reasonText(FolderResult::Failed)),
+            tx("ERREUR"), Buttons::Ok, Icon::Warning);
         continue;
       }
     }
@@ -150,7 +154,7 @@ void FileCommandsController::transfer(bool move) {
       if (result == FolderResult::Done && !from->removeFile(name)) result = FolderResult::Failed;
     }
     if (result != FolderResult::Done) {
-      ui_.messageBox(std::string(failure) + "\n" + text + " : " + reasonText(result), "ERREUR",
+      ui_.messageBox(failure + "\n" + fillIn(tx("%1 : %2"), text, reasonText(result)), tx("ERREUR"),
                      Buttons::Ok, Icon::Warning);
       continue;
     }
@@ -174,31 +178,31 @@ void FileCommandsController::RenameFiles() {
   std::vector<std::size_t> rows = view_.selectedRows();
   if (rows.empty() && selection_.size() == 1) rows.push_back(0);
   if (rows.size() != 1 || rows.front() >= selection_.size()) {
-    ui_.messageBox("Choisissez dans la liste le seul élément à renommer.", "Attention", Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox(tx("Choisissez dans la liste le seul élément à renommer."), tx("Attention"),
+                   Buttons::Ok, Icon::Warning);
     return;
   }
   const std::string text = selection_.item(rows.front()).text;
   const std::optional<ItemPlace> place = placeOf(text);
   std::optional<PinnedFolder> folder = place ? PinnedFolder::open(place->folder) : std::nullopt;
   if (!place || !folder || !folder->exists(folder->storedName(place->name))) {
-    ui_.messageBox("Impossible de renommer " + text + " : introuvable.", "ERREUR", Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox(fillIn(tx("Impossible de renommer %1 : introuvable."), text), tx("ERREUR"),
+                   Buttons::Ok, Icon::Warning);
     return;
   }
   const std::string name = folder->storedName(place->name);
-  const std::optional<std::string> typed =
-      ui_.inputBox("Renommer fichier(s)", "Nouveau nom de " + name + " :", name, 79, false);
+  const std::optional<std::string> typed = ui_.inputBox(
+      tx("Renommer fichier(s)"), fillIn(tx("Nouveau nom de %1 :"), name), name, 79, false);
   if (!typed || *typed == name) return;
   if (!acceptableName(*typed)) {
-    ui_.messageBox("Le nom \"" + *typed + "\" ne peut nommer un fichier.", "Erreur", Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox(fillIn(tx("Le nom \"%1\" ne peut nommer un fichier."), *typed), tx("Erreur"),
+                   Buttons::Ok, Icon::Warning);
     return;
   }
   const FolderResult result = folder->moveTo(name, *folder, *typed);
   if (result != FolderResult::Done) {
-    ui_.messageBox("Impossible de renommer " + text + " : " + reasonText(result) + ".", "ERREUR",
-                   Buttons::Ok, Icon::Warning);
+    ui_.messageBox(fillIn(tx("Impossible de renommer %1 : %2."), text, reasonText(result)),
+                   tx("ERREUR"), Buttons::Ok, Icon::Warning);
     return;
   }
   selection_.TakeOut(text);
@@ -209,20 +213,21 @@ void FileCommandsController::RenameFiles() {
 void FileCommandsController::NewDirectory() {
   const std::string& current = browsing_.CurrentPath();
   if (current.empty()) return;
-  const std::optional<std::string> typed = ui_.inputBox(
-      "Nouveau répertoire.", "Nom du répertoire à créer dans " + current + " :", "", 79, false);
+  const std::optional<std::string> typed =
+      ui_.inputBox(tx("Nouveau répertoire."),
+                   fillIn(tx("Nom du répertoire à créer dans %1 :"), current), "", 79, false);
   if (!typed || typed->empty()) return;
   if (!acceptableName(*typed)) {
-    ui_.messageBox("Le nom \"" + *typed + "\" ne peut nommer un répertoire.", "Erreur", Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox(fillIn(tx("Le nom \"%1\" ne peut nommer un répertoire."), *typed), tx("Erreur"),
+                   Buttons::Ok, Icon::Warning);
     return;
   }
   const std::optional<PinnedFolder> folder = PinnedFolder::open(current);
   const FolderResult result = folder ? folder->makeDirectory(*typed) : FolderResult::Missing;
   if (result != FolderResult::Done) {
-    ui_.messageBox("Impossible de créer le répertoire " + withSlash(current) + *typed + " : " +
-                       reasonText(result) + ".",
-                   "ERREUR", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(fillIn(tx("Impossible de créer le répertoire %1 : %2."),
+                          withSlash(current) + *typed, reasonText(result)),
+                   tx("ERREUR"), Buttons::Ok, Icon::Warning);
     return;
   }
   browsing_.RefreshFiles();
@@ -254,7 +259,7 @@ void FileCommandsController::ShowAttributes() {
         folder ? folder->facts(folder->storedName(place->name)) : std::nullopt;
     shown += facts ? attributeText(text, *facts) : text + "\n  introuvable";
   }
-  ui_.messageBox(shown, "Voir attributs.", Buttons::Ok, Icon::None);
+  ui_.messageBox(shown, tx("Voir attributs."), Buttons::Ok, Icon::None);
 }
 
 void FileCommandsController::EraseFiles() {
@@ -267,15 +272,17 @@ void FileCommandsController::EraseFiles() {
   bool selectedOnly = false;
   if (!rows.empty() && rows.size() < selection_.size()) {
     selectedOnly =
-        ui_.messageBox("Voulez-vous effacer uniquement les fichiers sélectionnés dans la liste ?",
-                       "Confirmation", Buttons::YesNo, Icon::Question) == Answer::Yes;
+        ui_.messageBox(
+            tx("Voulez-vous effacer uniquement les fichiers sélectionnés dans la liste ?"),
+            tx("Confirmation"), Buttons::YesNo, Icon::Question) == Answer::Yes;
   } else if (rows.empty() && askBeforeErasingAll_) {
     // Nothing chosen: everything the list names goes from the disk, so ask once.
     const std::size_t n = selection_.size();
     const std::string question =
-        n == 1 ? std::string("Voulez-vous effacer du disk l'élément de la liste ?")
-               : "Voulez-vous effacer du disk les " + std::to_string(n) + " éléments de la liste ?";
-    if (ui_.messageBox(question, "Confirmation", Buttons::YesNo, Icon::Question) != Answer::Yes) {
+        n == 1 ? tx("Voulez-vous effacer du disk l'élément de la liste ?")
+               : fillIn(tx("Voulez-vous effacer du disk les %1 éléments de la liste ?"), n);
+    if (ui_.messageBox(question, tx("Confirmation"), Buttons::YesNo, Icon::Question) !=
+        Answer::Yes) {
       return;
     }
   }
@@ -290,7 +297,7 @@ void FileCommandsController::EraseFiles() {
     } catch (const std::bad_alloc&) {
       waitCursor_ = false;
       ui_.setWaitCursor(false);
-      ui_.messageBox("Pas assez de mémoire", "Erreur", Buttons::Ok, Icon::None);
+      ui_.messageBox(tx("Pas assez de mémoire"), tx("Erreur"), Buttons::Ok, Icon::None);
       return;
     }
     // The items stay in the list.
@@ -339,22 +346,22 @@ void FileCommandsController::EraseItem(std::string_view text) {
 void FileCommandsController::EraseError() {
   // The box keeps the arrow pointer; the hourglass comes back for the items left.
   if (waitCursor_) ui_.setWaitCursor(false);
-  ui_.messageBox("Erreur d'effacement.", "ERREUR", Buttons::Ok, Icon::Warning);
+  ui_.messageBox(tx("Erreur d'effacement."), tx("ERREUR"), Buttons::Ok, Icon::Warning);
   if (waitCursor_) ui_.setWaitCursor(true);
 }
 
 void FileCommandsController::EnterArchiveName() {
   const std::optional<std::string> typed =
-      ui_.inputBox("Entrez le nom de votre archive.", "8 caractères maximum.", archiveName_.text(),
-                   static_cast<int>(ArchiveName::kMaxLength), false);
+      ui_.inputBox(tx("Entrez le nom de votre archive."), tx("8 caractères maximum."),
+                   archiveName_.text(), static_cast<int>(ArchiveName::kMaxLength), false);
   if (!typed) return;  // Cancel or Esc
   // Read as typed, an empty name would write hidden volumes ".001", and a "\" would make the
   // writer ask for a disk it can never create the volume on.
   const ArchiveNameFault fault = checkArchiveName(*typed);
   if (fault != ArchiveNameFault::None) {
-    ui_.messageBox(std::string(archiveNameFaultText(fault)) + "\nLe nom reste \"" +
-                       archiveName_.text() + "\".",
-                   "Erreur", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(
+        archiveNameFaultText(fault) + fillIn(tx("\nLe nom reste \"%1\"."), archiveName_.text()),
+        tx("Erreur"), Buttons::Ok, Icon::Warning);
     return;
   }
   archiveName_.set(*typed);

@@ -5,6 +5,7 @@
 #include "commands/busy_scope.h"
 #include "engine/opened_set.h"
 #include "platform/drive_table.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -37,19 +38,19 @@ bool IncrementController::chooseReference(char driveLetter) {
       if (!follows && base_->lastRecord) {
         // Alone, an incremental set knows only what changed before it: the rest would all
         // be stored again.
-        ui_.messageBox("Ce backup est incrémental : il suit le backup " +
-                           base_->lastRecord->referenceName + " (identifiant " +
-                           hex4(base_->lastRecord->referenceIdentifier) +
-                           ").\nPour ne sauver que ce qui a changé depuis le début de la chaîne, "
-                           "choisissez d'abord ce backup-là, puis celui-ci.",
-                       "Depuis un backup", Buttons::Ok, Icon::Warning);
+        ui_.messageBox(
+            fillIn(tx("Ce backup est incrémental : il suit le backup %1 (identifiant "
+                      "%2).\nPour ne sauver que ce qui a changé depuis le début de la "
+                      "chaîne, choisissez d'abord ce backup-là, puis celui-ci."),
+                   base_->lastRecord->referenceName, hex4(base_->lastRecord->referenceIdentifier)),
+            tx("Depuis un backup"), Buttons::Ok, Icon::Warning);
         ui_.setWaitCursor(true);
       }
     }
   }
   // The disk of the reference is handed back: the backup asks for its own.
   if (opened && DriveTable::handBack(driveLetter)) {
-    ui_.messageBox(kMediumOutText, "Depuis un backup", Buttons::Ok, Icon::None);
+    ui_.messageBox(tx(kMediumOutText), tx("Depuis un backup"), Buttons::Ok, Icon::None);
   }
   ui_.setWaitCursor(false);
   return opened;
@@ -57,8 +58,8 @@ bool IncrementController::chooseReference(char driveLetter) {
 
 std::string IncrementController::statusText() const {
   if (!base_) return {};
-  std::string text = "Incrémental depuis " + base_->name + " (" + hex4(base_->identifier) + ")";
-  if (base_->sets > 1) text += ", chaîne de " + std::to_string(base_->sets) + " backups";
+  std::string text = fillIn(tx("Incrémental depuis %1 (%2)"), base_->name, hex4(base_->identifier));
+  if (base_->sets > 1) text += fillIn(tx(", chaîne de %1 backups"), base_->sets);
   return text;
 }
 

@@ -3,24 +3,27 @@
 #include <cstdio>
 
 #include "engine/backup_run.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
 namespace {
 
-// One decimal with a comma, as French writes it.
+// One decimal with a comma, as French writes it (a point in English).
 std::string withComma(double value, int decimals) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
   std::string out = buffer;
+  if (textLanguage() == UiLanguage::English) return out;
   for (char& c : out) {
     if (c == '.') c = ',';
   }
   return out;
 }
 
-std::string plural(std::uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n > 1 ? many : one);
+// "%1 fichier" or "%1 fichiers" filled with n, in the interface language.
+std::string plural(std::uint64_t n, std::string_view one, std::string_view many) {
+  return fillIn(txn(static_cast<std::int64_t>(n), one, many), n);
 }
 
 }  // namespace
@@ -28,10 +31,12 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
 std::string readableSize(std::uint64_t bytes) {
   constexpr double kKilo = 1024.0;
   const double value = static_cast<double>(bytes);
-  if (bytes < 1024) return std::to_string(bytes) + " octets";
-  if (value < kKilo * kKilo) return withComma(value / kKilo, 0) + " Ko";
-  if (value < kKilo * kKilo * kKilo) return withComma(value / (kKilo * kKilo), 1) + " Mo";
-  return withComma(value / (kKilo * kKilo * kKilo), 2) + " Go";
+  if (bytes < 1024) return fillIn(tx("%1 octets"), bytes);
+  if (value < kKilo * kKilo) return fillIn(tx("%1 Ko"), withComma(value / kKilo, 0));
+  if (value < kKilo * kKilo * kKilo) {
+    return fillIn(tx("%1 Mo"), withComma(value / (kKilo * kKilo), 1));
+  }
+  return fillIn(tx("%1 Go"), withComma(value / (kKilo * kKilo * kKilo), 2));
 }
 
 std::string readableDuration(std::int64_t seconds) {
@@ -77,63 +82,74 @@ JobSummary JobSummary::ofBackup(const BackupOutcome& outcome, std::int64_t secon
 }
 
 std::string JobSummary::title() const {
-  if (kind == Kind::Backup) return stopped ? "Backup interrompu" : "Backup terminé";
-  return stopped ? "Restauration interrompue" : "Restauration terminée";
+  if (kind == Kind::Backup) return stopped ? tx("Backup interrompu") : tx("Backup terminé");
+  return stopped ? tx("Restauration interrompue") : tx("Restauration terminée");
 }
 
 std::string JobSummary::text() const {
   std::string out = title() + ".\n\n";
   if (kind == Kind::Backup) {
-    out += "Fichiers écrits : " + std::to_string(files) + " (" + readableSize(bytes) + ")\n";
-    out += "Disks utilisés : " + std::to_string(disks) + "\n";
+    out += fillIn(tx("Fichiers écrits : %1 (%2)\n"), files, readableSize(bytes));
+    out += fillIn(tx("Disks utilisés : %1\n"), disks);
     if (!reference.empty()) {
-      out += "Backup incrémental depuis " + reference + "\n";
-      out += "Inchangés, non écrits : " + std::to_string(unchanged) + "\n";
-      out += "Supprimés depuis : " + std::to_string(deleted) + "\n";
+      out += fillIn(tx("Backup incrémental depuis %1\n"), reference);
+      out += fillIn(tx("Inchangés, non écrits : %1\n"), unchanged);
+      out += fillIn(tx("Supprimés depuis : %1\n"), deleted);
     }
   } else {
-    out += "Fichiers restaurés : " + std::to_string(files) + " (" + readableSize(bytes) + ")\n";
-    out += "Endommagés ou non restaurés : " + std::to_string(damaged) + "\n";
-    out += "Remplacés (même nom) : " + std::to_string(replaced) + "\n";
+    out += fillIn(tx("Fichiers restaurés : %1 (%2)\n"), files, readableSize(bytes));
+    out += fillIn(tx("Endommagés ou non restaurés : %1\n"), damaged);
+    out += fillIn(tx("Remplacés (même nom) : %1\n"), replaced);
     if (replaced > 0 && !replacedNames.empty()) out += "  " + replacedNames + "\n";
+    if (!reference.empty()) {
+      out += fillIn(tx("Backup incrémental : il suit le backup %1, à restaurer avant lui.\n"),
+                    reference);
+      if (deleted > 0) {
+        out += fillIn(tx("Supprimés depuis, laissés ici : %1 (pavek-cli restore "
+                         "--apply-deletions les supprime)\n"),
+                      deleted);
+      }
+    }
   }
-  out += "Durée : " + readableDuration(seconds) + "\n";
+  out += fillIn(tx("Durée : %1\n"), readableDuration(seconds));
   if (!leftOut.empty()) {
-    out += "\nFichiers laissés de côté : " + std::to_string(leftOut.size()) + "\n";
+    out += fillIn(tx("\nFichiers laissés de côté : %1\n"), leftOut.size());
     const std::size_t shown = leftOut.size() > kListedLeftOut + 1 ? kListedLeftOut : leftOut.size();
     for (std::size_t i = 0; i < shown; ++i) {
-      out += "  " + leftOut[i].path + " : " +
-             (leftOut[i].cause.empty() ? std::string("illisible") : leftOut[i].cause) + "\n";
+      out += fillIn(tx("  %1 : %2\n"), leftOut[i].path,
+                    leftOut[i].cause.empty() ? tx("illisible") : leftOut[i].cause);
     }
     if (shown < leftOut.size()) {
-      out += "  ... et " + std::to_string(leftOut.size() - shown) + " autres.\n";
+      out += fillIn(tx("  ... et %1 autres.\n"), leftOut.size() - shown);
     }
   }
-  if (diskReleased) out += "\nVous pouvez retirer le disk.\n";
+  if (diskReleased) out += "\n" + tx("Vous pouvez retirer le disk.") + "\n";
   if (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
 
 std::string JobSummary::line() const {
-  std::string out = title() + " : ";
+  std::string out;
   if (kind == Kind::Backup) {
-    out += plural(files, "fichier écrit", "fichiers écrits") + " (" + readableSize(bytes) +
-           ") sur " + plural(static_cast<std::uint64_t>(disks), "disk", "disks");
+    out = fillIn(tx("%1 : %2 (%3) sur %4"), title(),
+                 plural(files, "%1 fichier écrit", "%1 fichiers écrits"), readableSize(bytes),
+                 plural(static_cast<std::uint64_t>(disks), "%1 disk", "%1 disks"));
     if (!reference.empty()) {
-      out += ", " + plural(unchanged, "inchangé", "inchangés") + ", " +
-             plural(deleted, "supprimé", "supprimés") + " depuis " + reference;
+      out += fillIn(tx(", %1, %2 depuis %3"), plural(unchanged, "%1 inchangé", "%1 inchangés"),
+                    plural(deleted, "%1 supprimé", "%1 supprimés"), reference);
     }
   } else {
-    out +=
-        plural(files, "fichier restauré", "fichiers restaurés") + " (" + readableSize(bytes) + ")";
-    if (damaged > 0) out += ", " + plural(damaged, "endommagé", "endommagés");
-    if (replaced > 0) out += ", " + plural(replaced, "remplacé", "remplacés");
+    out =
+        fillIn(tx("%1 : %2 (%3)"), title(),
+               plural(files, "%1 fichier restauré", "%1 fichiers restaurés"), readableSize(bytes));
+    if (damaged > 0) out += ", " + plural(damaged, "%1 endommagé", "%1 endommagés");
+    if (replaced > 0) out += ", " + plural(replaced, "%1 remplacé", "%1 remplacés");
   }
   if (!leftOut.empty()) {
-    out += ", " + plural(leftOut.size(), "laissé de côté", "laissés de côté");
+    out += ", " + plural(leftOut.size(), "%1 laissé de côté", "%1 laissés de côté");
   }
-  out += " en " + readableDuration(seconds) + ".";
-  if (diskReleased) out += " Vous pouvez retirer le disk.";
+  out += fillIn(tx(" en %1."), readableDuration(seconds));
+  if (diskReleased) out += " " + tx("Vous pouvez retirer le disk.");
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/set_journal.h"
 #include "engine/set_recovery.h"
 #include "platform/file_services.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -13,14 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string files(std::uint32_t n) {
-  return std::to_string(n) + (n > 1 ? " fichiers" : " fichier");
-}
-
 }  // namespace
 
 void RecoveryController::OfferRecovery() {
   for (const std::string& path : SetJournal::list()) {
+    // Held by a backup still writing it (or another recovery): not this one's to offer.
+    const UniqueFd held = SetJournal::hold(path);
+    if (!held) continue;
     const auto set = SetJournal::read(path);
     if (!set) continue;
     // A backup that wrote no file whole leaves nothing to save: its work file goes unasked.
@@ -33,16 +33,21 @@ void RecoveryController::OfferRecovery() {
 }
 
 void RecoveryController::offer(const UnfinishedSet& set) {
-  const std::string question = "Le backup " + set.archiveName + " n'a pas été terminé (" +
-                               files(static_cast<std::uint32_t>(set.entries.size())) +
-                               (set.entries.size() > 1 ? " écrits" : " écrit") +
-                               " en entier). Voulez-vous le terminer maintenant ?";
-  if (ui_.messageBox(question, "Question ...", Buttons::YesNo, Icon::Question) != Answer::Yes) {
+  const auto written = static_cast<std::int64_t>(set.entries.size());
+  const std::string question =
+      fillIn(txn(written,
+                 "Le backup %1 n'a pas été terminé (%2 fichier écrit en entier). Voulez-vous le "
+                 "terminer maintenant ?",
+                 "Le backup %1 n'a pas été terminé (%2 fichiers écrits en entier). Voulez-vous le "
+                 "terminer maintenant ?"),
+             set.archiveName, written);
+  if (ui_.messageBox(question, tx("Question ..."), Buttons::YesNo, Icon::Question) != Answer::Yes) {
     // Else it is asked again at every start.
     const Answer forget = ui_.messageBox(
-        "Voulez-vous oublier le backup " + set.archiveName +
-            " ? Il ne sera plus proposé, et ses fichiers ne pourront plus être sauvés.",
-        "Question ...", Buttons::YesNo, Icon::Question);
+        fillIn(tx("Voulez-vous oublier le backup %1 ? Il ne sera plus proposé, et ses fichiers "
+                  "ne pourront plus être sauvés."),
+               set.archiveName),
+        tx("Question ..."), Buttons::YesNo, Icon::Question);
     if (forget == Answer::Yes) deleteFile(set.workFile);
     return;
   }
@@ -52,9 +57,10 @@ void RecoveryController::offer(const UnfinishedSet& set) {
   if (folder.empty() || !fs::is_directory(folder, ec)) {
     // Its disks are gone: the user may forget it rather than be asked at every start.
     const Answer forget = ui_.messageBox(
-        "Le disk du dernier volume (" + folder.string() +
-            ") n'est plus là : le backup ne peut pas être terminé. Voulez-vous l'oublier ?",
-        "Question ...", Buttons::YesNo, Icon::Question);
+        fillIn(tx("Le disk du dernier volume (%1) n'est plus là : le backup ne peut pas être "
+                  "terminé. Voulez-vous l'oublier ?"),
+               folder.string()),
+        tx("Question ..."), Buttons::YesNo, Icon::Question);
     if (forget == Answer::Yes) deleteFile(set.workFile);
     return;
   }
@@ -76,44 +82,54 @@ void RecoveryController::tell(const Recovery& r, const std::string& archiveName)
   switch (r.result) {
     case RecoveryResult::Recovered: {
       std::string text =
-          files(r.saved) + (r.saved > 1 ? " sauvés" : " sauvé") + " dans " + r.lastVolume + ".";
-      if (r.cutOff) text += " Le fichier " + *r.cutOff + " a été coupé, il n'est pas sauvé.";
-      ui_.messageBox(text, "Backup", Buttons::Ok, Icon::None);
+          fillIn(txn(r.saved, "%1 fichier sauvé dans %2.", "%1 fichiers sauvés dans %2."), r.saved,
+                 r.lastVolume);
+      if (r.cutOff) {
+        text += fillIn(tx(" Le fichier %1 a été coupé, il n'est pas sauvé."), *r.cutOff);
+      }
+      ui_.messageBox(text, tx("Backup"), Buttons::Ok, Icon::None);
       break;
     }
     case RecoveryResult::Partial:
-      ui_.messageBox(files(r.saved) + (r.saved > 1 ? " sauvés" : " sauvé") + " dans " +
-                         r.lastVolume + ", mais " + files(r.dropped) +
-                         (r.dropped > 1 ? " manquent" : " manque") +
-                         " sur les disks. Le backup pourra être terminé à nouveau avec les "
-                         "disks manquants.",
-                     "Erreur", Buttons::Ok, Icon::Warning);
+      ui_.messageBox(
+          fillIn(
+              txn(r.saved, "%1 fichier sauvé dans %2, mais ", "%1 fichiers sauvés dans %2, mais "),
+              r.saved, r.lastVolume) +
+              fillIn(txn(r.dropped,
+                         "%1 fichier manque sur les disks. Le backup pourra être terminé à "
+                         "nouveau avec les disks manquants.",
+                         "%1 fichiers manquent sur les disks. Le backup pourra être terminé à "
+                         "nouveau avec les disks manquants."),
+                     r.dropped),
+          tx("Erreur"), Buttons::Ok, Icon::Warning);
       break;
     case RecoveryResult::NothingSaved:
-      ui_.messageBox("Aucun fichier du backup " + archiveName +
-                         " n'est entier sur les disks : rien n'est écrit.",
-                     "Erreur", Buttons::Ok, Icon::Warning);
+      ui_.messageBox(
+          fillIn(tx("Aucun fichier du backup %1 n'est entier sur les disks : rien n'est écrit."),
+                 archiveName),
+          tx("Erreur"), Buttons::Ok, Icon::Warning);
       break;
     case RecoveryResult::Finished:
-      ui_.messageBox("Le backup " + archiveName + " est déjà terminé : " + r.lastVolume +
-                         " est son dernier volume.",
-                     "Backup", Buttons::Ok, Icon::None);
+      ui_.messageBox(fillIn(tx("Le backup %1 est déjà terminé : %2 est son dernier volume."),
+                            archiveName, r.lastVolume),
+                     tx("Backup"), Buttons::Ok, Icon::None);
       break;
     case RecoveryResult::CodeRefused:
-      ui_.messageBox("Code invalide ... ", "Requete", Buttons::Ok, Icon::None);
+      ui_.messageBox(tx("Code invalide ... "), tx("Requete"), Buttons::Ok, Icon::None);
       break;
     case RecoveryResult::VolumeLimit:
-      ui_.messageBox("Le backup ne peut pas dépasser 999 disks.", "Erreur", Buttons::Ok,
+      ui_.messageBox(tx("Le backup ne peut pas dépasser 999 disks."), tx("Erreur"), Buttons::Ok,
                      Icon::Warning);
       break;
     case RecoveryResult::TargetExists:
-      ui_.messageBox(r.lastVolume + " existe déjà : le backup n'est pas terminé.", "Erreur",
-                     Buttons::Ok, Icon::Warning);
+      ui_.messageBox(fillIn(tx("%1 existe déjà : le backup n'est pas terminé."), r.lastVolume),
+                     tx("Erreur"), Buttons::Ok, Icon::Warning);
       break;
     case RecoveryResult::NoVolume:
     case RecoveryResult::WriteFailed:
-      ui_.messageBox("Impossible d'écrire " + r.lastVolume + " : le backup n'est pas terminé.",
-                     "Erreur", Buttons::Ok, Icon::Warning);
+      ui_.messageBox(
+          fillIn(tx("Impossible d'écrire %1 : le backup n'est pas terminé."), r.lastVolume),
+          tx("Erreur"), Buttons::Ok, Icon::Warning);
       break;
   }
 }

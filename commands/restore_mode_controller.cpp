@@ -1,11 +1,16 @@
 #include "commands/restore_mode_controller.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "commands/busy_scope.h"
 #include "engine/extraction_order.h"
+#include "engine/increment_base.h"
+#include "platform/dos_path.h"
 #include "platform/drive_table.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -49,9 +54,9 @@ void RestoreModeController::Restore() {
 
 void RestoreModeController::enterRestoreMode() {
   if (!selection_.empty() &&
-      ui_.messageBox("Le passage en mode restore annule la sélection courante,voulez vous "
-                     "vontinuer ?",
-                     "Attention", Buttons::YesNo, Icon::Stop) != Answer::Yes) {
+      ui_.messageBox(tx("Le passage en mode restore annule la sélection courante,voulez vous "
+                        "vontinuer ?"),
+                     tx("Attention"), Buttons::YesNo, Icon::Stop) != Answer::Yes) {
     return;
   }
   setMode(DialogMode::Restore);
@@ -113,7 +118,9 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
     const CatalogueEntry& entry = restorer_->entries()[g];
     const ExtractResult result = restorer_->extract(entry, destination, treeRestore_);
     const bool directory = (entry.status.st_mode & FileStatus::kDirectory) != 0;
-    if (result == ExtractResult::Done && !directory) {
+    if (result == ExtractResult::Done && entry.name == IncrementRecord::kName) {
+      takeIncrementRecord(destination, summary);
+    } else if (result == ExtractResult::Done && !directory) {
       ++summary.files;
       summary.bytes += static_cast<std::uint32_t>(entry.status.st_size);
     } else if (result == ExtractResult::NotCreatable) {
@@ -131,12 +138,27 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
   return summary;
 }
 
+void RestoreModeController::takeIncrementRecord(const std::string& destination,
+                                                JobSummary& summary) {
+  const auto host = DosPath::toHost(destination + std::string(IncrementRecord::kName));
+  if (!host) return;
+  const auto record = IncrementBase::recordAt(*host);
+  if (!record) return;  // a file of that name that is no record stays as restored
+  char identifier[8];
+  std::snprintf(identifier, sizeof identifier, "%04x", record->referenceIdentifier);
+  summary.reference = fillIn(tx("%1 (identifiant %2)"), record->referenceName, identifier);
+  summary.deleted = record->deleted.size();
+  // The record is bookkeeping of the set, not a file of the tree.
+  std::error_code ec;
+  std::filesystem::remove(*host, ec);
+}
+
 void RestoreModeController::restoreEntries() {
   std::string destination = browsing_.CurrentPath();
   if (destination.empty()) {
     // Without a directory chosen the entries would land wherever the program was started.
-    ui_.messageBox("Choisissez d'abord le répertoire où restaurer.", "Attention", Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox(tx("Choisissez d'abord le répertoire où restaurer."), tx("Attention"),
+                   Buttons::Ok, Icon::Warning);
     return;
   }
   if (destination.back() != '\\') destination += '\\';
@@ -144,8 +166,8 @@ void RestoreModeController::restoreEntries() {
   const std::size_t count = catalogue().size();
   const std::size_t n = selection_.selectedCount();
   const bool onlySelected =
-      ui_.messageBox("Voulez restaurer uniquement les fichiers sélectionnés ?", "Question ...",
-                     Buttons::YesNo, Icon::None) == Answer::Yes;
+      ui_.messageBox(tx("Voulez restaurer uniquement les fichiers sélectionnés ?"),
+                     tx("Question ..."), Buttons::YesNo, Icon::None) == Answer::Yes;
 
   if (onlySelected && n > 0 && n != count) {
     if (restorer_) {
@@ -175,7 +197,8 @@ void RestoreModeController::restoreEntries() {
 }
 
 void RestoreModeController::LeaveRestoreMode() {
-  ui_.messageBox("Vous abandonner donc le mode restore ...", "Attention", Buttons::Ok, Icon::None);
+  ui_.messageBox(tx("Vous abandonner donc le mode restore ..."), tx("Attention"), Buttons::Ok,
+                 Icon::None);
   setMode(DialogMode::Selection);
   ReleaseRestoreData();
   tellMediumOut();
@@ -189,7 +212,7 @@ void RestoreModeController::LeaveRestoreModeForBackup() {
 }
 
 void RestoreModeController::tellMediumOut() {
-  if (mediumOut_) ui_.messageBox(kMediumOutText, "Restore", Buttons::Ok, Icon::None);
+  if (mediumOut_) ui_.messageBox(tx(kMediumOutText), tx("Restore"), Buttons::Ok, Icon::None);
 }
 
 }  // namespace pavek

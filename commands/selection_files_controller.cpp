@@ -1,6 +1,7 @@
 #include "commands/selection_files_controller.h"
 
 #include "engine/restore_name.h"
+#include "platform/ui_text.h"
 #include "selection/selection_file.h"
 
 namespace pavek {
@@ -28,7 +29,7 @@ class WaitCursor {
 }  // namespace
 
 void SelectionFilesController::error(const char* text, const char* caption) {
-  ui_.messageBox(text, caption, Buttons::Ok, Icon::Warning);
+  ui_.messageBox(tx(text), tx(caption), Buttons::Ok, Icon::Warning);
 }
 
 void SelectionFilesController::SaveSelection() {

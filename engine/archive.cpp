@@ -18,6 +18,7 @@
 #include "platform/drive_table.h"
 #include "platform/file_services.h"
 #include "platform/file_status.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -42,7 +43,7 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   fileGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 90, 232, 17, 2);
   diskGauge_ = window_->addGauge(EnginePrompts::kGaugeId, 20, 60, 232, 17, 2);
   window_->create();
-  window_->setLine(2, 10, 10, "Backup en cours ...");
+  window_->setLine(2, 10, 10, tx("Backup en cours ..."));
   window_->show();
   diskGauge_->setRange(0, 100);
   diskGauge_->setLed(4, 80);
@@ -51,8 +52,8 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   fileGauge_->setValue(0);
   // "Fichier": how far the volume file being written fills this disk; "Backup": the items of
   // the whole backup done.
-  diskGauge_->setCaption("Fichier");
-  fileGauge_->setCaption("Backup");
+  diskGauge_->setCaption(tx("Fichier"));
+  fileGauge_->setCaption(tx("Backup"));
   sourceTotal_ = options.totalBytes;
 
   ui_.pumpMessages();
@@ -167,12 +168,15 @@ Archive::ItemEnd Archive::readAndStore(std::string_view path, std::string_view n
   for (int reading = 0; result == ItemEnd::Changed; ++reading) {
     lastReading_ = reading > 0;
     if (lastReading_) {
-      const auto again = fileStatus(path);
+      const auto again = !source_            ? fileStatus(path)
+                         : source_->restat() ? std::optional<FileStatus>(source_->fileStatus())
+                                             : std::nullopt;
       if (!again) return ItemEnd::Stop;
       status = *again;
       locator = {volumeNumber_, position(), 0, compress_};
     }
-    readFrom_ = SourceSnapshot::of(path);
+    readFrom_ =
+        source_ ? std::optional<SourceSnapshot>(source_->snapshot()) : SourceSnapshot::of(path);
     watching_ = true;
     if (compress_ != 0) {
       result = compressAndStore(path, name, locator, status);
@@ -193,7 +197,9 @@ std::optional<AddFileResult> Archive::storeFile(
   const auto shortName = storedName(name);
   if (!shortName) return AddFileResult::NotAccessible;
   name = *shortName;
-  const auto size = fileSize(path);
+  const auto size =
+      source_ ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(source_->status().st_size))
+              : fileSize(path);
   if (plan && (plan->sparse || (size && *size > kUint32Max))) {
     journal_.fileStarted(name);
     if (const auto end = storeInPieces(path, name, s1, plan->row)) {
@@ -206,7 +212,7 @@ std::optional<AddFileResult> Archive::storeFile(
     }
   }
   if (size && *size > kUint32Max) {
-    lastCause_ = "il fait " + std::to_string(*size) + " octets, 4 Gio ou plus";
+    lastCause_ = fillIn(tx("il fait %1 octets, 4 Gio ou plus"), *size);
     return AddFileResult::NotAccessible;
   }
   window_->setEntry(path);
@@ -223,6 +229,12 @@ std::optional<AddFileResult> Archive::storeFile(
 }
 
 AddFileResult Archive::AddFile(std::string_view path) {
+  const AddFileResult result = addItem(path);
+  source_.reset();
+  return result;
+}
+
+AddFileResult Archive::addItem(std::string_view path) {
   if (finished_) return AddFileResult::Stop;
   lastCause_.clear();
   const std::string_view name =
@@ -242,11 +254,16 @@ AddFileResult Archive::AddFile(std::string_view path) {
     }
     if (plan->what == AttributeCollector::What::Absent) plan.reset();
   }
-  const auto s1 = fileStatus(path);
+  const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
+  // A regular file is opened once: its status, length and bytes all come from there.
+  if (!emptyDirectoryItem && DosPath::isDosPath(path)) {
+    if (!sourceBuffer_) sourceBuffer_.reset(new std::uint8_t[kSourceBuffer]);
+    source_ = OpenSource::open(path, {sourceBuffer_.get(), kSourceBuffer});
+  }
+  const auto s1 = source_ ? std::optional<FileStatus>(source_->fileStatus()) : fileStatus(path);
   if (!s1) return AddFileResult::Stop;
   const Locator locator{volumeNumber_, position(), 0, compress_};
 
-  const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
   const bool directory = (s1->st_mode & FileStatus::kDirectory) != 0;
   if (!emptyDirectoryItem && !directory) {
     if (const auto end = storeFile(path, name, name, locator, *s1, plan)) return *end;
@@ -319,10 +336,10 @@ bool Archive::Finish() {
     if (!*finished_ && finishRefused_) {
       ui_.notify({NoticeKind::SetNotFinished});
       ui_.messageBox(
-          "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
-          "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "
-          "ou par pavek-cli recover.",
-          "Erreur !!!", Buttons::Ok, Icon::Warning);
+          tx("Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
+             "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "
+             "ou par pavek-cli recover."),
+          tx("Erreur !!!"), Buttons::Ok, Icon::Warning);
     }
     // The work file goes whether or not the set could be finished.
     catalogue_.close();

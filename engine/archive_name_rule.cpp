@@ -1,5 +1,7 @@
 #include "engine/archive_name_rule.h"
 
+#include "platform/ui_text.h"
+
 namespace pavek {
 
 ArchiveNameFault checkArchiveName(std::string_view name) {
@@ -17,26 +19,27 @@ ArchiveNameFault checkArchiveName(std::string_view name) {
   return ArchiveNameFault::None;
 }
 
-std::string_view archiveNameFaultText(ArchiveNameFault fault) {
+std::string archiveNameFaultText(ArchiveNameFault fault) {
   switch (fault) {
     case ArchiveNameFault::None:
       break;
     case ArchiveNameFault::Empty:
-      return "Le nom de l'archive ne peut pas être vide.";
+      return tx("Le nom de l'archive ne peut pas être vide.");
     case ArchiveNameFault::TooLong:
-      return "Le nom de l'archive tient en 8 octets au plus (une lettre accentuée en compte deux).";
+      return tx(
+          "Le nom de l'archive tient en 8 octets au plus (une lettre accentuée en compte deux).");
     case ArchiveNameFault::Separator:
-      return "Le nom de l'archive ne peut contenir ni \"\\\" ni \"/\".";
+      return tx("Le nom de l'archive ne peut contenir ni \"\\\" ni \"/\".");
     case ArchiveNameFault::Colon:
-      return "Le nom de l'archive ne peut contenir \":\".";
+      return tx("Le nom de l'archive ne peut contenir \":\".");
     case ArchiveNameFault::Wildcard:
-      return "Le nom de l'archive ne peut contenir ni \"*\" ni \"?\".";
+      return tx("Le nom de l'archive ne peut contenir ni \"*\" ni \"?\".");
     case ArchiveNameFault::Reserved:
-      return "Le nom de l'archive ne peut contenir aucun des caractères \" < > |.";
+      return tx("Le nom de l'archive ne peut contenir aucun des caractères \" < > |.");
     case ArchiveNameFault::Control:
-      return "Le nom de l'archive ne peut contenir de caractère de contrôle.";
+      return tx("Le nom de l'archive ne peut contenir de caractère de contrôle.");
     case ArchiveNameFault::DotName:
-      return "Le nom de l'archive ne peut être \".\" ni \"..\".";
+      return tx("Le nom de l'archive ne peut être \".\" ni \"..\".");
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace pavek {
@@ -25,6 +26,6 @@ enum class ArchiveNameFault {
 ArchiveNameFault checkArchiveName(std::string_view name);
 
 // The fault in one French sentence, for a message box or standard error.
-std::string_view archiveNameFaultText(ArchiveNameFault fault);
+std::string archiveNameFaultText(ArchiveNameFault fault);
 
 }  // namespace pavek

@@ -14,6 +14,7 @@
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
 #include "platform/file_services.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -81,8 +82,8 @@ bool Archive::OpenVolume() {
   }
   if (!created) {
     ui_.notify({NoticeKind::VolumeNotCreatable, *path, volumeNumber_});
-    ui_.messageBox("Impossible de créer le fichier " + *path + " sur ce disk.", "ERREUR",
-                   Buttons::Ok, Icon::Warning);
+    ui_.messageBox(fillIn(tx("Impossible de créer le fichier %1 sur ce disk."), *path),
+                   tx("ERREUR"), Buttons::Ok, Icon::Warning);
     return false;
   }
   openVolume_ = volumeNumber_;
@@ -153,7 +154,7 @@ void Archive::closeVolume() {
   if (!volume_.close()) {
     writeFailed_ = true;
     ui_.notify({NoticeKind::VolumeWriteFailed, {}, openVolume_});
-    ui_.messageBox("Erreur d'écriture sur le disk.", "Erreur", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(tx("Erreur d'écriture sur le disk."), tx("Erreur"), Buttons::Ok, Icon::Warning);
   } else {
     journal_.volumeClosed(openVolume_, length, crc);
   }
@@ -165,16 +166,17 @@ void Archive::tellJournalFailure() {
   if (!journal_.takeSyncFailure() || journalFailureTold_) return;
   journalFailureTold_ = true;
   ui_.notify({NoticeKind::JournalWriteFailed, journal_.path()});
-  ui_.messageBox("Erreur d'écriture du journal " + journal_.path() +
-                     " : si ce backup est interrompu, il ne pourra pas être terminé.",
-                 "Erreur", Buttons::Ok, Icon::Warning);
+  ui_.messageBox(fillIn(tx("Erreur d'écriture du journal %1 : si ce backup est interrompu, il ne "
+                           "pourra pas être terminé."),
+                        journal_.path()),
+                 tx("Erreur"), Buttons::Ok, Icon::Warning);
 }
 
 void Archive::writeFailure() {
   writeFailed_ = true;
   if (!volume_.isOpen()) return;
   ui_.notify({NoticeKind::VolumeWriteFailed, {}, volumeNumber_});
-  ui_.messageBox("Erreur d'écriture sur le disk " + std::to_string(volumeNumber_) + ".", "Erreur",
+  ui_.messageBox(fillIn(tx("Erreur d'écriture sur le disk %1."), volumeNumber_), tx("Erreur"),
                  Buttons::Ok, Icon::Warning);
   // The volume ends with the last stored form that reached it whole; what follows goes to the
   // next disk.
@@ -187,7 +189,7 @@ void Archive::volumeLimit() {
   if (!limitReached_) {
     limitReached_ = true;
     ui_.notify({NoticeKind::VolumeLimit});
-    ui_.messageBox("Le backup ne peut pas dépasser 999 disks.", "Erreur", Buttons::Ok,
+    ui_.messageBox(tx("Le backup ne peut pas dépasser 999 disks."), tx("Erreur"), Buttons::Ok,
                    Icon::Warning);
   }
   abort_ = 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -169,7 +170,7 @@ void AttributeCollector::kindOf(const struct stat& st, int at, const std::string
     const auto target = linkTarget(at, host, static_cast<std::size_t>(st.st_size));
     if (!target || target->size() > AttributeTable::kMaxPath) {
       plan.what = What::Refused;
-      plan.cause = target ? "cible du lien de plus de 4096 octets" : std::strerror(errno);
+      plan.cause = target ? tx("cible du lien de plus de 4096 octets") : std::strerror(errno);
       return;
     }
     row.kind = AttributeRow::Kind::Symlink;
@@ -202,8 +203,8 @@ void AttributeCollector::kindOf(const struct stat& st, int at, const std::string
     return;
   } else {
     plan.what = What::Refused;
-    plan.cause =
-        S_ISSOCK(st.st_mode) ? "une socket ne se sauvegarde pas" : "type de fichier inconnu";
+    plan.cause = S_ISSOCK(st.st_mode) ? tx("une socket ne se sauvegarde pas")
+                                      : tx("type de fichier inconnu");
     return;
   }
   table_.add(row);
@@ -228,7 +229,7 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
   AttributeRow& row = plan.row;
   row.path = rowPath(name);
   if (row.path.size() > AttributeTable::kMaxPath) {
-    plan.cause = "chemin de plus de 4096 octets";
+    plan.cause = tx("chemin de plus de 4096 octets");
     return plan;
   }
   takeTimes(st, row);

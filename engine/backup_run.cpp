@@ -8,6 +8,7 @@
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
 #include "platform/file_services.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -28,11 +29,11 @@ std::string shortened(const std::string& path) {
 
 std::string BackupRun::skippedList(const std::vector<std::string>& paths) {
   std::string text = paths.size() == 1
-                         ? std::string("Ce fichier n'a pas été sauvegardé :")
-                         : std::to_string(paths.size()) + " fichiers n'ont pas été sauvegardés :";
+                         ? tx("Ce fichier n'a pas été sauvegardé :")
+                         : fillIn(tx("%1 fichiers n'ont pas été sauvegardés :"), paths.size());
   const std::size_t shown = paths.size() > kListedSkips + 1 ? kListedSkips : paths.size();
   for (std::size_t i = 0; i < shown; ++i) text += "\n" + shortened(paths[i]);
-  if (shown < paths.size()) text += "\n... et " + std::to_string(paths.size() - shown) + " autres.";
+  if (shown < paths.size()) text += fillIn(tx("\n... et %1 autres."), paths.size() - shown);
   return text;
 }
 
@@ -71,7 +72,7 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
     }
     if (result == AddFileResult::Stop) {
       ui_.notify({NoticeKind::BackupStopped, path});
-      ui_.messageBox("Backup interrompu", "Erreur !!!", Buttons::Ok, Icon::Warning);
+      ui_.messageBox(tx("Backup interrompu"), tx("Erreur !!!"), Buttons::Ok, Icon::Warning);
       ui_.setWaitCursor(true);
       outcome.end = BackupEnd::Stopped;
       break;
@@ -82,9 +83,10 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
     if (skipAll) continue;
     ui_.notify({NoticeKind::ItemNotAccessible, path});
     const Answer answer =
-        ui_.messageBox("Impossible d'accèder au fichier:\n" + std::string(DosPath::fileName(path)) +
-                           "\n\nVoulez-vous passer au fichier suivant ?",
-                       "Erreur !!!", Buttons::YesAllNo, Icon::Warning);
+        ui_.messageBox(fillIn(tx("Impossible d'accèder au fichier:\n%1\n\nVoulez-vous passer au "
+                                 "fichier suivant ?"),
+                              DosPath::fileName(path)),
+                       tx("Erreur !!!"), Buttons::YesAllNo, Icon::Warning);
     ui_.setWaitCursor(true);
     if (answer == Answer::All) {
       skipAll = true;
@@ -104,7 +106,7 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   outcome.mediumOut = DriveTable::handBack(options_.driveLetter);
   // Files passed over without a question are named once the set is written.
   if (skipAll) {
-    ui_.messageBox(skippedList(outcome.notAccessible), "Backup", Buttons::Ok, Icon::Warning);
+    ui_.messageBox(skippedList(outcome.notAccessible), tx("Backup"), Buttons::Ok, Icon::Warning);
     ui_.setWaitCursor(true);
   }
   return outcome;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/file_services.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -17,7 +18,7 @@ constexpr int kMaxDepth = 200;
 
 void deleteEntryFile(UiServices& ui, const std::string& path) {
   if (!makeWritable(path)) {
-    ui.messageBox("Erreur de formatage", "ERREUR", Buttons::Ok, Icon::Warning);
+    ui.messageBox(tx("Erreur de formatage"), tx("ERREUR"), Buttons::Ok, Icon::Warning);
   }
   deleteFile(path);  // tried all the same; a failure is not reported
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/set_format.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -36,11 +37,13 @@ std::string withComma(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   std::string s(text);
+  // French writes a decimal comma.
+  const char point = textLanguage() == UiLanguage::English ? '.' : ',';
   for (char& c : s) {
-    if (c == '.') c = ',';
+    if (c == '.') c = point;
   }
   while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == ',') s.pop_back();
+  if (!s.empty() && s.back() == point) s.pop_back();
   return s;
 }
 
@@ -68,21 +71,25 @@ std::optional<DiskEstimate> estimateDisks(const BackupSize& size, const DiskGeom
 
 std::string diskSizeText(std::uint64_t capacity) {
   for (const auto& f : kFloppies) {
-    if (f.freeBytes == capacity) return f.text;
+    if (f.freeBytes == capacity) return tx(f.text);
   }
   constexpr double kMega = 1024.0 * 1024.0;
   const double mega = static_cast<double>(capacity) / kMega;
-  if (mega >= 1024.0) return withComma(mega / 1024.0) + " Go";
-  return withComma(mega) + " Mo";
+  if (mega >= 1024.0) return fillIn(tx("%1 Go"), withComma(mega / 1024.0));
+  return fillIn(tx("%1 Mo"), withComma(mega));
 }
 
 std::string diskEstimateText(const DiskEstimate& estimate, std::uint64_t capacity, bool counting) {
-  std::string text = std::string("Backup : ") + (counting ? "au moins " : "au plus ") +
-                     std::to_string(estimate.disks) +
-                     (estimate.disks > 1 ? " disks de " : " disk de ") + diskSizeText(capacity);
-  if (counting)
-    return text + (estimate.compress ? " sans la compression" : "") + " (comptage en cours)";
-  if (estimate.compress) text += " (moins avec la compression)";
+  const auto disks = static_cast<std::int64_t>(estimate.disks);
+  std::string text = fillIn(
+      counting ? txn(disks, "Backup : au moins %1 disk de %2", "Backup : au moins %1 disks de %2")
+               : txn(disks, "Backup : au plus %1 disk de %2", "Backup : au plus %1 disks de %2"),
+      disks, diskSizeText(capacity));
+  if (counting) {
+    return text + (estimate.compress ? tx(" sans la compression") : "") +
+           tx(" (comptage en cours)");
+  }
+  if (estimate.compress) text += tx(" (moins avec la compression)");
   return text;
 }
 

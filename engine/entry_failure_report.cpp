@@ -1,6 +1,7 @@
 #include "engine/entry_failure_report.h"
 
 #include "engine/engine_prompts.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -40,35 +41,38 @@ void tellEntryFailure(UiServices& ui, EntryFailure failure, const std::string& s
   switch (failure) {
     case EntryFailure::Damaged:
       if (catalogue) {
-        ui.messageBox("Le catalogue du backup est endommagé.", "ERREUR", Buttons::Ok,
+        ui.messageBox(tx("Le catalogue du backup est endommagé."), tx("ERREUR"), Buttons::Ok,
                       Icon::Warning);
       } else {
-        ui.messageBox("Le fichier " + shownName + " est endommagé, il n'est pas restauré.",
-                      "ERREUR", Buttons::Ok, Icon::Warning);
+        ui.messageBox(fillIn(tx("Le fichier %1 est endommagé, il n'est pas restauré."), shownName),
+                      tx("ERREUR"), Buttons::Ok, Icon::Warning);
       }
       break;
     case EntryFailure::UnknownMethod:
-      ui.messageBox("Le fichier " + shownName +
-                        " est enregistré d'une façon inconnue, il n'est pas restauré.",
-                    "ERREUR", Buttons::Ok, Icon::Warning);
+      ui.messageBox(
+          fillIn(tx("Le fichier %1 est enregistré d'une façon inconnue, il n'est pas restauré."),
+                 shownName),
+          tx("ERREUR"), Buttons::Ok, Icon::Warning);
       break;
     case EntryFailure::NotCreatable:
-      ui.messageBox("Impossible d'ouvrir la destination.", "ERREUR", Buttons::Ok, Icon::None);
+      ui.messageBox(tx("Impossible d'ouvrir la destination."), tx("ERREUR"), Buttons::Ok,
+                    Icon::None);
       break;
     case EntryFailure::WriteFailed:
-      ui.messageBox("Erreur d'écriture du fichier " + shownName + ".", "ERREUR", Buttons::Ok,
-                    Icon::Warning);
+      ui.messageBox(fillIn(tx("Erreur d'écriture du fichier %1."), shownName), tx("ERREUR"),
+                    Buttons::Ok, Icon::Warning);
       break;
     case EntryFailure::SetVolume:
-      ui.messageBox("Le fichier " + shownName +
-                        " prendrait la place d'un volume du backup en cours de lecture, il "
-                        "n'est pas restauré.",
-                    "ERREUR", Buttons::Ok, Icon::Warning);
+      ui.messageBox(fillIn(tx("Le fichier %1 prendrait la place d'un volume du backup en cours de "
+                              "lecture, il n'est pas restauré."),
+                           shownName),
+                    tx("ERREUR"), Buttons::Ok, Icon::Warning);
       break;
     case EntryFailure::NoFileName:
       ui.messageBox(
-          "L'entrée « " + shownName + " » ne donne aucun nom de fichier, elle n'est pas restaurée.",
-          "ERREUR", Buttons::Ok, Icon::Warning);
+          fillIn(tx("L'entrée « %1 » ne donne aucun nom de fichier, elle n'est pas restaurée."),
+                 shownName),
+          tx("ERREUR"), Buttons::Ok, Icon::Warning);
       break;
     case EntryFailure::TemporaryFull:
       EnginePrompts::temporaryFileFailure(ui, shownName);

@@ -9,6 +9,7 @@
 #include "engine/volume_name.h"
 #include "platform/drive_table.h"
 #include "platform/file_services.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -73,7 +74,7 @@ void LastVolumeFinder::chooseFromNowOn(const LastVolume& failed) {
 OpenResult LastVolumeFinder::choose(char driveLetter, std::string& taken, LastVolume& found) {
   DriveTable::release(driveLetter);
   // Annuler lets a person without the disk give up, as the file choice does.
-  const Answer answer = ui_.requestDisk("Veuillez insérer le dernier disk du backup.",
+  const Answer answer = ui_.requestDisk(tx("Veuillez insérer le dernier disk du backup."),
                                         UiServices::kLastDisk, driveLetter, Buttons::OkCancel);
   ui_.pumpMessages();
   if (answer != Answer::Ok) return OpenResult::Cancelled;
@@ -97,8 +98,8 @@ OpenResult LastVolumeFinder::read(const std::string& taken, LastVolume& found) {
   auto notReadable = [&] {
     chooseFromNowOn(found);
     ui_.notify({NoticeKind::NotASet, taken});
-    ui_.messageBox("Le fichier " + taken + " n'est pas un backup lisible.", "ERREUR", Buttons::Ok,
-                   Icon::Warning);
+    ui_.messageBox(fillIn(tx("Le fichier %1 n'est pas un backup lisible."), taken), tx("ERREUR"),
+                   Buttons::Ok, Icon::Warning);
     ui_.pumpMessages();
     return OpenResult::NoSet;
   };
@@ -113,7 +114,7 @@ OpenResult LastVolumeFinder::read(const std::string& taken, LastVolume& found) {
     code = EnginePrompts::askCode(ui_, EnginePrompts::kReaderCodeChars);
     if (!Scrambler::codeMatches(end->codeCheck, code)) {
       ui_.notify({NoticeKind::CodeRefused, taken});
-      ui_.messageBox("Code invalide ... ", "Requete", Buttons::Ok, Icon::None);
+      ui_.messageBox(tx("Code invalide ... "), tx("Requete"), Buttons::Ok, Icon::None);
       return OpenResult::CodeRefused;
     }
   }

@@ -6,6 +6,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_handle.h"
 #include "platform/file_services.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -61,8 +62,8 @@ std::string olderVolumesText(const std::vector<std::string>& volumes) {
   const std::size_t listed = cut ? kNamed : names.size() - 1;
   std::string text = names[0];
   for (std::size_t i = 1; i < listed; ++i) text += ", " + names[i];
-  if (!cut) return text + " et " + names.back();
-  return text + " et " + std::to_string(names.size() - kNamed) + " autres";
+  if (!cut) return text + tx(" et ") + names.back();
+  return text + fillIn(tx(" et %1 autres"), names.size() - kNamed);
 }
 
 bool removeVolumes(const std::vector<std::string>& volumes) {

@@ -11,6 +11,7 @@
 #include "engine/crc32.h"
 #include "engine/increment_record.h"
 #include "engine/restore_name.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -98,28 +99,28 @@ std::vector<SetComparison::Difference> SetComparison::compare(
         std::string target(4096, '\0');
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
         if (n < 0) {
-          out.push_back({Kind::Type, e.name, "pas un lien"});
+          out.push_back({Kind::Type, e.name, tx("pas un lien")});
         } else if (target.substr(0, static_cast<std::size_t>(n)) != row->linkTarget) {
-          out.push_back({Kind::Content, e.name, "cible du lien"});
+          out.push_back({Kind::Content, e.name, tx("cible du lien")});
         }
       }
       continue;
     }
     if (!S_ISREG(st.st_mode)) {
-      out.push_back({Kind::Type, e.name, S_ISDIR(st.st_mode) ? "un répertoire" : "pas un fichier"});
+      out.push_back(
+          {Kind::Type, e.name, S_ISDIR(st.st_mode) ? tx("un répertoire") : tx("pas un fichier")});
       continue;
     }
     const auto setSize = static_cast<std::uint32_t>(e.status.st_size);
     const auto diskSize = static_cast<std::uint64_t>(st.st_size);
     if (diskSize != setSize) {
-      out.push_back({Kind::Size, e.name,
-                     std::to_string(diskSize) + " octets au lieu de " + std::to_string(setSize)});
+      out.push_back({Kind::Size, e.name, fillIn(tx("%1 octets au lieu de %2"), diskSize, setSize)});
       continue;
     }
     if (const auto crc = e.extra.crc32()) {
       const auto onDisk = crcOf(path);
       if (!onDisk) {
-        out.push_back({Kind::Content, e.name, "illisible"});
+        out.push_back({Kind::Content, e.name, tx("illisible")});
         continue;
       }
       if (*onDisk != *crc) {
@@ -146,17 +147,18 @@ std::vector<SetComparison::Difference> SetComparison::compare(
 std::string SetComparison::line(const Difference& d) {
   switch (d.kind) {
     case Kind::Size:
-      return "modifié : " + d.name + " (taille : " + d.detail + ")";
+      return fillIn(tx("modifié : %1 (taille : %2)"), d.name, d.detail);
     case Kind::Content:
-      return "modifié : " + d.name + (d.detail.empty() ? " (contenu)" : " (" + d.detail + ")");
+      return d.detail.empty() ? fillIn(tx("modifié : %1 (contenu)"), d.name)
+                              : fillIn(tx("modifié : %1 (%2)"), d.name, d.detail);
     case Kind::Time:
-      return "modifié : " + d.name + " (date de modification)";
+      return fillIn(tx("modifié : %1 (date de modification)"), d.name);
     case Kind::Type:
-      return "modifié : " + d.name + " (" + d.detail + " sur le disque)";
+      return fillIn(tx("modifié : %1 (%2 sur le disque)"), d.name, d.detail);
     case Kind::MissingOnDisk:
-      return "absent du disque : " + d.name;
+      return fillIn(tx("absent du disque : %1"), d.name);
     case Kind::NotInSet:
-      return "absent du backup : " + d.name;
+      return fillIn(tx("absent du backup : %1"), d.name);
   }
   return {};
 }

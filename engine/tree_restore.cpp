@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -19,14 +22,14 @@ std::string causeOf(int error) {
   switch (error) {
     case ELOOP:
     case ENOTDIR:
-      return "le chemin passe par un lien ou un fichier";
+      return tx("le chemin passe par un lien ou un fichier");
     case EEXIST:
-      return "un autre élément porte déjà ce nom";
+      return tx("un autre élément porte déjà ce nom");
     case EACCES:
     case EPERM:
-      return "permission refusée";
+      return tx("permission refusée");
     case ENOSPC:
-      return "plus de place sur le disque";
+      return tx("plus de place sur le disque");
     default:
       return std::strerror(error);
   }
@@ -85,11 +88,11 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
                             std::string& cause, bool* borrowed) {
   if (borrowed != nullptr) *borrowed = false;
   if (root_ < 0) {
-    cause = "le répertoire de destination ne s'ouvre pas";
+    cause = tx("le répertoire de destination ne s'ouvre pas");
     return -1;
   }
   if (!AttributeTable::safePath(relative)) {
-    cause = "chemin qui sortirait du répertoire de destination";
+    cause = tx("chemin qui sortirait du répertoire de destination");
     return -1;
   }
   const std::size_t slash = relative.rfind('/');
@@ -156,11 +159,32 @@ std::optional<std::string> TreeRestore::placeFile(const AttributeRow& row, std::
   if (::fstatat(parent.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       !S_ISREG(st.st_mode)) {
     // A link there is never written through, a directory never replaced.
-    cause =
-        S_ISLNK(st.st_mode) ? "un lien porte déjà ce nom" : "un autre élément porte déjà ce nom";
+    cause = S_ISLNK(st.st_mode) ? tx("un lien porte déjà ce nom")
+                                : tx("un autre élément porte déjà ce nom");
     return std::nullopt;
   }
   return destination_ + (destination_.back() == '/' ? "" : "/") + relative;
+}
+
+TreeRestore::Slot::Slot(Slot&& other) noexcept
+    : directory(std::exchange(other.directory, -1)),
+      owned(std::exchange(other.owned, false)),
+      name(std::move(other.name)),
+      hostPath(std::move(other.hostPath)) {}
+
+TreeRestore::Slot::~Slot() {
+  if (owned && directory >= 0) ::close(directory);
+}
+
+std::optional<TreeRestore::Slot> TreeRestore::slotOf(const AttributeRow& row, std::string& cause) {
+  const std::string relative = relativeOf(row);
+  Slot slot;
+  bool borrowed = false;
+  slot.directory = openParent(relative, true, slot.name, cause, &borrowed);
+  if (slot.directory < 0) return std::nullopt;
+  slot.owned = !borrowed;
+  slot.hostPath = destination_ + (destination_.back() == '/' ? "" : "/") + relative;
+  return slot;
 }
 
 unsigned TreeRestore::userOf(const AttributeRow& row) {
@@ -209,19 +233,19 @@ void TreeRestore::apply(int directory, const std::string& name, const AttributeR
     if (known == nullptr || known->st_uid != user || known->st_gid != group) {
       given = true;
       if (::fchownat(directory, name.c_str(), user, group, AT_SYMLINK_NOFOLLOW) != 0) {
-        problem(row, "propriétaire : " + causeOf(errno));
+        problem(row, fillIn(tx("propriétaire : %1"), causeOf(errno)));
       }
     }
   }
   if (!link && (given || known == nullptr || (known->st_mode & 07777) != row.mode) &&
       ::fchmodat(directory, name.c_str(), row.mode, 0) != 0) {
-    problem(row, "droits : " + causeOf(errno));
+    problem(row, fillIn(tx("droits : %1"), causeOf(errno)));
   }
   const struct timespec times[2] = {
       {static_cast<time_t>(row.atimeSeconds), static_cast<long>(row.atimeNanoseconds)},
       {static_cast<time_t>(row.mtimeSeconds), static_cast<long>(row.mtimeNanoseconds)}};
   if (::utimensat(directory, name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-    problem(row, "dates : " + causeOf(errno));
+    problem(row, fillIn(tx("dates : %1"), causeOf(errno)));
   }
 }
 
@@ -268,7 +292,7 @@ void TreeRestore::fileWritten(const AttributeRow& row, std::size_t index, bool a
   struct stat st {};
   if (::fstatat(parent.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(st.st_mode)) {
-    problem(row, "le fichier restauré n'est plus là");
+    problem(row, tx("le fichier restauré n'est plus là"));
     return;
   }
   apply(parent.get(), last, row, false, &st);
@@ -314,7 +338,7 @@ void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t ind
     case AttributeRow::Kind::CharDevice:
     case AttributeRow::Kind::BlockDevice:
       if (!asRoot_) {
-        problem(row, "un périphérique ne se restaure que par root");
+        problem(row, tx("un périphérique ne se restaure que par root"));
         return;
       }
       clear();
@@ -325,7 +349,7 @@ void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t ind
     case AttributeRow::Kind::HardLink: {
       const auto first = placed_.find(row.linkRow);
       if (first == placed_.end()) {
-        problem(row, "le fichier dont il est un autre nom n'a pas été restauré");
+        problem(row, tx("le fichier dont il est un autre nom n'a pas été restauré"));
         return;
       }
       std::string firstLast;

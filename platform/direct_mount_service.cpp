@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -36,7 +37,7 @@ std::string DirectMountService::mount(const std::string& deviceNode, dev_t) {
     if (!mounted) {
       char text[256] = "";
       mnt_context_get_excode(cxt, rc, text, sizeof text);
-      lastError_ = text[0] != '\0' ? text : "le noyau refuse de le monter";
+      lastError_ = text[0] != '\0' ? std::string(text) : tx("le noyau refuse de le monter");
     }
     mnt_free_context(cxt);
   }

@@ -15,6 +15,7 @@
 #include "platform/mount_service.h"
 #include "platform/removable_drive.h"
 #include "platform/shelf_drive.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -107,7 +108,7 @@ bool readSize(Drive& d, std::string_view& path, std::string* error) {
                                  std::isdigit(static_cast<unsigned char>(path[at + 1]))) {
     auto size = DriveTable::parseSize(path.substr(at + 1));
     if (!size || size->first == 0) {
-      fail(error, "taille invalide \"" + std::string(path.substr(at + 1)) + "\"");
+      fail(error, fillIn(tx("taille invalide \"%1\""), path.substr(at + 1)));
       return false;
     }
     d.capacity = size->first;
@@ -129,7 +130,7 @@ std::optional<DriveKind> readKind(Drive& d, std::string_view& path, std::string_
     if (number.empty() || number.size() > 2 ||
         number.find_first_not_of("0123456789") != std::string_view::npos || number == "0" ||
         number == "00") {
-      fail(error, "lecteur amovible invalide \"" + std::string(item) + "\" (attendu removable:N)");
+      fail(error, fillIn(tx("lecteur amovible invalide \"%1\" (attendu removable:N)"), item));
       return std::nullopt;
     }
     d.media = RemovableDrive::nth(std::stoi(std::string(number)),
@@ -137,7 +138,7 @@ std::optional<DriveKind> readKind(Drive& d, std::string_view& path, std::string_
   } else if (startsWith("device:")) {
     const std::string_view node = path.substr(7);
     if (node.empty() || node.front() != '/') {
-      fail(error, "périphérique invalide \"" + std::string(item) + "\" (attendu device:/dev/...)");
+      fail(error, fillIn(tx("périphérique invalide \"%1\" (attendu device:/dev/...)"), item));
       return std::nullopt;
     }
     d.media = RemovableDrive::device(
@@ -151,8 +152,9 @@ std::optional<DriveKind> readKind(Drive& d, std::string_view& path, std::string_
     }
     if (!images) return DriveKind::Shelf;
     if (FatImage::kilobytesOf(*d.capacity) == 0) {
-      fail(error, "taille d'image invalide dans \"" + std::string(item) +
-                      "\" (360K, 720K, 1.2M, 1.44M ou 2.88M)");
+      fail(error,
+           fillIn(tx("taille d'image invalide dans \"%1\" (360K, 720K, 1.2M, 1.44M ou 2.88M)"),
+                  item));
       return std::nullopt;
     }
     return DriveKind::Images;
@@ -164,14 +166,14 @@ std::optional<DriveKind> readKind(Drive& d, std::string_view& path, std::string_
 std::optional<Drive> parseDrive(std::string_view item, const std::vector<Drive>& drives,
                                 std::string* error) {
   if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) {
-    fail(error, "entrée invalide \"" + std::string(item) + "\" (attendu lettre=répertoire)");
+    fail(error, fillIn(tx("entrée invalide \"%1\" (attendu lettre=répertoire)"), item));
     return std::nullopt;
   }
   Drive d;
   d.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(item[0])));
   for (const auto& other : drives) {
     if (other.letter == d.letter) {
-      fail(error, "le lecteur " + std::string(1, d.letter) + ": est donné deux fois");
+      fail(error, fillIn(tx("le lecteur %1: est donné deux fois"), std::string(1, d.letter)));
       return std::nullopt;
     }
   }
@@ -181,7 +183,7 @@ std::optional<Drive> parseDrive(std::string_view item, const std::vector<Drive>&
   if (!kind) return std::nullopt;
   if (d.media) return d;
   if (path.empty() || path.front() != '/') {
-    fail(error, "le lecteur " + std::string(1, d.letter) + ": doit être un chemin absolu");
+    fail(error, fillIn(tx("le lecteur %1: doit être un chemin absolu"), std::string(1, d.letter)));
     return std::nullopt;
   }
   d.root = trimSlashes(std::string(path));
@@ -213,7 +215,7 @@ std::optional<DriveTable> DriveTable::parse(std::string_view text, std::string* 
     drives.push_back(std::move(*drive));
   }
   if (drives.empty()) {
-    fail(error, "aucun lecteur");
+    fail(error, tx("aucun lecteur"));
     return std::nullopt;
   }
   locateAll(drives);

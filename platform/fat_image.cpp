@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/tool_runner.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -18,9 +19,9 @@ constexpr FloppyFormat kFormats[] = {
 void say(std::string* error, const ToolRunner::Result& r, const std::string& tool) {
   if (error == nullptr) return;
   if (!r.started) {
-    *error = tool + " est introuvable (paquet " +
-             (tool.rfind("mkfs", 0) == 0 || tool.rfind("fsck", 0) == 0 ? "dosfstools" : "mtools") +
-             ")";
+    *error =
+        fillIn(tx("%1 est introuvable (paquet %2)"), tool,
+               tool.rfind("mkfs", 0) == 0 || tool.rfind("fsck", 0) == 0 ? "dosfstools" : "mtools");
     return;
   }
   std::string text = r.err.empty() ? r.out : r.err;
@@ -28,7 +29,7 @@ void say(std::string* error, const ToolRunner::Result& r, const std::string& too
   if (const std::size_t cut = text.rfind('\n'); cut != std::string::npos) {
     text = text.substr(cut + 1);
   }
-  *error = text.empty() ? tool + " a échoué" : text;
+  *error = text.empty() ? fillIn(tx("%1 a échoué"), tool) : text;
 }
 
 ToolRunner::Result runTool(const std::string& tool, const std::vector<std::string>& args,
@@ -101,7 +102,7 @@ bool FatImage::format(const std::string& path, unsigned kilobytes, std::string* 
   for (const auto& f : kFormats) known = known || f.kilobytes == kilobytes;
   struct stat st {};
   if (!known || path.empty() || path.front() != '/' || ::lstat(path.c_str(), &st) == 0) {
-    if (error != nullptr) *error = "format ou fichier d'image invalide";
+    if (error != nullptr) *error = tx("format ou fichier d'image invalide");
     return false;
   }
   // -C makes the file and fails when it exists: an image is never formatted over.
@@ -144,7 +145,7 @@ std::optional<FatImage::Space> FatImage::space(std::string* error) const {
   if (!listing.started) return std::nullopt;
   const auto free = freeBytesOf(listing.out);
   if (!free) {
-    if (error != nullptr && listing.ok()) *error = "place libre illisible";
+    if (error != nullptr && listing.ok()) *error = tx("place libre illisible");
     return std::nullopt;
   }
   const auto info = runTool("minfo", {"-i", path_, "::"}, error);
@@ -152,7 +153,7 @@ std::optional<FatImage::Space> FatImage::space(std::string* error) const {
   const auto sector = numberAfter(info.out, "sector size:");
   const auto sectors = numberAfter(info.out, "cluster size:");
   if (!sector || !sectors || *sector == 0 || *sectors == 0 || *sector * *sectors > 65536) {
-    if (error != nullptr) *error = "géométrie illisible";
+    if (error != nullptr) *error = tx("géométrie illisible");
     return std::nullopt;
   }
   return Space{*free, static_cast<std::uint32_t>(*sector * *sectors)};

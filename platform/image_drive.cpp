@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -128,7 +129,7 @@ bool ImageDrive::putInDrive(const std::string& image, bool writing) {
   auto entries = fat.list(&error);
   auto space = entries ? fat.space(&error) : std::nullopt;
   if (!entries || !space) {
-    faults_.push_back(baseName(image) + " : image illisible (" + error + ")");
+    faults_.push_back(fillIn(tx("%1 : image illisible (%2)"), baseName(image), error));
     return false;
   }
   space_ = *space;
@@ -171,7 +172,8 @@ bool ImageDrive::takeOut() {
     for (const auto& [name, before] : mirrored_) {
       if (isRegular(staging_ + "/" + name)) continue;
       if (!fat.remove(name, &error)) {
-        faults_.push_back(baseName(image_) + " : " + name + " n'a pu être effacé (" + error + ")");
+        faults_.push_back(
+            fillIn(tx("%1 : %2 n'a pu être effacé (%3)"), baseName(image_), name, error));
       }
     }
     std::error_code ec;
@@ -196,8 +198,8 @@ bool ImageDrive::takeOut() {
       fs::create_directories(keep, moved);
       fs::rename(host, keep + "/" + name, moved);
       if (moved) fs::copy_file(host, keep + "/" + name, moved);
-      faults_.push_back(baseName(image_) + " : " + name + " n'a pu y être écrit (" + error +
-                        ") ; il est gardé dans " + keep);
+      faults_.push_back(fillIn(tx("%1 : %2 n'a pu y être écrit (%3) ; il est gardé dans %4"),
+                               baseName(image_), name, error, keep));
     }
   }
   emptyStaging();
@@ -224,7 +226,7 @@ std::string ImageDrive::nextForWriting() {
     if (isRegular(path)) continue;
     std::string error;
     if (FatImage::format(path, kilobytes_, &error)) return path;
-    faults_.push_back(std::string(name) + " : l'image n'a pu être créée (" + error + ")");
+    faults_.push_back(fillIn(tx("%1 : l'image n'a pu être créée (%2)"), std::string(name), error));
     return {};
   }
   return {};
@@ -265,9 +267,9 @@ std::string ImageDrive::locate(const DiskWanted& wanted) {
     lastFile_.clear();
     if (image.empty() || !putInDrive(image, true)) {
       takeOut();
-      noDisk_ = (faults_.empty() ? std::string("aucune image") : faults_.back()) +
-                " : installez mtools (paquet mtools) ou libérez de la place dans " + folder_ +
-                ", puis réessayez.";
+      noDisk_ = fillIn(tx("%1 : installez mtools (paquet mtools) ou libérez de la place dans %2, "
+                          "puis réessayez."),
+                       faults_.empty() ? tx("aucune image") : faults_.back(), folder_);
       if (!image.empty()) lastWritten_ = image;  // the next one is tried at the next request
       return {};
     }

@@ -10,6 +10,7 @@
 #include "platform/durability.h"
 #include "platform/medium_problem.h"
 #include "platform/mount_table.h"
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -77,10 +78,14 @@ std::string RemovableDrive::locate(const DiskWanted& wanted) {
   root_.clear();
   const auto d = find();
   if (!d) {
-    problem_ = node_.empty() ? "Aucun lecteur amovible n° " + std::to_string(index_) +
-                                   " n'est branché : branchez-le, puis réessayez."
-                             : "Le périphérique " + node_ +
-                                   " est introuvable : branchez le lecteur, puis réessayez.";
+    problem_ =
+        node_.empty()
+            ? fillIn(
+                  tx("Aucun lecteur amovible n° %1 n'est branché : branchez-le, puis réessayez."),
+                  index_)
+            : fillIn(
+                  tx("Le périphérique %1 est introuvable : branchez le lecteur, puis réessayez."),
+                  node_);
     return {};
   }
   if (!d->hasMedium) return {};
@@ -108,11 +113,10 @@ std::string RemovableDrive::locate(const DiskWanted& wanted) {
     return {};
   }
   if (!system_.mounter) {
-    problem_ = "Le disk de " + node +
-               " n'est monté nulle part et PAVEK ne peut le monter (ni UDisks2 sur le bus "
-               "système, ni droits root) : montez-le (gestionnaire de fichiers, ou udisksctl "
-               "mount -b " +
-               node + "), puis réessayez.";
+    problem_ = fillIn(tx("Le disk de %1 n'est monté nulle part et PAVEK ne peut le monter (ni "
+                         "UDisks2 sur le bus système, ni droits root) : montez-le (gestionnaire de "
+                         "fichiers, ou udisksctl mount -b %1), puis réessayez."),
+                      node);
     return {};
   }
   std::string error;
@@ -124,10 +128,10 @@ std::string RemovableDrive::locate(const DiskWanted& wanted) {
     }
     if (error.empty()) error = system_.mounter->lastError();
   }
-  problem_ = "Le disk de " + node + " ne peut être monté" +
-             (error.empty() ? "" : " (" + error + ")") +
-             " : ce système ne sait pas lire son système de fichiers. Prenez un disk formaté en "
-             "FAT ou ext2, ou formatez celui-ci, puis réessayez.";
+  problem_ = fillIn(tx("Le disk de %1 ne peut être monté%2 : ce système ne sait pas lire son "
+                       "système de fichiers. Prenez un disk formaté en FAT ou ext2, ou formatez "
+                       "celui-ci, puis réessayez."),
+                    node, error.empty() ? std::string() : " (" + error + ")");
   return {};
 }
 

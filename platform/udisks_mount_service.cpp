@@ -1,6 +1,7 @@
 #include "platform/udisks_mount_service.h"
 
 #include <udisks/udisks.h>
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -55,7 +56,7 @@ std::string UdisksMountService::mount(const std::string&, dev_t device) {
   lastError_.clear();
   UDisksFilesystem* fs = filesystemOf(client_, device);
   if (fs == nullptr) {
-    lastError_ = "UDisks2 n'y voit aucun système de fichiers connu";
+    lastError_ = tx("UDisks2 n'y voit aucun système de fichiers connu");
     return {};
   }
   std::string where;

@@ -57,6 +57,8 @@ usr/share/icons/hicolor/256x256/apps/$id.png
 usr/share/icons/hicolor/32x32/apps/$id.png
 usr/share/icons/hicolor/48x48/apps/$id.png
 usr/share/icons/hicolor/scalable/apps/$id.svg
+usr/share/man/en/man1/pavek-cli.1.gz
+usr/share/man/en/man1/pavek.1.gz
 usr/share/man/man1/pavek-cli.1.gz
 usr/share/man/man1/pavek.1.gz
 usr/share/metainfo/$id.metainfo.xml
@@ -87,11 +89,14 @@ done
 
 step "man pages"
 for page in pavek pavek-cli; do
-  file=$stage/usr/share/man/man1/$page.1.gz
-  warnings=$(zcat "$file" | LC_ALL=C.UTF-8 groff -man -ww -z -K utf8 2>&1)
-  [ -z "$warnings" ] || fail "$page.1: $warnings"
-  shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file" 2>/dev/null)
-  grep -q "^NOM" <<<"$shown" || fail "man -l $page.1 shows nothing"
+  # French pages by default, English ones beside them.
+  for lang in man1:NOM en/man1:NAME; do
+    file=$stage/usr/share/man/${lang%%:*}/$page.1.gz
+    warnings=$(zcat "$file" | LC_ALL=C.UTF-8 groff -man -ww -z -K utf8 2>&1)
+    [ -z "$warnings" ] || fail "$file: $warnings"
+    shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file" 2>/dev/null)
+    grep -q "^${lang#*:}" <<<"$shown" || fail "man -l $file shows nothing"
+  done
 done
 
 step "the staged programs answer --version"
@@ -146,6 +151,8 @@ dpkg_retrying -i "$deb" || fail "dpkg -i failed"
   fail "installed pavek --version"
 for page in pavek pavek-cli; do
   [ "$(man -w "$page" 2>/dev/null)" = "/usr/share/man/man1/$page.1.gz" ] || fail "man $page finds no page"
+  [ "$(man -L en -w "$page" 2>/dev/null)" = "/usr/share/man/en/man1/$page.1.gz" ] ||
+    fail "man -L en $page finds no English page"
 done
 mkdir -p "$scratch/drive-a" "$scratch/drive-c"
 status=0

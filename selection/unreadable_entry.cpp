@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include "platform/ui_text.h"
 
 namespace pavek {
 
@@ -9,27 +10,29 @@ std::string unreadableCause(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-      return "accès refusé";
+      return tx("accès refusé");
     case ENOENT:
-      return "introuvable";
+      return tx("introuvable");
     case EIO:
-      return "erreur d'entrée-sortie du support";
+      return tx("erreur d'entrée-sortie du support");
     case ENAMETOOLONG:
-      return "nom trop long";
+      return tx("nom trop long");
     case ELOOP:
-      return "trop de liens symboliques";
+      return tx("trop de liens symboliques");
     case EMFILE:
     case ENFILE:
-      return "trop de fichiers ouverts";
+      return tx("trop de fichiers ouverts");
     case ENOTDIR:
-      return "un élément du chemin n'est pas un répertoire";
+      return tx("un élément du chemin n'est pas un répertoire");
     default:
       return std::strerror(error);
   }
 }
 
 std::string unreadableLine(const UnreadableEntry& entry) {
-  return entry.path + (entry.directory ? " (répertoire) : " : " : ") + unreadableCause(entry.error);
+  // " : " stays as it is: the end-of-job figures split the item from its cause there.
+  return entry.path + (entry.directory ? tx(" (répertoire)") : std::string()) + " : " +
+         unreadableCause(entry.error);
 }
 
 }  // namespace pavek

@@ -9,6 +9,7 @@
 #include "cli/command_table.h"
 #include "cli/help_text.h"
 #include "cli_runner.h"
+#include "platform/ui_text.h"
 #include "test_directory.h"
 
 namespace pavek {
@@ -45,18 +46,24 @@ std::string unescapedRoff(std::string text) {
   return text;
 }
 
-TEST(CliCommandTable, TheManPageAndTheHtmlHelpNameEveryOption) {
-  const std::string man =
-      unescapedRoff(fileText(std::string(PAVEK_SOURCE_DIR) + "/packaging/man/pavek-cli.1.in"));
+TEST(CliCommandTable, TheManPagesAndTheHtmlHelpNameEveryOption) {
   const std::string html =
       fileText(std::string(PAVEK_SOURCE_DIR) + "/resources/help/pavek-cli.html");
-  ASSERT_FALSE(man.empty());
   ASSERT_FALSE(html.empty());
+  // The French page and the English one beside it.
+  for (const char* page : {"/packaging/man/pavek-cli.1.in", "/packaging/man/en/pavek-cli.1.in"}) {
+    const std::string man = unescapedRoff(fileText(std::string(PAVEK_SOURCE_DIR) + page));
+    ASSERT_FALSE(man.empty()) << page;
+    for (const Command& command : commandTable()) {
+      EXPECT_TRUE(names(man, command.name)) << page << ": " << command.name;
+      for (const Option& option : command.options) {
+        EXPECT_TRUE(names(man, option.name)) << page << ": " << command.name << " " << option.name;
+      }
+    }
+  }
   for (const Command& command : commandTable()) {
-    EXPECT_TRUE(names(man, command.name)) << "man page: " << command.name;
     EXPECT_TRUE(names(html, command.name)) << "HTML help: " << command.name;
     for (const Option& option : command.options) {
-      EXPECT_TRUE(names(man, option.name)) << "man page: " << command.name << " " << option.name;
       EXPECT_TRUE(names(html, option.name)) << "HTML help: " << command.name << " " << option.name;
     }
   }
@@ -116,6 +123,29 @@ TEST(CliCommandTable, TheHelpTellsTheLengthOfANameAsTheManPageDoes) {
   const std::string help = cli::HelpText::full();
   EXPECT_NE(help.find("130 octets au plus (79 avec --no-checksums)"), std::string::npos);
   EXPECT_EQ(help.find("tient en 79 octets au plus"), std::string::npos);
+}
+
+// Every text of the table has its English form, and --help in English keeps no French.
+TEST(CliCommandTable, EveryTextOfTheHelpHasItsEnglishForm) {
+  for (const Command& command : commandTable()) {
+    for (const std::string_view text : {command.help, command.helpAfter}) {
+      if (!text.empty()) {
+        EXPECT_NE(englishCatalogue().find(text), nullptr) << text;
+      }
+    }
+    for (const Option& option : command.options) {
+      if (!option.help.empty()) {
+        EXPECT_NE(englishCatalogue().find(option.help), nullptr) << option.help;
+      }
+    }
+  }
+  const UiLanguage before = textLanguage();
+  setTextLanguage(UiLanguage::English);
+  const std::string help = cli::HelpText::full();
+  setTextLanguage(before);
+  for (const char* french : {"é", "è", "à", "ê", "ç", " : ", " ; "}) {
+    EXPECT_EQ(help.find(french), std::string::npos) << french << " in:\n" << help;
+  }
 }
 
 }  // namespace

@@ -55,6 +55,13 @@ TEST(CliLanguage, EnglishOnAnEnglishDesktopFrenchEverywhereElse) {
       runCli("backup --to " + quoted(work.join("out")) + " a.txt b.txt", work.join("src"));
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string last = quoted(work.join("out/pak.001"));
+  // The same set with a byte of a.txt's data changed: its checksum no longer matches.
+  std::string bytes = readOutput(work.join("out/pak.001"));
+  const std::size_t data = bytes.find("alpha\n");
+  ASSERT_NE(data, std::string::npos);
+  bytes[data] = 'A';
+  work.writeFile("damaged/pak.001", bytes);
+  const std::string damaged = quoted(work.join("damaged/pak.001"));
 
   struct Case {
     const char* lang;
@@ -101,6 +108,17 @@ TEST(CliLanguage, EnglishOnAnEnglishDesktopFrenchEverywhereElse) {
     EXPECT_EQ(tested.status, 0) << tested.err;
     EXPECT_EQ(tested.err, en ? "2 entry(ies) checked, 0 in error.\n"
                              : "2 entrée(s) vérifiée(s), 0 en erreur.\n")
+        << shown;
+
+    // What the reader tells of a damaged entry, what the command adds, and the count.
+    const CliResult bad = runCli("test " + damaged, work.path());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, en ? "ERROR: The file a.txt is damaged, it is not restored.\n"
+                            "Error: a.txt is not intact.\n"
+                            "2 entry(ies) checked, 1 in error.\n"
+                          : "ERREUR : Le fichier a.txt est endommagé, il n'est pas restauré.\n"
+                            "Erreur : a.txt n'est pas intact.\n"
+                            "2 entrée(s) vérifiée(s), 1 en erreur.\n")
         << shown;
   }
 }

@@ -134,15 +134,33 @@ int reportRecovery(const UnfinishedSet& set, const Recovery& r) {
   return status;
 }
 
-// The unfinished sets whose volumes were written into dir.
-std::vector<UnfinishedSet> unfinishedSetsIn(const fs::path& dir) {
-  std::vector<UnfinishedSet> sets;
+// An unfinished set and its work file, held for the time of the recovery.
+struct HeldSet {
+  UnfinishedSet set;
+  UniqueFd held;
+};
+
+// The unfinished sets whose volumes were written into dir. Those whose work file a backup
+// still writing (or another recovery) holds are named and left; busy counts them.
+std::vector<HeldSet> unfinishedSetsIn(const fs::path& dir, int& busy) {
+  std::vector<HeldSet> sets;
   for (const auto& path : SetJournal::list()) {
+    UniqueFd held = SetJournal::hold(path);
     auto set = SetJournal::read(path);
     if (!set) continue;
     bool here = false;
     for (const auto& v : set->volumes) here = here || writtenInto(v.second, dir);
-    if (here) sets.push_back(std::move(*set));
+    if (!here) continue;
+    if (!held) {
+      std::fputs(fillIn(tx("pavek-cli recover : le backup %1 est en cours d'écriture (ou déjà "
+                           "en récupération) : il est laissé tel quel\n"),
+                        set->archiveName)
+                     .c_str(),
+                 stderr);
+      ++busy;
+      continue;
+    }
+    sets.push_back({std::move(*set), std::move(held)});
   }
   return sets;
 }
@@ -155,8 +173,10 @@ int RecoverCommand(const OptionParser& options) {
   const fs::path dir = fs::weakly_canonical(fs::absolute(options.positional()[0]), ec);
   if (ec || !fs::is_directory(dir)) return usageError(tx("le répertoire n'existe pas"));
 
-  const std::vector<UnfinishedSet> sets = unfinishedSetsIn(dir);
-  if (sets.empty()) {
+  int busy = 0;
+  const std::vector<HeldSet> held = unfinishedSetsIn(dir, busy);
+  if (held.empty() && busy != 0) return kFailedStatus;
+  if (held.empty()) {
     std::fputs(
         fillIn(tx("pavek-cli recover : aucun backup inachevé dans %1\n"), dir.string()).c_str(),
         stderr);
@@ -165,8 +185,8 @@ int RecoverCommand(const OptionParser& options) {
 
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
-  int status = 0;
-  for (const UnfinishedSet& set : sets) {
+  int status = busy != 0 ? kFailedStatus : 0;
+  for (const auto& [set, hold] : held) {
     std::string typed = code.value_or("");
     if (!set.codeCheck.empty() && !code) {
       if (!Terminal::present()) {

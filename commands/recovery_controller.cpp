@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 void RecoveryController::OfferRecovery() {
   for (const std::string& path : SetJournal::list()) {
+    // Held by a backup still writing it (or another recovery): not this one's to offer.
+    const UniqueFd held = SetJournal::hold(path);
+    if (!held) continue;
     const auto set = SetJournal::read(path);
     if (!set) continue;
     // A backup that wrote no file whole leaves nothing to save: its work file goes unasked.

@@ -1,5 +1,7 @@
 #include "engine/set_journal.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -96,6 +98,12 @@ std::vector<std::string> SetJournal::list() {
   return found;
 }
 
+UniqueFd SetJournal::hold(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) fd.reset();
+  return fd;
+}
+
 std::optional<UnfinishedSet> SetJournal::read(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   {
@@ -168,6 +176,8 @@ bool SetJournal::begin(std::string_view basePath, std::uint16_t setIdentifier,
     path_.clear();
     return false;
   }
+  // Held while the backup runs: a recovery never takes the work file of a live backup.
+  (void)::flock(::fileno(file_.get()), LOCK_EX | LOCK_NB);
   std::vector<std::uint8_t> header;
   for (const char c : kMagic) header.push_back(static_cast<std::uint8_t>(c));
   header.push_back(static_cast<std::uint8_t>(setIdentifier & 0xff));

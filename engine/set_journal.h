@@ -9,6 +9,7 @@
 
 #include "engine/set_format.h"
 #include "platform/file_handle.h"
+#include "platform/unique_fd.h"
 
 namespace pavek {
 
@@ -53,6 +54,9 @@ class SetJournal {
   static std::vector<std::string> list();
   // Reads a work file; nullopt when it is none. A record cut short ends it.
   static std::optional<UnfinishedSet> read(const std::string& path);
+  // Holds the work file at path for a recovery, so that no other recovery takes it meanwhile;
+  // none (an empty descriptor) when a backup still writing it, or another recovery, holds it.
+  static UniqueFd hold(const std::string& path);
 
   // Creates the work file; false when the state directory cannot take it (the backup goes on
   // without).

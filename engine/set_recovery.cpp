@@ -7,6 +7,7 @@
 
 #include "engine/crc32.h"
 #include "engine/extra_fields.h"
+#include "engine/killed_drive.h"
 #include "engine/scrambler.h"
 #include "engine/volume_name.h"
 #include "platform/dos_path.h"
@@ -221,6 +222,7 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   // Killed between the end record and the removal of its work file, the set needs nothing.
   if (const auto last = finishedVolume(set, findVolume, highest)) {
     deleteFile(set.workFile);
+    clearKilledDrives(set, targetFolder);
     recovery.result = RecoveryResult::Finished;
     recovery.lastVolume = *last;
     return recovery;
@@ -265,6 +267,8 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
     recovery.result = RecoveryResult::WriteFailed;
     return recovery;
   }
+  // The volumes it needed are out of the killed run's drive: what is left there holds nothing.
+  clearKilledDrives(set, targetFolder);
   if (recovery.dropped > 0) {
     recovery.result = RecoveryResult::Partial;
     return recovery;

@@ -2,13 +2,17 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "cli_process.h"
 #include "cli_runner.h"
 #include "cli_test_data.h"
+#include "engine/set_journal.h"
 #include "test_directory.h"
 
 namespace pavek::test {
@@ -57,9 +61,20 @@ std::size_t workFiles() {
 
 class CliRecover : public ::testing::Test {
  protected:
+  // Each test has a state directory of its own, so that the work files one leaves are never
+  // counted by the next when the whole program runs in one process.
   void SetUp() override {
+    if (const char* old = std::getenv("XDG_STATE_HOME")) oldState_ = old;
+    ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
     for (int i = 0; i < kFiles; ++i) work.writeFile("src/tree/" + fileName(i), content(i));
     work.writeFile("code", "sésame\n");
+  }
+  void TearDown() override {
+    if (oldState_) {
+      ::setenv("XDG_STATE_HOME", oldState_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_STATE_HOME");
+    }
   }
   std::string backupWords(const std::string& out, bool protect) const {
     return "backup --recurse --tree --quiet --disk-size 65536" +
@@ -86,6 +101,10 @@ class CliRecover : public ::testing::Test {
   }
 
   TestDirectory work;
+
+ private:
+  TestDirectory state_;
+  std::optional<std::string> oldState_;
 };
 
 // A backup killed at ten moments, from the work file's first bytes to the last volumes: each
@@ -191,6 +210,73 @@ TEST_F(CliRecover, VolumesElsewhereAreNeverTakenForAnEmptySet) {
     EXPECT_NE(e.path().filename().string().rfind(".pavek-disk-", 0), 0u)
         << "the killed run's disk folder is left empty: " << e.path();
   }
+}
+
+// Killed between two disks, the run's drive folder is empty (its volume was just moved out)
+// or holds only the next volume, made and not yet recorded: after recover, nothing of the
+// drive folder is left, and every file it saved restores whole.
+TEST_F(CliRecover, AKillBetweenTwoDisksLeavesNoDriveFolderBehind) {
+  for (const bool nextMade : {false, true}) {
+    SCOPED_TRACE(nextMade ? "the next volume made" : "the drive emptied");
+    const std::string out = work.makeDirectory(nextMade ? "made" : "emptied");
+    CliProcess backup(backupWords(fs::path(out).filename().string(), false), work.join("src"));
+    while (backup.running() && workFileBytes() < 40 + 12 * 74) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    backup.signal(SIGKILL);
+    ASSERT_EQ(backup.wait().signal, SIGKILL);
+    // The state a kill between the disks leaves: the volume in the drive taken out into the
+    // folder, as the shelf does at a disk change, and maybe the next one begun.
+    std::string drive;
+    for (const auto& e : fs::directory_iterator(out)) {
+      if (e.path().filename().string().rfind(".pavek-disk-", 0) == 0) drive = e.path().string();
+    }
+    ASSERT_FALSE(drive.empty());
+    std::string highest;
+    for (const auto& e : fs::directory_iterator(drive)) {
+      highest = std::max(highest, e.path().filename().string());
+      fs::rename(e.path(), out + "/" + e.path().filename().string());
+    }
+    ASSERT_EQ(highest.rfind("pak.", 0), 0u);
+    if (nextMade) {
+      const auto id = TestDirectory::readFile(out + "/" + highest);
+      ASSERT_GE(id.size(), 2u);
+      char next[16];
+      std::snprintf(next, sizeof next, "pak.%03d", std::stoi(highest.substr(4)) + 1);
+      std::FILE* begun = std::fopen((drive + "/" + next).c_str(), "wb");
+      ASSERT_NE(begun, nullptr);
+      std::fwrite(id.data(), 1, 2, begun);
+      std::fclose(begun);
+    }
+    const CliResult recovered = runCli("recover " + quoted(out), work.path());
+    ASSERT_EQ(recovered.status, 0) << recovered.err;
+    for (const auto& e : fs::directory_iterator(out)) {
+      EXPECT_NE(e.path().filename().string().rfind(".pavek-disk-", 0), 0u) << e.path();
+    }
+    std::string last;
+    for (const auto& e : fs::directory_iterator(out)) last = std::max(last, e.path().string());
+    const std::string rest = nextMade ? "rest-made" : "rest-emptied";
+    const CliResult restored =
+        runCli("restore --tree --quiet " + test::quoted(last) + " " + quoted(work.join(rest)),
+               work.path());
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_GT(checkRestored(rest), 0);
+  }
+}
+
+// The work file of a backup still being written is held by it: recover leaves it and the
+// set's folder as they are, and says so.
+TEST_F(CliRecover, TheWorkFileOfABackupStillWritingIsLeftAlone) {
+  const std::string out = work.makeDirectory("out");
+  SetJournal running;
+  ASSERT_TRUE(running.begin("a:\\pak.", 0x1234, ""));
+  running.volumeCreated(1, out + "/pak.001");
+  running.fileStarted("tree\\f100.bin");
+  const CliResult r = runCli("recover " + quoted(out), work.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("le backup pak est en cours d'écriture"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(running.path()));
+  EXPECT_TRUE(fs::is_empty(out));
 }
 
 TEST_F(CliRecover, NothingToRecoverAndAWrongCodeAreRefused) {

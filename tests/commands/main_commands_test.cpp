@@ -334,6 +334,22 @@ TEST_F(RecoveryCommand, EachUnfinishedBackupIsAskedOnceAndNoMayForgetIt) {
   fs::remove(second);
 }
 
+// The work file of a backup still being written (another pavek, a pavek-cli) is held by it:
+// it is neither offered nor, with no file whole yet, forgotten unasked.
+TEST_F(RecoveryCommand, TheWorkFileOfABackupStillWritingIsNeverOffered) {
+  SetJournal running;
+  ASSERT_TRUE(running.begin("a:\\live.", 0x4322, ""));
+  running.volumeCreated(1, dir_.join("a/live.001"));
+  const std::string question =
+      "Le backup pak n'a pas été terminé (1 fichier écrit en entier). Voulez-vous le terminer "
+      "maintenant ?";
+  ui_.expectMessage(question, Answer::No).expectMessage(kForget, Answer::No);
+  commands_.recovery().OfferRecovery();
+  EXPECT_TRUE(ui_.allExpectationsMet());
+  EXPECT_EQ(ui_.prompts().size(), 2u);
+  EXPECT_TRUE(fs::exists(running.path()));
+}
+
 TEST_F(RecoveryCommand, ABackupWhoseDisksAreGoneMayBeForgotten) {
   fs::remove_all(dir_.join("a"));
   const std::string question =

@@ -344,6 +344,58 @@ TEST_F(CliAttributes, ListVerboseShowsEachEntryAsTarDoes) {
   EXPECT_NE(plain.out.find("t\\sparse.img\t3221225472\t"), std::string::npos) << plain.out;
 }
 
+// --keep-existing leaves a sparse file and a file of 4 GiB or more as it leaves a plain one;
+// without it, each takes the place of what is there, and a file that cannot be made whole
+// leaves what it would replace untouched.
+TEST_F(CliAttributes, KeepExistingLeavesSparseAndLargeFilesAsItLeavesPlainOnes) {
+  const std::string huge = work.writeFile("src/t/huge.img", "");
+  fs::resize_file(huge, (std::uint64_t{9} << 29));  // 4.5 GiB, three bytes of data
+  {
+    const int fd = ::open(huge.c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, "big", 3, static_cast<off_t>(std::uint64_t{1} << 32)), 3);
+    ::close(fd);
+  }
+  ASSERT_EQ(backup("--tree", "1.44M").status, 0);
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "--keep-existing" : "replacing");
+    const std::string rest = work.join(keep ? "kept" : "replaced");
+    for (const char* name : {"t/sparse.img", "t/huge.img", "t/plain.txt"}) {
+      work.writeFile(fs::path(rest).filename().string() + "/" + name, "mine\n");
+    }
+    const CliResult r = runCli(std::string("restore --tree ") + (keep ? "--keep-existing " : "") +
+                                   quoted(lastVolume()) + " " + quoted(rest),
+                               work.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"t\\sparse.img", "t\\huge.img", "t\\plain.txt"}) {
+      EXPECT_EQ(r.err.find(std::string(name) + " existe déjà, il est laissé tel quel.") !=
+                    std::string::npos,
+                keep)
+          << name << "\n"
+          << r.err;
+    }
+    if (keep) {
+      for (const char* name : {"/t/sparse.img", "/t/huge.img", "/t/plain.txt"}) {
+        EXPECT_EQ(TestDirectory::readFile(rest + name), (Bytes{'m', 'i', 'n', 'e', '\n'})) << name;
+      }
+    } else {
+      expectSparse(rest + "/t/sparse.img");
+      struct stat st {};
+      ASSERT_EQ(::stat((rest + "/t/huge.img").c_str(), &st), 0);
+      EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), std::uint64_t{9} << 29);
+      EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{1} << 20);
+      const int fd = ::open((rest + "/t/huge.img").c_str(), O_RDONLY);
+      char got[4] = {};
+      EXPECT_EQ(::pread(fd, got, 3, static_cast<off_t>(std::uint64_t{1} << 32)), 3);
+      ::close(fd);
+      EXPECT_EQ(std::string(got), "big");
+      // Nothing is left beside them.
+      for (const auto& e : fs::directory_iterator(rest + "/t")) {
+        EXPECT_EQ(e.path().string().find(".~pavek"), std::string::npos) << e.path();
+      }
+    }
+  }
+}
+
 TEST_F(CliAttributes, AnOrdinaryUserGetsModesAndTimesButKeepsOwnership) {
   if (!root_) GTEST_SKIP() << "the owner part needs root to build its tree";
   capture();

@@ -161,6 +161,27 @@ ExtractResult OpenedSet::extractWithRecord(const CatalogueEntry& entry, const At
     return ExtractResult::Done;
   }
   std::string cause;
+  if (row.runs.empty() && row.pieces.empty()) {
+    // Most files are new where they go: made without a name, given their attributes through
+    // their descriptor and named once whole. A name taken goes the general way below.
+    auto slot = restore_->slotOf(row, cause);
+    if (!slot) {
+      ui_.messageBox(fillIn(tx("Impossible de restaurer %1 : %2."), entry.name, cause),
+                     tx("ERREUR"), Buttons::Ok, Icon::Warning);
+      return ExtractResult::NotCreatable;
+    }
+    const auto made = reader_->ExtractNewEntry(
+        entry.locator, entry.name, slot->directory, slot->name, slot->hostPath, &entry.status,
+        &entry.extra, [&](int fd) { restore_->applyToOpen(fd, row); });
+    if (made) {
+      if (*made == ExtractResult::Done) {
+        restore_->fileWritten(row, rowIndex, true);
+        tell(restore_->problems(), problemsTold_);
+        problemsTold_ = restore_->problems().size();
+      }
+      return *made;
+    }
+  }
   const auto place = restore_->placeFile(row, cause);
   if (!place) {
     ui_.messageBox(fillIn(tx("Impossible de restaurer %1 : %2."), entry.name, cause), tx("ERREUR"),

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Times pavek-cli compress/expand against pigz -H -p1 (Huffman only, one thread), pigz -d -p1
-# and gzip -1, file to file on the same inputs in one run (best of 5), and prints MB/s and our
+# and gzip -1, file to file on the same inputs in one run (median of 5 whole-process wall
+# times, each output written to a fresh file), and prints MB/s and our
 # throughput as a ratio of pigz's with the targets: compression at 4x pigz -H (3x on random
 # data), expansion at 2.2x pigz -d on text and executables.
 # Usage: bench/compare-peers.sh [path/to/pavek-cli] [size in MiB, default 64]
+# The load is printed before and after.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -39,25 +41,27 @@ fill_from() {
   done
 }
 
-echo "Making the ${mib} MiB inputs in $work ..."
+echo "Making the ${mib} MiB inputs in $work ... (load: $(cut -d' ' -f1-3 /proc/loadavg))"
 find /usr/include /usr/share/doc -type f \( -name '*.h' -o -name '*.txt' -o -name 'README*' \) \
   -print0 2>/dev/null | sort -z | fill_from "$work/text"
 find /usr/bin /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -size +16k -print0 2>/dev/null |
   sort -z | fill_from "$work/executable"
 head -c "$size" /dev/urandom >"$work/random"
 
-# Best wall time in seconds of $runs runs of a command line.
-best_time() {
-  local best=""
+# Median wall time in seconds of $runs runs of a command line; the file it writes, $2, is
+# removed before each run, outside the time, so that every run writes a fresh file.
+median_time() {
+  local times=()
   for ((i = 0; i < runs; i++)); do
+    rm -f "$2"
     local t0 t1
     t0=$(date +%s%N)
     bash -c "$1" >/dev/null 2>&1
     t1=$(date +%s%N)
-    local t=$((t1 - t0))
-    if [[ -z "$best" || $t -lt $best ]]; then best=$t; fi
+    times+=("$((t1 - t0))")
   done
-  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
+  printf '%s\n' "${times[@]}" | sort -n |
+    awk '{ t[NR] = $1 } END { printf "%.4f", t[int((NR + 1) / 2)] / 1e9 }'
 }
 
 mbps() { awk -v b="$size" -v s="$1" 'BEGIN { printf "%.1f", b / 1e6 / s }'; }
@@ -68,17 +72,17 @@ tot_pc=0 tot_pz=0 tot_oc=0 tot_ox=0
 verdict=ok
 for name in text executable random; do
   in="$work/$name"
-  oc=$(best_time "'$cli' compress '$in' '$in.pz'")
-  ox=$(best_time "'$cli' expand '$in.pz' '$in.back'")
+  oc=$(median_time "'$cli' compress '$in' '$in.pz'" "$in.pz")
+  ox=$(median_time "'$cli' expand '$in.pz' '$in.back'" "$in.back")
   cmp -s "$in" "$in.back" || { echo "$name: expansion differs from the input" >&2; exit 1; }
-  gz=$(best_time "gzip -1 -c '$in' > '$in.g1'")
-  gd=$(best_time "gzip -d -c '$in.g1' > '$in.g1back'")
+  gz=$(median_time "gzip -1 -c '$in' > '$in.g1'" "$in.g1")
+  gd=$(median_time "gzip -d -c '$in.g1' > '$in.g1back'" "$in.g1back")
   printf '%-11s %-22s %9s %9s %10s\n' "$name" "pavek compress" "$(mbps "$oc")" "$oc" \
     "$(stat -c %s "$in.pz")"
   printf '%-11s %-22s %9s %9s\n' "" "pavek expand" "$(mbps "$ox")" "$ox"
   if ((have_pigz)); then
-    pc=$(best_time "pigz -H -p1 -c '$in' > '$in.gz'")
-    pd=$(best_time "pigz -d -p1 -c '$in.gz' > '$in.gzback'")
+    pc=$(median_time "pigz -H -p1 -c '$in' > '$in.gz'" "$in.gz")
+    pd=$(median_time "pigz -d -p1 -c '$in.gz' > '$in.gzback'" "$in.gzback")
     printf '%-11s %-22s %9s %9s %10s\n' "" "pigz -H -p1" "$(mbps "$pc")" "$pc" \
       "$(stat -c %s "$in.gz")"
     printf '%-11s %-22s %9s %9s\n' "" "pigz -d -p1" "$(mbps "$pd")" "$pd"
@@ -110,3 +114,4 @@ if ((have_pigz)); then
     "$(ratio "$tot_oc" "$tot_pc")" "$(ratio "$tot_ox" "$tot_pz")" \
     "$([[ $verdict == ok ]] && echo "targets met" || echo "targets missed on some input")"
 fi
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

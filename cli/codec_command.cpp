@@ -20,7 +20,8 @@ class StdoutReport : public CodecReport {
 
 }  // namespace
 
-int RunCodecCommand(const OptionParser& options, std::string_view name, CodecFunction codec) {
+int RunCodecCommand(const OptionParser& options, std::string_view name, CodecFunction codec,
+                    CodecIntoFunction into) {
   const auto& arguments = options.positional();
   if (arguments.size() != 2) return HelpText::usageError(name);
   const std::string source = PathArgument(arguments[0]);
@@ -30,7 +31,11 @@ int RunCodecCommand(const OptionParser& options, std::string_view name, CodecFun
   CodecHooks hooks;
   hooks.report = &report;
   try {
-    codec(source, target.path(), hooks);
+    if (into != nullptr && target.file()) {
+      into(source, target.file(), hooks);
+    } else {
+      codec(source, target.path(), hooks);
+    }
   } catch (const CodecError& e) {
     std::fputs("Fatal error: ", stdout);
     std::fputs(e.what(), stdout);

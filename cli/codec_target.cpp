@@ -72,13 +72,15 @@ CodecTarget::CodecTarget(std::string_view command, const std::string& source,
   // The finished file gets the permissions a plain rewrite would have left it.
   const mode_t mode = targetExists ? (to.st_mode & 07777) : (0666 & ~currentUmask());
   ::fchmod(fd, mode);
-  ::close(fd);
+  file_ = FileHandle::adopt(::fdopen(fd, "wb"));
+  if (!file_) ::close(fd);
   writing_ = name;
   aside_ = true;
   StopSignals::removeOnAbruptEnd(writing_);
 }
 
 CodecTarget::~CodecTarget() {
+  file_.close();
   if (!aside_) return;
   ::unlink(writing_.c_str());
   StopSignals::removeOnAbruptEnd({});
@@ -86,7 +88,9 @@ CodecTarget::~CodecTarget() {
 
 bool CodecTarget::commit() {
   if (!aside_) return true;
-  if (std::rename(writing_.c_str(), target_.c_str()) != 0) {
+  errno = 0;
+  if (!(file_.isOpen() ? file_.close() : true) ||
+      std::rename(writing_.c_str(), target_.c_str()) != 0) {
     const int error = errno;
     std::fputs(fillIn(tx("pavek-cli %1 : impossible de remplacer %2 : %3\n"), command_, target_,
                       FailureCause::ofError(error))

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_handle.h"
+
 namespace pavek::cli {
 
 // The target of `compress` and `expand`: the codec writes a file beside it, which is renamed
@@ -20,8 +22,11 @@ class CodecTarget {
 
   bool ok() const { return status_ == 0; }
   int exitStatus() const { return status_; }
-  // Where the codec writes.
+  // Where the codec writes, and the file there held open when it is one of our own: written
+  // through it, a fresh file is not truncated once more (which would make the file system
+  // write it out in full at its close).
   const std::string& path() const { return writing_; }
+  FileHandle& file() { return file_; }
   // Puts the finished file in place; false (with a message) when it could not be.
   bool commit();
 
@@ -30,6 +35,7 @@ class CodecTarget {
   std::string target_;   // the final name, links resolved
   std::string writing_;  // the file the codec writes
   bool aside_ = false;   // writing_ is a file of our own beside target_
+  FileHandle file_;
   int status_ = 0;
 };
 

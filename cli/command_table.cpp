@@ -110,7 +110,9 @@ constexpr std::array kBackupOptions = {
 constexpr Option kIgnoreCase = flag("--ignore-case", "ignore la casse partout, motifs compris");
 
 constexpr std::array kListOptions = {
-    flag("--long"),
+    flag("--long",
+         "ajoute la somme de contrôle de chaque entrée et le nom court stocké\n"
+         "(la liste comme tar -tv est --verbose)"),
     flag("--verbose",
          "une ligne par entrée comme tar -tv : droits, propriétaire/groupe,\n"
          "taille, date, nom, et la cible d'un lien",

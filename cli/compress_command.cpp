@@ -5,7 +5,7 @@
 namespace pavek::cli {
 
 int CompressCommand(const OptionParser& options) {
-  return RunCodecCommand(options, "compress", &CompressFile);
+  return RunCodecCommand(options, "compress", &CompressFile, &CompressFileToStream);
 }
 
 }  // namespace pavek::cli

@@ -5,7 +5,7 @@
 namespace pavek::cli {
 
 int ExpandCommand(const OptionParser& options) {
-  return RunCodecCommand(options, "expand", &ExpandFile);
+  return RunCodecCommand(options, "expand", &ExpandFile, &ExpandFileToStream);
 }
 
 }  // namespace pavek::cli

@@ -10,47 +10,12 @@
 #include "cli/set_opening.h"
 #include "cli/shown_name.h"
 #include "cli/stop_signals.h"
+#include "platform/shown_bytes.h"
 #include "platform/ui_text.h"
 
 namespace pavek::cli {
 
 namespace {
-
-// The length of the valid UTF-8 sequence at text[i], 0 when none starts there.
-std::size_t utf8Length(std::string_view text, std::size_t i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  const std::size_t n = c < 0x80         ? 1
-                        : (c >> 5) == 6  ? 2
-                        : (c >> 4) == 14 ? 3
-                        : (c >> 3) == 30 ? 4
-                                         : 0;
-  if (n == 0 || i + n > text.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-  }
-  return n;
-}
-
-// A name with the bytes that are not UTF-8 written \xHH (the backslash itself \\), so that
-// names differing in such bytes look different and can be told apart.
-std::string escapedBytes(std::string_view name) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < name.size();) {
-    const std::size_t n = utf8Length(name, i);
-    if (n == 0) {
-      const auto c = static_cast<unsigned char>(name[i]);
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-      ++i;
-    } else {
-      out.append(name, i, n);
-      i += n;
-    }
-  }
-  return out;
-}
 
 std::string modeText(char type, unsigned mode) {
   std::string text(1, type);
@@ -109,13 +74,13 @@ void printVerbose(const OpenedSet& set, const CatalogueEntry& e, const std::stri
                 static_cast<unsigned long long>(size), dateText(row->mtimeSeconds).c_str(),
                 name.c_str());
     if (row->kind == AttributeRow::Kind::Symlink) {
-      std::printf(" -> %s", ShownName(escapedBytes(row->linkTarget)).c_str());
+      std::printf(" -> %s", ShownName(ShownBytes::escaped(row->linkTarget)).c_str());
     } else if (row->kind == AttributeRow::Kind::HardLink && set.attributes() != nullptr) {
       const auto& first = set.attributes()->rows()[row->linkRow];
-      std::fputs(
-          fillIn(tx(" lien vers %1"), ShownName(escapedBytes(OpenedSet::shownPath(first.path))))
-              .c_str(),
-          stdout);
+      std::fputs(fillIn(tx(" lien vers %1"),
+                        ShownName(ShownBytes::escaped(OpenedSet::shownPath(first.path))))
+                     .c_str(),
+                 stdout);
     }
   } else {
     // The plain record knows a regular file, its write bit and one time.
@@ -141,7 +106,7 @@ int ListCommand(const OptionParser& options) {
   const bool long_ = options.has("--long");
   const bool verbose = options.has("--verbose");
   // A name from the disk must not break the one-line-per-entry form.
-  auto printable = [](const std::string& name) { return ShownName(escapedBytes(name)); };
+  auto printable = [](const std::string& name) { return ShownName(ShownBytes::escaped(name)); };
   bool allNamed = true;
   const auto& words = options.positional();
   const std::vector<std::size_t> chosen = chosenEntries(

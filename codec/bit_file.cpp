@@ -23,13 +23,22 @@ constexpr std::uint64_t kDotEvery = 2048;
 }  // namespace
 
 BitFile::BitFile(FileHandle file, Direction direction, CodecHooks hooks)
-    : file_(std::move(file)),
+    : own_(std::move(file)),
       direction_(direction),
       hooks_(std::move(hooks)),
       block_(new std::uint8_t[kBlockSize + kSlack]) {
   in_ = block_.get();
   // The block buffer is the only buffer: stdio would copy every byte once more.
-  file_.setUnbuffered();
+  file_->setUnbuffered();
+}
+
+BitFile::BitFile(FileHandle& borrowed, CodecHooks hooks)
+    : file_(&borrowed),
+      direction_(Direction::Writing),
+      hooks_(std::move(hooks)),
+      block_(new std::uint8_t[kBlockSize + kSlack]) {
+  in_ = block_.get();
+  file_->setUnbuffered();
 }
 
 BitFile::BitFile(std::vector<std::uint8_t>& memory, CodecHooks hooks)
@@ -54,7 +63,7 @@ BitFile::BitFile(ByteSource source, CodecHooks hooks)
 BitFile::~BitFile() = default;
 
 bool BitFile::isOpen() const {
-  return file_.isOpen() || open_;
+  return file_->isOpen() || open_;
 }
 
 bool BitFile::writeBlock() {
@@ -67,7 +76,7 @@ bool BitFile::writeBlock() {
       ok = false;
     }
   } else if (length != 0) {
-    ok = file_.write(block_.get(), length) == length;
+    ok = file_->write(block_.get(), length) == length;
   }
   blockStart_ += length;
   position_ = 0;
@@ -147,7 +156,8 @@ void BitFile::closeForWriting() {
   }
   const bool written = writeBlock();
   open_ = false;
-  const bool closed = file_.close();
+  const bool closed = file_ == &own_ ? own_.close() : file_->flush();
+  if (file_ != &own_) file_ = &own_;  // the caller's from now on
   if (!written || !closed) FatalCodecError("Fatal error in CloseBitFile!\n");
 }
 
@@ -160,8 +170,8 @@ bool BitFile::refillBlock() {
     in_ = memoryIn_.data();
     blockLength_ = memoryIn_.size();
     memoryIn_ = {};
-  } else if (file_) {
-    blockLength_ = file_.read(block_.get(), kBlockSize);
+  } else if (*file_) {
+    blockLength_ = file_->read(block_.get(), kBlockSize);
   } else if (source_) {
     blockLength_ = std::min(source_(block_.get(), kBlockSize), kBlockSize);
   } else {
@@ -243,7 +253,7 @@ bool BitFile::getSymbolCarefully(const DecodeTable& table, std::uint8_t* out, st
 void BitFile::closeForReading() {
   if (!isOpen()) return;
   settleDots();
-  file_.close();
+  own_.close();
   open_ = false;
 }
 

@@ -28,6 +28,8 @@ class BitFile {
   enum class Direction { Writing, Reading };
 
   BitFile(FileHandle file, Direction direction, CodecHooks hooks = {});
+  // Writing into a file the caller opened and closes: closing the BitFile only flushes it.
+  BitFile(FileHandle& borrowed, CodecHooks hooks);
   // Writing appends the bytes to memory; reading takes them from memory, which must outlive
   // the BitFile.
   BitFile(std::vector<std::uint8_t>& memory, CodecHooks hooks = {});
@@ -76,7 +78,8 @@ class BitFile {
   void settleDots();
   [[noreturn]] void inputExhausted();
 
-  FileHandle file_;
+  FileHandle own_;
+  FileHandle* file_ = &own_;  // own_, or the caller's
   Direction direction_;
   CodecHooks hooks_;
   std::unique_ptr<std::uint8_t[]> block_;  // writing, and reading a file

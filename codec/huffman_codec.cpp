@@ -149,6 +149,18 @@ void compress(std::string_view sourcePath, std::string_view targetPath, const Co
   }
 }
 
+void compressToStream(std::string_view sourcePath, FileHandle& target, const CodecHooks& hooks) {
+  SourceReader source(sourcePath, hooks);
+  const std::uint64_t start = target.position().value_or(0);
+  compressInto(source, allocate<BitFile>("Error allocating bit file buffer\n", target, hooks),
+               hooks);
+  source.close();
+  if (hooks.report != nullptr) {
+    const std::uint64_t end = target.position().value_or(start);
+    ReportToCaller(hooks, RatioReport(fileSize(sourcePath).value_or(0), end - start));
+  }
+}
+
 void compressToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& stream,
                       const CodecHooks& hooks) {
   stream.clear();
@@ -198,6 +210,11 @@ CodecResult ExpandFile(std::string_view sourcePath, std::string_view targetPath,
     TargetWriter target(targetPath, hooks);
     expandFrom(std::move(source), fileSize(sourcePath).value_or(0), target, hooks);
   });
+}
+
+CodecResult CompressFileToStream(std::string_view sourcePath, FileHandle& target,
+                                 const CodecHooks& hooks) {
+  return run([&] { compressToStream(sourcePath, target, hooks); });
 }
 
 CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::uint8_t>& stream,

@@ -24,6 +24,10 @@ enum class CodecResult {
 CodecResult CompressFile(std::string_view sourcePath, std::string_view targetPath,
                          const CodecHooks& hooks = {});
 
+// The same into a file the caller opened for writing, flushed and left for the caller to close.
+CodecResult CompressFileToStream(std::string_view sourcePath, FileHandle& target,
+                                 const CodecHooks& hooks = {});
+
 // Expands a compressed stream from sourcePath into targetPath (created or truncated). Throws
 // CodecError on any failure.
 CodecResult ExpandFile(std::string_view sourcePath, std::string_view targetPath,

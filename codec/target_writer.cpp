@@ -40,9 +40,14 @@ TargetWriter::~TargetWriter() {
 }
 
 void TargetWriter::commit(std::size_t bytes) {
+  const std::size_t before = used_;
   used_ += bytes;
   written_ += bytes;
-  if (used_ >= kBlockSize) flush();
+  if (used_ >= kBlockSize) {
+    flush();
+  } else if (used_ / kPollEvery != before / kPollEvery) {
+    PollCaller(hooks_);
+  }
 }
 
 void TargetWriter::flush() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,10 @@ namespace pavek {
 // one is filled.
 class TargetWriter {
  public:
-  static constexpr std::size_t kBlockSize = 64 * 1024;
+  // Large blocks: fewer hand-overs to the writing thread; the caller's pump still runs at
+  // every kPollEvery bytes.
+  static constexpr std::size_t kBlockSize = 1024 * 1024;
+  static constexpr std::size_t kPollEvery = 64 * 1024;
 
   // "Cannot open output file\n" when the path does not open for writing. hooks must outlive
   // the writer: its pump runs at every block.
@@ -32,7 +36,9 @@ class TargetWriter {
   // Free room in the block (never 0), to be filled and then committed. Up to 8 bytes more
   // than roomSize() may be filled: the decoder writes several bytes at a time.
   std::uint8_t* room() { return block_.get() + used_; }
-  std::size_t roomSize() const { return kBlockSize - used_; }
+  std::size_t roomSize() const {
+    return std::min(kBlockSize - used_, kPollEvery - used_ % kPollEvery);
+  }
   void commit(std::size_t bytes);
   // Writes what is left and closes; any failure is the decoded-byte write error.
   void close();

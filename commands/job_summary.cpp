@@ -101,6 +101,15 @@ std::string JobSummary::text() const {
     out += fillIn(tx("Endommagés ou non restaurés : %1\n"), damaged);
     out += fillIn(tx("Remplacés (même nom) : %1\n"), replaced);
     if (replaced > 0 && !replacedNames.empty()) out += "  " + replacedNames + "\n";
+    if (!reference.empty()) {
+      out += fillIn(tx("Backup incrémental : il suit le backup %1, à restaurer avant lui.\n"),
+                    reference);
+      if (deleted > 0) {
+        out += fillIn(tx("Supprimés depuis, laissés ici : %1 (pavek-cli restore "
+                         "--apply-deletions les supprime)\n"),
+                      deleted);
+      }
+    }
   }
   out += fillIn(tx("Durée : %1\n"), readableDuration(seconds));
   if (!leftOut.empty()) {

@@ -28,7 +28,9 @@ struct JobSummary {
   std::uint64_t replaced = 0;  // restore: files that took the place of one of the same name
   std::string replacedNames;   // restore: those names, listed for the box
   bool diskReleased = false;   // the last disk may be taken out
-  // backup: an incremental one names the set it follows ("pak"); empty for a full backup
+  // An incremental backup names the set it follows ("pak"), a restore of one that set and its
+  // identifier; empty otherwise. deleted: files of that set gone since (a restore in the
+  // window does not remove them).
   std::string reference;
   std::uint64_t unchanged = 0;  // files the reference holds as they are: not written
   std::uint64_t deleted = 0;    // files of the reference gone since: recorded as deleted

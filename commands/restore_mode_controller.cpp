@@ -1,10 +1,14 @@
 #include "commands/restore_mode_controller.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "commands/busy_scope.h"
 #include "engine/extraction_order.h"
+#include "engine/increment_base.h"
+#include "platform/dos_path.h"
 #include "platform/drive_table.h"
 #include "platform/ui_text.h"
 
@@ -114,7 +118,9 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
     const CatalogueEntry& entry = restorer_->entries()[g];
     const ExtractResult result = restorer_->extract(entry, destination, treeRestore_);
     const bool directory = (entry.status.st_mode & FileStatus::kDirectory) != 0;
-    if (result == ExtractResult::Done && !directory) {
+    if (result == ExtractResult::Done && entry.name == IncrementRecord::kName) {
+      takeIncrementRecord(destination, summary);
+    } else if (result == ExtractResult::Done && !directory) {
       ++summary.files;
       summary.bytes += static_cast<std::uint32_t>(entry.status.st_size);
     } else if (result == ExtractResult::NotCreatable) {
@@ -130,6 +136,21 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
           .count();
   return summary;
+}
+
+void RestoreModeController::takeIncrementRecord(const std::string& destination,
+                                                JobSummary& summary) {
+  const auto host = DosPath::toHost(destination + std::string(IncrementRecord::kName));
+  if (!host) return;
+  const auto record = IncrementBase::recordAt(*host);
+  if (!record) return;  // a file of that name that is no record stays as restored
+  char identifier[8];
+  std::snprintf(identifier, sizeof identifier, "%04x", record->referenceIdentifier);
+  summary.reference = fillIn(tx("%1 (identifiant %2)"), record->referenceName, identifier);
+  summary.deleted = record->deleted.size();
+  // The record is bookkeeping of the set, not a file of the tree.
+  std::error_code ec;
+  std::filesystem::remove(*host, ec);
 }
 
 void RestoreModeController::restoreEntries() {

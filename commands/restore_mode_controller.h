@@ -61,6 +61,9 @@ class RestoreModeController {
   std::vector<std::size_t> selectedEntries() const;
   // Restores the entries and returns what the end-of-job box says of it.
   JobSummary extract(const std::vector<std::size_t>& indices, const std::string& destination);
+  // The increment record of an incremental set, just restored into destination: which set it
+  // follows and how many files were deleted since go to summary, and the file goes.
+  void takeIncrementRecord(const std::string& destination, JobSummary& summary);
   void setMode(DialogMode mode);
   void ReleaseRestoreData();
   // After a release that no end-of-job box follows: says once that the disk can come out.

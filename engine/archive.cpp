@@ -168,12 +168,15 @@ Archive::ItemEnd Archive::readAndStore(std::string_view path, std::string_view n
   for (int reading = 0; result == ItemEnd::Changed; ++reading) {
     lastReading_ = reading > 0;
     if (lastReading_) {
-      const auto again = fileStatus(path);
+      const auto again = !source_            ? fileStatus(path)
+                         : source_->restat() ? std::optional<FileStatus>(source_->fileStatus())
+                                             : std::nullopt;
       if (!again) return ItemEnd::Stop;
       status = *again;
       locator = {volumeNumber_, position(), 0, compress_};
     }
-    readFrom_ = SourceSnapshot::of(path);
+    readFrom_ =
+        source_ ? std::optional<SourceSnapshot>(source_->snapshot()) : SourceSnapshot::of(path);
     watching_ = true;
     if (compress_ != 0) {
       result = compressAndStore(path, name, locator, status);
@@ -194,7 +197,9 @@ std::optional<AddFileResult> Archive::storeFile(
   const auto shortName = storedName(name);
   if (!shortName) return AddFileResult::NotAccessible;
   name = *shortName;
-  const auto size = fileSize(path);
+  const auto size =
+      source_ ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(source_->status().st_size))
+              : fileSize(path);
   if (plan && (plan->sparse || (size && *size > kUint32Max))) {
     journal_.fileStarted(name);
     if (const auto end = storeInPieces(path, name, s1, plan->row)) {
@@ -224,6 +229,12 @@ std::optional<AddFileResult> Archive::storeFile(
 }
 
 AddFileResult Archive::AddFile(std::string_view path) {
+  const AddFileResult result = addItem(path);
+  source_.reset();
+  return result;
+}
+
+AddFileResult Archive::addItem(std::string_view path) {
   if (finished_) return AddFileResult::Stop;
   lastCause_.clear();
   const std::string_view name =
@@ -243,11 +254,16 @@ AddFileResult Archive::AddFile(std::string_view path) {
     }
     if (plan->what == AttributeCollector::What::Absent) plan.reset();
   }
-  const auto s1 = fileStatus(path);
+  const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
+  // A regular file is opened once: its status, length and bytes all come from there.
+  if (!emptyDirectoryItem && DosPath::isDosPath(path)) {
+    if (!sourceBuffer_) sourceBuffer_.reset(new std::uint8_t[kSourceBuffer]);
+    source_ = OpenSource::open(path, {sourceBuffer_.get(), kSourceBuffer});
+  }
+  const auto s1 = source_ ? std::optional<FileStatus>(source_->fileStatus()) : fileStatus(path);
   if (!s1) return AddFileResult::Stop;
   const Locator locator{volumeNumber_, position(), 0, compress_};
 
-  const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
   const bool directory = (s1->st_mode & FileStatus::kDirectory) != 0;
   if (!emptyDirectoryItem && !directory) {
     if (const auto end = storeFile(path, name, name, locator, *s1, plan)) return *end;

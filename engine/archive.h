@@ -16,6 +16,7 @@
 #include "engine/crc32.h"
 #include "engine/long_name.h"
 #include "engine/name_clashes.h"
+#include "engine/open_source.h"
 #include "engine/scrambler.h"
 #include "engine/set_format.h"
 #include "engine/set_journal.h"
@@ -100,6 +101,12 @@ class Archive {
   StoredForm WriteStoredForm(const std::string& fileName, bool catalogue, Crc32* crc = nullptr);
   // A file's stored form from memory (the compressed copy of a small file).
   StoredForm WriteStoredForm(std::span<const std::uint8_t> bytes);
+  // A file's stored form from the item opened once for its whole storing.
+  StoredForm WriteStoredForm(OpenSource& source, Crc32* crc);
+  AddFileResult addItem(std::string_view path);
+  // Makes the next count of free space ask the platform when a stored form of that length
+  // ends near the end of the disk.
+  void askNearTheEnd(std::uint64_t length);
   StoredForm writeStoredBytes(StoredForm form, std::uint64_t total,
                               const std::function<std::size_t(std::uint8_t*, std::size_t)>& read,
                               bool catalogue, Crc32* crc);
@@ -209,6 +216,10 @@ class Archive {
   bool writeFailed_ = false;
   bool limitReached_ = false;
   bool journalFailureTold_ = false;
+  // The file item being stored, open, when it is a regular file; and the buffer it is read
+  // through, kept from item to item.
+  std::optional<OpenSource> source_;
+  std::unique_ptr<std::uint8_t[]> sourceBuffer_;
   std::optional<SourceSnapshot> readFrom_;  // the source as its reading began
   bool lastReading_ = false;
   bool watching_ = false;  // a selection item is being stored

@@ -18,12 +18,16 @@ inline constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::
 // writer counts down from its last answer (the platform is also asked once per stored form).
 // Asking costs a listing of the whole disk on a simulated drive, so it is kept for the last
 // blocks of a disk, where a wrong count would matter.
-inline constexpr std::int64_t kRequeryBelow = 64 * 1024;
+inline constexpr std::int64_t kRequeryBelow = 16 * 1024;
 inline constexpr std::int64_t kAskPerFormBelow = 16 << 20;
+// ... and only for a stored form that leaves less than this much of the count.
+inline constexpr std::int64_t kAskPerFormNear = 256 * 1024;
 // The longest entry record: a 79-byte name and its zero, the extra string, locator, status.
 inline constexpr std::uint64_t kMaxEntryRecord =
     kMaxEntryName + 1 + kEntryStringLimit + kLocatorSize + kStatusSize;
 inline constexpr std::size_t kReadBuffer = 64 * 1024;
+// A file item is read in pieces of this size.
+inline constexpr std::size_t kSourceBuffer = 256 * 1024;
 // Files up to this size are compressed into memory instead of a temporary file.
 inline constexpr std::uint64_t kCompressInMemoryUpTo = 4 << 20;
 

@@ -34,14 +34,20 @@ bool archive_limits::compressInto(std::string_view source, const std::string& ta
   }
 }
 
+void Archive::askNearTheEnd(std::uint64_t length) {
+  // The platform is asked afresh once per stored form that ends near the end of a disk only:
+  // before, the count goes on down (what else fills the disk there ends in a write error,
+  // which is handled).
+  const std::int64_t free = FreeSpace();
+  if (free < kAskPerFormBelow && free - static_cast<std::int64_t>(length) < kAskPerFormNear) {
+    estimateValid_ = false;
+  }
+}
+
 Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool catalogue,
                                              Crc32* crc) {
   scrambler_.resetKey();
   writeFailed_ = false;
-  // The platform is asked afresh once per stored form near the end of a disk only: far from
-  // it the count goes on down (what else fills the disk there ends in a write error, which is
-  // handled).
-  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
   StoredForm form;
   FileHandle in = FileHandle::open(fileName, "rb");
   form.opened = in.isOpen();
@@ -51,6 +57,7 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
 
   const auto length = in.length();
   if (!length || *length > kUint32Max) return form;
+  askNearTheEnd(*length);
   return writeStoredBytes(
       form, *length, [&](std::uint8_t* to, std::size_t n) { return in.read(to, n); }, catalogue,
       crc);
@@ -59,7 +66,7 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
 Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes) {
   scrambler_.resetKey();
   writeFailed_ = false;
-  if (FreeSpace() < kAskPerFormBelow) estimateValid_ = false;
+  askNearTheEnd(bytes.size());
   StoredForm form;
   form.opened = true;
   if (abort_ != 0 || bytes.size() > kUint32Max) return form;
@@ -71,6 +78,21 @@ Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes
     return n;
   };
   return writeStoredBytes(form, bytes.size(), read, false, nullptr);
+}
+
+Archive::StoredForm Archive::WriteStoredForm(OpenSource& source, Crc32* crc) {
+  scrambler_.resetKey();
+  writeFailed_ = false;
+  StoredForm form;
+  form.opened = true;
+  if (abort_ != 0) return form;
+  source.rewind();
+  const auto length = static_cast<std::uint64_t>(source.status().st_size);
+  if (length > kUint32Max) return form;
+  askNearTheEnd(length);
+  return writeStoredBytes(
+      form, length, [&](std::uint8_t* to, std::size_t n) { return source.read(to, n); }, false,
+      crc);
 }
 
 Archive::StoredForm Archive::writeStoredBytes(
@@ -144,7 +166,9 @@ Archive::StoredForm Archive::storeOnDisks(const std::function<StoredForm()>& wri
 
 bool Archive::sourceChanged(std::string_view path) {
   if (!watching_) return false;  // a file of the writer's own (the attribute record)
-  const auto now = SourceSnapshot::of(path);
+  const auto now = !source_            ? SourceSnapshot::of(path)
+                   : source_->restat() ? std::optional<SourceSnapshot>(source_->snapshot())
+                                       : std::nullopt;
   if (readFrom_ && now && *now == *readFrom_) return false;
   if (!lastReading_) return true;
   changed_.emplace_back(path);
@@ -159,7 +183,10 @@ Archive::ItemEnd Archive::storeRaw(std::string_view path, std::string_view name,
                                    const FileStatus& s1) {
   locator.method = 0;
   Crc32 crc;
-  const StoredForm form = storeOnDisks(std::string(path), locator, checksums_ ? &crc : nullptr);
+  Crc32* const into = checksums_ ? &crc : nullptr;
+  const StoredForm form =
+      source_ && watching_ ? storeOnDisks([&] { return WriteStoredForm(*source_, into); }, locator)
+                           : storeOnDisks(std::string(path), locator, into);
   if (!form.opened) return ItemEnd::NotAccessible;
   if (!form.complete) return cutShort();
   locator.storedLength = form.length;

@@ -262,6 +262,47 @@ ExtractResult Desarchive::ExtractEntryAt(const Locator& locator, std::string_vie
   return restore(locator, target);
 }
 
+std::optional<ExtractResult> Desarchive::ExtractNewEntry(
+    const Locator& locator, std::string_view shownName, int directory, const std::string& name,
+    const std::string& hostFile, const FileStatus* status, const ExtraFields* extra,
+    const std::function<void(int)>& beforePlacing) {
+  // Leaving what is there asks first whether it is there: the general way.
+  if (options_.keepExisting || directory < 0 || name.empty()) return std::nullopt;
+  // Refused the general way, with its message.
+  if (volumes_.namesAVolume(hostFile)) return std::nullopt;
+  scrambler_.resetKey();
+  failure_ = EntryFailure::None;
+  if (abortSet()) return stopped();
+  if (!catalogue_) return ExtractResult::NotCreatable;
+  // A new file gets its permissions less the umask, with the write bit the status asks for.
+  unsigned permissions = 0666;
+  if (status != nullptr && (status->st_mode & FileStatus::kWritable) == 0) permissions &= ~0222u;
+  FileHandle unnamed = FileHandle::createUnnamedIn(directory, permissions);
+  if (!unnamed) return std::nullopt;
+  Target target;
+  target.shownName = std::string(shownName);
+  target.status = status;
+  showEntry(target.shownName);
+  const std::size_t cut = hostFile.rfind('/');
+  target.root = cut == 0 || cut == std::string::npos ? "/" : hostFile.substr(0, cut);
+  target.file = hostFile;
+  target.unnamed = &unnamed;
+  target.directory = directory;
+  target.leaf = name;
+  target.beforePlacing = beforePlacing;
+  if (extra != nullptr) target.crc = extra->crc32();
+  const std::uint64_t restored = restored_;
+  nameTaken_ = false;
+  const ExtractResult result = restore(locator, target);
+  if (nameTaken_) {
+    nameTaken_ = false;
+    restored_ = restored;  // read again by the general way
+    failure_ = EntryFailure::None;
+    return std::nullopt;
+  }
+  return result;
+}
+
 std::optional<std::vector<std::uint8_t>> Desarchive::ReadEntryBytes(const CatalogueEntry& entry) {
   const std::string file = temporaryName("PAVEK");
   if (file.empty()) {
@@ -374,6 +415,13 @@ void Desarchive::Outputs::discardAll() {
 }
 
 EntryFailure Desarchive::openOutputs(const Target& target, Outputs& out) {
+  if (target.unnamed != nullptr) {
+    // Made new in its directory: nothing there to look at or to keep.
+    window_->setLine(1, 14, 28, tx("Restoration  ..."));
+    window_->repaintNow();
+    out.final = std::move(*target.unnamed);
+    return out.final ? EntryFailure::None : EntryFailure::NotCreatable;
+  }
   const bool writesFile = !target.file.empty() || target.catalogue;
   // The file that will take the destination's place is written beside it and put in its place
   // only once it is whole and checked, so that a failed restore leaves the old file as it was.
@@ -484,6 +532,18 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
       return fail(EntryFailure::WriteFailed, target);
     }
     target.beforePlacing(::fileno(out.final.get()));
+  }
+  if (target.directory >= 0) {
+    const int error = out.final.linkInto(target.directory, target.leaf);
+    if (error == EEXIST) {
+      nameTaken_ = true;
+      return ExtractResult::NotCreatable;
+    }
+    if (error != 0) {
+      writeErrno_ = error;
+      return fail(EntryFailure::WriteFailed, target);
+    }
+    return ExtractResult::Done;
   }
   if (target.catalogue ? !out.final.close() : !out.final.placeAt(target.file)) {
     writeErrno_ = errno;

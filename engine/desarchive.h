@@ -81,6 +81,7 @@ class Desarchive {
   bool ReadNextEntry(CatalogueEntry& entry);
   void SetTotal(std::uint32_t total) { total_ = total; }
   void setRestoreOptions(RestoreOptions options) { options_ = options; }
+  const RestoreOptions& restoreOptions() const { return options_; }
   void ShowProgress();
   void HideProgress();
   // Restores one stored form into destinationDirectory (ending with a backslash). Whatever
@@ -100,6 +101,16 @@ class Desarchive {
                                const std::string& hostFile, const FileStatus* status,
                                const ExtraFields* extra = nullptr,
                                const std::function<void(int)>& beforePlacing = {});
+  // Restores one stored form as ExtractEntryAt does into a new file that takes the name `name`
+  // in the open directory (hostFile is the same place by its path), never replacing an entry:
+  // the file is made without a name, and beforePlacing gets its descriptor once its bytes are
+  // whole and checked, before it is named. nullopt when the name is taken or no file without a
+  // name can be made there: nothing was done that counts, and ExtractEntryAt does the rest.
+  std::optional<ExtractResult> ExtractNewEntry(const Locator& locator, std::string_view shownName,
+                                               int directory, const std::string& name,
+                                               const std::string& hostFile,
+                                               const FileStatus* status, const ExtraFields* extra,
+                                               const std::function<void(int)>& beforePlacing);
   // The bytes an entry stands for, read and checked as a restore would; nullopt (the user was
   // told) when they cannot be had.
   std::optional<std::vector<std::uint8_t>> ReadEntryBytes(const CatalogueEntry& entry);
@@ -125,6 +136,10 @@ class Desarchive {
     std::optional<std::uint32_t> crc;    // what the restored bytes must give, when known
     // Called on the written file before it takes its place (see ExtractEntryAt).
     std::function<void(int)> beforePlacing;
+    // A new file without a name, made in `directory` and named `leaf` there once whole.
+    FileHandle* unnamed = nullptr;
+    int directory = -1;
+    std::string leaf;
   };
   // What one restore writes into: the file that takes the destination's place (or the
   // catalogue work file); nothing for a test.
@@ -186,6 +201,8 @@ class Desarchive {
   int overallShown_ = -1;
   int volumeShown_ = -1;
   EntryFailure failure_ = EntryFailure::None;
+  // The name a new entry was to take was found taken (ExtractNewEntry).
+  bool nameTaken_ = false;
   // The volume of the stored form being restored, and the errno of a failed write, for the
   // notice of a failure.
   int noticeVolume_ = 0;

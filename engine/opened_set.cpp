@@ -1,6 +1,7 @@
 #include "engine/opened_set.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -160,6 +161,27 @@ ExtractResult OpenedSet::extractWithRecord(const CatalogueEntry& entry, const At
     return ExtractResult::Done;
   }
   std::string cause;
+  if (row.runs.empty() && row.pieces.empty()) {
+    // Most files are new where they go: made without a name, given their attributes through
+    // their descriptor and named once whole. A name taken goes the general way below.
+    auto slot = restore_->slotOf(row, cause);
+    if (!slot) {
+      ui_.messageBox(fillIn(tx("Impossible de restaurer %1 : %2."), entry.name, cause),
+                     tx("ERREUR"), Buttons::Ok, Icon::Warning);
+      return ExtractResult::NotCreatable;
+    }
+    const auto made = reader_->ExtractNewEntry(
+        entry.locator, entry.name, slot->directory, slot->name, slot->hostPath, &entry.status,
+        &entry.extra, [&](int fd) { restore_->applyToOpen(fd, row); });
+    if (made) {
+      if (*made == ExtractResult::Done) {
+        restore_->fileWritten(row, rowIndex, true);
+        tell(restore_->problems(), problemsTold_);
+        problemsTold_ = restore_->problems().size();
+      }
+      return *made;
+    }
+  }
   const auto place = restore_->placeFile(row, cause);
   if (!place) {
     ui_.messageBox(fillIn(tx("Impossible de restaurer %1 : %2."), entry.name, cause), tx("ERREUR"),
@@ -167,6 +189,11 @@ ExtractResult OpenedSet::extractWithRecord(const CatalogueEntry& entry, const At
     return ExtractResult::NotCreatable;
   }
   const bool whole = row.runs.empty() && row.pieces.empty();
+  // A sparse or pieced file is left as it is under --keep-existing, as a plain one is.
+  struct stat there {};
+  if (!whole && reader_->restoreOptions().keepExisting && ::lstat(place->c_str(), &there) == 0) {
+    return ExtractResult::KeptExisting;
+  }
   bool applied = false;
   const ExtractResult result = whole ? reader_->ExtractEntryAt(entry.locator, entry.name, *place,
                                                                &entry.status, &entry.extra,
@@ -193,8 +220,11 @@ ExtractResult OpenedSet::extractInPieces(const CatalogueEntry& entry, const Attr
   }
   const std::vector<AttributeRow::Run> runs =
       row.runs.empty() ? std::vector<AttributeRow::Run>{{0, row.size}} : row.runs;
+  // The file is made beside its place and takes it only once whole, so that a failed restore
+  // leaves a file it would replace as it was.
+  const std::string whole = place + ".~pavek-entier";
   const int out =
-      ::open(place.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+      ::open(whole.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   auto failed = [&](const std::string& why) {
     ui_.messageBox(fillIn(tx("Impossible de restaurer %1 : %2."), entry.name, why), tx("ERREUR"),
                    Buttons::Ok, Icon::Warning);
@@ -230,9 +260,12 @@ ExtractResult OpenedSet::extractInPieces(const CatalogueEntry& entry, const Attr
   ::unlink(aside.c_str());
   const bool sized =
       result == ExtractResult::Done && ::ftruncate(out, static_cast<off_t>(row.size)) == 0;
-  ::close(out);
-  if (result == ExtractResult::Done && !sized) result = failed(std::strerror(errno));
-  if (result != ExtractResult::Done) ::unlink(place.c_str());
+  const bool closed = ::close(out) == 0;
+  if (result == ExtractResult::Done && !(sized && closed)) result = failed(std::strerror(errno));
+  if (result == ExtractResult::Done && ::rename(whole.c_str(), place.c_str()) != 0) {
+    result = failed(std::strerror(errno));
+  }
+  if (result != ExtractResult::Done) ::unlink(whole.c_str());
   return result;
 }
 

@@ -56,16 +56,22 @@ bool SetVolumes::holds(const std::string& hostFile) const {
           {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}) != 0) {
     return true;
   }
-  // A volume not read yet lies beside the others under the set's name: NAME.NNN.
-  std::error_code ec;
+  return namesAVolume(hostFile);
+}
+
+bool SetVolumes::namesAVolume(const std::string& hostFile) const {
+  namespace fs = std::filesystem;
+  // A volume not read yet lies beside the others under the set's name: NAME.NNN. The name is
+  // looked at first: finding the folder's own path costs a look at each of its components.
   const fs::path file(hostFile);
-  const auto folder = fs::weakly_canonical(file.parent_path(), ec);
-  if (ec || folders_.count(folder.string()) == 0) return false;
   const std::string name = DosPath::toLower(file.filename().string());
   const std::string stem = DosPath::toLower(archiveName_) + ".";
   if (name.size() != stem.size() + 3 || name.compare(0, stem.size(), stem) != 0) return false;
   const std::string digits = name.substr(stem.size());
-  return digits.find_first_not_of("0123456789") == std::string::npos && digits != "000";
+  if (digits.find_first_not_of("0123456789") != std::string::npos || digits == "000") return false;
+  std::error_code ec;
+  const auto folder = fs::weakly_canonical(file.parent_path(), ec);
+  return !ec && folders_.count(folder.string()) != 0;
 }
 
 void SetVolumes::close() {

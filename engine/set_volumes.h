@@ -35,6 +35,8 @@ class SetVolumes {
   // Whether the host file is a volume of this set (one read so far, or a file of the set's
   // volume name beside them), which a restore must never write over.
   bool holds(const std::string& hostFile) const;
+  // Whether a file of that name, not there yet, would be a volume of the set not read yet.
+  bool namesAVolume(const std::string& hostFile) const;
   // Makes sure the volume file of number is open; false when the user cancelled, or, with
   // stopOnAbort, confirmed a stop at the request.
   bool insert(std::uint16_t number, bool stopOnAbort = false);

@@ -7,9 +7,15 @@
 namespace pavek {
 
 std::optional<SourceSnapshot> SourceSnapshot::of(std::string_view dosPath) {
-  const auto host = DosPath::toHost(dosPath);
   struct stat st {};
-  if (!host || ::stat(host->c_str(), &st) != 0) return std::nullopt;
+  if (!DosPath::lookAt(dosPath,
+                       [&](const std::string& p) { return ::stat(p.c_str(), &st) == 0; })) {
+    return std::nullopt;
+  }
+  return from(st);
+}
+
+SourceSnapshot SourceSnapshot::from(const struct stat& st) {
   constexpr std::int64_t kNs = 1000000000;
   return SourceSnapshot{static_cast<std::uint64_t>(st.st_size),
                         static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,

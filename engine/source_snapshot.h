@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace pavek {
 
 // What tells that a file was written to while the backup read it: its size, and its
@@ -16,6 +18,8 @@ struct SourceSnapshot {
 
   // Of the file at dosPath; nullopt when its status cannot be read.
   static std::optional<SourceSnapshot> of(std::string_view dosPath);
+  // Of what stat answered.
+  static SourceSnapshot from(const struct stat& st);
 };
 
 }  // namespace pavek

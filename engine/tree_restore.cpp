@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
 #include "platform/ui_text.h"
 
 namespace pavek {
@@ -167,6 +169,27 @@ std::optional<std::string> TreeRestore::placeFile(const AttributeRow& row, std::
     return std::nullopt;
   }
   return destination_ + (destination_.back() == '/' ? "" : "/") + relative;
+}
+
+TreeRestore::Slot::Slot(Slot&& other) noexcept
+    : directory(std::exchange(other.directory, -1)),
+      owned(std::exchange(other.owned, false)),
+      name(std::move(other.name)),
+      hostPath(std::move(other.hostPath)) {}
+
+TreeRestore::Slot::~Slot() {
+  if (owned && directory >= 0) ::close(directory);
+}
+
+std::optional<TreeRestore::Slot> TreeRestore::slotOf(const AttributeRow& row, std::string& cause) {
+  const std::string relative = relativeOf(row);
+  Slot slot;
+  bool borrowed = false;
+  slot.directory = openParent(relative, true, slot.name, cause, &borrowed);
+  if (slot.directory < 0) return std::nullopt;
+  slot.owned = !borrowed;
+  slot.hostPath = destination_ + (destination_.back() == '/' ? "" : "/") + relative;
+  return slot;
 }
 
 unsigned TreeRestore::userOf(const AttributeRow& row) {

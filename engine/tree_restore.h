@@ -37,6 +37,21 @@ class TreeRestore {
   // The host path where the data of a file row is written: its directories are made, none of
   // them a link; nullopt (and the cause) when the path is unsafe or cannot be made.
   std::optional<std::string> placeFile(const AttributeRow& row, std::string& cause);
+  // Where a file row's data goes, found as placeFile finds it but without looking at what is
+  // there: the caller makes the file so that it takes no name already taken, and goes the way
+  // of placeFile when one is.
+  struct Slot {
+    int directory = -1;  // open, owned by the slot when `owned`
+    bool owned = false;
+    std::string name;
+    std::string hostPath;
+    Slot() = default;
+    Slot(Slot&& other) noexcept;
+    Slot& operator=(Slot&&) = delete;
+    Slot(const Slot&) = delete;
+    ~Slot();
+  };
+  std::optional<Slot> slotOf(const AttributeRow& row, std::string& cause);
   // The file of a row, open as fd with all its bytes written: its owner, mode and times are
   // set through the descriptor, before the file takes its place.
   void applyToOpen(int fd, const AttributeRow& row);

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "engine/restore_name.h"
+#include "platform/shown_bytes.h"
 
 namespace pavek {
 
 QString displayText(std::string_view bytes) {
-  const std::string utf8 = RestoreName::toUtf8(bytes);
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  const std::string shown = ShownBytes::escaped(bytes);
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 }  // namespace pavek

@@ -549,8 +549,8 @@ void pavekTDLGClient::setBusy(bool busy) {
 }
 
 void pavekTDLGClient::showJobSummary(const JobSummary& summary) {
-  const QString title = QString::fromStdString(summary.title());
-  lastJobSummary_ = QString::fromStdString(summary.text());
+  const QString title = displayText(summary.title());
+  lastJobSummary_ = displayText(summary.text());
   auto* box = new QMessageBox(summary.stopped ? QMessageBox::Warning : QMessageBox::Information,
                               title, lastJobSummary_, QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("jobSummary"));
@@ -558,7 +558,7 @@ void pavekTDLGClient::showJobSummary(const JobSummary& summary) {
   box->setWindowModality(Qt::NonModal);
   box->show();
   if (!window()->isActiveWindow() && notifier_) {
-    notifier_(title, QString::fromStdString(summary.line()));
+    notifier_(title, displayText(summary.line()));
   }
 }
 

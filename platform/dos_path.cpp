@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <vector>
 
 #include "platform/drive_table.h"
@@ -64,18 +65,31 @@ std::optional<std::string> DosPath::toHostCreating(std::string_view dosPath) {
   return resolve(dosPath, true);
 }
 
-std::optional<std::string> DosPath::resolve(std::string_view dosPath, bool exactLast) {
+bool DosPath::exactMissing() {
+  return errno == ENOENT || errno == ENOTDIR;
+}
+
+std::optional<std::string> DosPath::asWritten(std::string_view dosPath) {
   if (!dosPath.empty() && dosPath.front() == '/') return std::string(dosPath);
-  if (!isDosPath(dosPath)) return std::nullopt;
+  std::vector<std::string> parts;
+  std::string root;
+  if (!split(dosPath, root, parts)) return std::nullopt;
+  std::string whole = std::move(root);
+  for (const auto& part : parts) whole = joinHost(whole, part);
+  return whole;
+}
+
+bool DosPath::split(std::string_view dosPath, std::string& root, std::vector<std::string>& parts) {
+  if (!isDosPath(dosPath)) return false;
   const Drive* drive = DriveTable::current().find(dosPath[0]);
   if (drive != nullptr && drive->media && (drive->root.empty() || !isDirectoryHost(drive->root))) {
     // The medium was taken out or put in since the drive was last found.
     DriveTable::resolve(drive->letter, {DiskWanted::kAsItIs, false, {}, false});
     drive = DriveTable::current().find(dosPath[0]);
   }
-  if (drive == nullptr || drive->root.empty()) return std::nullopt;  // no medium in the drive
+  if (drive == nullptr || drive->root.empty()) return false;  // no medium in the drive
+  root = drive->root;
 
-  std::vector<std::string> parts;
   std::string_view rest = dosPath.size() > 3 ? dosPath.substr(3) : std::string_view{};
   while (!rest.empty()) {
     const std::size_t cut = rest.find('\\');
@@ -87,15 +101,21 @@ std::optional<std::string> DosPath::resolve(std::string_view dosPath, bool exact
       continue;
     }
     // A NUL would cut the host name short.
-    if (part.find('\0') != std::string_view::npos) return std::nullopt;
+    if (part.find('\0') != std::string_view::npos) return false;
     // A slash stands for a backslash inside a host name, which a DOS path cannot hold as
     // itself; so one DOS name stays one host name.
     std::string name(part);
     std::replace(name.begin(), name.end(), '/', '\\');
     parts.push_back(std::move(name));
   }
+  return true;
+}
 
-  std::string host = drive->root;
+std::optional<std::string> DosPath::resolve(std::string_view dosPath, bool exactLast) {
+  if (!dosPath.empty() && dosPath.front() == '/') return std::string(dosPath);
+  std::vector<std::string> parts;
+  std::string host;
+  if (!split(dosPath, host, parts)) return std::nullopt;
   // The common case in one look: the path exists exactly as written, so every component does.
   std::string whole = host;
   for (const auto& part : parts) whole = joinHost(whole, part);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pavek {
 
@@ -18,6 +19,15 @@ class DosPath {
   // The host path of something to be created: the directories it goes into are matched as
   // toHost does, its own name is kept exactly, so that names differing only in case stay two.
   static std::optional<std::string> toHostCreating(std::string_view dosPath);
+  // The host path with every component exactly as written, without looking whether it is
+  // there (the drive's medium aside): what toHost answers whenever that path exists, so a
+  // caller that finds it there needs no other look. nullopt as toHost.
+  static std::optional<std::string> asWritten(std::string_view dosPath);
+  // Calls look(hostPath) with asWritten's answer; when that fails with ENOENT or ENOTDIR,
+  // once more with toHost's, which matches names whatever their case. Answers the last call's
+  // result (false when there is no host path). One system call where the path is as written.
+  template <typename Look>
+  static bool lookAt(std::string_view dosPath, Look&& look);
   // The DOS path of a host path under one of the drives, components as stored on disk.
   static std::optional<std::string> fromHost(std::string_view hostPath);
 
@@ -29,7 +39,22 @@ class DosPath {
   static bool equalsIgnoringCase(std::string_view a, std::string_view b);  // ASCII letters only
 
  private:
+  // errno tells that a path as written is not there.
+  static bool exactMissing();
+  // The drive's root and the path's host components; false when there is no host path.
+  static bool split(std::string_view dosPath, std::string& root, std::vector<std::string>& parts);
   static std::optional<std::string> resolve(std::string_view dosPath, bool exactLast);
 };
+
+template <typename Look>
+bool DosPath::lookAt(std::string_view dosPath, Look&& look) {
+  if (const auto exact = asWritten(dosPath)) {
+    if (look(*exact)) return true;
+    if (!exactMissing()) return false;
+    const auto host = toHost(dosPath);
+    return host && *host != *exact && look(*host);
+  }
+  return false;
+}
 
 }  // namespace pavek

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <atomic>
 #include <utility>
 
 #include "platform/dos_path.h"
@@ -84,19 +85,60 @@ FileHandle FileHandle::createUnnamedBeside(std::string_view hostPath, unsigned p
   return handle;
 }
 
+FileHandle FileHandle::createUnnamedIn(int directory, unsigned permissions) {
+  FileHandle handle;
+  const int fd =
+      ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(permissions));
+  if (fd < 0) return handle;
+  handle.file_ = ::fdopen(fd, "wb");
+  if (handle.file_ == nullptr) {
+    ::close(fd);
+    return handle;
+  }
+  handle.unnamed_ = true;
+  return handle;
+}
+
 namespace {
+
+// Gives the unnamed file open as fd the name `name` in the directory; answers 0 or the error.
+int linkUnnamedAt(int fd, int directory, const char* name) {
+  // Linking by descriptor needs a right most users lack; once refused, the process's view of
+  // the descriptor is used from then on.
+  static std::atomic<bool> byDescriptor = true;
+  if (byDescriptor) {
+    if (::linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return errno;
+    if (errno == ENOENT || errno == EPERM) byDescriptor = false;
+  }
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return ::linkat(AT_FDCWD, self, directory, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
 
 // Gives the unnamed file open as fd the name path; answers 0 or the error.
 int linkUnnamed(int fd, const std::string& path) {
-  if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
-  if (errno == EEXIST) return errno;
-  // Without the right to link by descriptor, through the process's view of it.
-  char self[64];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  return ::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  return linkUnnamedAt(fd, AT_FDCWD, path.c_str());
 }
 
 }  // namespace
+
+int FileHandle::linkInto(int directory, const std::string& name) {
+  if (file_ == nullptr || !unnamed_) return EINVAL;
+  if (std::fflush(file_) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    close();
+    return error;
+  }
+  const int error = linkUnnamedAt(::fileno(file_), directory, name.c_str());
+  // A close that fails takes the name away again: only a whole file keeps it.
+  if (!close() && error == 0) {
+    const int closing = errno != 0 ? errno : EIO;
+    ::unlinkat(directory, name.c_str(), 0);
+    return closing;
+  }
+  return error;
+}
 
 bool FileHandle::placeAt(std::string_view hostPath) {
   if (file_ == nullptr) return false;
@@ -188,7 +230,8 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 void FileHandle::setBuffer(std::size_t bytes) {
   if (file_ == nullptr) return;
-  auto buffer = std::make_unique<char[]>(bytes);
+  // Left as it comes: the stream fills it before it reads from it.
+  std::unique_ptr<char[]> buffer(new char[bytes]);
   if (std::setvbuf(file_, buffer.get(), _IOFBF, bytes) == 0) buffer_ = std::move(buffer);
 }
 

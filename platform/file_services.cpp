@@ -298,9 +298,10 @@ std::optional<std::uint64_t> fileLength(std::FILE* file) {
 }
 
 std::optional<std::uint64_t> fileSize(std::string_view path) {
-  auto p = host(path);
   struct stat st {};
-  if (!p || ::stat(p->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const bool found =
+      DosPath::lookAt(path, [&](const std::string& p) { return ::stat(p.c_str(), &st) == 0; });
+  if (!found || !S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);
 }
 

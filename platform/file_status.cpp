@@ -29,14 +29,22 @@ FileStatus fromStat(const struct stat& st, std::int16_t drive) {
 }  // namespace
 
 std::optional<FileStatus> fileStatus(std::string_view path) {
-  auto host = DosPath::toHost(path);
   struct stat st {};
-  if (!host || ::stat(host->c_str(), &st) != 0) return std::nullopt;
+  std::string host;
+  const bool found = DosPath::lookAt(path, [&](const std::string& p) {
+    host = p;
+    return ::stat(p.c_str(), &st) == 0;
+  });
+  if (!found) return std::nullopt;
   char letter = DosPath::driveLetter(path);
   if (letter == 0) {
-    if (auto dos = DosPath::fromHost(*host)) letter = (*dos)[0];
+    if (auto dos = DosPath::fromHost(host)) letter = (*dos)[0];
   }
   return fromStat(st, letter == 0 ? 0 : static_cast<std::int16_t>(letter - 'a'));
+}
+
+FileStatus fileStatusOf(const struct stat& st, char driveLetter) {
+  return fromStat(st, driveLetter == 0 ? 0 : static_cast<std::int16_t>(driveLetter - 'a'));
 }
 
 std::optional<FileStatus> fileStatus(std::FILE* file) {

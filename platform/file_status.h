@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace pavek {
 
 // The fields of the classic 16-bit file-status record that backup sets carry.
@@ -35,5 +37,8 @@ struct FileStatus {
 std::optional<FileStatus> fileStatus(std::string_view path);
 // Status of an open file; its drive is not known, so st_dev is 0.
 std::optional<FileStatus> fileStatus(std::FILE* file);
+// The status record of what stat answered for a file on the drive of that letter (lower case,
+// 0 for none).
+FileStatus fileStatusOf(const struct stat& st, char driveLetter);
 
 }  // namespace pavek

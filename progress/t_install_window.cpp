@@ -9,7 +9,9 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <algorithm>
+#include <string>
 
+#include "platform/shown_bytes.h"
 #include "progress/led_gauge.h"
 #include "progress/progress_figures.h"
 
@@ -54,7 +56,8 @@ constexpr int kBottomRowTop = 109;
 }  // namespace
 
 void TInstallWindow::setEntry(std::string_view name) {
-  entry_ = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  const std::string shown = ShownBytes::escaped(name);
+  entry_ = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
   update();
 }
 
@@ -145,7 +148,8 @@ void TInstallWindow::setLine(int k, int x, int y, std::string_view text) {
   Line& line = Lines[static_cast<std::size_t>(k)];
   line.x = x;
   line.y = y;
-  line.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const std::string shown = ShownBytes::escaped(text);
+  line.text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
   update();
 }
 

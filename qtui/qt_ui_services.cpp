@@ -10,6 +10,7 @@
 
 #include "platform/current_directories.h"
 #include "platform/dos_path.h"
+#include "platform/shown_bytes.h"
 #include "progress/t_install_window.h"
 #include "qtui/file_filter.h"
 #include "qtui/input_box.h"
@@ -19,8 +20,10 @@ namespace pavek {
 
 namespace {
 
+// Texts name files: bytes that are not UTF-8 are shown escaped, as the command line shows them.
 QString fromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const std::string shown = ShownBytes::escaped(text);
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 QMessageBox::Icon qtIcon(Icon icon) {

@@ -17,13 +17,13 @@
 #include "cli_runner.h"
 #include "cli_test_data.h"
 #include "engine/attribute_table.h"
+#include "plain_set_reader.h"
 #include "test_directory.h"
 
 namespace pavek::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 
 struct Seen {
   mode_t type = 0;
@@ -64,25 +64,6 @@ void setTimes(const std::string& path, std::int64_t mtime, long mtimeNs, std::in
 
 // 2150-01-01 00:00:00 UTC.
 constexpr std::int64_t k2150 = 5680281600;
-
-// pavek-cli with its words, run by the user uid (no groups), as runCli runs it otherwise.
-CliResult runCliAs(unsigned uid, const std::string& words, const std::string& cwd) {
-  TestDirectory io;
-  ::chmod(io.path().c_str(), 0777);
-  const std::string tmp = io.makeDirectory("tmp");
-  ::chmod(tmp.c_str(), 0777);
-  const std::string id = std::to_string(uid);
-  const std::string command = "cd " + quoted(cwd) + " && TMPDIR=" + quoted(tmp) +
-                              " setpriv --reuid " + id + " --regid " + id + " --clear-groups " +
-                              quoted(PAVEK_CLI) + " " + words + " </dev/null >" +
-                              quoted(io.join("out")) + " 2>" + quoted(io.join("err"));
-  const int raw = std::system(command.c_str());
-  CliResult result;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = readOutput(io.join("out"));
-  result.err = readOutput(io.join("err"));
-  return result;
-}
 
 class CliAttributes : public ::testing::Test {
  protected:
@@ -279,69 +260,6 @@ TEST_F(CliAttributes, EveryKindComesBackAsItWasRawCompressedAndProtectedAcrossDi
   }
 }
 
-std::uint32_t le(const Bytes& b, std::size_t at, int n) {
-  std::uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = v << 8 | b.at(at + static_cast<std::size_t>(i));
-  return v;
-}
-
-struct PlainEntry {
-  std::string name;
-  std::string extra;
-  Bytes data;
-};
-
-// A reader of the plain format and nothing more, for an unprotected set stored raw over any
-// number of volumes: each volume is its 2-byte identifier and its part of the stream, so a
-// locator (volume, offset) is a place in the volumes' streams laid end to end; the last volume
-// ends with the end record (length u16, count u32, "PEnd"), whose code check and extra string
-// are zero-terminated before the catalogue's locator; each entry record is its name and extra
-// string, zero-terminated, a locator (volume u16, offset u32, length u32, method u8) and a
-// 30-byte status record.
-std::vector<PlainEntry> readPlainSet(const std::vector<Bytes>& volumes) {
-  Bytes stream;
-  std::vector<std::size_t> start;
-  for (const Bytes& v : volumes) {
-    start.push_back(stream.size());
-    stream.insert(stream.end(), v.begin() + 2, v.end());
-  }
-  auto place = [&](const Bytes& record, std::size_t at) {
-    const std::size_t volume = le(record, at, 2);
-    const std::size_t offset = le(record, at + 2, 4);
-    const std::size_t length = le(record, at + 6, 4);
-    EXPECT_EQ(record.at(at + 10), 0) << "stored raw";
-    const std::size_t from = start.at(volume - 1) + offset - 2;
-    return Bytes(stream.begin() + static_cast<std::ptrdiff_t>(from),
-                 stream.begin() + static_cast<std::ptrdiff_t>(from + length));
-  };
-  const Bytes& last = volumes.back();
-  EXPECT_EQ(std::string(last.end() - 4, last.end()), "PEnd");
-  const std::size_t length = le(last, last.size() - 10, 2);
-  const std::uint32_t count = le(last, last.size() - 8, 4);
-  std::size_t at = last.size() - length;
-  auto zeroString = [](const Bytes& b, std::size_t& from) {
-    std::string text;
-    while (b.at(from) != 0) text += static_cast<char>(b[from++]);
-    ++from;
-    return text;
-  };
-  zeroString(last, at);  // code check
-  zeroString(last, at);  // extra string
-  const Bytes catalogue = place(last, at);
-  std::vector<PlainEntry> entries;
-  std::size_t c = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    PlainEntry e;
-    e.name = zeroString(catalogue, c);
-    e.extra = zeroString(catalogue, c);
-    e.data = place(catalogue, c);
-    c += 11 + 30;
-    entries.push_back(std::move(e));
-  }
-  EXPECT_EQ(c, catalogue.size());
-  return entries;
-}
-
 std::string folded(std::string name) {
   for (char& ch : name) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
@@ -424,6 +342,58 @@ TEST_F(CliAttributes, ListVerboseShowsEachEntryAsTarDoes) {
   EXPECT_NE(listed.out.find(" 3221225472 "), std::string::npos) << listed.out;
   const CliResult plain = runCli("list " + quoted(lastVolume()), work.path());
   EXPECT_NE(plain.out.find("t\\sparse.img\t3221225472\t"), std::string::npos) << plain.out;
+}
+
+// --keep-existing leaves a sparse file and a file of 4 GiB or more as it leaves a plain one;
+// without it, each takes the place of what is there, and a file that cannot be made whole
+// leaves what it would replace untouched.
+TEST_F(CliAttributes, KeepExistingLeavesSparseAndLargeFilesAsItLeavesPlainOnes) {
+  const std::string huge = work.writeFile("src/t/huge.img", "");
+  fs::resize_file(huge, (std::uint64_t{9} << 29));  // 4.5 GiB, three bytes of data
+  {
+    const int fd = ::open(huge.c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, "big", 3, static_cast<off_t>(std::uint64_t{1} << 32)), 3);
+    ::close(fd);
+  }
+  ASSERT_EQ(backup("--tree", "1.44M").status, 0);
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "--keep-existing" : "replacing");
+    const std::string rest = work.join(keep ? "kept" : "replaced");
+    for (const char* name : {"t/sparse.img", "t/huge.img", "t/plain.txt"}) {
+      work.writeFile(fs::path(rest).filename().string() + "/" + name, "mine\n");
+    }
+    const CliResult r = runCli(std::string("restore --tree ") + (keep ? "--keep-existing " : "") +
+                                   quoted(lastVolume()) + " " + quoted(rest),
+                               work.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"t\\sparse.img", "t\\huge.img", "t\\plain.txt"}) {
+      EXPECT_EQ(r.err.find(std::string(name) + " existe déjà, il est laissé tel quel.") !=
+                    std::string::npos,
+                keep)
+          << name << "\n"
+          << r.err;
+    }
+    if (keep) {
+      for (const char* name : {"/t/sparse.img", "/t/huge.img", "/t/plain.txt"}) {
+        EXPECT_EQ(TestDirectory::readFile(rest + name), (Bytes{'m', 'i', 'n', 'e', '\n'})) << name;
+      }
+    } else {
+      expectSparse(rest + "/t/sparse.img");
+      struct stat st {};
+      ASSERT_EQ(::stat((rest + "/t/huge.img").c_str(), &st), 0);
+      EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), std::uint64_t{9} << 29);
+      EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{1} << 20);
+      const int fd = ::open((rest + "/t/huge.img").c_str(), O_RDONLY);
+      char got[4] = {};
+      EXPECT_EQ(::pread(fd, got, 3, static_cast<off_t>(std::uint64_t{1} << 32)), 3);
+      ::close(fd);
+      EXPECT_EQ(std::string(got), "big");
+      // Nothing is left beside them.
+      for (const auto& e : fs::directory_iterator(rest + "/t")) {
+        EXPECT_EQ(e.path().string().find(".~pavek"), std::string::npos) << e.path();
+      }
+    }
+  }
 }
 
 TEST_F(CliAttributes, AnOrdinaryUserGetsModesAndTimesButKeepsOwnership) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli_runner.h"
+#include "cli_test_data.h"
 #include "test_directory.h"
 
 namespace pavek::test {
@@ -38,12 +39,7 @@ class CliEntryPatterns : public ::testing::Test {
     const CliResult r =
         runCli("list " + quoted(work.join("out/pak.001")) + " " + words, work.path());
     std::string names;
-    std::size_t start = 0;
-    while (start < r.out.size()) {
-      const std::size_t end = r.out.find('\n', start);
-      names += r.out.substr(start, r.out.find('\t', start) - start) + " ";
-      start = end + 1;
-    }
+    for (const auto& row : listedRows(r.out)) names += row.at(0) + " ";
     return names;
   }
   TestDirectory work;

@@ -44,12 +44,7 @@ class CliExcludes : public ::testing::Test {
     const CliResult r = runCli("list " + quoted(work.join("out/pak.001")), work.path());
     EXPECT_EQ(r.status, 0) << r.err;
     std::set<std::string> out;
-    std::size_t start = 0;
-    while (start < r.out.size()) {
-      const std::size_t end = r.out.find('\n', start);
-      out.insert(tabCells(r.out.substr(start, end - start)).at(0));
-      start = end + 1;
-    }
+    for (const auto& row : listedRows(r.out)) out.insert(row.at(0));
     return out;
   }
   TestDirectory work;

@@ -12,85 +12,17 @@
 
 #include "cli_runner.h"
 #include "cli_test_data.h"
+#include "plain_set_reader.h"
 #include "test_directory.h"
 
 namespace pavek::test {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t le(const Bytes& b, std::size_t at, int n) {
-  std::uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = v << 8 | b.at(at + static_cast<std::size_t>(i));
-  return v;
-}
-
-struct PlainEntry {
-  std::string name;
-  std::string extra;
-  std::string data;
-};
-
-// A reader of the plain format and nothing more, for a set of one unprotected volume stored
-// raw: the end record's length, count and marker end the file; its code check and extra string
-// are zero-terminated, then the catalogue's locator (volume u16, offset u32, length u32,
-// method u8); each entry is its name and extra string, zero-terminated, a locator and a 30-byte
-// status record.
-std::vector<PlainEntry> readPlainSet(const Bytes& volume) {
-  std::vector<PlainEntry> entries;
-  const std::size_t size = volume.size();
-  EXPECT_EQ(std::string(volume.end() - 4, volume.end()), "PEnd");
-  const std::size_t length = le(volume, size - 10, 2);
-  const std::uint32_t count = le(volume, size - 8, 4);
-  std::size_t at = size - length;
-  auto zeroString = [](const Bytes& b, std::size_t& from) {
-    std::string s;
-    while (b.at(from) != 0) s += static_cast<char>(b[from++]);
-    ++from;
-    return s;
-  };
-  zeroString(volume, at);  // code check
-  zeroString(volume, at);  // extra string
-  EXPECT_EQ(le(volume, at, 2), 1u);
-  EXPECT_EQ(volume.at(at + 10), 0);  // the catalogue stored raw
-  const std::size_t catalogueAt = le(volume, at + 2, 4);
-  const Bytes catalogue(
-      volume.begin() + static_cast<std::ptrdiff_t>(catalogueAt),
-      volume.begin() + static_cast<std::ptrdiff_t>(catalogueAt + le(volume, at + 6, 4)));
-  std::size_t c = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    PlainEntry e;
-    e.name = zeroString(catalogue, c);
-    e.extra = zeroString(catalogue, c);
-    EXPECT_LE(e.name.size(), 79u);
-    EXPECT_LE(e.extra.size(), 79u);
-    const std::size_t offset = le(catalogue, c + 2, 4);
-    const std::size_t stored = le(catalogue, c + 6, 4);
-    EXPECT_EQ(catalogue.at(c + 10), 0) << e.name;
-    e.data.assign(volume.begin() + static_cast<std::ptrdiff_t>(offset),
-                  volume.begin() + static_cast<std::ptrdiff_t>(offset + stored));
-    c += 11 + 30;
-    entries.push_back(std::move(e));
-  }
-  EXPECT_EQ(c, catalogue.size());
-  return entries;
-}
 
 std::string backslashed(std::string path) {
   for (char& ch : path) {
     if (ch == '/') ch = '\\';
   }
   return path;
-}
-
-std::vector<std::vector<std::string>> rows(const std::string& out) {
-  std::vector<std::vector<std::string>> result;
-  std::istringstream lines(out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    result.push_back(tabCells(line));
-  }
-  return result;
 }
 
 class CliLongNames : public ::testing::Test {
@@ -128,7 +60,7 @@ TEST_F(CliLongNames, TreeNamesUpToTheLimitRoundTripAndReadUnderShortNamesElsewhe
 
   // This program's reader: full names, and with --long the short one.
   const auto listed =
-      rows(runCli("list --long " + quoted(work.join("out/pak.001")), work.path()).out);
+      listedRows(runCli("list --long " + quoted(work.join("out/pak.001")), work.path()).out);
   ASSERT_EQ(listed.size(), files.size());
   std::set<std::string> shortNames;
   for (const auto& cells : listed) {
@@ -156,7 +88,7 @@ TEST_F(CliLongNames, TreeNamesUpToTheLimitRoundTripAndReadUnderShortNamesElsewhe
 
   // A reader of the plain format: every file present under a unique short name, and one file
   // more, the attribute record.
-  auto plain = readPlainSet(TestDirectory::readFile(work.join("out/pak.001")));
+  auto plain = readPlainSet({TestDirectory::readFile(work.join("out/pak.001"))});
   ASSERT_EQ(plain.size(), files.size() + 1);
   EXPECT_EQ(plain.back().name, "~pavek-attributs-linux.bin");
   EXPECT_NE(plain.back().extra.find(";ATTRS=1"), std::string::npos);
@@ -165,8 +97,8 @@ TEST_F(CliLongNames, TreeNamesUpToTheLimitRoundTripAndReadUnderShortNamesElsewhe
   for (const auto& [name, text] : files) byText[text] = name;
   std::set<std::string> seen;
   for (const PlainEntry& e : plain) {
-    ASSERT_EQ(byText.count(e.data), 1u) << e.name;
-    const std::string full = backslashed(byText[e.data]);
+    ASSERT_EQ(byText.count(e.text()), 1u) << e.name;
+    const std::string full = backslashed(byText[e.text()]);
     EXPECT_TRUE(seen.insert(e.name).second) << e.name;
     if (full.size() <= 79) {
       EXPECT_EQ(e.name, full);
@@ -181,8 +113,9 @@ TEST_F(CliLongNames, TreeNamesUpToTheLimitRoundTripAndReadUnderShortNamesElsewhe
   // string carries it beside the checksum.
   const std::string eighty = backslashed(treeName(80));
   const std::string head = eighty.substr(0, 43);  // "t\" and the 40-byte directory
-  const auto it = std::find_if(plain.begin(), plain.end(),
-                               [&](const PlainEntry& e) { return e.data == files[treeName(80)]; });
+  const auto it = std::find_if(plain.begin(), plain.end(), [&](const PlainEntry& e) {
+    return e.text() == files[treeName(80)];
+  });
   ASSERT_NE(it, plain.end());
   EXPECT_EQ(it->name, "~1\\" + eighty.substr(43));
   EXPECT_EQ(it->extra.substr(0, 6), "CRC32=");
@@ -217,13 +150,13 @@ TEST_F(CliLongNames, FileNamesWithoutTheTreeRoundTripAndAPastLimitNameIsRefused)
     EXPECT_EQ(std::string(back.begin(), back.end()), text) << fileName;
   }
 
-  const auto plain = readPlainSet(TestDirectory::readFile(work.join("out/pak.001")));
+  const auto plain = readPlainSet({TestDirectory::readFile(work.join("out/pak.001"))});
   ASSERT_EQ(plain.size(), files.size());
   std::set<std::string> names, texts;
   for (const PlainEntry& e : plain) {
     EXPECT_TRUE(names.insert(e.name).second) << e.name;
     EXPECT_EQ(e.name.find('\\'), std::string::npos) << e.name;
-    texts.insert(e.data);
+    texts.insert(e.text());
   }
   EXPECT_EQ(texts.size(), files.size());
   EXPECT_EQ(names.count("~1c" + tail), 1u);

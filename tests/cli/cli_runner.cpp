@@ -1,12 +1,14 @@
 #include "cli_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "test_directory.h"
@@ -34,13 +36,22 @@ std::string quoted(const std::string& word) {
 
 namespace {
 
-CliResult run(const std::string& words, const std::string& cwd, const std::string* input) {
+// uid, when given, runs the command as that user, who gets the folders it writes in.
+CliResult run(const std::string& words, const std::string& cwd, const std::string* input,
+              std::optional<unsigned> uid = std::nullopt) {
   TestDirectory io;
   const std::string in = input != nullptr ? io.writeFile("in", *input) : "/dev/null";
   const std::string out = io.join("out");
   const std::string err = io.join("err");
   const std::string tmp = io.makeDirectory("tmp");
-  const std::string command = "cd " + quoted(cwd) + " && TMPDIR=" + quoted(tmp) + " " +
+  std::string as;
+  if (uid) {
+    ::chmod(io.path().c_str(), 0777);
+    ::chmod(tmp.c_str(), 0777);
+    const std::string id = std::to_string(*uid);
+    as = "setpriv --reuid " + id + " --regid " + id + " --clear-groups ";
+  }
+  const std::string command = "cd " + quoted(cwd) + " && TMPDIR=" + quoted(tmp) + " " + as +
                               quoted(PAVEK_CLI) + " " + words + " <" + quoted(in) + " >" +
                               quoted(out) + " 2>" + quoted(err);
   const int raw = std::system(command.c_str());
@@ -60,6 +71,10 @@ CliResult run(const std::string& words, const std::string& cwd, const std::strin
 
 CliResult runCli(const std::string& words, const std::string& cwd) {
   return run(words, cwd, nullptr);
+}
+
+CliResult runCliAs(unsigned uid, const std::string& words, const std::string& cwd) {
+  return run(words, cwd, nullptr, uid);
 }
 
 CliResult runCliWithInput(const std::string& words, const std::string& cwd,

@@ -15,6 +15,8 @@ struct CliResult {
 // terminal: standard input is empty. Fails the test when it leaves anything in its temporary
 // directory.
 CliResult runCli(const std::string& words, const std::string& cwd);
+// The same run by the user uid, with no groups (as root only).
+CliResult runCliAs(unsigned uid, const std::string& words, const std::string& cwd);
 // The same with input as the bytes of standard input.
 CliResult runCliWithInput(const std::string& words, const std::string& cwd,
                           const std::string& input);

@@ -28,4 +28,13 @@ inline std::vector<std::string> tabCells(const std::string& line) {
   return cells;
 }
 
+// The cells of each line `list` printed.
+inline std::vector<std::vector<std::string>> listedRows(const std::string& out) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) rows.push_back(tabCells(line));
+  return rows;
+}
+
 }  // namespace pavek::test

@@ -105,6 +105,27 @@ TEST_F(IncrementTest, OnlyWhatChangedIsWrittenWithTheRecordAndTheBoxCountsTheRes
   EXPECT_NE(box.text().find("Inchangés, non écrits : 1\nSupprimés depuis : 1"), std::string::npos)
       << box.text();
 
+  // Restored in the window over the full set, it says which set comes first, and leaves no
+  // record behind.
+  view.targetDrive = "[-b-]";
+  list().ClearSelection();
+  commands->restoreMode().Restore();
+  ASSERT_TRUE(commands->restoreMode().inRestoreMode());
+  view.driveSelected = "[-d-]";
+  commands->browsing().DriveChanged();
+  ui.expectMessage("Voulez restaurer uniquement les fichiers sélectionnés ?", Answer::No);
+  const std::size_t boxes = view.summaries.size();
+  commands->restoreMode().Restore();
+  ASSERT_EQ(view.summaries.size(), boxes + 1);
+  const JobSummary& restored = view.summaries.back();
+  EXPECT_EQ(restored.files, 4u);
+  EXPECT_NE(restored.text().find("il suit le backup pak (identifiant "), std::string::npos)
+      << restored.text();
+  EXPECT_NE(restored.text().find("Supprimés depuis, laissés ici : 1"), std::string::npos);
+  EXPECT_TRUE(fs::exists(this->restored.join("docs/d.txt")));
+  EXPECT_FALSE(fs::exists(this->restored.join(std::string(IncrementRecord::kName))));
+  EXPECT_TRUE(ui.allExpectationsMet());
+
   // The incremental set follows the one held: the chain grows, and the next backup follows
   // both.
   EXPECT_TRUE(commands->increment().chooseReference('b'));

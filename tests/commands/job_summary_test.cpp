@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui_text.h"
+
 namespace pavek {
 namespace {
 
@@ -78,6 +80,42 @@ TEST(JobSummary, ARestoreTellsRestoredDamagedReplacedAndTime) {
             "0:03.");
   summary.stopped = true;
   EXPECT_EQ(summary.title(), "Restauration interrompue");
+}
+
+// On an English desktop: English words, English plurals (0 and 1 differ from French), a
+// decimal point.
+TEST(JobSummary, InEnglishTheSameFiguresInEnglishWords) {
+  const UiLanguage before = textLanguage();
+  setTextLanguage(UiLanguage::English);
+  EXPECT_EQ(readableSize(3670016), "3.5 MB");
+  EXPECT_EQ(readableSize(1023), "1023 bytes");
+  JobSummary backup;
+  backup.files = 12;
+  backup.bytes = 3670016;
+  backup.disks = 1;
+  backup.seconds = 42;
+  backup.leftOut = {{"c:\\docs\\fifo", ""}};
+  backup.diskReleased = true;
+  EXPECT_EQ(backup.text(),
+            "Backup finished.\n\n"
+            "Files written: 12 (3.5 MB)\n"
+            "Disks used: 1\n"
+            "Time: 0:42\n"
+            "\nFiles left out: 1\n"
+            "  c:\\docs\\fifo: unreadable\n"
+            "\nYou can take the disk out.");
+  EXPECT_EQ(backup.line(),
+            "Backup finished: 12 files written (3.5 MB) on 1 disk, 1 left out in 0:42. You can "
+            "take the disk out.");
+  JobSummary restore;
+  restore.kind = JobSummary::Kind::Restore;
+  restore.stopped = true;
+  restore.files = 0;
+  restore.bytes = 1;
+  restore.damaged = 1;
+  restore.seconds = 3;
+  EXPECT_EQ(restore.line(), "Restore stopped: 0 files restored (1 bytes), 1 damaged in 0:03.");
+  setTextLanguage(before);
 }
 
 }  // namespace

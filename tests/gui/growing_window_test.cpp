@@ -14,29 +14,14 @@
 #include "mainwindow/list_box.h"
 #include "mainwindow/pavek_tdlg_client.h"
 #include "mainwindow/selection_list_box.h"
-#include "platform/drive_table.h"
-#include "scripted_ui.h"
+#include "one_drive_fixture.h"
 #include "shell/pavek_app.h"
 #include "shell/sdi_dec_frame.h"
-#include "test_directory.h"
 
 namespace pavek {
 namespace {
 
-class GrowingWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = DriveTable::current();
-    auto table = DriveTable::parse("c=" + dir_.makeDirectory("c"));
-    ASSERT_TRUE(table);
-    DriveTable::setCurrent(*table);
-  }
-  void TearDown() override { DriveTable::setCurrent(saved_); }
-
-  test::TestDirectory dir_;
-  DriveTable saved_;
-  test::ScriptedUi ui_;
-};
+class GrowingWindowTest : public test::OneDriveFixture {};
 
 // The shade frames the five option boxes; every other pair of controls must stay apart.
 bool isShade(QWidget* widget) {

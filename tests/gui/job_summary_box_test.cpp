@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "mainwindow/pavek_tdlg_client.h"
+#include "progress/t_install_window.h"
 #include "qtui/desktop_notifier.h"
 #include "scripted_ui.h"
 
@@ -45,6 +46,30 @@ TEST(JobSummaryBox, ShownWithoutBlockingAndNotifiedWhenTheWindowIsInactive) {
   box->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(dialog.findChild<QMessageBox*>(QStringLiteral("jobSummary")), nullptr);
+}
+
+// A name that is not UTF-8 is shown with those bytes escaped, as the command line shows it,
+// in the end-of-job box and in the progress window.
+TEST(JobSummaryBox, NamesThatAreNotUtf8AreShownEscaped) {
+  test::ScriptedUi ui;
+  pavekTDLGClient dialog(ui);
+  dialog.show();
+  JobSummary summary = aBackup();
+  summary.leftOut.push_back({"c:\\t\\latin1-\xe9t\xe9.sock", "une socket ne se sauvegarde pas"});
+  dialog.showJobSummary(summary);
+  auto* box = dialog.findChild<QMessageBox*>(QStringLiteral("jobSummary"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->text().contains(QStringLiteral("c:\\t\\latin1-\\xe9t\\xe9.sock")))
+      << box->text().toStdString();
+  EXPECT_FALSE(box->text().contains(QChar(0xFFFD)));
+  box->close();
+
+  std::uint16_t flag = 0;
+  TInstallWindow window(&flag);
+  window.setEntry("c:\\t\\caf\xe9.txt");
+  EXPECT_EQ(window.entry(), QStringLiteral("c:\\t\\caf\\xe9.txt"));
+  window.setEntry("c:\\t\\caf\xc3\xa9.txt");
+  EXPECT_EQ(window.entry(), QString::fromUtf8("c:\\t\\café.txt"));
 }
 
 TEST(DesktopNotifier, WithoutASessionBusNothingIsShownAndNothingWaits) {

@@ -20,25 +20,15 @@
 #include "mainwindow/pavek_tdlg_client.h"
 #include "mainwindow/selection_list_box.h"
 #include "mainwindow/window_settings.h"
-#include "platform/drive_table.h"
-#include "scripted_ui.h"
+#include "one_drive_fixture.h"
 #include "shell/pavek_app.h"
 #include "shell/sdi_dec_frame.h"
-#include "test_directory.h"
 
 namespace pavek {
 namespace {
 
-class KeyboardAndDropTest : public ::testing::Test {
+class KeyboardAndDropTest : public test::OneDriveFixture {
  protected:
-  void SetUp() override {
-    saved_ = DriveTable::current();
-    auto table = DriveTable::parse("c=" + dir_.makeDirectory("c"));
-    ASSERT_TRUE(table);
-    DriveTable::setCurrent(*table);
-  }
-  void TearDown() override { DriveTable::setCurrent(saved_); }
-
   // Drops the host paths on the selection list as a file manager would.
   static void drop(pavekTDLGClient& dialog, const QStringList& paths) {
     QMimeData data;
@@ -53,10 +43,6 @@ class KeyboardAndDropTest : public ::testing::Test {
     QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &dropped);
   }
-
-  test::TestDirectory dir_;
-  DriveTable saved_;
-  test::ScriptedUi ui_;
 };
 
 TEST_F(KeyboardAndDropTest, EveryButtonAndBoxHasItsOwnMnemonic) {

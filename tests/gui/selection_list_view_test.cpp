@@ -16,25 +16,15 @@
 #include "mainwindow/pavek_tdlg_client.h"
 #include "mainwindow/selection_list_box.h"
 #include "mainwindow/selection_list_model.h"
-#include "platform/drive_table.h"
-#include "scripted_ui.h"
-#include "test_directory.h"
+#include "one_drive_fixture.h"
 
 namespace pavek {
 namespace {
 
 // The list box Selected as a view of the selection list: every change of the list shows at
 // once, with no second copy that could drift.
-class SelectionListViewTest : public ::testing::Test {
+class SelectionListViewTest : public test::OneDriveFixture {
  protected:
-  void SetUp() override {
-    saved_ = DriveTable::current();
-    std::optional<DriveTable> table = DriveTable::parse("c=" + dir_.makeDirectory("c"));
-    ASSERT_TRUE(table.has_value());
-    DriveTable::setCurrent(*table);
-  }
-  void TearDown() override { DriveTable::setCurrent(saved_); }
-
   // The rows as a model that keeps its own map of them sees them: it hears of every change
   // only through the signals, as a view does.
   QStringList seenTexts() {
@@ -55,9 +45,6 @@ class SelectionListViewTest : public ::testing::Test {
     }
   }
 
-  test::TestDirectory dir_;
-  DriveTable saved_;
-  test::ScriptedUi ui_;
   pavekTDLGClient dialog_{ui_};
   SelectionList& list_ = dialog_.Commands().selection();
   // Checks every signal of the model against its rows as they change; a fault ends the run.

@@ -116,9 +116,9 @@ TEST_F(SelectionSideTest, BrowseAndBuildASelectionWithTheMouse) {
 
   doubleClick("[DOS]");  // entered, and not in the list
   EXPECT_EQ(dialog_->Commands().browsing().CurrentPath(), "c:\\DOS");
-  EXPECT_EQ(files(), (QStringList{"[..]", "[Util]", QString::fromUtf8("café.txt"), "Edit.COM"}));
+  EXPECT_EQ(files(), (QStringList{"[..]", "[Util]", "caf\\xe9.txt", "Edit.COM"}));
   EXPECT_EQ(shown().size(), 4);
-  click(QString::fromUtf8("café.txt"));  // shown as Windows-1252, added as the disk has it
+  click("caf\\xe9.txt");  // shown escaped as the command line shows it, added as the disk has it
   EXPECT_TRUE(dialog_->Commands().selection().contains("c:\\DOS\\caf\xe9.txt"));
   EXPECT_EQ(sizeBox(), "15.");
   doubleClick("Edit.COM");  // a file: added by the first click, taken out by the double click
@@ -135,7 +135,7 @@ TEST_F(SelectionSideTest, BrowseAndBuildASelectionWithTheMouse) {
             (std::vector<std::string>{"a:\\Disk.TXT", "c:\\[DotOnly]", "c:\\[x]",
                                       "c:\\AUTOEXEC.BAT", "c:\\DOS\\caf\xe9.txt", "c:\\TMP\\"}));
   EXPECT_EQ(shown(), (QStringList{"a:\\Disk.TXT", "c:\\[DotOnly]", "c:\\[x]", "c:\\AUTOEXEC.BAT",
-                                  QString::fromUtf8("c:\\DOS\\café.txt"), "c:\\TMP\\"}));
+                                  "c:\\DOS\\caf\\xe9.txt", "c:\\TMP\\"}));
 }
 
 TEST_F(SelectionSideTest, TheButtonsOfTheList) {
@@ -153,16 +153,16 @@ TEST_F(SelectionSideTest, TheButtonsOfTheList) {
   click("AUTOEXEC.BAT");
   selectRows({0});
   press(ControlId::ExpandSelected);
-  EXPECT_EQ(shown(), (QStringList{"c:\\AUTOEXEC.BAT", "c:\\DOS\\[Util]",
-                                  QString::fromUtf8("c:\\DOS\\café.txt"), "c:\\DOS\\Edit.COM"}));
+  EXPECT_EQ(shown(), (QStringList{"c:\\AUTOEXEC.BAT", "c:\\DOS\\[Util]", "c:\\DOS\\caf\\xe9.txt",
+                                  "c:\\DOS\\Edit.COM"}));
   EXPECT_EQ(sizeBox(), "112.");
   press(ControlId::ExpandAll);
-  EXPECT_EQ(shown(), (QStringList{"c:\\AUTOEXEC.BAT", QString::fromUtf8("c:\\DOS\\café.txt"),
-                                  "c:\\DOS\\Edit.COM", "c:\\DOS\\Util\\a.txt"}));
+  EXPECT_EQ(shown(), (QStringList{"c:\\AUTOEXEC.BAT", "c:\\DOS\\caf\\xe9.txt", "c:\\DOS\\Edit.COM",
+                                  "c:\\DOS\\Util\\a.txt"}));
   EXPECT_EQ(sizeBox(), "117.");
   selectRows({0, 2});
   press(ControlId::RemoveSelected);
-  EXPECT_EQ(shown(), (QStringList{QString::fromUtf8("c:\\DOS\\café.txt"), "c:\\DOS\\Util\\a.txt"}));
+  EXPECT_EQ(shown(), (QStringList{"c:\\DOS\\caf\\xe9.txt", "c:\\DOS\\Util\\a.txt"}));
   EXPECT_EQ(sizeBox(), "7.");
   EXPECT_EQ(ui_.waitCursorDepth(), 0);
 }

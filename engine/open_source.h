@@ -1,0 +1,52 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "engine/source_snapshot.h"
+#include "platform/file_status.h"
+#include "platform/unique_fd.h"
+
+namespace pavek {
+
+// A regular file of the backup's, opened once for the whole of its storing: its status comes
+// from the open descriptor (so it is never looked up by its path again), and its bytes are
+// read in large pieces into a buffer the writer lends, from the start again when asked.
+class OpenSource {
+ public:
+  // Opens the file at a DOS or host path; nullopt when it cannot be opened or is not a
+  // regular file (those go the general way, which tells why).
+  static std::optional<OpenSource> open(std::string_view dosPath, std::span<std::uint8_t> buffer);
+
+  const struct stat& status() const { return status_; }
+  FileStatus fileStatus() const { return fileStatusOf(status_, driveLetter_); }
+  SourceSnapshot snapshot() const { return SourceSnapshot::from(status_); }
+  // Reads the status again from the descriptor; false when it cannot be read.
+  bool restat();
+
+  // Reads the next bytes into `to`, at most n; fewer only at the file's end or on an error.
+  std::size_t read(std::uint8_t* to, std::size_t n);
+  // The next read starts at the file's first byte.
+  void rewind();
+
+ private:
+  OpenSource(UniqueFd fd, const struct stat& status, char driveLetter,
+             std::span<std::uint8_t> buffer)
+      : fd_(std::move(fd)), status_(status), driveLetter_(driveLetter), buffer_(buffer) {}
+
+  UniqueFd fd_;
+  struct stat status_ {};
+  char driveLetter_ = 0;
+  std::span<std::uint8_t> buffer_;
+  std::uint64_t offset_ = 0;  // of the buffer's first byte in the file
+  std::size_t at_ = 0;        // the next byte to hand out, in the buffer
+  std::size_t filled_ = 0;    // bytes in the buffer
+  bool ended_ = false;
+};
+
+}  // namespace pavek

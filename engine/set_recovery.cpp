@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/attribute_record.h"
 #include "engine/crc32.h"
 #include "engine/extra_fields.h"
 #include "engine/killed_drive.h"
@@ -231,12 +232,14 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   const auto lengths = volumeLengths(set, findVolume, askDisk, highest, recovery.missingVolumes);
   std::vector<std::uint8_t> catalogue;
   bool checksums = false;  // the set was written with them when its entries carry an extra text
+  std::uint32_t kept = 0;  // entries of the new catalogue, the attribute record among them
   for (std::size_t i = 0; i < set.entries.size(); ++i) {
     checksums = checksums ||
                 set.records[i].size() > set.entries[i].name.size() + 2 + kLocatorSize + kStatusSize;
     if (storedFormPresent(set.entries[i].locator, lengths)) {
       catalogue.insert(catalogue.end(), set.records[i].begin(), set.records[i].end());
-      ++recovery.saved;
+      ++kept;
+      if (!AttributeRecord::marks(set.entries[i])) ++recovery.saved;
     } else {
       ++recovery.dropped;
     }
@@ -246,7 +249,7 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   char extension[8];
   std::snprintf(extension, sizeof extension, ".%03u", static_cast<unsigned>(number));
   recovery.lastVolume = targetFolder + "/" + set.archiveName + extension;
-  if (recovery.saved == 0) {
+  if (kept == 0) {
     // A work file of no entry has nothing to give, now or later.
     if (set.entries.empty()) deleteFile(set.workFile);
     recovery.result = RecoveryResult::NothingSaved;
@@ -255,14 +258,14 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   const auto earlier = writtenByRecovery(set, recovery.lastVolume);
   // An earlier recovery's volume is replaced by one that saves more, never by one that saves
   // less (a volume found then and missing now).
-  const bool again = earlier && *earlier < recovery.saved;
+  const bool again = earlier && *earlier < kept;
   if (!again && (fileSize(recovery.lastVolume) || isDirectory(recovery.lastVolume))) {
     recovery.result = RecoveryResult::TargetExists;
     return recovery;
   }
 
-  const auto volume = lastVolumeBytes(set.setIdentifier, std::move(catalogue), checksums, code,
-                                      number, recovery.saved);
+  const auto volume =
+      lastVolumeBytes(set.setIdentifier, std::move(catalogue), checksums, code, number, kept);
   if (!writeVolume(volume, recovery.lastVolume, again)) {
     recovery.result = RecoveryResult::WriteFailed;
     return recovery;

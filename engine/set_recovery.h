@@ -25,7 +25,7 @@ enum class RecoveryResult {
 
 struct Recovery {
   RecoveryResult result = RecoveryResult::NoVolume;
-  std::uint32_t saved = 0;    // entries in the new catalogue
+  std::uint32_t saved = 0;    // files in the new catalogue (its attribute record aside)
   std::uint32_t dropped = 0;  // entries of the work file whose data is not all on the volumes
   std::optional<std::string> cutOff;          // the file being written when the backup ended
   std::string lastVolume;                     // host path of the new last volume

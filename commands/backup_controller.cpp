@@ -113,6 +113,18 @@ void BackupController::write(char driveLetter) {
     return;
   }
 
+  BackupRun run(ui_, archiveOptions(driveLetter, states));
+  run.passOver(std::move(leftOut), askNoMore);
+  lastOutcome_ = run.run(items);
+  dropIncrementDrive();
+  tellCompressionEnd(*lastOutcome_);
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  tellEnd(seconds);
+}
+
+ArchiveOptions BackupController::archiveOptions(char driveLetter, const OptionStates& states) {
   ArchiveOptions options;
   options.protect = states.protect;
   options.compress = states.compress;
@@ -132,15 +144,10 @@ void BackupController::write(char driveLetter) {
                                 int volume, const std::vector<std::string>& older) {
     return askReplaceOlderSet(ui_, driveLetter, name, volume, older);
   };
+  return options;
+}
 
-  BackupRun run(ui_, std::move(options));
-  run.passOver(std::move(leftOut), askNoMore);
-  lastOutcome_ = run.run(items);
-  dropIncrementDrive();
-  tellCompressionEnd(*lastOutcome_);
-  const auto seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
-          .count();
+void BackupController::tellEnd(std::int64_t seconds) {
   // The end-of-job box says once that the disk can come out; without that box, a box of its own.
   if (lastOutcome_->finished) {
     JobSummary summary = JobSummary::ofBackup(*lastOutcome_, seconds);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ class BackupController {
 
  private:
   void write(char driveLetter);
+  // What the writer is told: the options, and to ask before clearing a disk or replacing a
+  // set of the same name.
+  ArchiveOptions archiveOptions(char driveLetter, const OptionStates& states);
+  // The end-of-job box for lastOutcome_, or the box that says the disk can come out.
+  void tellEnd(std::int64_t seconds);
   // The items the writer gets, after the expansion; selectedWay takes the selected ones only.
   std::vector<std::string> itemsToWrite(bool selectedWay) const;
   // Asks the skip question for each file or directory the list left out as unreadable (each

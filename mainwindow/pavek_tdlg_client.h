@@ -26,6 +26,7 @@ class QPushButton;
 namespace pavek {
 
 class BackupMenu;
+class ControlPlacer;
 class ElidedLabel;
 class HelpServices;
 class ListBox;
@@ -154,6 +155,10 @@ class pavekTDLGClient : public QDialog, public MainView {
 
  private:
   void BuildControls();
+  // The parts of BuildControls, in the template's order.
+  void BuildLeftColumn(const ControlPlacer& placer);
+  void BuildButtons(const ControlPlacer& placer);
+  void BuildLists(const ControlPlacer& placer);
   void BuildMenu();
   void WireCommands();
   void SetupWindow();

@@ -29,22 +29,9 @@ bool save(QWidget& widget, const QString& path) {
   return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  pavek::pavekApp app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: pavek_screenshot OUTPUT_FOLDER\n");
-    return 2;
-  }
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  QDir().mkpath(folder);
-  std::string error;
-  pavek::DriveTable::setCurrent(pavek::DriveTable::fromEnvironment(&error));
-
+// The main window at its own size and larger.
+bool shootMainWindow(pavek::SDIDecFrame& frame, const QDir& folder) {
   bool ok = true;
-  app.InitMainWindow();
-  pavek::SDIDecFrame& frame = *app.MainWindow();
   frame.show();
   settle();
   // Drive c browsed in docs, two items in the list.
@@ -61,14 +48,18 @@ int main(int argc, char** argv) {
     dialog.Commands().selection().AddEntry("c:\\", "[photos]");
   }
   settle();
-  ok = save(frame, QDir(folder).filePath(QStringLiteral("main-window.png"))) && ok;
+  ok = save(frame, folder.filePath(QStringLiteral("main-window.png"))) && ok;
   frame.resize(frame.size() + QSize(320, 220));
   settle();
-  ok = save(frame, QDir(folder).filePath(QStringLiteral("main-window-large.png"))) && ok;
+  ok = save(frame, folder.filePath(QStringLiteral("main-window-large.png"))) && ok;
   frame.resize(frame.minimumSizeHint());
   settle();
+  return ok;
+}
 
-  // The box at the end of a backup.
+// The box at the end of a backup.
+bool shootJobSummary(pavek::SDIDecFrame& frame, const QDir& folder) {
+  bool ok = true;
   pavek::JobSummary summary;
   summary.files = 214;
   summary.bytes = 3'512'320;
@@ -79,10 +70,15 @@ int main(int argc, char** argv) {
   frame.Client()->showJobSummary(summary);
   settle();
   if (auto* box = frame.Client()->findChild<QWidget*>(QStringLiteral("jobSummary"))) {
-    ok = save(*box, QDir(folder).filePath(QStringLiteral("end-of-backup.png"))) && ok;
+    ok = save(*box, folder.filePath(QStringLiteral("end-of-backup.png"))) && ok;
     box->close();
   }
+  return ok;
+}
 
+// The progress window of a backup and of a restore.
+bool shootProgressWindows(const QDir& folder) {
+  bool ok = true;
   std::uint16_t abortFlag = 0;
   pavek::TInstallWindow backup(&abortFlag);
   backup.setLine(2, 10, 10, "Backup en cours ...");
@@ -105,7 +101,7 @@ int main(int argc, char** argv) {
   backup.setBytes(1'300'000, 3'500'000);
   backup.create();
   settle();
-  ok = save(backup, QDir(folder).filePath(QStringLiteral("progress-window.png"))) && ok;
+  ok = save(backup, folder.filePath(QStringLiteral("progress-window.png"))) && ok;
 
   pavek::TInstallWindow restore(&abortFlag);
   restore.setLine(2, 10, 10, "Restauration en cours ...");
@@ -126,6 +122,27 @@ int main(int argc, char** argv) {
   restore.setBytes(900'000, 3'000'000);
   restore.create();
   settle();
-  ok = save(restore, QDir(folder).filePath(QStringLiteral("progress-window-restore.png"))) && ok;
+  ok = save(restore, folder.filePath(QStringLiteral("progress-window-restore.png"))) && ok;
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pavek::pavekApp app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: pavek_screenshot OUTPUT_FOLDER\n");
+    return 2;
+  }
+  const QString folder = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(folder);
+  std::string error;
+  pavek::DriveTable::setCurrent(pavek::DriveTable::fromEnvironment(&error));
+
+  app.InitMainWindow();
+  pavek::SDIDecFrame& frame = *app.MainWindow();
+  bool ok = shootMainWindow(frame, QDir(folder));
+  ok = shootJobSummary(frame, QDir(folder)) && ok;
+  ok = shootProgressWindows(QDir(folder)) && ok;
   return ok ? 0 : 1;
 }

@@ -25,11 +25,16 @@ enum class RecoveryResult {
 
 struct Recovery {
   RecoveryResult result = RecoveryResult::NoVolume;
-  std::uint32_t saved = 0;    // files in the new catalogue (its attribute record aside)
+  std::uint32_t saved = 0;    // entries in the new catalogue
   std::uint32_t dropped = 0;  // entries of the work file whose data is not all on the volumes
   std::optional<std::string> cutOff;          // the file being written when the backup ended
   std::string lastVolume;                     // host path of the new last volume
   std::vector<std::uint16_t> missingVolumes;  // not found, or not this set's as recorded
+  // The new last volume carries an attribute record for the entries it saves.
+  bool attributesKept = false;
+  // Rows of that record the work file could not give back (too large for it, or unreadable):
+  // those items come back without their attributes.
+  std::uint32_t attributeRowsLost = 0;
 };
 
 // Answers the host path of volume n of the set, or nullopt when it cannot be found.

@@ -75,6 +75,17 @@ int reportRecovery(const UnfinishedSet& set, const Recovery& r) {
                 .c_str(),
             stdout);
       }
+      if (r.attributeRowsLost > 0) {
+        status = kFailedStatus;
+        std::fputs(fillIn(txn(r.attributeRowsLost,
+                              "Erreur : %1 : %2 élément revient sans ses attributs Linux (le "
+                              "journal ne les a pas gardés)\n",
+                              "Erreur : %1 : %2 éléments reviennent sans leurs attributs Linux (le "
+                              "journal ne les a pas gardés)\n"),
+                          name, r.attributeRowsLost)
+                       .c_str(),
+                   stderr);
+      }
       if (r.dropped > 0) {
         status = kFailedStatus;
         std::fputs(

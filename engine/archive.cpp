@@ -36,6 +36,8 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   compressEach_ = options.compress && options.compressEach;
   if (options.attributes && options.checksums) {
     attributes_ = std::make_unique<AttributeCollector>();
+    attributes_->onRow(
+        [this](const AttributeRow& row) { journal_.attributeRow(AttributeTable::packRow(row)); });
   }
   replaceOlderSet_ = std::move(options.replaceOlderSet);
 

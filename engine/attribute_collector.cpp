@@ -121,7 +121,7 @@ void AttributeCollector::addDirectories(std::string_view dosPath, std::string_vi
           row.owner = userName(row.uid);
           row.group = groupName(row.gid);
           row.path = std::move(path);
-          table_.add(std::move(row));
+          add(std::move(row));
         }
       }
     }
@@ -194,7 +194,7 @@ void AttributeCollector::kindOf(const struct stat& st, int at, const std::string
         row.kind = AttributeRow::Kind::HardLink;
         row.linkRow = first->second;
         row.size = 0;
-        table_.add(row);
+        add(row);
         return;
       }
     }
@@ -207,7 +207,7 @@ void AttributeCollector::kindOf(const struct stat& st, int at, const std::string
                                       : tx("type de fichier inconnu");
     return;
   }
-  table_.add(row);
+  add(row);
 }
 
 AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
@@ -245,6 +245,11 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
   return plan;
 }
 
+void AttributeCollector::add(AttributeRow row) {
+  if (onRow_) onRow_(row);
+  table_.add(std::move(row));
+}
+
 AttributeCollector::Directory::~Directory() {
   if (fd >= 0) ::close(fd);
 }
@@ -258,7 +263,7 @@ void AttributeCollector::fileStored(AttributeRow row, std::uint32_t entry) {
     linked_.emplace(std::make_pair(lastDevice_, lastInode_),
                     static_cast<std::uint32_t>(table_.rows().size()));
   }
-  table_.add(std::move(row));
+  add(std::move(row));
 }
 
 }  // namespace pavek

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +48,9 @@ class AttributeCollector {
   void fileStored(AttributeRow row, std::uint32_t entry);
 
   const AttributeTable& table() const { return table_; }
+  // Called with each row as it joins the table, in the table's order (the set's work file
+  // keeps them, so that a backup that did not end can still carry them).
+  void onRow(std::function<void(const AttributeRow&)> call) { onRow_ = std::move(call); }
   bool empty() const { return table_.rows().empty(); }
 
   // The exact path a row gets for an entry name of the set's text.
@@ -66,7 +70,10 @@ class AttributeCollector {
   const std::string& userName(std::uint32_t uid);
   const std::string& groupName(std::uint32_t gid);
 
+  void add(AttributeRow row);
+
   AttributeTable table_;
+  std::function<void(const AttributeRow&)> onRow_;
   std::set<std::string> directories_;  // paths of directory rows
   // Files with more than one name: (device, inode) -> row of the first name stored.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> linked_;

@@ -57,6 +57,12 @@ class Reader {
     at_ += n;
     return out;
   }
+  std::span<const std::uint8_t> span(std::size_t n) {
+    if (!need(n)) return {};
+    const auto out = bytes_.subspan(at_, n);
+    at_ += n;
+    return out;
+  }
   Reader sub(std::size_t n) {
     if (!need(n)) return Reader({});
     Reader inner(bytes_.subspan(at_, n));
@@ -165,6 +171,57 @@ bool AttributeTable::safePath(std::string_view path) {
   return true;
 }
 
+std::vector<std::uint8_t> AttributeTable::packRow(const AttributeRow& row) {
+  std::vector<std::uint8_t> out;
+  Writer w(out);
+  const std::size_t sizeAt = w.size();
+  w.u32(0);
+  w.u8(static_cast<std::uint8_t>(row.kind));
+  w.u32(row.entry);
+  w.u16(row.mode);
+  w.u32(row.uid);
+  w.u32(row.gid);
+  w.i64(row.mtimeSeconds);
+  w.u32(row.mtimeNanoseconds);
+  w.i64(row.atimeSeconds);
+  w.u32(row.atimeNanoseconds);
+  w.u64(row.size);
+  field(w, Tag::Path, row.path);
+  if (!row.owner.empty()) field(w, Tag::Owner, row.owner);
+  if (!row.group.empty()) field(w, Tag::Group, row.group);
+  if (row.changeTime) {
+    std::string time;
+    for (int i = 0; i < 8; ++i) {
+      time += static_cast<char>(static_cast<std::uint8_t>(
+          static_cast<std::uint64_t>(row.changeTime->seconds) >> (8 * i)));
+    }
+    time += u32Text({row.changeTime->nanoseconds});
+    field(w, Tag::ChangeTime, time);
+  }
+  if (row.kind == AttributeRow::Kind::Symlink) field(w, Tag::LinkTarget, row.linkTarget);
+  if (row.kind == AttributeRow::Kind::HardLink) field(w, Tag::LinkRow, u32Text({row.linkRow}));
+  if (row.kind == AttributeRow::Kind::CharDevice || row.kind == AttributeRow::Kind::BlockDevice) {
+    field(w, Tag::Device, u32Text({row.deviceMajor, row.deviceMinor}));
+  }
+  if (!row.runs.empty()) {
+    std::string runs = u32Text({static_cast<std::uint32_t>(row.runs.size())});
+    for (const auto& run : row.runs) {
+      for (const std::uint64_t v : {run.offset, run.length}) {
+        for (int i = 0; i < 8; ++i)
+          runs += static_cast<char>(static_cast<std::uint8_t>(v >> (8 * i)));
+      }
+    }
+    field(w, Tag::Runs, runs);
+  }
+  if (!row.pieces.empty()) {
+    std::string pieces = u32Text({static_cast<std::uint32_t>(row.pieces.size())});
+    for (const std::uint32_t piece : row.pieces) pieces += u32Text({piece});
+    field(w, Tag::Pieces, pieces);
+  }
+  w.patchU32(sizeAt, static_cast<std::uint32_t>(w.size() - sizeAt - 4));
+  return out;
+}
+
 std::vector<std::uint8_t> AttributeTable::pack() const {
   std::vector<std::uint8_t> out;
   Writer w(out);
@@ -173,52 +230,35 @@ std::vector<std::uint8_t> AttributeTable::pack() const {
   w.u16(static_cast<std::uint16_t>(kHeaderSize));
   w.u32(static_cast<std::uint32_t>(rows_.size()));
   for (const AttributeRow& row : rows_) {
-    const std::size_t sizeAt = w.size();
-    w.u32(0);
-    w.u8(static_cast<std::uint8_t>(row.kind));
-    w.u32(row.entry);
-    w.u16(row.mode);
-    w.u32(row.uid);
-    w.u32(row.gid);
-    w.i64(row.mtimeSeconds);
-    w.u32(row.mtimeNanoseconds);
-    w.i64(row.atimeSeconds);
-    w.u32(row.atimeNanoseconds);
-    w.u64(row.size);
-    field(w, Tag::Path, row.path);
-    if (!row.owner.empty()) field(w, Tag::Owner, row.owner);
-    if (!row.group.empty()) field(w, Tag::Group, row.group);
-    if (row.changeTime) {
-      std::string time;
-      for (int i = 0; i < 8; ++i) {
-        time += static_cast<char>(static_cast<std::uint8_t>(
-            static_cast<std::uint64_t>(row.changeTime->seconds) >> (8 * i)));
-      }
-      time += u32Text({row.changeTime->nanoseconds});
-      field(w, Tag::ChangeTime, time);
-    }
-    if (row.kind == AttributeRow::Kind::Symlink) field(w, Tag::LinkTarget, row.linkTarget);
-    if (row.kind == AttributeRow::Kind::HardLink) field(w, Tag::LinkRow, u32Text({row.linkRow}));
-    if (row.kind == AttributeRow::Kind::CharDevice || row.kind == AttributeRow::Kind::BlockDevice) {
-      field(w, Tag::Device, u32Text({row.deviceMajor, row.deviceMinor}));
-    }
-    if (!row.runs.empty()) {
-      std::string runs = u32Text({static_cast<std::uint32_t>(row.runs.size())});
-      for (const auto& run : row.runs) {
-        for (const std::uint64_t v : {run.offset, run.length}) {
-          for (int i = 0; i < 8; ++i)
-            runs += static_cast<char>(static_cast<std::uint8_t>(v >> (8 * i)));
-        }
-      }
-      field(w, Tag::Runs, runs);
-    }
-    if (!row.pieces.empty()) {
-      std::string pieces = u32Text({static_cast<std::uint32_t>(row.pieces.size())});
-      for (const std::uint32_t piece : row.pieces) pieces += u32Text({piece});
-      field(w, Tag::Pieces, pieces);
-    }
-    w.patchU32(sizeAt, static_cast<std::uint32_t>(w.size() - sizeAt - 4));
+    const std::vector<std::uint8_t> packed = packRow(row);
+    out.insert(out.end(), packed.begin(), packed.end());
   }
+  return out;
+}
+
+std::optional<AttributeRow> AttributeTable::parseRow(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kRowCoreSize) return std::nullopt;
+  Reader row(bytes);
+  AttributeRow out;
+  const std::uint8_t kind = row.u8();
+  if (!knownKind(kind)) return std::nullopt;
+  out.kind = static_cast<AttributeRow::Kind>(kind);
+  out.entry = row.u32();
+  out.mode = static_cast<std::uint16_t>(row.u16() & 07777);
+  out.uid = row.u32();
+  out.gid = row.u32();
+  out.mtimeSeconds = row.i64();
+  out.mtimeNanoseconds = row.u32();
+  out.atimeSeconds = row.i64();
+  out.atimeNanoseconds = row.u32();
+  out.size = row.u64();
+  if (out.mtimeNanoseconds >= 1000000000u || out.atimeNanoseconds >= 1000000000u) {
+    return std::nullopt;
+  }
+  while (row.ok() && row.left() > 0) {
+    if (!readField(row, out)) return std::nullopt;
+  }
+  if (!row.ok()) return std::nullopt;
   return out;
 }
 
@@ -238,29 +278,10 @@ std::optional<AttributeTable> AttributeTable::parse(std::span<const std::uint8_t
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t size = r.u32();
     if (!r.ok() || size < kRowCoreSize || size > r.left()) return std::nullopt;
-    Reader row = r.sub(size);
-    AttributeRow out;
-    const std::uint8_t kind = row.u8();
-    if (!knownKind(kind)) return std::nullopt;
-    out.kind = static_cast<AttributeRow::Kind>(kind);
-    out.entry = row.u32();
-    out.mode = static_cast<std::uint16_t>(row.u16() & 07777);
-    out.uid = row.u32();
-    out.gid = row.u32();
-    out.mtimeSeconds = row.i64();
-    out.mtimeNanoseconds = row.u32();
-    out.atimeSeconds = row.i64();
-    out.atimeNanoseconds = row.u32();
-    out.size = row.u64();
-    if (out.mtimeNanoseconds >= 1000000000u || out.atimeNanoseconds >= 1000000000u) {
-      return std::nullopt;
-    }
-    while (row.ok() && row.left() > 0) {
-      if (!readField(row, out)) return std::nullopt;
-    }
-    if (!row.ok()) return std::nullopt;
-    if (out.kind == AttributeRow::Kind::HardLink && out.linkRow >= i) return std::nullopt;
-    table.rows_.push_back(std::move(out));
+    auto out = parseRow(r.span(size));
+    if (!out) return std::nullopt;
+    if (out->kind == AttributeRow::Kind::HardLink && out->linkRow >= i) return std::nullopt;
+    table.rows_.push_back(std::move(*out));
   }
   if (r.left() != 0) return std::nullopt;
   return table;

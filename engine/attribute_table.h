@@ -107,6 +107,11 @@ class AttributeTable {
   void add(AttributeRow row) { rows_.push_back(std::move(row)); }
 
   std::vector<std::uint8_t> pack() const;
+  // One row as pack() writes it: its size u32, then its core and fields.
+  static std::vector<std::uint8_t> packRow(const AttributeRow& row);
+  // One row from the bytes after its size field; nullopt when they do not hold together. A
+  // hard link's first row is not checked here (parse() does).
+  static std::optional<AttributeRow> parseRow(std::span<const std::uint8_t> bytes);
   // nullopt when the bytes are not a table of a version this reader knows, or a length does
   // not fit, or a row breaks the rules below.
   static std::optional<AttributeTable> parse(std::span<const std::uint8_t> bytes);

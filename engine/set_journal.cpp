@@ -25,6 +25,8 @@ constexpr char kVolume = 'V';
 constexpr char kFile = 'F';
 constexpr char kEntry = 'E';
 constexpr char kClosed = 'C';
+constexpr char kRow = 'A';
+constexpr char kRowTooLarge = 'a';
 constexpr std::size_t kMaxPayload = 0xffff;
 
 void putString(std::vector<std::uint8_t>& out, std::string_view text) {
@@ -142,6 +144,10 @@ std::optional<UnfinishedSet> SetJournal::read(const std::string& path) {
                                                unpackU32(payload.data() + 6)};
     } else if (type == kFile) {
       started = std::string(payload.begin(), payload.end());
+    } else if (type == kRow) {
+      set.attributeRows.push_back(std::move(payload));
+    } else if (type == kRowTooLarge) {
+      set.attributeRows.emplace_back();
     } else if (type == kEntry) {
       auto entry = parseEntry(payload);
       if (!entry) break;
@@ -195,12 +201,12 @@ bool SetJournal::begin(std::string_view basePath, std::uint16_t setIdentifier,
   return true;
 }
 
-void SetJournal::put(char type, const std::vector<std::uint8_t>& payload) {
+void SetJournal::put(char type, const std::vector<std::uint8_t>& payload, bool flush) {
   if (!file_ || payload.size() > kMaxPayload) return;
   std::vector<std::uint8_t> record{static_cast<std::uint8_t>(type), 0, 0};
   packU16(static_cast<std::uint16_t>(payload.size()), record.data() + 1);
   record.insert(record.end(), payload.begin(), payload.end());
-  if (file_.write(record.data(), record.size()) != record.size() || !file_.flush()) {
+  if (file_.write(record.data(), record.size()) != record.size() || (flush && !file_.flush())) {
     // A work file that cannot follow the backup would tell of a set that is not there.
     file_.close();
     deleteFile(path_);
@@ -231,6 +237,14 @@ void SetJournal::fileStarted(std::string_view name) {
 
 void SetJournal::entryWritten(const std::vector<std::uint8_t>& record) {
   put(kEntry, record);
+}
+
+void SetJournal::attributeRow(const std::vector<std::uint8_t>& row) {
+  if (row.size() > kMaxPayload) {
+    put(kRowTooLarge, {}, false);
+  } else {
+    put(kRow, row, false);
+  }
 }
 
 bool SetJournal::sync() {

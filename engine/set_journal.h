@@ -34,6 +34,9 @@ struct UnfinishedSet {
   std::vector<CatalogueEntry> entries;
   // The entry name of the last file whose writing began and never ended, if one.
   std::optional<std::string> cutOff;
+  // The rows of the set's attribute record as they were made, each as AttributeTable::packRow
+  // writes it; an empty one stands for a row too large for the work file.
+  std::vector<std::vector<std::uint8_t>> attributeRows;
 };
 
 // The catalogue work file of a backup, kept in the user's state directory and named for the
@@ -68,6 +71,9 @@ class SetJournal {
   void volumeClosed(std::uint16_t number, std::uint64_t length, std::uint32_t crc);
   void fileStarted(std::string_view name);
   void entryWritten(const std::vector<std::uint8_t>& record);
+  // A row of the attribute record (AttributeTable::packRow); it reaches the file system with
+  // the next record, so that rows cost no write of their own.
+  void attributeRow(const std::vector<std::uint8_t>& row);
   // Flushes the work file to the medium (a volume was closed). False when the medium did not
   // take it: a backup cut short after this could not be finished.
   bool sync();
@@ -77,7 +83,7 @@ class SetJournal {
   void finished();
 
  private:
-  void put(char type, const std::vector<std::uint8_t>& payload);
+  void put(char type, const std::vector<std::uint8_t>& payload, bool flush = true);
 
   FileHandle file_;
   std::string path_;

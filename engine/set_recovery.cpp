@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <set>
 
+#include "engine/attribute_record.h"
+#include "engine/attribute_table.h"
 #include "engine/crc32.h"
 #include "engine/extra_fields.h"
 #include "engine/killed_drive.h"
@@ -158,9 +162,78 @@ std::optional<std::string> finishedVolume(const UnfinishedSet& set, const Volume
   return std::nullopt;
 }
 
-// The new last volume: the set's identifier, the catalogue of the entries saved, the end
-// record.
+// The attribute record of the entries saved, from the rows the work file kept: a file's row
+// follows its entry to its new index and goes with it, a further name goes with its first
+// one; directories, links and the like stay. Empty when no row stays.
+AttributeTable savedAttributes(const UnfinishedSet& set,
+                               const std::vector<std::optional<std::uint32_t>>& newIndex,
+                               std::uint32_t& lost) {
+  AttributeTable table;
+  std::vector<std::optional<std::uint32_t>> newRow;
+  const auto moved = [&](std::uint32_t entry) -> std::optional<std::uint32_t> {
+    return entry < newIndex.size() ? newIndex[entry] : std::nullopt;
+  };
+  for (const auto& bytes : set.attributeRows) {
+    newRow.emplace_back();
+    std::optional<AttributeRow> row =
+        bytes.size() < 4 ? std::nullopt : AttributeTable::parseRow(std::span(bytes).subspan(4));
+    if (!row) {
+      ++lost;
+      continue;
+    }
+    if (row->kind == AttributeRow::Kind::File) {
+      const auto entry = moved(row->entry);
+      if (!entry) continue;  // its data is not in the set
+      row->entry = *entry;
+      bool whole = true;
+      for (std::uint32_t& piece : row->pieces) {
+        const auto at = moved(piece);
+        whole = whole && at.has_value();
+        piece = at.value_or(0);
+      }
+      if (!whole) continue;
+    } else if (row->kind == AttributeRow::Kind::HardLink) {
+      if (row->linkRow >= newRow.size() - 1 || !newRow[row->linkRow]) continue;
+      row->linkRow = *newRow[row->linkRow];
+    }
+    newRow.back() = static_cast<std::uint32_t>(table.rows().size());
+    table.add(std::move(*row));
+  }
+  return table;
+}
+
+// The record's stored form (raw, scrambled with the set's code) and its catalogue entry, at the
+// start of the new last volume; its name is unique among the entries saved, letter case aside.
+std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> attributeRecordEntry(
+    const AttributeTable& table, const std::set<std::string>& takenNames, std::string_view code,
+    std::uint16_t number) {
+  std::vector<std::uint8_t> stored = table.pack();
+  const std::uint32_t crc = Crc32::of(stored);
+  Scrambler scrambler{std::string(code)};
+  scrambler.resetKey();
+  if (!scrambler.empty()) scrambler.scramble(stored.data(), stored.size());
+  std::string name(AttributeRecord::kName);
+  const std::string stem = name.substr(0, name.size() - 4);
+  for (int n = 2; takenNames.count(DosPath::toLower(name)) != 0; ++n) {
+    name = stem + "-" + std::to_string(n) + ".bin";
+  }
+  ExtraFields extra;
+  extra.setCrc32(crc);
+  extra.set(AttributeRecord::kMarkKey, AttributeRecord::kMarkValue);
+  FileStatus status;
+  status.st_mode = FileStatus::kRegular | FileStatus::kReadable | FileStatus::kWritable;
+  status.st_size = static_cast<std::int32_t>(stored.size());
+  status.st_mtime32 = status.st_atime32 = status.st_ctime32 =
+      static_cast<std::int32_t>(std::time(nullptr));
+  const Locator where{number, static_cast<std::uint32_t>(kSetIdentifierSize),
+                      static_cast<std::uint32_t>(stored.size()), 0};
+  return {std::move(stored), packEntry(name, where, status, extra.text())};
+}
+
+// The new last volume: the set's identifier, what is stored before the catalogue (an attribute
+// record, or nothing), the catalogue of the entries saved, the end record.
 std::vector<std::uint8_t> lastVolumeBytes(std::uint16_t setIdentifier,
+                                          const std::vector<std::uint8_t>& before,
                                           std::vector<std::uint8_t> catalogue, bool checksums,
                                           std::string_view code, std::uint16_t number,
                                           std::uint32_t saved) {
@@ -169,12 +242,13 @@ std::vector<std::uint8_t> lastVolumeBytes(std::uint16_t setIdentifier,
   Scrambler scrambler{std::string(code)};
   scrambler.resetKey();
   if (!scrambler.empty()) scrambler.scramble(catalogue.data(), catalogue.size());
-  const Locator where{number, static_cast<std::uint32_t>(kSetIdentifierSize),
+  const Locator where{number, static_cast<std::uint32_t>(kSetIdentifierSize + before.size()),
                       static_cast<std::uint32_t>(catalogue.size()), 0};
   const auto end =
       packEndRecord(Scrambler::codeCheck(code), where, FileStatus{}, saved, extra.text());
   std::vector<std::uint8_t> volume(kSetIdentifierSize);
   packU16(setIdentifier, volume.data());
+  volume.insert(volume.end(), before.begin(), before.end());
   volume.insert(volume.end(), catalogue.begin(), catalogue.end());
   volume.insert(volume.end(), end.begin(), end.end());
   return volume;
@@ -231,11 +305,19 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   const auto lengths = volumeLengths(set, findVolume, askDisk, highest, recovery.missingVolumes);
   std::vector<std::uint8_t> catalogue;
   bool checksums = false;  // the set was written with them when its entries carry an extra text
+  // With the rows of its attribute record in the work file, the record is made anew for the
+  // entries saved (one written before the end would name entries by their old places).
+  const bool rebuild = !set.attributeRows.empty();
+  std::vector<std::optional<std::uint32_t>> newIndex(set.entries.size());
+  std::set<std::string> takenNames;
   for (std::size_t i = 0; i < set.entries.size(); ++i) {
     checksums = checksums ||
                 set.records[i].size() > set.entries[i].name.size() + 2 + kLocatorSize + kStatusSize;
+    if (rebuild && AttributeRecord::marks(set.entries[i])) continue;
     if (storedFormPresent(set.entries[i].locator, lengths)) {
       catalogue.insert(catalogue.end(), set.records[i].begin(), set.records[i].end());
+      newIndex[i] = recovery.saved;
+      takenNames.insert(DosPath::toLower(set.entries[i].storedName));
       ++recovery.saved;
     } else {
       ++recovery.dropped;
@@ -252,17 +334,29 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
     recovery.result = RecoveryResult::NothingSaved;
     return recovery;
   }
+  std::vector<std::uint8_t> before;
+  std::uint32_t entries = recovery.saved;
+  if (rebuild) {
+    const AttributeTable table = savedAttributes(set, newIndex, recovery.attributeRowsLost);
+    if (!table.rows().empty()) {
+      auto [stored, record] = attributeRecordEntry(table, takenNames, code, number);
+      before = std::move(stored);
+      catalogue.insert(catalogue.end(), record.begin(), record.end());
+      recovery.attributesKept = true;
+      ++entries;
+    }
+  }
   const auto earlier = writtenByRecovery(set, recovery.lastVolume);
   // An earlier recovery's volume is replaced by one that saves more, never by one that saves
   // less (a volume found then and missing now).
-  const bool again = earlier && *earlier < recovery.saved;
+  const bool again = earlier && *earlier < entries;
   if (!again && (fileSize(recovery.lastVolume) || isDirectory(recovery.lastVolume))) {
     recovery.result = RecoveryResult::TargetExists;
     return recovery;
   }
 
-  const auto volume = lastVolumeBytes(set.setIdentifier, std::move(catalogue), checksums, code,
-                                      number, recovery.saved);
+  const auto volume = lastVolumeBytes(set.setIdentifier, before, std::move(catalogue), checksums,
+                                      code, number, entries);
   if (!writeVolume(volume, recovery.lastVolume, again)) {
     recovery.result = RecoveryResult::WriteFailed;
     return recovery;

@@ -30,6 +30,11 @@ struct Recovery {
   std::optional<std::string> cutOff;          // the file being written when the backup ended
   std::string lastVolume;                     // host path of the new last volume
   std::vector<std::uint16_t> missingVolumes;  // not found, or not this set's as recorded
+  // The new last volume carries an attribute record for the entries it saves.
+  bool attributesKept = false;
+  // Rows of that record the work file could not give back (too large for it, or unreadable):
+  // those items come back without their attributes.
+  std::uint32_t attributeRowsLost = 0;
 };
 
 // Answers the host path of volume n of the set, or nullopt when it cannot be found.

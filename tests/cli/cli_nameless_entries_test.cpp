@@ -18,7 +18,10 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 void put(Bytes& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  // Fields wider than eight bytes (the times) are zero past the value's own bytes.
+  for (int i = 0; i < bytes; ++i) {
+    out.push_back(i < 8 ? static_cast<std::uint8_t>(value >> (8 * i)) : 0);
+  }
 }
 
 // One volume: the identifier, each entry's bytes raw, the catalogue raw, the 53-byte end record.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -162,9 +165,9 @@ TEST_F(CliRecover, ABackupKilledAtTenMomentsRestoresEveryCompleteEntry) {
       EXPECT_NE(recovered.out.find("a été coupé", cut), std::string::npos) << recovered.out;
     }
 
-    const CliResult restored =
-        runCli("restore --tree --quiet" + code + " " + quoted(last) + " " + quoted(work.join(rest)),
-               work.path());
+    const CliResult restored = runCli("restore --tree --quiet" + code + " " +
+                                          quoted(std::string(last)) + " " + quoted(work.join(rest)),
+                                      work.path());
     EXPECT_EQ(restored.status, 0) << restored.err;
     EXPECT_EQ(checkRestored(rest), count);
     if (cut != std::string::npos && count < kFiles) {
@@ -175,6 +178,73 @@ TEST_F(CliRecover, ABackupKilledAtTenMomentsRestoresEveryCompleteEntry) {
     }
   }
   EXPECT_GE(killed, 5) << "most moments must come before the backup's end";
+}
+
+// The work files' bytes, one after the other.
+std::string workFileText() {
+  std::string text;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(stateFolder(), ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const auto bytes = TestDirectory::readFile(it->path().string());
+    text.append(bytes.begin(), bytes.end());
+  }
+  return text;
+}
+
+// A backup killed after its first items: the recovered set carries the attribute record of
+// what it holds, so modes, nanosecond times, a link and an empty directory come back, raw
+// and protected.
+TEST_F(CliRecover, ARecoveredSetCarriesTheAttributesOfWhatItHolds) {
+  work.writeFile("src/tree/a/script.sh", "#!/bin/sh\n");
+  ::chmod(work.join("src/tree/a/script.sh").c_str(), 0755);
+  work.writeFile("src/tree/a/secret", "s\n");
+  ::chmod(work.join("src/tree/a/secret").c_str(), 0600);
+  const timespec times[2] = {{1600000000, 111}, {1700000000, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, work.join("src/tree/a/secret").c_str(), times, 0), 0);
+  fs::create_symlink("script.sh", work.join("src/tree/a/link"));
+  work.makeDirectory("src/tree/a/empty");
+  for (const bool protect : {false, true}) {
+    SCOPED_TRACE(protect ? "protected" : "raw");
+    const std::string out = protect ? "out-protected" : "out-raw";
+    const std::string rest = protect ? "rest-protected" : "rest-raw";
+    work.makeDirectory(out);
+    CliProcess backup(backupWords(out, protect), work.join("src"));
+    // The items of a/ come first; once the fifth file is begun, they are all in the work file.
+    while (backup.running() && workFileText().find(fileName(5)) == std::string::npos) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    backup.signal(SIGKILL);
+    ASSERT_EQ(backup.wait().signal, SIGKILL) << "the backup ended before it was killed";
+    const std::string code = protect ? " --code-file " + quoted(work.join("code")) : "";
+    const CliResult recovered =
+        runCli("recover" + code + " " + quoted(work.join(out)), work.path());
+    ASSERT_EQ(recovered.status, 0) << recovered.err;
+    std::string last;
+    for (const auto& e : fs::directory_iterator(work.join(out))) {
+      last = std::max(last, e.path().string());
+    }
+    const CliResult restored = runCli("restore --tree --quiet" + code + " " +
+                                          quoted(std::string(last)) + " " + quoted(work.join(rest)),
+                                      work.path());
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_GE(checkRestored(rest), 4);
+    struct stat st {};
+    ASSERT_EQ(::lstat(work.join(rest + "/tree/a/script.sh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    ASSERT_EQ(::lstat(work.join(rest + "/tree/a/secret").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1700000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+    ASSERT_EQ(::lstat(work.join(rest + "/tree/a/link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(fs::read_symlink(work.join(rest + "/tree/a/link")).string(), "script.sh");
+    EXPECT_TRUE(fs::is_directory(work.join(rest + "/tree/a/empty")));
+    // The record is this program's own: not listed, not restored as a file.
+    const CliResult listed = runCli("list" + code + " " + quoted(std::string(last)), work.path());
+    EXPECT_EQ(listed.out.find("pavek-attributs"), std::string::npos) << listed.out;
+    EXPECT_FALSE(fs::exists(work.join(rest + "/~pavek-attributs-linux.bin")));
+  }
 }
 
 // The volumes moved away (another disk): recover writes nothing, keeps the work file and
@@ -256,9 +326,9 @@ TEST_F(CliRecover, AKillBetweenTwoDisksLeavesNoDriveFolderBehind) {
     std::string last;
     for (const auto& e : fs::directory_iterator(out)) last = std::max(last, e.path().string());
     const std::string rest = nextMade ? "rest-made" : "rest-emptied";
-    const CliResult restored =
-        runCli("restore --tree --quiet " + test::quoted(last) + " " + quoted(work.join(rest)),
-               work.path());
+    const CliResult restored = runCli(
+        "restore --tree --quiet " + test::quoted(std::string(last)) + " " + quoted(work.join(rest)),
+        work.path());
     EXPECT_EQ(restored.status, 0) << restored.err;
     EXPECT_GT(checkRestored(rest), 0);
   }

@@ -1,6 +1,11 @@
 #include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/drive_table.h"
 #include "test_directory.h"
@@ -59,6 +64,45 @@ TEST_F(DosPathTest, WhatIsCreatedKeepsItsExactNameInsideMatchedFolders) {
     auto host = DosPath::toHostCreating(c.dos);
     ASSERT_TRUE(host) << c.dos;
     EXPECT_EQ(*host, c.host) << c.dos;
+  }
+}
+
+// lookAt tries the path as written first and matches names whatever their case only when it
+// is not there: each look sees the path toHost answers, and a failure that is not "not there"
+// is never looked past.
+TEST_F(DosPathTest, LooksAtThePathAsWrittenThenAtTheMatchedOne) {
+  std::filesystem::create_symlink("nowhere", dir.join("dangling"));
+  struct Case {
+    const char* dos;
+    std::vector<std::string> looked;  // the paths handed to the look, in order
+    bool found;
+  };
+  const Case cases[] = {
+      {"c:\\exact.txt", {dir.join("exact.txt")}, true},
+      {"c:\\docs\\sub\\report.txt",
+       {dir.join("docs/sub/report.txt"), dir.join("Docs/Sub/Report.TXT")},
+       true},
+      {"d:\\SUB\\Report.TXT",
+       {dir.join("Docs/SUB/Report.TXT"), dir.join("Docs/Sub/Report.TXT")},
+       true},
+      // Not there in any case: toHost answers the same path, which is not looked at twice.
+      {"c:\\docs\\sub\\none.txt",
+       {dir.join("docs/sub/none.txt"), dir.join("Docs/Sub/none.txt")},
+       false},
+      {"c:\\dangling", {dir.join("dangling")}, false},
+      {"c:\\exact.txt\\below", {dir.join("exact.txt/below")}, false},
+      {"/etc/passwd", {"/etc/passwd"}, true},
+      {"q:\\exact.txt", {}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> looked;
+    const bool found = DosPath::lookAt(c.dos, [&](const std::string& path) {
+      looked.push_back(path);
+      struct stat st {};
+      return ::stat(path.c_str(), &st) == 0;
+    });
+    EXPECT_EQ(found, c.found) << c.dos;
+    EXPECT_EQ(looked, c.looked) << c.dos;
   }
 }
 

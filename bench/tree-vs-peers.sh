@@ -74,7 +74,9 @@ crestore=$(median "'$cli' restore --quiet --tree '$scratch/cset/pak.001' '$scrat
 test_c=$(median "'$cli' test --quiet '$scratch/cset/pak.001'" "$scratch/none")
 line "test, --compress-each set" "$test_c" "its restore" "$crestore" "0.6x at most"
 
-if "$cli" --help 2>&1 | grep -q -- --threads; then
+# grep reads the whole help: with -q it would stop at the first match, and the help cut short
+# by the closed pipe would fail the test under pipefail.
+if "$cli" --help 2>&1 | grep -- --threads >/dev/null; then
   t1=$(median "cd '$tree' && '$cli' backup --quiet --tree --recurse --compress-each --threads 1 --to '$scratch/cset1' ." "$scratch/cset1")
   t4=$(median "cd '$tree' && '$cli' backup --quiet --tree --recurse --compress-each --threads 4 --to '$scratch/cset4' ." "$scratch/cset4")
   line "--compress-each backup, 4 threads" "$t4" "1 thread" "$t1" "0.4x at most"

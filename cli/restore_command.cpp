@@ -177,6 +177,7 @@ int RestoreCommand(const OptionParser& options) {
   }
   bool recordRestored = false;
   set.setEntryFolder(destination.lexically_normal().string());
+  set.setEntryTree(options.has("--tree"));
   set.ui().setProgress(&progress);
   set.reader().setRestoreOptions(
       {.times = options.has("--times"), .keepExisting = options.has("--keep-existing")});

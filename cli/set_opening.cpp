@@ -1,6 +1,7 @@
 #include "cli/set_opening.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -73,6 +74,12 @@ std::optional<std::string> SetOpening::causeOf(const Notice& notice, std::string
                            notice.kind == NoticeKind::EntryWriteFailed ||
                            notice.kind == NoticeKind::DestinationNotCreatable;
   if (!failedEntry || entryFolder_.empty()) return std::nullopt;
+  if (notice.kind == NoticeKind::DestinationNotCreatable && notice.cause == ELOOP) {
+    causeShown_ = true;
+    return fillIn(tx("%1 : %2 n'est pas restauré : %3 est un lien symbolique, qui n'est jamais "
+                     "suivi"),
+                  caption, current_->name, linkOnTheWay());
+  }
   constexpr std::uint64_t kSlack = 4096;
   const auto size =
       static_cast<std::uint64_t>(static_cast<std::uint32_t>(current_->status.st_size));
@@ -85,6 +92,25 @@ std::optional<std::string> SetOpening::causeOf(const Notice& notice, std::string
   if (!cause) return std::nullopt;
   causeShown_ = true;
   return fillIn(tx("%1 : %2 n'est pas restauré : %3 (%4)"), caption, current_->name, *cause, where);
+}
+
+std::string SetOpening::linkOnTheWay() const {
+  std::vector<std::string> parts;
+  const std::string& name = current_->name;
+  for (std::size_t from = 0; from <= name.size();) {
+    const std::size_t cut = std::min(name.find('\\', from), name.size());
+    parts.push_back(name.substr(from, cut - from));
+    from = cut + 1;
+  }
+  if (!entryTree_) parts = {parts.back()};
+  fs::path path = entryFolder_;
+  std::error_code ec;
+  for (const std::string& part : parts) {
+    if (part.empty() || part == ".") continue;
+    path /= part;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) return path.string();
+  }
+  return entryFolder_;  // gone since: the destination is named instead
 }
 
 std::string SetOpening::lastVolumeHint() const {

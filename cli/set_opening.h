@@ -31,6 +31,8 @@ class SetOpening {
   // Entries are written into folder: a failed one is then reported with its real cause when
   // that folder or the temporary directory cannot take it. entry is the one being extracted.
   void setEntryFolder(std::string folder) { entryFolder_ = std::move(folder); }
+  // Whether entries go below the folder with their directories (--tree).
+  void setEntryTree(bool tree) { entryTree_ = tree; }
   void setCurrentEntry(const CatalogueEntry* entry) {
     current_ = entry;
     causeShown_ = false;
@@ -55,6 +57,8 @@ class SetOpening {
   // " : donnez le dernier, PATH" when a volume of a higher number lies beside the one given,
   // a general word when the one given is not there, else empty.
   std::string lastVolumeHint() const;
+  // The first link on the way from the entry folder to the current entry's file.
+  std::string linkOnTheWay() const;
   int openDrive();
   void takeLastVolume(const std::string& root, const std::string& name);
   // The line naming the real cause of a failure the notice tells of, when one can be found.
@@ -72,6 +76,7 @@ class SetOpening {
   std::unique_ptr<CliUi> ui_;
   std::unique_ptr<OpenedSet> set_;
   std::string entryFolder_;
+  bool entryTree_ = false;
   const CatalogueEntry* current_ = nullptr;
   bool causeShown_ = false;
 };

@@ -183,7 +183,9 @@ ExtractResult Desarchive::fail(EntryFailure failure, const Target& target) {
   if (target.catalogue && failure == EntryFailure::UnknownMethod) failure = EntryFailure::Damaged;
   failure_ = failure;
   tellEntryFailure(ui_, failure, target.shownName, target.catalogue, noticeVolume_,
-                   failure == EntryFailure::WriteFailed ? writeErrno_ : 0);
+                   failure == EntryFailure::WriteFailed || failure == EntryFailure::NotCreatable
+                       ? writeErrno_
+                       : 0);
   return ExtractResult::NotCreatable;
 }
 
@@ -193,6 +195,7 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   scrambler_.resetKey();
   failure_ = EntryFailure::None;
   noticeVolume_ = 0;
+  writeErrno_ = 0;
   if (abortSet()) return stopped();
   if (!catalogue_) return ExtractResult::NotCreatable;  // no set open, or its code was refused
   Target target;
@@ -210,8 +213,9 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   const bool hasFile = !relative.empty() && relative.back() != '\\' && !target.parts.empty();
   const std::size_t directories = hasFile ? target.parts.size() - 1 : target.parts.size();
   // The file itself is looked at when it is replaced: a link there is never written through.
-  if (!root || !RestoreName::staysInside(relative) ||
-      destination_.passesThroughLink(*root, target.parts, directories)) {
+  if (!root || !RestoreName::staysInside(relative)) return fail(EntryFailure::NotCreatable, target);
+  if (destination_.passesThroughLink(*root, target.parts, directories)) {
+    writeErrno_ = ELOOP;  // told as the cause: a link is never followed
     return fail(EntryFailure::NotCreatable, target);
   }
   target.root = *root;
@@ -428,6 +432,7 @@ EntryFailure Desarchive::openOutputs(const Target& target, Outputs& out) {
   if (!target.file.empty()) {
     existing = entryInfo(target.file);
     if (existing && (!existing->regular || !isWritable(target.file))) {
+      if (existing->link) writeErrno_ = ELOOP;
       return EntryFailure::NotCreatable;
     }
     if (existing) permissions = existing->permissions;

@@ -137,6 +137,11 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
     }
     if (next < 0) {
       cause = causeOf(errno);
+      struct stat st {};
+      if (::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        cause = destination_ + "/" + relative.substr(0, cut) +
+                " est un lien symbolique, qui n'est jamais suivi";
+      }
       ::close(fd);
       return -1;
     }

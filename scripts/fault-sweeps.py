@@ -8,10 +8,14 @@
      refused    - exit status not 0 and no restored file differs from its source without a word
      whole      - exit 0 and every restored file equals its source
      SILENT     - exit 0 but a restored file differs or is missing (a fault reported as success)
+     WRONG      - exit not 0, but a file was restored with bytes that differ from its source
      crash/hang - killed by a signal, or still running after the time limit
    A flip inside a file's data of a --no-checksums set has nothing to be caught by; such runs
    are counted apart as "unguarded".
-2. SIGKILL then recover: a backup is killed at 20 moments, `recover` finishes the set, and
+2. Cuts at block boundaries: every volume but the last loses its tail at the end of one of
+   the blocks it holds (where the stored forms' 1024-byte blocks end, found from `list` and the
+   end record), the case a reader cannot see from a block cut in two; counted as above.
+3. SIGKILL then recover: a backup is killed at 20 moments, `recover` finishes the set, and
    every file it says it saved must restore whole.
 
 Usage: scripts/fault-sweeps.py [--cli build/cli/pavek-cli] [--source DIR] [--cases N]
@@ -49,15 +53,21 @@ def files_under(root):
     return out
 
 
-def restored_matches(source, rest):
-    """True when every regular file restored equals its source and none is missing."""
+def restored_state(source, rest):
+    """(whole, wrong): every regular file restored equals its source and none is missing;
+    some file was restored with bytes that differ from its source."""
     want = files_under(source)
     got = files_under(rest)
+    whole = True
+    wrong = False
     for rel, path in want.items():
         back = got.get(rel)
-        if back is None or not filecmp.cmp(path, back, shallow=False):
-            return False
-    return True
+        if back is None:
+            whole = False
+        elif not filecmp.cmp(path, back, shallow=False):
+            whole = False
+            wrong = True
+    return whole, wrong
 
 
 def volumes(folder):
@@ -70,16 +80,18 @@ def classify(cli, damaged, source, work, env, code):
     t = run(cli, ["test", "--quiet"] + extra + [last], work, env)
     rest = tempfile.mkdtemp(dir=work)
     r = run(cli, ["restore", "--tree", "--quiet"] + extra + [last, rest], work, env)
-    whole = restored_matches(os.path.join(source, "src"), os.path.join(rest, "src"))
+    whole, wrong = restored_state(os.path.join(source, "src"), os.path.join(rest, "src"))
     shutil.rmtree(rest, ignore_errors=True)
     results = []
-    for status in (t[0], r[0]):
+    for status, restoring in ((t[0], False), (r[0], True)):
         if status == "hang":
             results.append("hang")
         elif status < 0:
             results.append("crash")
         elif status == 0:
             results.append("whole" if whole else "SILENT")
+        elif restoring and wrong:
+            results.append("WRONG")
         else:
             results.append("refused")
     return results
@@ -123,11 +135,69 @@ def sweep_damage(cli, work, env, source, kinds, cases, rng):
                     unguarded = "--no-checksums" in options
                 for result in classify(cli, damaged, source, work, env,
                                        code if "--protect" in options else None):
-                    if result == "SILENT" and unguarded:
+                    if result in ("SILENT", "WRONG") and unguarded:
                         result = "unguarded"
                     counts[result] = counts.get(result, 0) + 1
                 shutil.rmtree(damaged, ignore_errors=True)
             figures[(name, damage)] = counts
+    return figures
+
+
+def block_ends(cli, folder, env, code):
+    """Each volume but the last, with the offsets at which one of its blocks ends (2 for none
+    left), from the locators that `list` and the end record give."""
+    vols = volumes(folder)
+    sizes = {int(v[4:]): os.path.getsize(os.path.join(folder, v)) for v in vols}
+    last = os.path.join(folder, vols[-1])
+    extra = ["--code-file", code] if code else []
+    _, out, _ = run(cli, ["list"] + extra + [last], folder, env)
+    forms = []
+    for line in out.splitlines():
+        cells = line.split("\t")
+        if len(cells) >= 6 and all(c.isdigit() for c in cells[2:6]):
+            forms.append((int(cells[4]), int(cells[5]), int(cells[2])))
+    with open(last, "rb") as f:
+        data = f.read()
+    length = int.from_bytes(data[-10:-8], "little")
+    at = len(data) - length
+    at = data.index(0, at) + 1  # the code check
+    at = data.index(0, at) + 1  # the extra string
+    forms.append((int.from_bytes(data[at:at + 2], "little"), int.from_bytes(data[at + 2:at + 6], "little"),
+                  int.from_bytes(data[at + 6:at + 10], "little")))
+    ends = {n: {2} for n in sizes if n != max(sizes)}
+    for volume, offset, stored in forms:
+        v, p, left = volume, offset, stored
+        while left > 0:
+            b = min(1024, left)
+            if p + b > sizes.get(v, 0):
+                v, p = v + 1, 2
+            p += b
+            left -= b
+            if v in ends and p < sizes[v]:
+                ends[v].add(p)
+    return [(v, p) for v in sorted(ends) for p in sorted(ends[v])]
+
+
+def sweep_block_cuts(cli, work, env, source, kinds, cases, rng):
+    figures = {}
+    code = os.path.join(work, "code")
+    for name, options in kinds:
+        out = os.path.join(work, "set-" + name)
+        if not os.path.isdir(out):
+            continue
+        key = code if "--protect" in options else None
+        cuts = block_ends(cli, out, env, key)
+        rng.shuffle(cuts)
+        counts = {"cuts": len(cuts)}
+        for v, p in cuts[:cases]:
+            damaged = tempfile.mkdtemp(dir=work)
+            for f in volumes(out):
+                shutil.copy(os.path.join(out, f), damaged)
+            os.truncate(os.path.join(damaged, "pak.%03d" % v), p)
+            for result in classify(cli, damaged, source, work, env, key):
+                counts[result] = counts.get(result, 0) + 1
+            shutil.rmtree(damaged, ignore_errors=True)
+        figures[name] = counts
     return figures
 
 
@@ -225,10 +295,15 @@ def main():
         for (name, damage), counts in figures.items():
             shown = ", ".join(f"{k} {v}" for k, v in sorted(counts.items()))
             print(f"{name:13} {damage:4} ({2 * a.cases} runs of test and restore): {shown}")
+        cuts = sweep_block_cuts(cli, work, env, source, kinds, a.cases, rng)
+        for name, counts in cuts.items():
+            tried = min(counts.pop("cuts"), a.cases)
+            shown = ", ".join(f"{k} {v}" for k, v in sorted(counts.items()))
+            print(f"{name:13} block-boundary cuts ({2 * tried} runs of test and restore): {shown}")
         kills = sweep_kills(cli, work, env, source, a.moments, rng)
         print("SIGKILL then recover: " + ", ".join(f"{k} {v}" for k, v in kills.items()))
-        silent = sum(c.get("SILENT", 0) + c.get("crash", 0) + c.get("hang", 0)
-                     for c in figures.values())
+        silent = sum(c.get("SILENT", 0) + c.get("WRONG", 0) + c.get("crash", 0) + c.get("hang", 0)
+                     for c in list(figures.values()) + list(cuts.values()))
         silent += kills["saved damaged"] + kills["crash/hang"]
         return 1 if silent else 0
     finally:

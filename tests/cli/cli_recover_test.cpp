@@ -296,19 +296,25 @@ TEST_F(CliRecover, AKillBetweenTwoDisksLeavesNoDriveFolderBehind) {
     backup.signal(SIGKILL);
     ASSERT_EQ(backup.wait().signal, SIGKILL);
     // The state a kill between the disks leaves: the volume in the drive taken out into the
-    // folder, as the shelf does at a disk change, and maybe the next one begun.
+    // folder, as the shelf does at a disk change, and maybe the next one begun. A volume that
+    // holds no block yet stays: the kill came between the disks already.
     std::string drive;
     for (const auto& e : fs::directory_iterator(out)) {
       if (e.path().filename().string().rfind(".pavek-disk-", 0) == 0) drive = e.path().string();
     }
     ASSERT_FALSE(drive.empty());
-    std::string highest;
     for (const auto& e : fs::directory_iterator(drive)) {
-      highest = std::max(highest, e.path().filename().string());
-      fs::rename(e.path(), out + "/" + e.path().filename().string());
+      if (fs::file_size(e.path()) > 2) {
+        fs::rename(e.path(), out + "/" + e.path().filename().string());
+      }
     }
-    ASSERT_EQ(highest.rfind("pak.", 0), 0u);
-    if (nextMade) {
+    std::string highest;
+    for (const auto& e : fs::directory_iterator(out)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("pak.", 0) == 0) highest = std::max(highest, name);
+    }
+    ASSERT_FALSE(highest.empty());
+    if (nextMade && fs::is_empty(drive)) {
       const auto id = TestDirectory::readFile(out + "/" + highest);
       ASSERT_GE(id.size(), 2u);
       char next[16];

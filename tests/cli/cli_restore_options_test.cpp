@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -345,6 +346,44 @@ TEST(CliSameNames, ReplacedEntriesAreCountedAndNamed) {
              work.path());
   EXPECT_EQ(whole.status, 0) << whole.err;
   EXPECT_EQ(whole.err.find("remplacé"), std::string::npos) << whole.err;
+}
+
+// A refusal that a link in DEST causes says which link it is: one on the way to the entry, or
+// one where the file would go; nothing is written through it, in both forms of the set.
+TEST(CliRestoreThroughALink, TheRefusalNamesTheLink) {
+  for (const std::string form : {"", " --no-attributes"}) {
+    SCOPED_TRACE(form);
+    TestDirectory work;
+    work.writeFile("src/tree/a.txt", "alpha\n");
+    work.writeFile("src/tree/sub/b.txt", "beta\n");
+    work.writeFile("outside.txt", "kept\n");
+    work.makeDirectory("elsewhere");
+    ASSERT_EQ(
+        runCli("backup --tree --recurse" + form + " --to " + quoted(work.join("out")) + " tree",
+               work.join("src"))
+            .status,
+        0);
+    const std::string set = quoted(work.join("out/pak.001"));
+    // A link on the way: DEST/tree leads elsewhere.
+    work.makeDirectory("d1");
+    ASSERT_EQ(::symlink(work.join("elsewhere").c_str(), work.join("d1/tree").c_str()), 0);
+    CliResult r = runCli("restore --tree " + set + " " + quoted(work.join("d1")), work.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(work.join("d1/tree") + " est un lien symbolique, qui n'est jamais suivi"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::is_empty(work.join("elsewhere")));
+    // A link where the file would go.
+    work.makeDirectory("d2/tree");
+    ASSERT_EQ(::symlink(work.join("outside.txt").c_str(), work.join("d2/tree/a.txt").c_str()), 0);
+    r = runCli("restore --tree " + set + " " + quoted(work.join("d2")), work.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("lien"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tree\\a.txt"), std::string::npos) << r.err;
+    EXPECT_EQ(TestDirectory::readFile(work.join("outside.txt")),
+              (std::vector<std::uint8_t>{'k', 'e', 'p', 't', '\n'}));
+    EXPECT_TRUE(fs::is_symlink(work.join("d2/tree/a.txt")));
+  }
 }
 
 }  // namespace

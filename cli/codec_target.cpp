@@ -12,6 +12,7 @@
 #include "cli/stop_signals.h"
 #include "platform/dos_path.h"
 #include "platform/ui_text.h"
+#include "platform/unique_fd.h"
 
 namespace pavek::cli {
 
@@ -71,9 +72,11 @@ CodecTarget::CodecTarget(std::string_view command, const std::string& source,
   }
   // The finished file gets the permissions a plain rewrite would have left it.
   const mode_t mode = targetExists ? (to.st_mode & 07777) : (0666 & ~currentUmask());
-  ::fchmod(fd, mode);
-  file_ = FileHandle::adopt(::fdopen(fd, "wb"));
-  if (!file_) ::close(fd);
+  UniqueFd made(fd);
+  ::fchmod(made.get(), mode);
+  // Opened without truncating: the codec writes through it.
+  file_ = FileHandle::adopt(::fdopen(made.get(), "wb"));
+  if (file_) made.release();
   writing_ = name;
   aside_ = true;
   StopSignals::removeOnAbruptEnd(writing_);

@@ -156,25 +156,33 @@ TEST(WindowLanguage, TheWindowSpeaksTheDesktopsLanguage) {
   }
   struct Case {
     const char* lang;
+    const char* language;  // LANGUAGE, the list of preferences; unset when empty
     const Texts* expected;
   };
   const Case cases[] = {
-      {"en_US.UTF-8", &kEnglish},
-      {"en_GB.UTF-8", &kEnglish},
-      {"fr_FR.UTF-8", &kFrench},
-      {"C", &kFrench},
-      {"", &kFrench},
-      {"de_DE.UTF-8", &kFrench},
+      {"en_US.UTF-8", "", &kEnglish},
+      {"en_GB.UTF-8", "", &kEnglish},
+      {"fr_FR.UTF-8", "", &kFrench},
+      {"C", "", &kFrench},
+      {"", "", &kFrench},
+      {"de_DE.UTF-8", "", &kFrench},
+      {"fr_FR.UTF-8", "en", &kEnglish},
+      {"en_US.UTF-8", "fr:en", &kFrench},
+      {"C", "en", &kFrench},
   };
   test::TestDirectory dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.lang);
-    const QString output = QString::fromStdString(dir.join(std::string("texts-") + c.lang));
+    SCOPED_TRACE(std::string(c.lang) + " LANGUAGE=" + c.language);
+    const QString output =
+        QString::fromStdString(dir.join(std::string("texts-") + c.lang + "-" + c.language));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
       environment.remove(QString::fromLatin1(name));
     }
     if (*c.lang != '\0') environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+    if (*c.language != '\0') {
+      environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(c.language));
+    }
     environment.insert(QString::fromLatin1(kChildOutput), output);
     QProcess child;
     child.setProcessEnvironment(environment);

@@ -55,8 +55,8 @@ constexpr std::array kBackupOptions = {
     valued("--name", "NAME"),
     valued("--threads", "N",
            "compresse sur N fils d'exécution (par défaut un par cœur, 8 au plus ;\n"
-           "64 au plus) ;\n"
-           "le backup est octet pour octet le même quel que soit N"),
+           "N vaut 64 au plus, 1 : aucun) ; le backup est octet pour octet le même\n"
+           "quel que soit N"),
     valued("--disk-size", "SIZE",
            "chaque volume est un disk neuf de cette taille (octets, 4096 au\n"
            "moins, ou 360K, 720K, 1.2M, 1.44M, 2.88M) ; tous les volumes restent\n"

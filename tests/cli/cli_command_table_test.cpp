@@ -125,6 +125,16 @@ TEST(CliCommandTable, TheHelpTellsTheLengthOfANameAsTheManPageDoes) {
   EXPECT_EQ(help.find("tient en 79 octets au plus"), std::string::npos);
 }
 
+// The help of --threads tells the default and the bound of N as the man page does.
+TEST(CliCommandTable, TheHelpTellsTheBoundOfThreadsAsTheManPageDoes) {
+  const std::string help = cli::HelpText::full();
+  const std::string man = fileText(std::string(PAVEK_SOURCE_DIR) + "/packaging/man/pavek-cli.1.in");
+  for (const char* text : {"un par cœur, 8 au plus", "N vaut 64 au plus, 1 : aucun"}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text << " in:\n" << help;
+    EXPECT_NE(man.find(text), std::string::npos) << text;
+  }
+}
+
 // Every text of the table has its English form, and --help in English keeps no French.
 TEST(CliCommandTable, EveryTextOfTheHelpHasItsEnglishForm) {
   for (const Command& command : commandTable()) {

@@ -358,8 +358,14 @@ int selectItems(const OptionParser& options, Request& request, const fs::path& r
   }
   // What this backup covers, for the deletions an incremental one records.
   const auto& base = request.base;
-  const std::vector<std::string> scope =
-      base ? BackupSources::scopeOf(list) : std::vector<std::string>{};
+  std::vector<std::string> scope = base ? BackupSources::scopeOf(list) : std::vector<std::string>{};
+  // The root as a PATH is listed as what it holds now: it covers what is gone from it as well.
+  for (const auto& source : request.sources) {
+    const fs::path relative = source.lexically_relative(root);
+    if (base && (relative.empty() || relative == ".")) {
+      scope.push_back(std::string(1, kSourceDrive) + ":\\");
+    }
+  }
   if (options.has("--recurse")) {
     list.ExpandAll();
   } else {

@@ -91,7 +91,7 @@ int reportRecovery(const UnfinishedSet& set, const Recovery& r) {
         std::fputs(
             fillIn(
                 txn(r.dropped,
-                    "Erreur : %1 : %2 fichier manquent sur les volumes, ils ne sont pas sauvés",
+                    "Erreur : %1 : %2 fichier manque sur les volumes, il n'est pas sauvé",
                     "Erreur : %1 : %2 fichiers manquent sur les volumes, ils ne sont pas sauvés"),
                 name, r.dropped)
                 .c_str(),

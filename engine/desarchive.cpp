@@ -1,5 +1,8 @@
 #include "engine/desarchive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -277,8 +280,9 @@ std::optional<ExtractResult> Desarchive::ExtractNewEntry(
   // A new file gets its permissions less the umask, with the write bit the status asks for.
   unsigned permissions = 0666;
   if (status != nullptr && (status->st_mode & FileStatus::kWritable) == 0) permissions &= ~0222u;
-  FileHandle unnamed = FileHandle::createUnnamedIn(directory, permissions);
-  if (!unnamed) return std::nullopt;
+  // Made with its name, never over an entry: one that is there already goes the general way.
+  FileHandle made = FileHandle::createNewIn(directory, name, hostFile, permissions);
+  if (!made) return std::nullopt;
   Target target;
   target.shownName = std::string(shownName);
   target.status = status;
@@ -286,20 +290,14 @@ std::optional<ExtractResult> Desarchive::ExtractNewEntry(
   const std::size_t cut = hostFile.rfind('/');
   target.root = cut == 0 || cut == std::string::npos ? "/" : hostFile.substr(0, cut);
   target.file = hostFile;
-  target.unnamed = &unnamed;
+  target.made = &made;
   target.directory = directory;
   target.leaf = name;
   target.beforePlacing = beforePlacing;
   if (extra != nullptr) target.crc = extra->crc32();
-  const std::uint64_t restored = restored_;
-  nameTaken_ = false;
   const ExtractResult result = restore(locator, target);
-  if (nameTaken_) {
-    nameTaken_ = false;
-    restored_ = restored;  // read again by the general way
-    failure_ = EntryFailure::None;
-    return std::nullopt;
-  }
+  // Not taken over by the restore (it ended before): the empty file goes.
+  if (made) made.discard();
   return result;
 }
 
@@ -415,11 +413,11 @@ void Desarchive::Outputs::discardAll() {
 }
 
 EntryFailure Desarchive::openOutputs(const Target& target, Outputs& out) {
-  if (target.unnamed != nullptr) {
+  if (target.made != nullptr) {
     // Made new in its directory: nothing there to look at or to keep.
     window_->setLine(1, 14, 28, tx("Restoration  ..."));
     window_->repaintNow();
-    out.final = std::move(*target.unnamed);
+    out.final = std::move(*target.made);
     return out.final ? EntryFailure::None : EntryFailure::NotCreatable;
   }
   const bool writesFile = !target.file.empty() || target.catalogue;
@@ -534,13 +532,10 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     target.beforePlacing(::fileno(out.final.get()));
   }
   if (target.directory >= 0) {
-    const int error = out.final.linkInto(target.directory, target.leaf);
-    if (error == EEXIST) {
-      nameTaken_ = true;
-      return ExtractResult::NotCreatable;
-    }
-    if (error != 0) {
-      writeErrno_ = error;
+    // Only a whole file keeps its name.
+    if (!out.final.close()) {
+      writeErrno_ = errno;
+      ::unlinkat(target.directory, target.leaf.c_str(), 0);
       return fail(EntryFailure::WriteFailed, target);
     }
     return ExtractResult::Done;

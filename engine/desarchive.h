@@ -101,11 +101,11 @@ class Desarchive {
                                const std::string& hostFile, const FileStatus* status,
                                const ExtraFields* extra = nullptr,
                                const std::function<void(int)>& beforePlacing = {});
-  // Restores one stored form as ExtractEntryAt does into a new file that takes the name `name`
-  // in the open directory (hostFile is the same place by its path), never replacing an entry:
-  // the file is made without a name, and beforePlacing gets its descriptor once its bytes are
-  // whole and checked, before it is named. nullopt when the name is taken or no file without a
-  // name can be made there: nothing was done that counts, and ExtractEntryAt does the rest.
+  // Restores one stored form as ExtractEntryAt does into a new file made as `name` in the open
+  // directory (hostFile is the same place by its path), never over an entry there; a failed
+  // restore removes it, and beforePlacing gets its descriptor once its bytes are whole and
+  // checked. nullopt when the name is taken or the file cannot be made: nothing was done, and
+  // ExtractEntryAt does the rest.
   std::optional<ExtractResult> ExtractNewEntry(const Locator& locator, std::string_view shownName,
                                                int directory, const std::string& name,
                                                const std::string& hostFile,
@@ -136,8 +136,8 @@ class Desarchive {
     std::optional<std::uint32_t> crc;    // what the restored bytes must give, when known
     // Called on the written file before it takes its place (see ExtractEntryAt).
     std::function<void(int)> beforePlacing;
-    // A new file without a name, made in `directory` and named `leaf` there once whole.
-    FileHandle* unnamed = nullptr;
+    // A new file made as `leaf` in the open `directory`, removed unless it ends whole.
+    FileHandle* made = nullptr;
     int directory = -1;
     std::string leaf;
   };
@@ -201,8 +201,6 @@ class Desarchive {
   int overallShown_ = -1;
   int volumeShown_ = -1;
   EntryFailure failure_ = EntryFailure::None;
-  // The name a new entry was to take was found taken (ExtractNewEntry).
-  bool nameTaken_ = false;
   // The volume of the stored form being restored, and the errno of a failed write, for the
   // notice of a failure.
   int noticeVolume_ = 0;

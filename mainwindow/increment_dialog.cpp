@@ -35,7 +35,7 @@ IncrementDialog::IncrementDialog(const std::vector<std::string>& drives, const Q
   layout->addWidget(label);
   layout->addWidget(drives_);
   auto* buttons = new QDialogButtonBox(this);
-  read_ = buttons->addButton(tr("&Lire le backup"), QDialogButtonBox::AcceptRole);
+  read_ = buttons->addButton(tr("Lire le &backup"), QDialogButtonBox::AcceptRole);
   read_->setObjectName(QStringLiteral("readReference"));
   read_->setEnabled(!drives.empty());
   if (!current.isEmpty()) {

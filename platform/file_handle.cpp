@@ -85,17 +85,20 @@ FileHandle FileHandle::createUnnamedBeside(std::string_view hostPath, unsigned p
   return handle;
 }
 
-FileHandle FileHandle::createUnnamedIn(int directory, unsigned permissions) {
+FileHandle FileHandle::createNewIn(int directory, const std::string& name,
+                                   const std::string& hostPath, unsigned permissions) {
   FileHandle handle;
   const int fd =
-      ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(permissions));
+      ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               static_cast<mode_t>(permissions));
   if (fd < 0) return handle;
   handle.file_ = ::fdopen(fd, "wb");
   if (handle.file_ == nullptr) {
     ::close(fd);
+    ::unlinkat(directory, name.c_str(), 0);
     return handle;
   }
-  handle.unnamed_ = true;
+  handle.path_ = hostPath;
   return handle;
 }
 
@@ -122,23 +125,6 @@ int linkUnnamed(int fd, const std::string& path) {
 }
 
 }  // namespace
-
-int FileHandle::linkInto(int directory, const std::string& name) {
-  if (file_ == nullptr || !unnamed_) return EINVAL;
-  if (std::fflush(file_) != 0) {
-    const int error = errno != 0 ? errno : EIO;
-    close();
-    return error;
-  }
-  const int error = linkUnnamedAt(::fileno(file_), directory, name.c_str());
-  // A close that fails takes the name away again: only a whole file keeps it.
-  if (!close() && error == 0) {
-    const int closing = errno != 0 ? errno : EIO;
-    ::unlinkat(directory, name.c_str(), 0);
-    return closing;
-  }
-  return error;
-}
 
 bool FileHandle::placeAt(std::string_view hostPath) {
   if (file_ == nullptr) return false;

@@ -30,9 +30,11 @@ class FileHandle {
   // and placing it costs one step less in the directory. Elsewhere as createBeside.
   static FileHandle createUnnamedBeside(std::string_view hostPath, unsigned permissions,
                                         bool exact);
-  // A file without a name in the open directory, with the given permissions less the umask;
-  // an empty handle where the file system has no such files. It gets its name by linkInto.
-  static FileHandle createUnnamedIn(int directory, unsigned permissions);
+  // A new file `name` in the open directory (hostPath is the same place), with the given
+  // permissions less the umask; an empty handle when the name is taken (never followed if it
+  // is a link) or the file cannot be made. discard() removes it.
+  static FileHandle createNewIn(int directory, const std::string& name, const std::string& hostPath,
+                                unsigned permissions);
 
   ~FileHandle();
   FileHandle(FileHandle&& other) noexcept;
@@ -79,10 +81,6 @@ class FileHandle {
   // there (after the new file and before its directory reach the medium, so that a stop cannot
   // lose both). False when it could not be written or placed; it is then gone.
   bool placeAt(std::string_view hostPath);
-  // For a file made by createUnnamedIn: flushes it, gives it the name `name` in the open
-  // directory, never over an entry there, and closes it. 0 when placed, else the error
-  // (EEXIST: the name is taken); the file is gone unless placed.
-  int linkInto(int directory, const std::string& name);
   // For a file made beside: closes it and removes it.
   void discard();
   // Sets the permission bits of the open file.

@@ -160,7 +160,7 @@
         <translation>&amp;Drive:</translation>
     </message>
     <message>
-        <source>&amp;Lire le backup</source>
+        <source>Lire le &amp;backup</source>
         <translation>&amp;Read the backup</translation>
     </message>
     <message>

@@ -212,6 +212,39 @@ TEST(CliIncremental, AFileWhoseChangeTimeAloneMovedIsStoredAgain) {
   EXPECT_EQ(treeOf(dest + "/t"), treeOf(work.join("src/t")));
 }
 
+// The root as PATH (".") is expanded into what it holds at the time; a file
+// or a folder gone from it since must still be recorded as deleted.
+TEST(CliIncremental, TheRootAsPathRecordsWhatLeftItsTopLevel) {
+  TestDirectory work;
+  work.writeFile("src/top.txt", "top\n");
+  work.writeFile("src/kept.txt", "kept\n");
+  work.writeFile("src/gone/inner.txt", "inner\n");
+  work.writeFile("src/stays/old.txt", "old\n");
+  work.makeDirectory("full");
+  work.makeDirectory("i1");
+  CliResult r =
+      runCli("backup --tree --recurse --to " + quoted(work.join("full")) + " .", work.join("src"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  fs::remove(work.join("src/top.txt"));
+  fs::remove_all(work.join("src/gone"));
+  fs::remove(work.join("src/stays/old.txt"));
+  r = runCli("backup --tree --recurse --since " + quoted(work.join("full/pak.001")) + " --to " +
+                 quoted(work.join("i1")) + " .",
+             work.join("src"));
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  const std::string dest = work.join("back");
+  for (const char* set : {"full", "i1"}) {
+    r = runCli("restore --tree --apply-deletions " +
+                   quoted(work.join(std::string(set) + "/pak.001")) + " " + quoted(dest),
+               work.path());
+    ASSERT_EQ(r.status, 0) << set << r.err;
+  }
+  EXPECT_NE(r.err.find("3 fichier(s) supprimé(s)"), std::string::npos) << r.err;
+  EXPECT_EQ(treeOf(dest), treeOf(work.join("src")));
+  EXPECT_FALSE(fs::exists(dest + "/gone/inner.txt"));
+}
+
 TEST(CliIncremental, DeletionsNeverLeaveDestNorFollowALink) {
   TestDirectory work;
   work.makeDirectory("dest/t");

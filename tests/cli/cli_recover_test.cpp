@@ -386,5 +386,36 @@ TEST_F(CliRecover, NothingToRecoverAndAWrongCodeAreRefused) {
   EXPECT_NE(noCode.err.find("--code-file"), std::string::npos) << noCode.err;
 }
 
+// One file whose data is on a missing volume: the message says it in the singular.
+TEST_F(CliRecover, OneFileMissingFromTheVolumesIsToldInTheSingular) {
+  const std::string out = work.makeDirectory("out");
+  CliProcess backup(backupWords("out", false), work.join("src"));
+  while (backup.running() && workFileBytes() < 40 + 8 * 74) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  backup.signal(SIGKILL);
+  ASSERT_EQ(backup.wait().signal, SIGKILL);
+  std::string journal;
+  for (const auto& e : fs::directory_iterator(stateFolder())) journal = e.path().string();
+  const auto set = SetJournal::read(journal);
+  ASSERT_TRUE(set);
+  ASSERT_GE(set->entries.size(), 2u);
+  // Each file is larger than a disk: the volume after the one where the last whole file begins
+  // holds data of that file alone (the file cut off has no entry).
+  char name[16];
+  std::snprintf(name, sizeof name, "pak.%03u", set->entries.back().locator.volume + 1);
+  std::string volume = out + "/" + name;
+  for (const auto& e : fs::directory_iterator(out)) {
+    if (e.is_directory() && fs::exists(e.path() / name)) volume = (e.path() / name).string();
+  }
+  ASSERT_TRUE(fs::exists(volume)) << volume;
+  fs::rename(volume, work.join("aside.vol"));
+  const CliResult r = runCli("recover " + quoted(out), work.path());
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("Erreur : pak : 1 fichier manque sur les volumes, il n'est pas sauvé"),
+            std::string::npos)
+      << r.err;
+}
+
 }  // namespace
 }  // namespace pavek::test

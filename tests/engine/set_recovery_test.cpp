@@ -4,7 +4,9 @@
 
 #include "archive_fixture.h"
 #include "engine/archive.h"
+#include "engine/attribute_record.h"
 #include "engine/crc32.h"
+#include "engine/opened_set.h"
 
 namespace pavek::test {
 namespace {
@@ -281,6 +283,62 @@ TEST_F(SetRecovery, NeverWritesOverAFileOrWithAnotherCode) {
   EXPECT_EQ(TestDirectory::readFile(kept.join("pak.003")),
             Bytes({0xc3, 0xa0, 0x20, 0x6d, 0x6f, 0x69}));
   EXPECT_TRUE(fs::exists(kept.join("work.catalogue")));
+}
+
+}  // namespace
+}  // namespace pavek::test
+
+namespace pavek::test {
+namespace {
+
+class SetRecoveryOfAttributes : public ArchiveFixture {};
+
+// Refused the disk for its catalogue after the attribute record went out, the set's work file
+// holds that record beside the file: recover keeps both in the new catalogue but counts, and so
+// tells, only the file.
+TEST_F(SetRecoveryOfAttributes, TheRecordIsKeptButNotCountedAsAFile) {
+  useDisks(4096, 512);
+  ui.onDiskRequest([](int, std::string_view) { return Answer::Cancel; });
+  ui.expectMessage(
+      "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a été refusé. Les "
+      "fichiers déjà écrits pourront être sauvés au prochain démarrage, ou par pavek-cli recover.");
+  const Bytes data = pattern(3400, 1);  // the data and the record fill disk 1, not the catalogue
+  std::string workFile;
+  {
+    Archive archive(
+        ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1, .attributes = true});
+    ASSERT_EQ(archive.AddFile(file("a.bin", data)), AddFileResult::Done);
+    ASSERT_FALSE(archive.Finish());
+    workFile = archive.workFile();
+  }
+  EXPECT_TRUE(ui.allExpectationsMet());
+  const auto set = SetJournal::read(workFile);
+  ASSERT_TRUE(set);
+  ASSERT_EQ(set->entries.size(), 2u);
+  ASSERT_TRUE(AttributeRecord::marks(set->entries[1]));
+
+  const std::string folder = shelf->diskFolder(2);
+  fs::create_directories(folder);
+  const Recovery r = recoverSet(*set,
+                                [this](std::uint16_t n) -> std::optional<std::string> {
+                                  if (n != 1) return std::nullopt;
+                                  return shelf->diskFolder(1) + "/pak.001";
+                                },
+                                folder, {});
+  ASSERT_EQ(r.result, RecoveryResult::Recovered);
+  EXPECT_EQ(r.saved, 1u);
+  EXPECT_EQ(r.dropped, 0u);
+  EXPECT_EQ(r.lastVolume, folder + "/pak.002");
+
+  ScriptedUi reader;
+  shelf->attach(reader);
+  shelf->insert(2);
+  OpenedSet opened(reader, 'a');
+  ASSERT_TRUE(opened.isOpen());
+  EXPECT_EQ(opened.countedEntries(), 2u) << "the end record counts the record as an entry";
+  ASSERT_EQ(opened.entries().size(), 1u);
+  EXPECT_EQ(opened.entries()[0].name, "a.bin");
+  EXPECT_NE(opened.attributes(), nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTest>
 #include <memory>
@@ -102,6 +104,23 @@ TEST_F(IncrementWindowTest, TheDialogOffersTheDrivesAndFullBackupsOnlyWhileARefe
   EXPECT_EQ(held.choice(), IncrementDialog::Choice::Full);
   IncrementDialog none({}, QString());
   EXPECT_FALSE(none.ReadButton()->isEnabled());  // no drive, nothing to read
+}
+
+// Alt and a letter reach one control of the dialog only.
+TEST_F(IncrementWindowTest, TheDialogsMnemonicsAreAllDifferent) {
+  IncrementDialog dialog({"[-a-]"}, QStringLiteral("Incrémental depuis pak"));
+  QStringList texts;
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+  for (const QPushButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
+  QSet<QChar> seen;
+  for (const QString& text : texts) {
+    const qsizetype at = text.indexOf(u'&');
+    if (at < 0 || at + 1 >= text.size()) continue;
+    const QChar key = text.at(at + 1).toLower();
+    EXPECT_FALSE(seen.contains(key)) << text.toStdString();
+    seen.insert(key);
+  }
+  EXPECT_GE(seen.size(), 4);  // the drive, read, full backup and cancel
 }
 
 }  // namespace

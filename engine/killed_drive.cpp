@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A volume of the set numbered above every recorded one, carrying the set's identifier.
+// A volume of the set numbered above every recorded one, carrying the set's identifier or
+// not even a whole one.
 bool unrecordedVolume(const UnfinishedSet& set, const fs::path& file, std::uint16_t highest) {
   const std::string name = DosPath::toLower(file.filename().string());
   const std::string stem = DosPath::toLower(set.archiveName) + ".";
@@ -32,7 +33,9 @@ bool unrecordedVolume(const UnfinishedSet& set, const fs::path& file, std::uint1
   if (!fs::is_regular_file(fs::symlink_status(file, ec))) return false;
   FileHandle in = FileHandle::open(file.string(), "rb");
   std::uint8_t id[kSetIdentifierSize];
-  return in && in.read(id, sizeof id) == sizeof id && unpackU16(id) == set.setIdentifier;
+  const std::size_t got = in ? in.read(id, sizeof id) : 0;
+  // Killed before its identifier was written, it holds less than one: nothing at all.
+  return in && (got < sizeof id || unpackU16(id) == set.setIdentifier);
 }
 
 }  // namespace

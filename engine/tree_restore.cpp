@@ -35,6 +35,11 @@ std::string causeOf(int error) {
   }
 }
 
+// Why nothing goes through the link at path.
+std::string linkText(const std::string& path) {
+  return fillIn(tx("%1 est un lien symbolique, qui n'est jamais suivi"), path);
+}
+
 // A name the system's database does not know: the row's number stands.
 constexpr unsigned kUnknown = 0xFFFFFFFFu;
 
@@ -139,8 +144,7 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
       cause = causeOf(errno);
       struct stat st {};
       if (::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-        cause = destination_ + "/" + relative.substr(0, cut) +
-                " est un lien symbolique, qui n'est jamais suivi";
+        cause = linkText(destination_ + "/" + relative.substr(0, cut));
       }
       ::close(fd);
       return -1;
@@ -332,7 +336,12 @@ void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t ind
       made = ::mkdirat(dir, name, 0777);
       if (made != 0 && errno == EEXIST) {
         struct stat st {};
-        made = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) ? 0 : -1;
+        const bool found = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (found && S_ISLNK(st.st_mode)) {
+          problem(row, linkText(destination_ + "/" + relative));
+          return;
+        }
+        made = found && S_ISDIR(st.st_mode) ? 0 : -1;
         errno = EEXIST;
       }
       break;

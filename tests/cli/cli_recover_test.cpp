@@ -277,8 +277,15 @@ TEST_F(CliRecover, VolumesElsewhereAreNeverTakenForAnEmptySet) {
   EXPECT_EQ(workFiles(), 0u);
   EXPECT_EQ(back.out.find("0 fichier"), std::string::npos) << back.out;
   for (const auto& e : fs::directory_iterator(work.join("out"))) {
+    std::string held;
+    if (e.is_directory()) {
+      for (const auto& f : fs::directory_iterator(e.path())) {
+        held += " " + f.path().filename().string() + " (" + std::to_string(fs::file_size(f)) + ")";
+      }
+    }
     EXPECT_NE(e.path().filename().string().rfind(".pavek-disk-", 0), 0u)
-        << "the killed run's disk folder is left empty: " << e.path();
+        << "the killed run's disk folder is left: " << e.path() << held << "\n"
+        << back.out;
   }
 }
 

@@ -372,6 +372,7 @@ TEST(CliRestoreThroughALink, TheRefusalNamesTheLink) {
     EXPECT_NE(r.err.find(work.join("d1/tree") + " est un lien symbolique, qui n'est jamais suivi"),
               std::string::npos)
         << r.err;
+    EXPECT_EQ(r.err.find("un autre élément porte déjà ce nom"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_empty(work.join("elsewhere")));
     // A link where the file would go.
     work.makeDirectory("d2/tree");

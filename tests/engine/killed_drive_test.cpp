@@ -34,6 +34,7 @@ TEST(KilledDrive, WhatTheKilledRunLeftInItsDriveGoesOnceItsSetIsRecovered) {
       {"emptied by recover", {}, false, {}},
       {"volume 3 just made, not yet recorded", {{"pak.003", ours}}, false, {}},
       {"the same in capitals", {{"PAK.003", ours}}, false, {}},
+      {"volume 3 made, its identifier not yet written", {{"pak.003", {}}}, false, {}},
       {"volume 3 of another set", {{"pak.003", others}}, false, {"pak.003"}},
       {"a recorded volume", {{"pak.002", ours}}, false, {"pak.002"}},
       {"a file of no set", {{"notes.txt", ours}}, false, {"notes.txt"}},

@@ -211,9 +211,10 @@ int RecoverCommand(const OptionParser& options) {
       }
       typed = Terminal::readHidden(tx("Entrez votre code:") + " ").value_or("");
     }
+    // The lambda takes the binding through a capture of its own: clang 14 refuses to name it.
     const Recovery r = recoverSet(
-        set, [&](std::uint16_t n) { return findVolumeIn(set, dir.string(), n); }, dir.string(),
-        typed, askDisk);
+        set, [&, &set = set](std::uint16_t n) { return findVolumeIn(set, dir.string(), n); },
+        dir.string(), typed, askDisk);
     if (const int told = reportRecovery(set, r); told != 0) status = told;
   }
   return status;

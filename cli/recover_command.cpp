@@ -57,6 +57,48 @@ bool askDisk(std::uint16_t n) {
   return Terminal::waitForEnter(fillIn(tx("Veuillez insérer le disk %1."), n));
 }
 
+// Tells what a recovery that saved files saved and what it could not; answers the exit
+// status it calls for (0 when none).
+int reportSaved(const UnfinishedSet& set, const Recovery& r) {
+  int status = 0;
+  const std::string& name = set.archiveName;
+  std::fputs(
+      fillIn(txn(r.saved, "%1 : %2 fichier sauvé dans %3\n", "%1 : %2 fichiers sauvés dans %3\n"),
+             name, r.saved, r.lastVolume)
+          .c_str(),
+      stdout);
+  if (r.cutOff) {
+    std::fputs(
+        fillIn(tx("%1 : le fichier %2 a été coupé, il n'est pas sauvé\n"), name, *r.cutOff).c_str(),
+        stdout);
+  }
+  if (r.attributeRowsLost > 0) {
+    status = kFailedStatus;
+    std::fputs(fillIn(txn(r.attributeRowsLost,
+                          "Erreur : %1 : %2 élément revient sans ses attributs Linux (le "
+                          "journal ne les a pas gardés)\n",
+                          "Erreur : %1 : %2 éléments reviennent sans leurs attributs Linux (le "
+                          "journal ne les a pas gardés)\n"),
+                      name, r.attributeRowsLost)
+                   .c_str(),
+               stderr);
+  }
+  if (r.dropped > 0) {
+    status = kFailedStatus;
+    std::fputs(
+        fillIn(txn(r.dropped, "Erreur : %1 : %2 fichier manque sur les volumes, il n'est pas sauvé",
+                   "Erreur : %1 : %2 fichiers manquent sur les volumes, ils ne sont pas sauvés"),
+               name, r.dropped)
+            .c_str(),
+        stderr);
+    if (!r.missingVolumes.empty()) std::fputs(volumesText(r.missingVolumes).c_str(), stderr);
+    std::fputs(
+        tx(" ; le journal est gardé : relancez recover avec les volumes manquants\n").c_str(),
+        stderr);
+  }
+  return status;
+}
+
 // Says how the recovery of one set ended; answers the exit status it calls for (0 when none).
 int reportRecovery(const UnfinishedSet& set, const Recovery& r) {
   int status = 0;
@@ -64,43 +106,7 @@ int reportRecovery(const UnfinishedSet& set, const Recovery& r) {
   switch (r.result) {
     case RecoveryResult::Recovered:
     case RecoveryResult::Partial:
-      std::fputs(fillIn(txn(r.saved, "%1 : %2 fichier sauvé dans %3\n",
-                            "%1 : %2 fichiers sauvés dans %3\n"),
-                        name, r.saved, r.lastVolume)
-                     .c_str(),
-                 stdout);
-      if (r.cutOff) {
-        std::fputs(
-            fillIn(tx("%1 : le fichier %2 a été coupé, il n'est pas sauvé\n"), name, *r.cutOff)
-                .c_str(),
-            stdout);
-      }
-      if (r.attributeRowsLost > 0) {
-        status = kFailedStatus;
-        std::fputs(fillIn(txn(r.attributeRowsLost,
-                              "Erreur : %1 : %2 élément revient sans ses attributs Linux (le "
-                              "journal ne les a pas gardés)\n",
-                              "Erreur : %1 : %2 éléments reviennent sans leurs attributs Linux (le "
-                              "journal ne les a pas gardés)\n"),
-                          name, r.attributeRowsLost)
-                       .c_str(),
-                   stderr);
-      }
-      if (r.dropped > 0) {
-        status = kFailedStatus;
-        std::fputs(
-            fillIn(
-                txn(r.dropped,
-                    "Erreur : %1 : %2 fichier manque sur les volumes, il n'est pas sauvé",
-                    "Erreur : %1 : %2 fichiers manquent sur les volumes, ils ne sont pas sauvés"),
-                name, r.dropped)
-                .c_str(),
-            stderr);
-        if (!r.missingVolumes.empty()) std::fputs(volumesText(r.missingVolumes).c_str(), stderr);
-        std::fputs(
-            tx(" ; le journal est gardé : relancez recover avec les volumes manquants\n").c_str(),
-            stderr);
-      }
+      status = reportSaved(set, r);
       break;
     case RecoveryResult::NothingSaved:
       status = kFailedStatus;

@@ -152,6 +152,7 @@ class Desarchive {
   OpenResult extractCatalogue(const LastVolume& last);
 
   ExtractResult restore(const Locator& locator, const Target& target);
+  ExtractResult place(const Target& target, Outputs& out);
   // Opens what a restore with data writes into; None or why not.
   EntryFailure openOutputs(const Target& target, Outputs& out);
   // Copies a raw form to its file, or a compressed one into memory, checking a raw form's

@@ -276,6 +276,40 @@ bool writeVolume(const std::vector<std::uint8_t>& volume, const std::string& pat
 
 }  // namespace
 
+namespace {
+
+// The catalogue records of the entries whose stored forms are all on the volumes found, and
+// where each saved entry now stands.
+struct SavedEntries {
+  std::vector<std::uint8_t> catalogue;
+  bool checksums = false;  // the set was written with them when its entries carry an extra text
+  std::vector<std::optional<std::uint32_t>> newIndex;
+  std::set<std::string> takenNames;  // stored names of the saved entries, in lower case
+};
+
+SavedEntries savedEntries(const UnfinishedSet& set,
+                          const std::map<std::uint16_t, std::uint64_t>& lengths, bool rebuild,
+                          Recovery& recovery) {
+  SavedEntries saved;
+  saved.newIndex.resize(set.entries.size());
+  for (std::size_t i = 0; i < set.entries.size(); ++i) {
+    saved.checksums = saved.checksums || set.records[i].size() > set.entries[i].name.size() + 2 +
+                                                                     kLocatorSize + kStatusSize;
+    if (rebuild && AttributeRecord::marks(set.entries[i])) continue;
+    if (storedFormPresent(set.entries[i].locator, lengths)) {
+      saved.catalogue.insert(saved.catalogue.end(), set.records[i].begin(), set.records[i].end());
+      saved.newIndex[i] = recovery.saved;
+      saved.takenNames.insert(DosPath::toLower(set.entries[i].storedName));
+      ++recovery.saved;
+    } else {
+      ++recovery.dropped;
+    }
+  }
+  return saved;
+}
+
+}  // namespace
+
 Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
                     const std::string& targetFolder, std::string_view code,
                     const DiskAsker& askDisk) {
@@ -303,26 +337,11 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   }
 
   const auto lengths = volumeLengths(set, findVolume, askDisk, highest, recovery.missingVolumes);
-  std::vector<std::uint8_t> catalogue;
-  bool checksums = false;  // the set was written with them when its entries carry an extra text
   // With the rows of its attribute record in the work file, the record is made anew for the
   // entries saved (one written before the end would name entries by their old places).
   const bool rebuild = !set.attributeRows.empty();
-  std::vector<std::optional<std::uint32_t>> newIndex(set.entries.size());
-  std::set<std::string> takenNames;
-  for (std::size_t i = 0; i < set.entries.size(); ++i) {
-    checksums = checksums ||
-                set.records[i].size() > set.entries[i].name.size() + 2 + kLocatorSize + kStatusSize;
-    if (rebuild && AttributeRecord::marks(set.entries[i])) continue;
-    if (storedFormPresent(set.entries[i].locator, lengths)) {
-      catalogue.insert(catalogue.end(), set.records[i].begin(), set.records[i].end());
-      newIndex[i] = recovery.saved;
-      takenNames.insert(DosPath::toLower(set.entries[i].storedName));
-      ++recovery.saved;
-    } else {
-      ++recovery.dropped;
-    }
-  }
+  SavedEntries saved = savedEntries(set, lengths, rebuild, recovery);
+  std::vector<std::uint8_t>& catalogue = saved.catalogue;
 
   const std::uint16_t number = static_cast<std::uint16_t>(highest + 1);
   char extension[8];
@@ -337,9 +356,9 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   std::vector<std::uint8_t> before;
   std::uint32_t entries = recovery.saved;
   if (rebuild) {
-    const AttributeTable table = savedAttributes(set, newIndex, recovery.attributeRowsLost);
+    const AttributeTable table = savedAttributes(set, saved.newIndex, recovery.attributeRowsLost);
     if (!table.rows().empty()) {
-      auto [stored, record] = attributeRecordEntry(table, takenNames, code, number);
+      auto [stored, record] = attributeRecordEntry(table, saved.takenNames, code, number);
       before = std::move(stored);
       catalogue.insert(catalogue.end(), record.begin(), record.end());
       recovery.attributesKept = true;
@@ -355,8 +374,8 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
     return recovery;
   }
 
-  const auto volume = lastVolumeBytes(set.setIdentifier, before, std::move(catalogue), checksums,
-                                      code, number, entries);
+  const auto volume = lastVolumeBytes(set.setIdentifier, before, std::move(catalogue),
+                                      saved.checksums, code, number, entries);
   if (!writeVolume(volume, recovery.lastVolume, again)) {
     recovery.result = RecoveryResult::WriteFailed;
     return recovery;

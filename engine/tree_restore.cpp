@@ -308,6 +308,37 @@ void TreeRestore::fileWritten(const AttributeRow& row, std::size_t index, bool a
   placed_[index] = relative;
 }
 
+namespace {
+
+// What the set makes replaces a file or link of that name, never a directory.
+void clearName(int dir, const char* name) {
+  struct stat st {};
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
+    ::unlinkat(dir, name, 0);
+  }
+}
+
+}  // namespace
+
+void TreeRestore::makeHardLink(const AttributeRow& row, int dir, const char* name) {
+  const auto first = placed_.find(row.linkRow);
+  if (first == placed_.end()) {
+    problem(row, tx("le fichier dont il est un autre nom n'a pas été restauré"));
+    return;
+  }
+  std::string firstLast;
+  std::string cause;
+  const Descriptor firstParent(openParent(first->second, false, firstLast, cause));
+  if (firstParent.get() < 0) {
+    problem(row, cause);
+    return;
+  }
+  clearName(dir, name);
+  if (::linkat(firstParent.get(), firstLast.c_str(), dir, name, 0) != 0) {
+    problem(row, causeOf(errno));
+  }
+}
+
 void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t index) {
   const AttributeRow& row = rows[index];
   if (row.kind == AttributeRow::Kind::Directory && !tree_) return;
@@ -323,13 +354,6 @@ void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t ind
   }
   const int dir = parent.get();
   const char* name = last.c_str();
-  // What the set makes replaces a file or link of that name, never a directory.
-  auto clear = [&] {
-    struct stat st {};
-    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
-      ::unlinkat(dir, name, 0);
-    }
-  };
   int made = 0;
   switch (row.kind) {
     case AttributeRow::Kind::Directory:
@@ -346,7 +370,7 @@ void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t ind
       }
       break;
     case AttributeRow::Kind::Fifo:
-      clear();
+      clearName(dir, name);
       made = ::mkfifoat(dir, name, 0600);
       break;
     case AttributeRow::Kind::CharDevice:
@@ -355,31 +379,16 @@ void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t ind
         problem(row, tx("un périphérique ne se restaure que par root"));
         return;
       }
-      clear();
+      clearName(dir, name);
       made = ::mknodat(dir, name,
                        (row.kind == AttributeRow::Kind::CharDevice ? S_IFCHR : S_IFBLK) | 0600,
                        makedev(row.deviceMajor, row.deviceMinor));
       break;
-    case AttributeRow::Kind::HardLink: {
-      const auto first = placed_.find(row.linkRow);
-      if (first == placed_.end()) {
-        problem(row, tx("le fichier dont il est un autre nom n'a pas été restauré"));
-        return;
-      }
-      std::string firstLast;
-      const Descriptor firstParent(openParent(first->second, false, firstLast, cause));
-      if (firstParent.get() < 0) {
-        problem(row, cause);
-        return;
-      }
-      clear();
-      if (::linkat(firstParent.get(), firstLast.c_str(), dir, name, 0) != 0) {
-        problem(row, causeOf(errno));
-      }
+    case AttributeRow::Kind::HardLink:
+      makeHardLink(row, dir, name);
       return;  // the first name carries the attributes
-    }
     case AttributeRow::Kind::Symlink:
-      clear();
+      clearName(dir, name);
       made = ::symlinkat(row.linkTarget.c_str(), dir, name);
       break;
     case AttributeRow::Kind::File:

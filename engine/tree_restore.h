@@ -82,6 +82,8 @@ class TreeRestore {
   void apply(int directory, const std::string& name, const AttributeRow& row, bool link,
              const struct stat* known = nullptr);
   void makeOne(const std::vector<AttributeRow>& rows, std::size_t index);
+  // The other name of an earlier file, in dir; a problem is told when it cannot be made.
+  void makeHardLink(const AttributeRow& row, int dir, const char* name);
   void problem(const AttributeRow& row, std::string cause);
   unsigned userOf(const AttributeRow& row);
   unsigned groupOf(const AttributeRow& row);

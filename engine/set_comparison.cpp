@@ -12,6 +12,7 @@
 #include "engine/increment_record.h"
 #include "engine/restore_name.h"
 #include "platform/ui_text.h"
+#include "platform/unique_dir.h"
 
 namespace pavek {
 
@@ -50,10 +51,10 @@ std::optional<std::uint32_t> crcOf(const std::string& path) {
 
 // Every regular file below folder (relative to root, "/"-separated), links not followed.
 void filesBelow(const std::string& root, const std::string& folder, std::vector<std::string>& out) {
-  DIR* dir = ::opendir((root + "/" + folder).c_str());
-  if (dir == nullptr) return;
+  const UniqueDir dir(::opendir((root + "/" + folder).c_str()));
+  if (!dir) return;
   std::vector<std::string> subfolders;
-  while (const dirent* d = ::readdir(dir)) {
+  while (const dirent* d = ::readdir(dir.get())) {
     const std::string name = d->d_name;
     if (name == "." || name == "..") continue;
     const std::string relative = folder + "/" + name;
@@ -65,7 +66,6 @@ void filesBelow(const std::string& root, const std::string& folder, std::vector<
       out.push_back(relative);
     }
   }
-  ::closedir(dir);
   for (const auto& sub : subfolders) filesBelow(root, sub, out);
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/unique_dir.h"
+
 namespace pavek {
 
 namespace {
@@ -30,12 +32,12 @@ TreeCount countTree(const std::string& host, const std::string& dosDirectory,
     pending.pop_back();
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
-    DIR* listing = ::fdopendir(fd);
-    if (listing == nullptr) {
+    const UniqueDir listing(::fdopendir(fd));
+    if (!listing) {
       ::close(fd);
       continue;
     }
-    while (const dirent* d = ::readdir(listing)) {
+    while (const dirent* d = ::readdir(listing.get())) {
       if (cancel.load(std::memory_order_relaxed)) break;
       if (isDot(d->d_name) || std::strchr(d->d_name, '\\') != nullptr) continue;
       struct stat own {};
@@ -53,7 +55,6 @@ TreeCount countTree(const std::string& host, const std::string& dosDirectory,
       count.nameBytes += nameLength;
       count.pathBytes += below + relative.size() + nameLength;
     }
-    ::closedir(listing);
   }
   count.complete = !cancel.load(std::memory_order_relaxed);
   return count;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/drive_table.h"
+#include "platform/unique_dir.h"
 
 namespace pavek {
 
@@ -22,16 +23,15 @@ bool entryExists(const std::string& hostPath) {
 // The stored name in directory dir matching name ignoring case; the smallest in byte order when
 // several do, so the answer does not depend on the directory's order.
 std::optional<std::string> matchIgnoringCase(const std::string& dir, std::string_view name) {
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return std::nullopt;
+  const UniqueDir d(::opendir(dir.c_str()));
+  if (!d) return std::nullopt;
   std::optional<std::string> best;
-  while (const dirent* e = ::readdir(d)) {
+  while (const dirent* e = ::readdir(d.get())) {
     std::string_view stored = e->d_name;
     if (stored == "." || stored == "..") continue;
     if (DosPath::equalsIgnoringCase(stored, name) && (!best || stored < *best))
       best = std::string(stored);
   }
-  ::closedir(d);
   return best;
 }
 

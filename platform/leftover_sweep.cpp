@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "platform/unique_dir.h"
+
 namespace pavek {
 
 namespace {
@@ -48,10 +50,10 @@ void sweepLeftovers(std::string_view hostDirectory) {
     std::lock_guard lock(mutex);
     if (!seen.insert(directory).second) return;
   }
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return;
-  const int fd = ::dirfd(dir);
-  while (const dirent* entry = ::readdir(dir)) {
+  const UniqueDir dir(::opendir(directory.c_str()));
+  if (!dir) return;
+  const int fd = ::dirfd(dir.get());
+  while (const dirent* entry = ::readdir(dir.get())) {
     const pid_t pid = leftoverProcess(entry->d_name);
     if (!processGone(pid)) continue;
     struct stat st {};
@@ -61,7 +63,6 @@ void sweepLeftovers(std::string_view hostDirectory) {
     }
     ::unlinkat(fd, entry->d_name, 0);
   }
-  ::closedir(dir);
 }
 
 }  // namespace pavek

@@ -16,6 +16,7 @@
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
 #include "platform/pinned_entry.h"
+#include "platform/unique_dir.h"
 
 namespace pavek {
 
@@ -87,20 +88,19 @@ std::string PinnedFolder::storedName(const std::string& name) const {
   if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
   const int readable = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (readable < 0) return name;
-  DIR* d = ::fdopendir(readable);
-  if (d == nullptr) {
+  const UniqueDir d(::fdopendir(readable));
+  if (!d) {
     ::close(readable);
     return name;
   }
   std::optional<std::string> best;
-  while (const dirent* e = ::readdir(d)) {
+  while (const dirent* e = ::readdir(d.get())) {
     const std::string_view stored = e->d_name;
     if (stored == "." || stored == "..") continue;
     if (DosPath::equalsIgnoringCase(stored, name) && (!best || stored < *best)) {
       best = std::string(stored);
     }
   }
-  ::closedir(d);
   return best.value_or(name);
 }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/unique_dir.h"
+
 namespace pavek {
 namespace {
 
@@ -119,20 +121,19 @@ bool DirectoryScan::hasContents(const std::string& name, int* error) const {
     if (error != nullptr) *error = errno;
     return false;
   }
-  DIR* sub = ::fdopendir(f);
-  if (sub == nullptr) {
+  const UniqueDir sub(::fdopendir(f));
+  if (!sub) {
     if (error != nullptr) *error = errno;
     ::close(f);
     return false;
   }
   bool found = false;
-  while (const dirent* d = ::readdir(sub)) {
+  while (const dirent* d = ::readdir(sub.get())) {
     if (!isDot(d->d_name) && (everyKind_ || std::strchr(d->d_name, '\\') == nullptr)) {
       found = true;
       break;
     }
   }
-  ::closedir(sub);
   return found;
 }
 

@@ -195,8 +195,7 @@ TEST_F(CliSet, ACountLoweredByDamageIsReportedByListAndTest) {
   const CliResult r =
       runCli("restore " + quoted(last) + " " + quoted(work.join("rest")), work.path());
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("octets du catalogue après sa dernière entrée"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("octets du catalogue après sa dernière entrée"), std::string::npos) << r.err;
 }
 
 TEST_F(CliSet, ARefusedCodeAndUnreadableSetsExitTwo) {

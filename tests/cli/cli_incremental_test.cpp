@@ -240,7 +240,7 @@ TEST(CliIncremental, TheRootAsPathRecordsWhatLeftItsTopLevel) {
                work.path());
     ASSERT_EQ(r.status, 0) << set << r.err;
   }
-  EXPECT_NE(r.err.find("3 fichier(s) supprimé(s)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("3 fichiers supprimés"), std::string::npos) << r.err;
   EXPECT_EQ(treeOf(dest), treeOf(work.join("src")));
   EXPECT_FALSE(fs::exists(dest + "/gone/inner.txt"));
 }

@@ -87,10 +87,17 @@ bool applyRecord(const std::string& destination, bool applyDeletionsToo) {
              stderr);
   if (applyDeletionsToo) {
     if (applyDeletions(destination, record->deleted) != 0) ok = false;
+    const std::size_t folders = record->deletedFolders();
     std::fputs(fillIn(tx("%1 fichier(s) supprimé(s) depuis le backup %2.\n"),
-                      record->deleted.size(), record->referenceName)
+                      record->deleted.size() - folders, record->referenceName)
                    .c_str(),
                stderr);
+    if (folders > 0) {
+      std::fputs(fillIn(tx("%1 répertoire(s) supprimé(s) depuis le backup %2.\n"), folders,
+                        record->referenceName)
+                     .c_str(),
+                 stderr);
+    }
   }
   // The record is this program's bookkeeping, not a file of the tree.
   std::error_code removed;

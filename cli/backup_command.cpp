@@ -387,8 +387,10 @@ int selectItems(const OptionParser& options, Request& request, const fs::path& r
                                               options.has("--checksum"), items.incrementFolder);
     if (!increment) return kFailedStatus;
     items.texts = std::move(*increment);
-    std::fputs(fillIn(tx("Backup incrémental depuis %1 : %2 élément(s) à écrire\n"), base->name,
-                      items.texts.size() - 1)
+    const auto toWrite = static_cast<std::int64_t>(items.texts.size() - 1);
+    std::fputs(fillIn(txn(toWrite, "Backup incrémental depuis %1 : %2 élément à écrire\n",
+                          "Backup incrémental depuis %1 : %2 éléments à écrire\n"),
+                      base->name, toWrite)
                    .c_str(),
                stderr);
   }
@@ -500,7 +502,7 @@ int BackupCommand(const OptionParser& options) {
   }
 
   CliUi ui(request.code);
-  ui.setDiskRefusal(tx("disk introuvable et aucun terminal pour le demander ; backup interrompu."));
+  ui.setDiskRefusal(tx("backup interrompu"));
   if (!target.simulated()) {
     ui.setDiskReady([&target](int) {
       // The disk in the drive could not take the set on: say why before asking for another.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 
 #include "engine/increment_plan.h"
@@ -134,13 +135,17 @@ std::string Problem::text(std::string (*shown)(std::string_view)) const {
       return fillIn(tx("Erreur : %1 n'est plus un répertoire ; il n'est pas supprimé.\n"),
                     shown(name));
     case Kind::Holds:
-      return more == 0 ? fillIn(tx("Erreur : le répertoire %1 n'est pas supprimé : il contient "
-                                   "%2, que le backup de référence n'avait pas.\n"),
-                                shown(name), shown(held))
-                       : fillIn(tx("Erreur : le répertoire %1 n'est pas supprimé : il contient "
-                                   "%2 et %3 autre(s), que le backup de référence n'avait "
-                                   "pas.\n"),
-                                shown(name), shown(held), more);
+      if (more == 0) {
+        return fillIn(tx("Erreur : le répertoire %1 n'est pas supprimé : il contient %2, que le "
+                         "backup de référence n'avait pas.\n"),
+                      shown(name), shown(held));
+      }
+      return fillIn(txn(static_cast<std::int64_t>(more),
+                        "Erreur : le répertoire %1 n'est pas supprimé : il contient %2 et %3 "
+                        "autre, que le backup de référence n'avait pas.\n",
+                        "Erreur : le répertoire %1 n'est pas supprimé : il contient %2 et %3 "
+                        "autres, que le backup de référence n'avait pas.\n"),
+                    shown(name), shown(held), more);
     case Kind::NotRemoved:
       break;
   }

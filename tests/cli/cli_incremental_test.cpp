@@ -139,7 +139,7 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
   r = restore("i1", true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("il suit le backup pak"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("4 répertoire(s) supprimé(s)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("4 répertoires supprimés"), std::string::npos) << r.err;
   EXPECT_EQ(treeOf(dest + "/t"), step1);
   EXPECT_EQ(differences(copy1, dest + "/t"), "");
   EXPECT_FALSE(fs::exists(dest + "/" + std::string(IncrementRecord::kName)));
@@ -280,7 +280,7 @@ TEST(CliIncremental, TheRootAsPathRecordsWhatLeftItsTopLevel) {
                work.path());
     ASSERT_EQ(r.status, 0) << set << r.err;
   }
-  EXPECT_NE(r.err.find("3 fichier(s) supprimé(s)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("3 fichiers supprimés"), std::string::npos) << r.err;
   EXPECT_EQ(treeOf(dest), treeOf(work.join("src")));
   EXPECT_FALSE(fs::exists(dest + "/gone/inner.txt"));
 }

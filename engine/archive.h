@@ -156,7 +156,7 @@ class Archive {
   std::optional<AddFileResult> storeFile(std::string_view path, std::string_view name,
                                          std::string_view plain, Locator locator,
                                          const FileStatus& s1,
-                                         const std::optional<AttributeCollector::Plan>& plan);
+                                         std::optional<AttributeCollector::Plan>& plan);
   // Reads and stores the file, a second time when it changed while it was read.
   ItemEnd readAndStore(std::string_view path, std::string_view name, Locator locator,
                        const FileStatus& s1);

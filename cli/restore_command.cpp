@@ -97,12 +97,21 @@ bool applyRecord(const std::string& destination, bool applyDeletionsToo) {
              stderr);
   if (applyDeletionsToo) {
     if (applyDeletions(destination, record->deleted) != 0) ok = false;
-    const auto deleted = static_cast<std::int64_t>(record->deleted.size());
+    const std::size_t folders = record->deletedFolders();
+    const auto deleted = static_cast<std::int64_t>(record->deleted.size() - folders);
     std::fputs(fillIn(txn(deleted, "%1 fichier supprimé depuis le backup %2.\n",
                           "%1 fichiers supprimés depuis le backup %2.\n"),
                       deleted, record->referenceName)
                    .c_str(),
                stderr);
+    if (folders > 0) {
+      const auto count = static_cast<std::int64_t>(folders);
+      std::fputs(fillIn(txn(count, "%1 répertoire supprimé depuis le backup %2.\n",
+                            "%1 répertoires supprimés depuis le backup %2.\n"),
+                        count, record->referenceName)
+                     .c_str(),
+                 stderr);
+    }
   }
   // The record is this program's bookkeeping, not a file of the tree.
   std::error_code removed;

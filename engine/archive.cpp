@@ -340,7 +340,11 @@ bool Archive::Finish() {
     finished_ = FinishSet();
     closeVolume();
     // A set that could not be finished keeps its work file, so it can still be.
-    if (*finished_) journal_.finished();
+    if (*finished_) {
+      journal_.finished();
+    } else {
+      settleWorkFile();
+    }
     if (!*finished_ && finishRefused_) {
       ui_.notify({NoticeKind::SetNotFinished});
       ui_.messageBox(

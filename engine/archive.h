@@ -126,6 +126,9 @@ class Archive {
   std::string endExtra() const;
   std::uint32_t position() const;
   void closeVolume();
+  // Brings to the medium what the work file holds that is not there yet (the last seal), for
+  // a set that stops unfinished.
+  void settleWorkFile();
   void writeFailure();
   // A failed sync of the catalogue work file, told once per set.
   void tellJournalFailure();

@@ -26,6 +26,7 @@
 #include "engine/backup_run.h"
 #include "engine/clear_guard.h"
 #include "engine/disk_estimate.h"
+#include "engine/increment_choice.h"
 #include "engine/set_format.h"
 #include "engine/volume_name.h"
 #include "platform/dos_path.h"
@@ -374,14 +375,22 @@ int selectItems(const OptionParser& options, Request& request, const fs::path& r
   request.unreadable.take(list);
   // Items named in a selection file are filtered here; what the expansions brought already was.
   items.texts = BackupSources::withoutExcluded(list.texts(), rules);
+  if (base && !IncrementChoice::servesTree(*base, items.texts)) {
+    return refuse(fillIn(tx("--since : le backup %1 ne contient aucun nom de répertoire (il a été "
+                            "fait sans --tree) ; il ne peut servir de référence au backup d'une "
+                            "arborescence. Faites un backup complet."),
+                         base->name));
+  }
   if (base) {
     items.incrementFolder = PrivateTemporaryDirectory::path() + "/increment";
     auto increment = BackupSources::increment(*base, scope, items.texts, rules,
                                               options.has("--checksum"), items.incrementFolder);
     if (!increment) return kFailedStatus;
     items.texts = std::move(*increment);
-    std::fputs(fillIn(tx("Backup incrémental depuis %1 : %2 élément(s) à écrire\n"), base->name,
-                      items.texts.size() - 1)
+    const auto toWrite = static_cast<std::int64_t>(items.texts.size() - 1);
+    std::fputs(fillIn(txn(toWrite, "Backup incrémental depuis %1 : %2 élément à écrire\n",
+                          "Backup incrémental depuis %1 : %2 éléments à écrire\n"),
+                      base->name, toWrite)
                    .c_str(),
                stderr);
   }
@@ -496,7 +505,7 @@ int BackupCommand(const OptionParser& options) {
   }
 
   CliUi ui(request.code);
-  ui.setDiskRefusal(tx("disk introuvable et aucun terminal pour le demander ; backup interrompu."));
+  ui.setDiskRefusal(tx("backup interrompu"));
   if (!target.simulated()) {
     ui.setDiskReady([&target](int) {
       // The disk in the drive could not take the set on: say why before asking for another.

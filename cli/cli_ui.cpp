@@ -88,6 +88,12 @@ std::optional<std::string> CliUi::saveFileDialog(std::string_view) {
 
 Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons buttons) {
   if (volume == kLastDisk) return Answer::Ok;
+  const bool refusedBefore = givenUp_.count(volume) != 0;
+  if (refusedBefore && buttons == Buttons::OkCancel) {  // said once already
+    ++refusals_;
+    lastRefused_ = volume;
+    return Answer::Cancel;
+  }
   if (progress_ != nullptr) progress_->setVolume(volume);
   repeats_ = volume == lastRequested_ ? repeats_ + 1 : 0;
   lastRequested_ = volume;
@@ -100,7 +106,16 @@ Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons butto
   if (Terminal::present() && repeats_ < 20 && Terminal::waitForEnter(text)) return Answer::Ok;
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   if (buttons == Buttons::OkCancel) {
-    print(tx("Requete"), refusal_);
+    givenUp_.insert(volume);
+    ++refusals_;
+    lastRefused_ = volume;
+    std::string why = diskWhy_ ? diskWhy_(volume) : std::string();
+    if (why.empty()) why = tx("disk introuvable");
+    // On a terminal the person gave up (end of input, or the disk never came).
+    print(tx("Requete"),
+          fillIn(Terminal::present() ? tx("%1 ; %2.")
+                                     : tx("%1 et aucun terminal pour le demander ; %2."),
+                 why, refusal_));
     return Answer::Cancel;
   }
   // A request that cannot be cancelled cannot be answered without the disk.

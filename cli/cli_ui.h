@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "cli/terminal_progress.h"
@@ -34,8 +35,18 @@ class CliUi : public UiServices {
   // The answer of the first open-file dialog (the last volume named on the command line);
   // every later one is cancelled, so an unreadable set is given up instead of asked for again.
   void setFileChoice(std::string dosPath) { fileChoice_ = std::move(dosPath); }
-  // What is said when a disk cannot be had and its request is cancelled.
+  // What the command does when a disk cannot be had and its request is cancelled
+  // ("backup interrompu"); said after why the disk cannot be had.
   void setDiskRefusal(std::string text) { refusal_ = std::move(text); }
+  // Why disk n cannot be had, in words ("disk introuvable (PATH)"); without it, or when it
+  // answers nothing, "disk introuvable".
+  using DiskWhy = std::function<std::string(int volume)>;
+  void setDiskWhy(DiskWhy why) { diskWhy_ = std::move(why); }
+  // Requests refused so far because nobody could insert the disk, and the disk of the last
+  // one. Each disk is asked for and refused once; a later request for it is refused without
+  // a word, so each entry stored on it fails without asking again.
+  std::uint64_t refusals() const { return refusals_; }
+  int lastRefused() const { return lastRefused_; }
   // The progress line of the running command: told of each disk, drawn as the work pumps,
   // taken off the screen before anything else is said on standard error.
   void setProgress(TerminalProgress* progress) { progress_ = progress; }
@@ -58,10 +69,14 @@ class CliUi : public UiServices {
   std::optional<Notice> notice_;  // told by the engine for the message box that follows
   DiskReady diskReady_;
   DiskChange diskChange_;
+  DiskWhy diskWhy_;
+  std::set<int> givenUp_;  // disks refused once
+  std::uint64_t refusals_ = 0;
+  int lastRefused_ = 0;
   std::optional<std::string> fileChoice_;
   int lastRequested_ = -1;
   int repeats_ = 0;
-  std::string refusal_ = tx("disk introuvable, abandon de cette entrée.");
+  std::string refusal_ = tx("abandon");
   TerminalProgress* progress_ = nullptr;
 };
 

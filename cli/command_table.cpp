@@ -135,8 +135,9 @@ constexpr std::array kRestoreOptions = {
            OptionShape::Repeated),
     kIgnoreCase,
     flag("--apply-deletions",
-         "d'un backup incrémental, supprime aussi dans DEST les fichiers qu'il dit\n"
-         "supprimés (jamais hors de DEST, jamais à travers un lien)"),
+         "d'un backup incrémental, supprime aussi dans DEST les fichiers et les\n"
+         "répertoires qu'il dit supprimés (jamais hors de DEST, jamais à travers\n"
+         "un lien, jamais un répertoire où a été mis ce qu'il n'avait pas)"),
 };
 
 constexpr std::array kTestOptions = {kCodeFile, kQuiet, kVerbose};

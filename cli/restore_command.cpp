@@ -35,6 +35,7 @@ bool restoreChosen(SetOpening& set, TerminalProgress& progress,
   bool ok = true;
   for (const std::size_t index : chosen) {
     const CatalogueEntry& e = set.entries()[index];
+    const std::uint64_t refusedBefore = set.ui().refusals();
     set.setCurrentEntry(&e);
     // A compressed entry is written twice: the stored form, then the expanded file.
     const std::uint64_t expanded = e.status.st_size > 0
@@ -58,6 +59,15 @@ bool restoreChosen(SetOpening& set, TerminalProgress& progress,
       std::fputs(tx("Erreur : Restauration interrompue\n").c_str(), stderr);
       ok = false;
       break;
+    }
+    if (result != ExtractResult::Done && set.ui().refusals() != refusedBefore) {
+      progress.clear();
+      std::fputs(fillIn(tx("Erreur : %1 n'est pas restauré : le disk %2 manque.\n"),
+                        ShownName(e.name), set.ui().lastRefused())
+                     .c_str(),
+                 stderr);
+      ok = false;
+      continue;
     }
     if (result != ExtractResult::Done) {
       progress.clear();
@@ -87,10 +97,21 @@ bool applyRecord(const std::string& destination, bool applyDeletionsToo) {
              stderr);
   if (applyDeletionsToo) {
     if (applyDeletions(destination, record->deleted) != 0) ok = false;
-    std::fputs(fillIn(tx("%1 fichier(s) supprimé(s) depuis le backup %2.\n"),
-                      record->deleted.size(), record->referenceName)
+    const std::size_t folders = record->deletedFolders();
+    const auto deleted = static_cast<std::int64_t>(record->deleted.size() - folders);
+    std::fputs(fillIn(txn(deleted, "%1 fichier supprimé depuis le backup %2.\n",
+                          "%1 fichiers supprimés depuis le backup %2.\n"),
+                      deleted, record->referenceName)
                    .c_str(),
                stderr);
+    if (folders > 0) {
+      const auto count = static_cast<std::int64_t>(folders);
+      std::fputs(fillIn(txn(count, "%1 répertoire supprimé depuis le backup %2.\n",
+                            "%1 répertoires supprimés depuis le backup %2.\n"),
+                        count, record->referenceName)
+                     .c_str(),
+                 stderr);
+    }
   }
   // The record is this program's bookkeeping, not a file of the tree.
   std::error_code removed;
@@ -116,9 +137,12 @@ bool tellWhatIsMissing(SetOpening& set) {
   }
   // An entry count lowered by damage leaves entries unread: the restore is not whole.
   if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
-    std::fputs(
-        fillIn(tx("Erreur : %1 octet(s) du catalogue après sa dernière entrée.\n"), left).c_str(),
-        stderr);
+    std::fputs(fillIn(txn(static_cast<std::int64_t>(left),
+                          "Erreur : %1 octet du catalogue après sa dernière entrée.\n",
+                          "Erreur : %1 octets du catalogue après sa dernière entrée.\n"),
+                      left)
+                   .c_str(),
+               stderr);
     ok = false;
   }
   return ok;
@@ -149,6 +173,7 @@ int RestoreCommand(const OptionParser& options) {
   SetOpening set(words[0], destination.lexically_normal().string());
   int status = set.open(code);
   if (status == kRefusedStatus || StopSignals::requested()) return status;
+  set.ui().setDiskRefusal(tx("ses entrées ne sont pas restaurées"));
 
   bool allNamed = true;
   std::vector<std::size_t> chosen = chosenEntries(

@@ -59,6 +59,18 @@ bool SetOpening::volumePresent(int volume) const {
   return fs::is_regular_file(fs::path(folder_) / name->substr(3), ec);
 }
 
+std::string SetOpening::whyMissing(int volume) const {
+  if (images_ || drive_) return {};  // a disk of its own: its number says it
+  const auto name = volumeName(kSetDrive, stem_, volume);
+  if (!name) return {};
+  const std::string path = (fs::path(folder_) / name->substr(3)).string();
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) {
+    return fillIn(tx("%1 n'est pas un volume de ce backup"), path);
+  }
+  return fillIn(tx("disk introuvable (%1)"), path);
+}
+
 std::optional<std::string> SetOpening::causeOf(const Notice& notice, std::string_view caption) {
   const std::string temporary = PrivateTemporaryDirectory::path().empty()
                                     ? std::string(fs::temp_directory_path().string())
@@ -219,6 +231,7 @@ int SetOpening::open(std::optional<std::string> code) {
 
   ui_ = std::make_unique<CliUi>(std::move(code));
   ui_->setDiskReady([this](int volume) { return volumePresent(volume); });
+  ui_->setDiskWhy([this](int volume) { return whyMissing(volume); });
   ui_->setMessageFilter([this](const Notice& notice, std::string_view, std::string_view caption) {
     return causeOf(notice, caption);
   });

@@ -53,6 +53,9 @@ class SetOpening {
 
  private:
   bool volumePresent(int volume) const;
+  // Why volume n of a set in a folder cannot be read, naming its path; empty for images and
+  // drives.
+  std::string whyMissing(int volume) const;
   int openImage();
   // " : donnez le dernier, PATH" when a volume of a higher number lies beside the one given,
   // a general word when the one given is not there, else empty.

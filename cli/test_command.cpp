@@ -31,8 +31,11 @@ int TestCommand(const OptionParser& options) {
   for (const auto& e : set.entries()) total += e.locator.storedLength;
   progress.start(total);
   std::size_t bad = 0;
-  for (const auto& e : set.entries()) {
+  set.ui().setDiskRefusal(tx("ses entrées ne sont pas vérifiées"));
+  const std::vector<CatalogueEntry>& entries = set.entries();
+  for (const CatalogueEntry& e : entries) {
     if (!set.set().hasData(e)) continue;  // a link, a FIFO...: only its row, read at opening
+    const std::uint64_t refusedBefore = set.ui().refusals();
     set.setCurrentEntry(&e);
     // A compressed entry is written twice aside: the stored form, then the expanded file.
     const std::uint64_t expanded = e.status.st_size > 0
@@ -56,19 +59,33 @@ int TestCommand(const OptionParser& options) {
           stderr);
       return kFailedStatus;
     }
+    if (set.ui().refusals() != refusedBefore) {
+      std::fputs(fillIn(tx("Erreur : %1 n'est pas vérifié : le disk %2 manque.\n"),
+                        ShownName(e.name), set.ui().lastRefused())
+                     .c_str(),
+                 stderr);
+      ++bad;
+      continue;
+    }
     std::fputs(fillIn(tx("Erreur : %1 n'est pas intact.\n"), ShownName(e.name)).c_str(), stderr);
     ++bad;
   }
   progress.clear();
   if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
-    std::fputs(
-        fillIn(tx("Erreur : %1 octet(s) du catalogue après sa dernière entrée.\n"), left).c_str(),
-        stderr);
+    std::fputs(fillIn(txn(static_cast<std::int64_t>(left),
+                          "Erreur : %1 octet du catalogue après sa dernière entrée.\n",
+                          "Erreur : %1 octets du catalogue après sa dernière entrée.\n"),
+                      left)
+                   .c_str(),
+               stderr);
     status = kFailedStatus;
   }
-  std::fputs(
-      fillIn(tx("%1 entrée(s) vérifiée(s), %2 en erreur.\n"), set.entries().size(), bad).c_str(),
-      stderr);
+  const auto checked = static_cast<std::int64_t>(entries.size());
+  std::fputs(fillIn(txn(checked, "%1 entrée vérifiée, %2 en erreur.\n",
+                        "%1 entrées vérifiées, %2 en erreur.\n"),
+                    checked, bad)
+                 .c_str(),
+             stderr);
   return bad != 0 ? kFailedStatus : status;
 }
 

@@ -147,7 +147,8 @@ void RestoreModeController::takeIncrementRecord(const std::string& destination,
   char identifier[8];
   std::snprintf(identifier, sizeof identifier, "%04x", record->referenceIdentifier);
   summary.reference = fillIn(tx("%1 (identifiant %2)"), record->referenceName, identifier);
-  summary.deleted = record->deleted.size();
+  summary.deletedFolders = record->deletedFolders();
+  summary.deleted = record->deleted.size() - summary.deletedFolders;
   // The record is bookkeeping of the set, not a file of the tree.
   std::error_code ec;
   std::filesystem::remove(*host, ec);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,10 @@ class OpenSource {
   // bytes were read between two looks at the file that both gave status.
   static OpenSource inMemory(std::vector<std::uint8_t> bytes, const struct stat& status,
                              std::uint32_t crc, char driveLetter);
+  // The same, for the file of that DOS path known as name in the open directory, never
+  // through a link.
+  static std::optional<OpenSource> openAt(int directory, const std::string& name,
+                                          std::string_view dosPath, std::span<std::uint8_t> buffer);
 
   const struct stat& status() const { return status_; }
   FileStatus fileStatus() const { return fileStatusOf(status_, driveLetter_); }

@@ -188,15 +188,14 @@ TEST_F(CliSet, ACountLoweredByDamageIsReportedByListAndTest) {
   for (const char* command : {"list ", "test "}) {
     const CliResult r = runCli(command + quoted(last), work.path());
     EXPECT_EQ(r.status, 1) << command << r.err;
-    EXPECT_NE(r.err.find("octet(s) du catalogue après sa dernière entrée"), std::string::npos)
+    EXPECT_NE(r.err.find("octets du catalogue après sa dernière entrée"), std::string::npos)
         << command << r.err;
   }
   // A restore of what can be read is not whole either.
   const CliResult r =
       runCli("restore " + quoted(last) + " " + quoted(work.join("rest")), work.path());
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("octet(s) du catalogue après sa dernière entrée"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("octets du catalogue après sa dernière entrée"), std::string::npos) << r.err;
 }
 
 TEST_F(CliSet, ARefusedCodeAndUnreadableSetsExitTwo) {

@@ -43,6 +43,10 @@ TEST(CliDiskRefusal, AFullDiskWithoutATerminalEndsTheBackupCleanly) {
       runCli("backup --to " + quoted(work.join("disk")) + " big.bin", work.join("src"));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("Veuillez insérer le disk 2."), std::string::npos) << r.err;
+  // Said once: the catalogue's later requests for a disk are refused without a word.
+  EXPECT_EQ(r.err.find("Veuillez insérer le disk 2."), r.err.rfind("Veuillez insérer le disk 2."))
+      << r.err;
+  EXPECT_EQ(r.err.find("Requete : "), r.err.rfind("Requete : ")) << r.err;
   EXPECT_NE(r.err.find("Backup interrompu"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Le backup n'est pas terminé"), std::string::npos) << r.err;
   // Volume 1 stays on the disk as far as it was written.

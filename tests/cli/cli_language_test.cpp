@@ -106,8 +106,8 @@ TEST(CliLanguage, EnglishOnAnEnglishDesktopFrenchEverywhereElse) {
 
     const CliResult tested = runCli("test " + last, work.path());
     EXPECT_EQ(tested.status, 0) << tested.err;
-    EXPECT_EQ(tested.err, en ? "2 entry(ies) checked, 0 in error.\n"
-                             : "2 entrée(s) vérifiée(s), 0 en erreur.\n")
+    EXPECT_EQ(tested.err,
+              en ? "2 entries checked, 0 in error.\n" : "2 entrées vérifiées, 0 en erreur.\n")
         << shown;
 
     // What the reader tells of a damaged entry, what the command adds, and the count.
@@ -115,10 +115,10 @@ TEST(CliLanguage, EnglishOnAnEnglishDesktopFrenchEverywhereElse) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, en ? "ERROR: The file a.txt is damaged, it is not restored.\n"
                             "Error: a.txt is not intact.\n"
-                            "2 entry(ies) checked, 1 in error.\n"
+                            "2 entries checked, 1 in error.\n"
                           : "ERREUR : Le fichier a.txt est endommagé, il n'est pas restauré.\n"
                             "Erreur : a.txt n'est pas intact.\n"
-                            "2 entrée(s) vérifiée(s), 1 en erreur.\n")
+                            "2 entrées vérifiées, 1 en erreur.\n")
         << shown;
   }
 }

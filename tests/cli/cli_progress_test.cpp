@@ -111,7 +111,7 @@ TEST_F(CliProgress, RestoreAndTestShowTheLineOnATerminal) {
   const TerminalResult tested = runCliOnTerminal("test " + last, work.path());
   ASSERT_EQ(tested.status, 0) << tested.screen;
   EXPECT_NE(tested.screen.find("\rdisk "), std::string::npos) << tested.screen;
-  EXPECT_NE(tested.screen.find("3 entrée(s) vérifiée(s), 0 en erreur."), std::string::npos);
+  EXPECT_NE(tested.screen.find("3 entrées vérifiées, 0 en erreur."), std::string::npos);
 }
 
 TEST_F(CliProgress, QuietAndVerboseTogetherAreAUsageError) {

@@ -113,6 +113,7 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
   restorer_->showProgress();
   // Same-named entries restored without the tree are counted for this restore alone.
   restorer_->clearReplaced();
+  restorer_->planAhead(indices, false);
   for (const std::size_t g : indices) {
     // Each entry tells the user itself why it could not be restored; the next one follows.
     const CatalogueEntry& entry = restorer_->entries()[g];
@@ -129,6 +130,7 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
       summary.stopped = true;
     }
   }
+  restorer_->planAhead({}, false);
   restorer_->finishRestore(indices.size() == restorer_->entries().size());
   summary.replaced = restorer_->replaced().count();
   summary.replacedNames = restorer_->replaced().listed();

@@ -32,8 +32,11 @@ int main(int argc, char** argv) {
   ::testing::UnitTest::GetInstance()->listeners().Append(new BetweenTests);
   pavek::pavekApp app(argc, argv);
   // Settings the window keeps (its exclusions) go to this run's own folder, never the user's.
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                     QString::fromStdString(pavek::test::ownStateHome() + "/settings"));
+  // Qt's own (the file dialog's history) too: no test starts from what another left there.
+  for (const QSettings::Format format : {QSettings::IniFormat, QSettings::NativeFormat}) {
+    QSettings::setPath(format, QSettings::UserScope,
+                       QString::fromStdString(pavek::test::ownStateHome() + "/settings"));
+  }
   // No drives unless a test names its own: the defaults would make a disk folder in the
   // user's data directory.
   pavek::DriveTable::setCurrent(pavek::DriveTable(std::vector<pavek::Drive>{}));

@@ -26,6 +26,7 @@
 #include "engine/backup_run.h"
 #include "engine/clear_guard.h"
 #include "engine/disk_estimate.h"
+#include "engine/increment_choice.h"
 #include "engine/set_format.h"
 #include "engine/volume_name.h"
 #include "platform/dos_path.h"
@@ -374,6 +375,12 @@ int selectItems(const OptionParser& options, Request& request, const fs::path& r
   request.unreadable.take(list);
   // Items named in a selection file are filtered here; what the expansions brought already was.
   items.texts = BackupSources::withoutExcluded(list.texts(), rules);
+  if (base && !IncrementChoice::servesTree(*base, items.texts)) {
+    return refuse(fillIn(tx("--since : le backup %1 ne contient aucun nom de répertoire (il a été "
+                            "fait sans --tree) ; il ne peut servir de référence au backup d'une "
+                            "arborescence. Faites un backup complet."),
+                         base->name));
+  }
   if (base) {
     items.incrementFolder = PrivateTemporaryDirectory::path() + "/increment";
     auto increment = BackupSources::increment(*base, scope, items.texts, rules,

@@ -116,8 +116,8 @@ std::optional<std::vector<std::string>> BackupSources::increment(
     const std::string& folder) {
   const IncrementChoice choice = IncrementChoice::of(
       base, scope, items,
-      [rules](const std::string& path) {
-        return rules != nullptr && rules->excludesItem(path, false);
+      [rules](const std::string& path, bool directory) {
+        return rules != nullptr && rules->excludesItem(path, directory);
       },
       checksum);
   if (!choice.writeRecord(folder)) {

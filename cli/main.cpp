@@ -32,6 +32,12 @@ bool asksForHelp(const std::vector<std::string_view>& words) {
   return false;
 }
 
+// The codec's commands write beside their target and nothing in the temporary directory:
+// they start without the private folder and its watcher process.
+bool needsTemporaryDirectory(std::string_view command) {
+  return command != "compress" && command != "expand";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +61,7 @@ int main(int argc, char** argv) {
   // A write past a file-size limit is a write error of the command, never its sudden end.
   pavek::ignoreFileSizeSignal();
   pavek::cli::StopSignals::install();
-  pavek::cli::PrivateTemporaryDirectory::setUp();
+  if (needsTemporaryDirectory(command->name)) pavek::cli::PrivateTemporaryDirectory::setUp();
   const int status = command->run(options);
   // A medium the command mounted is unmounted before it ends, and the person told.
   if (pavek::DriveTable::handBackAll()) {

@@ -158,7 +158,8 @@ void BackupController::tellEnd(std::int64_t seconds) {
           std::min<std::uint64_t>(summary.bytes, incrementChoice_->record.text().size());
       summary.reference = increment_.base()->name;
       summary.unchanged = incrementChoice_->unchanged;
-      summary.deleted = incrementChoice_->record.deleted.size();
+      summary.deletedFolders = incrementChoice_->record.deletedFolders();
+      summary.deleted = incrementChoice_->record.deleted.size() - summary.deletedFolders;
     }
     view_.showJobSummary(summary);
   } else if (lastOutcome_->mediumOut) {
@@ -168,10 +169,21 @@ void BackupController::tellEnd(std::int64_t seconds) {
 
 bool BackupController::takeIncrement(std::vector<std::string>& items,
                                      const std::vector<std::string>& scope) {
+  if (!IncrementChoice::servesTree(*increment_.base(), items)) {
+    // Its names could match none of the tree's: all would be stored, its own taken as deleted.
+    ui_.messageBox(fillIn(tx("Le backup de référence %1 ne contient aucun nom de répertoire : il "
+                             "a été fait sans l'option « R/S arbre ».\nIl ne peut servir de "
+                             "référence au backup d'une arborescence ; choisissez « Backup "
+                             "complet » dans « Depuis un backup... ».\nLe backup n'est pas fait."),
+                          increment_.base()->name),
+                   tx("Attention"), Buttons::Ok, Icon::Warning);
+    return false;
+  }
   const ExcludeRules* rules = selection_.excludeRules();
-  IncrementChoice choice = increment_.choose(items, scope, [rules](const std::string& path) {
-    return rules != nullptr && rules->excludesItem(path, false);
-  });
+  IncrementChoice choice =
+      increment_.choose(items, scope, [rules](const std::string& path, bool directory) {
+        return rules != nullptr && rules->excludesItem(path, directory);
+      });
   const char* base = std::getenv("TMPDIR");
   std::string folder =
       std::string(base != nullptr && *base == '/' ? base : "/tmp") + "/pavek-increment-XXXXXX";

@@ -63,9 +63,9 @@ std::string IncrementController::statusText() const {
   return text;
 }
 
-IncrementChoice IncrementController::choose(
-    const std::vector<std::string>& items, const std::vector<std::string>& scope,
-    const std::function<bool(const std::string&)>& excluded) const {
+IncrementChoice IncrementController::choose(const std::vector<std::string>& items,
+                                            const std::vector<std::string>& scope,
+                                            const IncrementChoice::Excluded& excluded) const {
   if (!base_) return IncrementChoice{items, {}, 0};
   return IncrementChoice::of(*base_, scope, items, excluded, false);
 }

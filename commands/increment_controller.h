@@ -38,7 +38,7 @@ class IncrementController {
   // could have been deleted; excluded as IncrementChoice takes it.
   IncrementChoice choose(const std::vector<std::string>& items,
                          const std::vector<std::string>& scope,
-                         const std::function<bool(const std::string&)>& excluded) const;
+                         const IncrementChoice::Excluded& excluded) const;
   // The list's items as the scope of choose takes them.
   static std::vector<std::string> scopeOf(const SelectionList& list);
 

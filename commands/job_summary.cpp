@@ -95,6 +95,9 @@ std::string JobSummary::text() const {
       out += fillIn(tx("Backup incrémental depuis %1\n"), reference);
       out += fillIn(tx("Inchangés, non écrits : %1\n"), unchanged);
       out += fillIn(tx("Supprimés depuis : %1\n"), deleted);
+      if (deletedFolders > 0) {
+        out += fillIn(tx("Répertoires supprimés depuis : %1\n"), deletedFolders);
+      }
     }
   } else {
     out += fillIn(tx("Fichiers restaurés : %1 (%2)\n"), files, readableSize(bytes));

@@ -32,8 +32,9 @@ struct JobSummary {
   // identifier; empty otherwise. deleted: files of that set gone since (a restore in the
   // window does not remove them).
   std::string reference;
-  std::uint64_t unchanged = 0;  // files the reference holds as they are: not written
-  std::uint64_t deleted = 0;    // files of the reference gone since: recorded as deleted
+  std::uint64_t unchanged = 0;       // files the reference holds as they are: not written
+  std::uint64_t deleted = 0;         // files of the reference gone since: recorded as deleted
+  std::uint64_t deletedFolders = 0;  // its folders gone since, recorded as well
 
   // At most this many left-out files are named in the box; the rest are counted.
   static constexpr std::size_t kListedLeftOut = 10;

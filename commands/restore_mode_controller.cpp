@@ -113,6 +113,7 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
   restorer_->showProgress();
   // Same-named entries restored without the tree are counted for this restore alone.
   restorer_->clearReplaced();
+  restorer_->planAhead(indices, false);
   for (const std::size_t g : indices) {
     // Each entry tells the user itself why it could not be restored; the next one follows.
     const CatalogueEntry& entry = restorer_->entries()[g];
@@ -129,6 +130,7 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
       summary.stopped = true;
     }
   }
+  restorer_->planAhead({}, false);
   restorer_->finishRestore(indices.size() == restorer_->entries().size());
   summary.replaced = restorer_->replaced().count();
   summary.replacedNames = restorer_->replaced().listed();
@@ -147,7 +149,8 @@ void RestoreModeController::takeIncrementRecord(const std::string& destination,
   char identifier[8];
   std::snprintf(identifier, sizeof identifier, "%04x", record->referenceIdentifier);
   summary.reference = fillIn(tx("%1 (identifiant %2)"), record->referenceName, identifier);
-  summary.deleted = record->deleted.size();
+  summary.deletedFolders = record->deletedFolders();
+  summary.deleted = record->deleted.size() - summary.deletedFolders;
   // The record is bookkeeping of the set, not a file of the tree.
   std::error_code ec;
   std::filesystem::remove(*host, ec);

@@ -36,15 +36,33 @@ bool sameChangeTime(const IncrementPlan::State& state, const struct stat& st) {
          static_cast<std::uint32_t>(st.st_ctim.tv_nsec) == state.ctimeNanoseconds.value_or(0);
 }
 
+// The folders above an entry name, each under its name and a backslash.
+void addFoldersAbove(IncrementPlan::Tree& tree, const std::string& name) {
+  for (std::size_t cut = name.find('\\'); cut != std::string::npos;
+       cut = name.find('\\', cut + 1)) {
+    tree.try_emplace(name.substr(0, cut + 1));
+  }
+}
+
+void eraseWithWhatItHeld(IncrementPlan::Tree& tree, const std::string& name) {
+  if (!IncrementPlan::isFolder(name)) {
+    tree.erase(name);
+    return;
+  }
+  auto it = tree.lower_bound(name);
+  while (it != tree.end() && it->first.compare(0, name.size(), name) == 0) it = tree.erase(it);
+}
+
 }  // namespace
 
 void IncrementPlan::apply(Tree& tree, const OpenedSet& set,
                           const std::optional<IncrementRecord>& record) {
   if (record) {
-    for (const auto& name : record->deleted) tree.erase(name);
+    for (const auto& name : record->deleted) eraseWithWhatItHeld(tree, name);
   }
   for (const CatalogueEntry& e : set.entries()) {
     if (e.name == IncrementRecord::kName) continue;
+    addFoldersAbove(tree, e.name);
     State state;
     state.crc = e.extra.crc32();
     if (const AttributeRow* row = set.rowOf(e)) {
@@ -63,6 +81,15 @@ void IncrementPlan::apply(Tree& tree, const OpenedSet& set,
       state.mtimeSeconds = e.status.st_mtime32;
     }
     tree[e.name] = std::move(state);
+  }
+  // Folders, the empty ones among them, are rows of the record only.
+  if (const AttributeRecord* attributes = set.attributes()) {
+    for (const AttributeRow& row : attributes->rows()) {
+      if (row.kind != AttributeRow::Kind::Directory || row.path.empty()) continue;
+      const std::string name = OpenedSet::shownPath(row.path);
+      addFoldersAbove(tree, name);
+      tree.try_emplace(name + "\\");
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/increment_record.h"
 #include "engine/opened_set.h"
@@ -30,11 +31,15 @@ class IncrementPlan {
     std::optional<std::uint32_t> ctimeNanoseconds;
     std::optional<std::uint32_t> crc;
   };
-  // Entry names ("dir\file") and their states.
+  // Entry names ("dir\file") and their states. A folder is there under its name and a
+  // backslash ("dir\sub\"), no entry name ending so: one the attribute record has a row for,
+  // and every folder that holds an entry.
   using Tree = std::map<std::string, State>;
 
-  // Folds one more set of the chain into tree: its deletions go, its entries come in. The
-  // set's increment record, when it has one, is read from its bytes (recordText).
+  static bool isFolder(std::string_view name) { return !name.empty() && name.back() == '\\'; }
+
+  // Folds one more set of the chain into tree: its deletions go (a folder with what it held),
+  // its entries and folders come in.
   static void apply(Tree& tree, const OpenedSet& set, const std::optional<IncrementRecord>& record);
 
   // Whether the file, link or other thing at hostPath is as state says.

@@ -47,6 +47,14 @@ std::optional<std::string> unescaped(std::string_view text) {
 
 }  // namespace
 
+std::size_t IncrementRecord::deletedFolders() const {
+  std::size_t folders = 0;
+  for (const auto& d : deleted) {
+    if (!d.empty() && d.back() == '\\') ++folders;
+  }
+  return folders;
+}
+
 std::string IncrementRecord::text() const {
   char id[8];
   std::snprintf(id, sizeof id, "%04x", referenceIdentifier);

@@ -1,11 +1,12 @@
 #include "platform/direct_mount_service.h"
 
-#include <libmount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "platform/mount_library.h"
 #include "platform/ui_text.h"
 
 namespace pavek {
@@ -26,20 +27,21 @@ std::string DirectMountService::mount(const std::string& deviceNode, dev_t) {
   // A new folder at every mount, as a desktop names each medium by its own label.
   std::string target = mountRoot_ + "/" + baseName(deviceNode) + "-XXXXXX";
   if (::mkdtemp(target.data()) == nullptr) return {};
-  libmnt_context* cxt = mnt_new_context();
+  const MountLibrary* const lib = MountLibrary::get();
+  libmnt_context* cxt = lib != nullptr ? lib->newContext() : nullptr;
   bool mounted = false;
   if (cxt != nullptr) {
-    mnt_context_set_source(cxt, deviceNode.c_str());
-    mnt_context_set_target(cxt, target.c_str());
-    mnt_context_set_mflags(cxt, MS_NOSUID | MS_NODEV);
-    const int rc = mnt_context_mount(cxt);
-    mounted = rc == 0 && mnt_context_get_status(cxt) == 1;
+    lib->contextSetSource(cxt, deviceNode.c_str());
+    lib->contextSetTarget(cxt, target.c_str());
+    lib->contextSetMflags(cxt, MS_NOSUID | MS_NODEV);
+    const int rc = lib->contextMount(cxt);
+    mounted = rc == 0 && lib->contextGetStatus(cxt) == 1;
     if (!mounted) {
       char text[256] = "";
-      mnt_context_get_excode(cxt, rc, text, sizeof text);
+      lib->contextGetExcode(cxt, rc, text, sizeof text);
       lastError_ = text[0] != '\0' ? std::string(text) : tx("le noyau refuse de le monter");
     }
-    mnt_free_context(cxt);
+    lib->freeContext(cxt);
   }
   if (!mounted) {
     ::rmdir(target.c_str());
@@ -49,11 +51,12 @@ std::string DirectMountService::mount(const std::string& deviceNode, dev_t) {
 }
 
 bool DirectMountService::unmount(const std::string&, dev_t, const std::string& target) {
-  libmnt_context* cxt = mnt_new_context();
+  const MountLibrary* const lib = MountLibrary::get();
+  libmnt_context* cxt = lib != nullptr ? lib->newContext() : nullptr;
   if (cxt == nullptr) return false;
-  mnt_context_set_target(cxt, target.c_str());
-  const bool done = mnt_context_umount(cxt) == 0 && mnt_context_get_status(cxt) == 1;
-  mnt_free_context(cxt);
+  lib->contextSetTarget(cxt, target.c_str());
+  const bool done = lib->contextUmount(cxt) == 0 && lib->contextGetStatus(cxt) == 1;
+  lib->freeContext(cxt);
   // Only a folder this service made is removed.
   if (done && target.rfind(mountRoot_ + "/", 0) == 0) ::rmdir(target.c_str());
   return done;

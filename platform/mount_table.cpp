@@ -1,26 +1,28 @@
 #include "platform/mount_table.h"
 
-#include <libmount.h>
+#include "platform/mount_library.h"
 
 namespace pavek {
 
 std::vector<MountTable::Entry> MountTable::read(const std::string& path) {
   std::vector<Entry> entries;
-  libmnt_table* table = mnt_new_table();
+  const MountLibrary* const lib = MountLibrary::get();
+  if (lib == nullptr) return entries;
+  libmnt_table* table = lib->newTable();
   if (table == nullptr) return entries;
-  if (mnt_table_parse_file(table, path.c_str()) == 0) {
-    libmnt_iter* iter = mnt_new_iter(MNT_ITER_FORWARD);
+  if (lib->tableParseFile(table, path.c_str()) == 0) {
+    libmnt_iter* iter = lib->newIter(MNT_ITER_FORWARD);
     libmnt_fs* fs = nullptr;
-    while (iter != nullptr && mnt_table_next_fs(table, iter, &fs) == 0) {
+    while (iter != nullptr && lib->tableNextFs(table, iter, &fs) == 0) {
       Entry e;
-      e.device = mnt_fs_get_devno(fs);
-      if (const char* s = mnt_fs_get_source(fs)) e.source = s;
-      if (const char* t = mnt_fs_get_target(fs)) e.target = t;
+      e.device = lib->fsGetDevno(fs);
+      if (const char* s = lib->fsGetSource(fs)) e.source = s;
+      if (const char* t = lib->fsGetTarget(fs)) e.target = t;
       entries.push_back(std::move(e));
     }
-    mnt_free_iter(iter);
+    lib->freeIter(iter);
   }
-  mnt_unref_table(table);
+  lib->unrefTable(table);
   return entries;
 }
 

@@ -113,7 +113,7 @@ deb=$scratch/deb/pavek_${version}_$(dpkg --print-architecture).deb
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's#^\./##' | sort >"$scratch/packaged"
 diff -u "$scratch/expected" "$scratch/packaged" || fail "the package's file list is not the expected one"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n libudisks2-0 libmount1; do
   case ", $depends" in *", $needed"*) ;; *) fail "the package does not depend on $needed: $depends" ;; esac
 done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"

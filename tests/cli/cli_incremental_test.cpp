@@ -40,6 +40,28 @@ std::map<std::string, std::string> treeOf(const std::string& root) {
   return out;
 }
 
+// What diff -r --no-dereference says of two trees: empty when they are the same, folders
+// (empty ones too), links and file bytes alike.
+std::string differences(const std::string& a, const std::string& b) {
+  const std::string command =
+      "diff -r --no-dereference " + quoted(a) + " " + quoted(b) + " 2>&1; echo status $?";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out == "status 0\n" ? std::string() : out;
+}
+
+// A copy of the tree at root as it is now, links copied as links.
+std::string snapshotOf(TestDirectory& work, const std::string& root, const std::string& name) {
+  const std::string copy = work.join(name);
+  fs::copy(root, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  return copy;
+}
+
 // A full set and two incremental ones over a tree changed between them.
 TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
   TestDirectory work;
@@ -52,6 +74,12 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
   work.writeFile("src/t/c/gone/x.txt", "x\n");
   fs::permissions(work.join("src/t/b/run.sh"), fs::perms(0755));
   fs::create_symlink("one.txt", work.join("src/t/a/link"));
+  work.writeFile("src/t/r/top.txt", "renamed with its folder\n");
+  work.writeFile("src/t/r/inner/deep.txt", "deep\n");
+  work.makeDirectory("src/t/empty");
+  work.writeFile("src/t/k/k.txt", "k\n");
+  work.writeFile("src/t/k/sub/s.txt", "s\n");
+  work.makeDirectory("src/t/k/sub/hollow");
   for (const char* dir : {"full", "i1", "i2"}) work.makeDirectory(dir);
   auto backup = [&](const std::string& to, const std::string& since) {
     return runCli("backup --tree --recurse " + since + " --to " + quoted(work.join(to)) + " t",
@@ -60,6 +88,7 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
   CliResult r = backup("full", "");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto step0 = treeOf(work.join("src/t"));
+  const std::string copy0 = snapshotOf(work, work.join("src/t"), "step0");
 
   // Changed (same size), deleted, renamed, mode changed, added, a link retargeted.
   work.writeFile("src/t/a/one.txt", "ONE\n");
@@ -71,9 +100,13 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
   fs::remove(work.join("src/t/a/link"));
   fs::create_symlink("3.txt", work.join("src/t/a/link"));
   fs::remove_all(work.join("src/t/c/gone"));
+  // A folder renamed, an empty one removed.
+  fs::rename(work.join("src/t/r"), work.join("src/t/r2"));
+  fs::remove(work.join("src/t/empty"));
   r = backup("i1", "--since " + quoted(work.join("full/pak.001")));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto step1 = treeOf(work.join("src/t"));
+  const std::string copy1 = snapshotOf(work, work.join("src/t"), "step1");
   r = runCli("list " + quoted(work.join("i1/pak.001")), work.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("same.txt"), std::string::npos) << r.out;  // unchanged: not stored
@@ -87,10 +120,12 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
 
   work.writeFile("src/t/b/same.txt", "changes after all\n");
   fs::remove(work.join("src/t/b/new.txt"));
+  fs::remove_all(work.join("src/t/k"));  // a folder with a folder in it
   r = backup("i2", "--since " + quoted(work.join("full/pak.001")) + " --since " +
                        quoted(work.join("i1/pak.001")));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto step2 = treeOf(work.join("src/t"));
+  const std::string copy2 = snapshotOf(work, work.join("src/t"), "step2");
 
   const std::string dest = work.join("back");
   auto restore = [&](const std::string& set, bool deletions) {
@@ -100,13 +135,18 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
   };
   ASSERT_EQ(restore("full", false).status, 0);
   EXPECT_EQ(treeOf(dest + "/t"), step0);
+  EXPECT_EQ(differences(copy0, dest + "/t"), "");
   r = restore("i1", true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("il suit le backup pak"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("4 répertoires supprimés"), std::string::npos) << r.err;
   EXPECT_EQ(treeOf(dest + "/t"), step1);
+  EXPECT_EQ(differences(copy1, dest + "/t"), "");
   EXPECT_FALSE(fs::exists(dest + "/" + std::string(IncrementRecord::kName)));
-  ASSERT_EQ(restore("i2", true).status, 0);
+  r = restore("i2", true);
+  ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(treeOf(dest + "/t"), step2);
+  EXPECT_EQ(differences(copy2, dest + "/t"), "");
 
   // Without --apply-deletions nothing is removed.
   const std::string other = work.join("other");
@@ -269,6 +309,112 @@ TEST(CliIncremental, DeletionsNeverLeaveDestNorFollowALink) {
   EXPECT_TRUE(fs::exists(work.join("outside/victim.txt")));
   EXPECT_TRUE(fs::is_directory(work.join("dest/t")));
   EXPECT_NE(r.err.find("sortirait de DEST"), std::string::npos) << r.err;
+}
+
+// A folder gone since the reference goes from DEST with what the reference held in it, what
+// was left out by an exclusion included; never one that holds what the person put there
+// since, nor a link that took a folder's place, nor one the exclusions alone keep out.
+TEST(CliIncremental, AFolderGoesOnlyWithWhatTheReferenceHeld) {
+  TestDirectory work;
+  const std::string src = work.join("src");
+  work.writeFile("src/t/d/a.txt", "a\n");
+  work.writeFile("src/t/d/sub/b.txt", "b\n");
+  work.writeFile("src/t/e/x.txt", "x\n");
+  work.writeFile("src/t/o/x.o", "object\n");
+  work.writeFile("src/t/o/y.txt", "y\n");
+  work.writeFile("src/t/keep/k.o", "kept object\n");
+  work.writeFile("src/t/cache/c.txt", "cached\n");
+  work.writeFile("src/t/stays.txt", "stays\n");
+  work.makeDirectory("full");
+  work.makeDirectory("i1");
+  CliResult r = runCli("backup --tree --recurse --to " + quoted(work.join("full")) + " t", src);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* gone : {"d", "e", "o"}) fs::remove_all(work.join("src/t/" + std::string(gone)));
+  r = runCli("backup --tree --recurse --exclude '*.o' --exclude cache/ --since " +
+                 quoted(work.join("full/pak.001")) + " --to " + quoted(work.join("i1")) + " t",
+             src);
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  const std::string dest = work.join("back");
+  r = runCli("restore --tree " + quoted(work.join("full/pak.001")) + " " + quoted(dest),
+             work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  work.writeFile("back/t/d/sub/mine.txt", "put here since\n");
+  work.writeFile("outside/x.txt", "not DEST's\n");
+  fs::remove_all(dest + "/t/e");
+  fs::create_symlink(work.join("outside"), dest + "/t/e");
+  r = runCli(
+      "restore --tree --apply-deletions " + quoted(work.join("i1/pak.001")) + " " + quoted(dest),
+      work.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_FALSE(fs::exists(dest + "/t/d/a.txt"));
+  EXPECT_FALSE(fs::exists(dest + "/t/d/sub/b.txt"));
+  EXPECT_TRUE(fs::exists(dest + "/t/d/sub/mine.txt"));
+  EXPECT_NE(r.err.find("le répertoire t\\d\\sub\\ n'est pas supprimé : il contient "
+                       "t\\d\\sub\\mine.txt"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("le répertoire t\\d\\ n'est pas supprimé : il contient t\\d\\sub"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_symlink(dest + "/t/e"));
+  EXPECT_TRUE(fs::exists(work.join("outside/x.txt")));
+  EXPECT_NE(r.err.find("t\\e\\ n'est plus un répertoire"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dest + "/t/o"));  // x.o, left out now, went with its folder
+  EXPECT_TRUE(fs::exists(dest + "/t/keep/k.o"));
+  EXPECT_TRUE(fs::exists(dest + "/t/cache/c.txt"));
+  EXPECT_TRUE(fs::exists(dest + "/t/stays.txt"));
+}
+
+// A reference whose names hold no folder (made without --tree) cannot serve a backup of a
+// tree: nothing is written, and the message says why. One made with the tree serves, also
+// without its attribute record, whose folders its file names give.
+TEST(CliIncremental, AReferenceWithoutFolderNamesServesNoTree) {
+  struct Case {
+    const char* full;
+    const char* incremental;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"--recurse t", "--tree --recurse t", 2},
+      {"--recurse .", "--tree --recurse .", 2},
+      {"top.txt", "--tree top.txt", 0},  // no folder on either side
+      {"--tree --no-attributes --recurse t", "--tree --recurse t", 0},
+  };
+  for (const Case& c : cases) {
+    TestDirectory work;
+    work.writeFile("src/top.txt", "top\n");
+    work.writeFile("src/t/a.txt", "a\n");
+    work.writeFile("src/t/gone/b.txt", "b\n");
+    work.makeDirectory("full");
+    work.makeDirectory("i1");
+    const std::string src = work.join("src");
+    CliResult r =
+        runCli("backup " + std::string(c.full) + " --to " + quoted(work.join("full")), src);
+    ASSERT_EQ(r.status, 0) << c.full << r.err;
+    fs::remove_all(work.join("src/t/gone"));
+    r = runCli("backup " + std::string(c.incremental) + " --since " +
+                   quoted(work.join("full/pak.001")) + " --to " + quoted(work.join("i1")),
+               src);
+    EXPECT_EQ(r.status, c.status) << c.full << r.err;
+    if (c.status != 0) {
+      EXPECT_NE(r.err.find("ne contient aucun nom de répertoire (il a été fait sans --tree)"),
+                std::string::npos)
+          << r.err;
+      EXPECT_TRUE(fs::is_empty(work.join("i1"))) << c.full;
+      continue;
+    }
+    const std::string dest = work.join("back");
+    for (const char* set : {"full", "i1"}) {
+      r = runCli("restore --tree --apply-deletions " +
+                     quoted(work.join(std::string(set) + "/pak.001")) + " " + quoted(dest),
+                 work.path());
+      ASSERT_EQ(r.status, 0) << c.full << r.err;
+    }
+    if (std::string(c.full).ends_with(" t")) {
+      EXPECT_EQ(differences(work.join("src/t"), dest + "/t"), "") << c.full;
+    }
+  }
 }
 
 TEST(IncrementRecordTest, ReadsBackWhatItWritesOddNamesIncluded) {

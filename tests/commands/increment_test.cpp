@@ -172,5 +172,34 @@ TEST_F(IncrementTest, WithoutTheTreeOrWithoutASetNothingIsWritten) {
   EXPECT_TRUE(fs::is_empty(later.path()));
 }
 
+// A reference made without "R/S arbre" names no folder: it cannot serve a backup of the tree.
+TEST_F(IncrementTest, AReferenceWithoutFolderNamesIsRefused) {
+  file("docs/a.txt", 100, 1);
+  file("docs/sub/b.txt", 100, 2);
+  list().ClearSelection();
+  add("c:\\", {"[docs]"});
+  view.targetDrive = "[-a-]";
+  view.optionStates.tree = false;
+  view.optionStates.recurse = true;
+  ui.expectDisk(kFirstDisk);
+  commands->backup().Backup();
+  ASSERT_TRUE(ui.allExpectationsMet());
+  ASSERT_TRUE(commands->increment().chooseReference('a'));
+  ui.expectMessage(
+      "Le backup de référence pak ne contient aucun nom de répertoire : il a été "
+      "fait sans l'option « R/S arbre ».\nIl ne peut servir de référence au backup "
+      "d'une arborescence ; choisissez « Backup complet » dans « Depuis un "
+      "backup... ».\nLe backup n'est pas fait.");
+  const std::size_t drives = DriveTable::current().drives().size();
+  list().ClearSelection();
+  add("c:\\", {"[docs]"});
+  view.targetDrive = "[-b-]";
+  view.optionStates.tree = true;
+  commands->backup().Backup();
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_TRUE(fs::is_empty(later.path()));
+  EXPECT_EQ(DriveTable::current().drives().size(), drives);
+}
+
 }  // namespace
 }  // namespace pavek::test

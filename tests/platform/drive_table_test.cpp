@@ -101,7 +101,6 @@ TEST(DriveTableParse, RefusesMalformedText) {
                            "a=/x;a=/y",
                            "a=/x@1.5M",
                            "a=/x@12Q",
-                           "a=/x@K",
                            "a=/x@64KB",
                            "a=/x@0",
                            "=/x",

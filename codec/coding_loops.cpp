@@ -114,36 +114,40 @@ PAVEK_INLINE std::size_t decodeBytes(const DecodeTable& table, DecodeState& stat
   std::uint64_t buf = state.buf;
   std::int64_t avail = state.avail;
   stop = DecodeStop::Careful;
-  // A refill leaves 56 bits or more: four lookups of at most 12 bits each, with no test of
-  // the bits left between them, each giving up to six bytes.
-  static_assert(DecodeTable::kMaxLookupBits * kLookupsPerRefill <= 56);
   constexpr std::size_t kRoom = kLookupsPerRefill * DecodeTable::kMaxBytes;
-  while (capacity - n >= kRoom && length - position >= 8) {
+  // Each round refills the bit buffer while its first lookup reads bits already at hand, so
+  // that the refill is off the chain of lookups: a lookup's index waits only on the shift by
+  // the length of the one before. A refill leaves 56 bits or more, and a round's lookups
+  // leave a whole lookup's bits for the next round's first.
+  static_assert(DecodeTable::kMaxLookupBits * (kLookupsPerRefill + 1) <= 56);
+  auto refill = [&] {
     buf |= loadBigEndian64(block + position) >> avail;
     position += static_cast<std::size_t>(63 - avail) >> 3;
     avail |= 56;
-    Entry e;
-#define PAVEK_LOOKUP                                           \
-  e = entries[buf >> shift];                                   \
+  };
+  if (capacity - n >= kRoom && length - position >= 8) refill();
+  while (capacity - n >= kRoom && length - position >= 8) {
+    Entry e = entries[buf >> shift];
+    refill();
+#define PAVEK_TAKE                                             \
   if (DecodeTable::count(e) == 0) goto special;                \
   storeLittleEndian64(out + n, e >> DecodeTable::kBytesShift); \
   n += DecodeTable::count(e);                                  \
   buf <<= (e & 63);                                            \
   avail -= DecodeTable::taken(e);
-    PAVEK_LOOKUP
-    PAVEK_LOOKUP
-    PAVEK_LOOKUP
-    PAVEK_LOOKUP
-#undef PAVEK_LOOKUP
+    PAVEK_TAKE
+    e = entries[buf >> shift];
+    PAVEK_TAKE
+    e = entries[buf >> shift];
+    PAVEK_TAKE
+#undef PAVEK_TAKE
     continue;
 
   special:
     // A code longer than the lookup, or the end of the stream: with a refill first, every
     // code fits in the bits at hand (trees of these counts are at most 24 deep).
     if (length - position < 8) break;
-    buf |= loadBigEndian64(block + position) >> avail;
-    position += static_cast<std::size_t>(63 - avail) >> 3;
-    avail |= 56;
+    refill();
     buf <<= DecodeTable::taken(e);
     avail -= DecodeTable::taken(e);
     unsigned symbol = DecodeTable::node(e);

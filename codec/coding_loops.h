@@ -43,7 +43,7 @@ enum class DecodeStop {
 };
 
 // Lookups between two refills of the bit buffer.
-inline constexpr std::size_t kLookupsPerRefill = 4;
+inline constexpr std::size_t kLookupsPerRefill = 3;
 
 // Decodes into out from n on while the block has 8 bytes at hand and out has room for the
 // bytes of a whole refill; answers the new n. Every store writes 8 bytes, so out needs 8 bytes

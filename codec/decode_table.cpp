@@ -76,7 +76,7 @@ DecodeTable::DecodeTable(const HuffmanTree& tree, unsigned lookupBits) {
       taken += f.length;
       ++count;
     }
-    entries_[i] = taken | (Entry{count} << 8) | (bytes << kBytesShift);
+    entries_[i] = taken | (Entry{count} << kCountShift) | (bytes << kBytesShift);
   }
 }
 

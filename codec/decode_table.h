@@ -18,14 +18,15 @@ class DecodeTable {
   static constexpr unsigned kMaxLookupBits = 13;
 
   // Entry layout: bits 0..5 the bits taken (lowest, so that a shift by the entry needs no
-  // mask), bits 8..10 how many bytes (0: special), bits 16..63 the bytes in stream order, or
-  // bits 16..31 the node of a special entry.
+  // mask), bits 8..55 the bytes in stream order, or bits 8..23 the node of a special entry,
+  // bits 56..63 how many bytes (0: special). Each field comes out with one shift or none.
   using Entry = std::uint64_t;
   static constexpr unsigned kMaxBytes = 6;
-  static constexpr unsigned kBytesShift = 16;
+  static constexpr unsigned kBytesShift = 8;
+  static constexpr unsigned kCountShift = 56;
 
   static unsigned taken(Entry e) { return static_cast<unsigned>(e & 63); }
-  static unsigned count(Entry e) { return static_cast<unsigned>(e >> 8) & 7; }
+  static unsigned count(Entry e) { return static_cast<unsigned>(e >> kCountShift); }
   static unsigned node(Entry e) { return static_cast<unsigned>(e >> kBytesShift) & 0xffff; }
 
   // lookupBits caps the table (1 to kMaxLookupBits); where two average codes do not fit in

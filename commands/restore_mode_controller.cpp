@@ -115,6 +115,7 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
   restorer_->showProgress();
   // Same-named entries restored without the tree are counted for this restore alone.
   restorer_->clearReplaced();
+  restorer_->planAhead(indices, false);
   std::optional<IncrementRecord> record;
   for (const std::size_t g : indices) {
     // Each entry tells the user itself why it could not be restored; the next one follows.
@@ -132,6 +133,7 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
       summary.stopped = true;
     }
   }
+  restorer_->planAhead({}, false);
   restorer_->finishRestore(indices.size() == restorer_->entries().size());
   // Once every entry is in place: a folder goes only when nothing but what was deleted is left.
   if (record && !summary.stopped) applyRecord(*record, destination, summary);

@@ -37,7 +37,7 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   if (options.attributes && options.checksums) {
     attributes_ = std::make_unique<AttributeCollector>();
     attributes_->onRow(
-        [this](const AttributeRow& row) { journal_.attributeRow(AttributeTable::packRow(row)); });
+        [this](const std::vector<std::uint8_t>& row) { journal_.attributeRow(row); });
   }
   replaceOlderSet_ = std::move(options.replaceOlderSet);
 
@@ -193,9 +193,10 @@ Archive::ItemEnd Archive::readAndStore(std::string_view path, std::string_view n
   return result;
 }
 
-std::optional<AddFileResult> Archive::storeFile(
-    std::string_view path, std::string_view name, std::string_view plain, Locator locator,
-    const FileStatus& s1, const std::optional<AttributeCollector::Plan>& plan) {
+std::optional<AddFileResult> Archive::storeFile(std::string_view path, std::string_view name,
+                                                std::string_view plain, Locator locator,
+                                                const FileStatus& s1,
+                                                std::optional<AttributeCollector::Plan>& plan) {
   const auto shortName = storedName(name);
   if (!shortName) return AddFileResult::NotAccessible;
   name = *shortName;
@@ -224,8 +225,7 @@ std::optional<AddFileResult> Archive::storeFile(
   const ItemEnd result = readAndStore(path, name, locator, s1);
   if (result == ItemEnd::Stop) return AddFileResult::Stop;
   if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;
-  if (result == ItemEnd::Done && plan)
-    attributes_->fileStored(std::move(plan->row), entryCount_ - 1);
+  if (result == ItemEnd::Done && plan) attributes_->fileStored(plan->row, entryCount_ - 1);
   if (result == ItemEnd::Done && tree_ == 0) sameNames_.meet(plain);
   return std::nullopt;
 }
@@ -260,7 +260,13 @@ AddFileResult Archive::addItem(std::string_view path) {
   // A regular file is opened once: its status, length and bytes all come from there.
   if (!emptyDirectoryItem && DosPath::isDosPath(path)) {
     if (!sourceBuffer_) sourceBuffer_.reset(new std::uint8_t[kSourceBuffer]);
-    source_ = OpenSource::open(path, {sourceBuffer_.get(), kSourceBuffer});
+    const std::span<std::uint8_t> buffer{sourceBuffer_.get(), kSourceBuffer};
+    // A file the attributes looked at is opened by its name in the directory held open.
+    const auto place = plan && plan->what == AttributeCollector::What::StoreData
+                           ? attributes_->lastPlace()
+                           : std::nullopt;
+    if (place) source_ = OpenSource::openAt(place->directory, place->name, path, buffer);
+    if (!source_) source_ = OpenSource::open(path, buffer);
   }
   const auto s1 = source_ ? std::optional<FileStatus>(source_->fileStatus()) : fileStatus(path);
   if (!s1) return AddFileResult::Stop;
@@ -281,7 +287,7 @@ AddFileResult Archive::addItem(std::string_view path) {
 }
 
 void Archive::writeAttributeRecord() {
-  const std::vector<std::uint8_t> table = attributes_->table().pack();
+  const std::vector<std::uint8_t>& table = attributes_->tableBytes();
   const std::string file = temporaryName("PAVEK");
   if (file.empty()) return;
   {
@@ -334,7 +340,11 @@ bool Archive::Finish() {
     finished_ = FinishSet();
     closeVolume();
     // A set that could not be finished keeps its work file, so it can still be.
-    if (*finished_) journal_.finished();
+    if (*finished_) {
+      journal_.finished();
+    } else {
+      settleWorkFile();
+    }
     if (!*finished_ && finishRefused_) {
       ui_.notify({NoticeKind::SetNotFinished});
       ui_.messageBox(

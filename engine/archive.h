@@ -126,6 +126,9 @@ class Archive {
   std::string endExtra() const;
   std::uint32_t position() const;
   void closeVolume();
+  // Brings to the medium what the work file holds that is not there yet (the last seal), for
+  // a set that stops unfinished.
+  void settleWorkFile();
   void writeFailure();
   // A failed sync of the catalogue work file, told once per set.
   void tellJournalFailure();
@@ -153,7 +156,7 @@ class Archive {
   std::optional<AddFileResult> storeFile(std::string_view path, std::string_view name,
                                          std::string_view plain, Locator locator,
                                          const FileStatus& s1,
-                                         const std::optional<AttributeCollector::Plan>& plan);
+                                         std::optional<AttributeCollector::Plan>& plan);
   // Reads and stores the file, a second time when it changed while it was read.
   ItemEnd readAndStore(std::string_view path, std::string_view name, Locator locator,
                        const FileStatus& s1);

@@ -362,7 +362,7 @@ std::optional<Archive::ItemEnd> Archive::storeInPieces(std::string_view path, st
   }
   if (holes) row.runs = std::move(runs);
   row.pieces.assign(entries.begin() + 1, entries.end());
-  attributes_->fileStored(std::move(row), entries.front());
+  attributes_->fileStored(row, entries.front());
   return ItemEnd::Done;
 }
 

@@ -151,14 +151,28 @@ void Archive::closeVolume() {
   estimateValid_ = false;
   const std::uint64_t length = volume_.length();
   const std::uint32_t crc = volume_.crc();
-  if (!volume_.close()) {
+  // The volume, its directory and the work file's records reach the medium at the same time:
+  // every record of a stored form on this volume is then on the medium with the form, as a
+  // recovery at the next disk request needs. The volume's seal follows it, never precedes it,
+  // and reaches the medium with the next volume (or the end); until then a recovery takes the
+  // volume, on the medium whole, by its length as it does any volume without a seal.
+  std::vector<SyncJob> alongside;
+  if (auto job = journal_.syncJob()) alongside.push_back(*job);
+  std::vector<bool> journalOk;
+  const bool closed = volume_.close(alongside, &journalOk);
+  if (!alongside.empty()) journal_.synced(journalOk.at(0));
+  if (!closed) {
     writeFailed_ = true;
     ui_.notify({NoticeKind::VolumeWriteFailed, {}, openVolume_});
     ui_.messageBox(tx("Erreur d'écriture sur le disk."), tx("Erreur"), Buttons::Ok, Icon::Warning);
   } else {
     journal_.volumeClosed(openVolume_, length, crc);
   }
-  journal_.sync();
+  tellJournalFailure();
+}
+
+void Archive::settleWorkFile() {
+  if (journal_.unsynced()) journal_.sync();
   tellJournalFailure();
 }
 

@@ -87,8 +87,17 @@ const std::string& AttributeCollector::groupName(std::uint32_t gid) {
   return it->second;
 }
 
+bool AttributeCollector::directoryStatus(std::string_view dosPath, struct stat& st) {
+  // The item's own directory is held open: its status is read from there.
+  if (parentExact_ && parent_ && parent_->fd >= 0 && dosPath == parentDos_) {
+    return ::fstat(parent_->fd, &st) == 0;
+  }
+  const auto host = DosPath::toHost(dosPath);
+  return host && ::lstat(host->c_str(), &st) == 0;
+}
+
 void AttributeCollector::addDirectories(std::string_view dosPath, std::string_view entryName,
-                                        bool itself) {
+                                        bool itself, const struct stat* itemStatus) {
   // The entry name is the DOS path less its drive ("c:\"), so a prefix of one is a prefix of
   // the other.
   const std::size_t drive = dosPath.size() - entryName.size();
@@ -112,9 +121,11 @@ void AttributeCollector::addDirectories(std::string_view dosPath, std::string_vi
       std::string path = rowPath(name);
       if (directories_.count(path) == 0) {
         directories_.insert(path);
-        const auto host = DosPath::toHost(dosPath.substr(0, drive + name.size()));
         struct stat st {};
-        if (host && ::lstat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        const bool seen = cut == std::string_view::npos && itemStatus != nullptr
+                              ? (st = *itemStatus, true)
+                              : directoryStatus(dosPath.substr(0, drive + name.size()), st);
+        if (seen && S_ISDIR(st.st_mode)) {
           AttributeRow row;
           row.kind = AttributeRow::Kind::Directory;
           takeTimes(st, row);
@@ -130,37 +141,52 @@ void AttributeCollector::addDirectories(std::string_view dosPath, std::string_vi
   }
 }
 
-std::optional<std::string> AttributeCollector::hostOf(std::string_view item, int& at) {
+bool AttributeCollector::hostOf(std::string_view item, int& at) {
   at = AT_FDCWD;
   // The item's own name is exact (the scan gave it); only its directory is looked up, so that
   // nothing follows a link at the item itself, which would change the link's access time.
   const std::size_t cut = item.rfind('\\');
   if (cut != std::string_view::npos && cut + 1 < item.size() && item.size() > 3) {
-    std::string own(item.substr(cut + 1));
-    std::replace(own.begin(), own.end(), '/', '\\');
+    own_.assign(item.substr(cut + 1));
+    std::replace(own_.begin(), own_.end(), '/', '\\');
     const std::size_t parentLength = cut == 2 ? 3 : cut;  // "c:\\" keeps its backslash
     const std::string_view parentDos = item.substr(0, parentLength);
     // Items of one directory follow each other: it is looked up and opened once, and each
     // item is looked at by its own name in it, no whole path walked again.
-    if (parentDos != parentDos_ || parentHost_.empty()) {
-      parentDos_ = std::string(parentDos);
-      parentHost_ = DosPath::toHost(parentDos).value_or(std::string());
-      parent_.reset();
-      if (!parentHost_.empty()) {
-        parent_ = std::make_unique<Directory>(
-            ::open(parentHost_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      }
-    }
+    if (parentDos != parentDos_ || parentHost_.empty()) openParent(parentDos);
     if (parent_ && parent_->fd >= 0) {
       at = parent_->fd;
-      return own;
+      return true;
     }
     if (!parentHost_.empty()) {
-      return parentHost_ + (parentHost_.back() == '/' ? "" : "/") + own;
+      own_ = parentHost_ + (parentHost_.back() == '/' ? "" : "/") + own_;
+      return true;
     }
-    return std::nullopt;
+    return false;
   }
-  return DosPath::toHost(item);
+  const auto host = DosPath::toHost(item);
+  if (host) own_ = *host;
+  return host.has_value();
+}
+
+void AttributeCollector::openParent(std::string_view parentDos) {
+  parentDos_ = std::string(parentDos);
+  parentHost_.clear();
+  parent_.reset();
+  // Opened without following a link at its last name where it can be, so that the status of
+  // what is open is the directory's own.
+  int fd = -1;
+  DosPath::lookAt(parentDos, [&](const std::string& path) {
+    fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) parentHost_ = path;
+    return fd >= 0;
+  });
+  parentExact_ = fd >= 0;
+  if (fd < 0) {
+    parentHost_ = DosPath::toHost(parentDos).value_or(std::string());
+    if (!parentHost_.empty()) fd = ::open(parentHost_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (!parentHost_.empty()) parent_ = std::make_unique<Directory>(fd);
 }
 
 void AttributeCollector::kindOf(const struct stat& st, int at, const std::string& host,
@@ -217,12 +243,12 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
   while (!name.empty() && name.back() == '\\') name.remove_suffix(1);
   std::string_view item = dosPath;
   while (item.size() > 3 && item.back() == '\\') item.remove_suffix(1);
-  if (tree) addDirectories(item, name, false);
-
   int at = AT_FDCWD;
-  const std::optional<std::string> host = hostOf(item, at);
+  const bool host = hostOf(item, at);
+  ownAt_ = at;
+  if (tree) addDirectories(item, name, false);
   struct stat st {};
-  if (!host || ::fstatat(at, host->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!host || ::fstatat(at, own_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     plan.what = What::Absent;
     return plan;
   }
@@ -238,32 +264,44 @@ AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
   plan.what = What::RowOnly;
   if (S_ISDIR(st.st_mode)) {
     // A directory item without the tree has no place of its own in the restore.
-    if (tree) addDirectories(item, name, true);
+    if (tree) addDirectories(item, name, true, &st);
     return plan;
   }
-  kindOf(st, at, *host, plan);
+  kindOf(st, at, own_, plan);
   return plan;
 }
 
-void AttributeCollector::add(AttributeRow row) {
-  if (onRow_) onRow_(row);
-  table_.add(std::move(row));
+void AttributeCollector::add(const AttributeRow& row) {
+  row_.clear();
+  AttributeTable::appendRow(row, row_);
+  if (onRow_) onRow_(row_);
+  table_.insert(table_.end(), row_.begin(), row_.end());
+  ++rowCount_;
+}
+
+const std::vector<std::uint8_t>& AttributeCollector::tableBytes() {
+  AttributeTable::setRowCount(table_, rowCount_);
+  return table_;
+}
+
+std::optional<AttributeCollector::Place> AttributeCollector::lastPlace() const {
+  if (ownAt_ == AT_FDCWD) return std::nullopt;
+  return Place{ownAt_, own_};
 }
 
 AttributeCollector::Directory::~Directory() {
   if (fd >= 0) ::close(fd);
 }
 
-AttributeCollector::AttributeCollector() = default;
+AttributeCollector::AttributeCollector() {
+  AttributeTable::appendHeader(0, table_);
+}
 AttributeCollector::~AttributeCollector() = default;
 
-void AttributeCollector::fileStored(AttributeRow row, std::uint32_t entry) {
+void AttributeCollector::fileStored(AttributeRow& row, std::uint32_t entry) {
   row.entry = entry;
-  if (lastLinks_ > 1) {
-    linked_.emplace(std::make_pair(lastDevice_, lastInode_),
-                    static_cast<std::uint32_t>(table_.rows().size()));
-  }
-  add(std::move(row));
+  if (lastLinks_ > 1) linked_.emplace(std::make_pair(lastDevice_, lastInode_), rowCount_);
+  add(row);
 }
 
 }  // namespace pavek

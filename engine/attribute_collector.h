@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/attribute_table.h"
 
@@ -44,14 +46,28 @@ class AttributeCollector {
   // entry name in the set's text ("\" between components, "/" for a backslash inside a
   // name). With tree, the directories above the item get rows of their own.
   Plan plan(std::string_view dosPath, std::string_view entryName, bool tree);
-  // The file of the last StoreData plan went into the catalogue as entry `entry`.
-  void fileStored(AttributeRow row, std::uint32_t entry);
+  // The file of the last StoreData plan went into the catalogue as entry `entry` (which
+  // row.entry takes).
+  void fileStored(AttributeRow& row, std::uint32_t entry);
 
-  const AttributeTable& table() const { return table_; }
-  // Called with each row as it joins the table, in the table's order (the set's work file
-  // keeps them, so that a backup that did not end can still carry them).
-  void onRow(std::function<void(const AttributeRow&)> call) { onRow_ = std::move(call); }
-  bool empty() const { return table_.rows().empty(); }
+  // The table's bytes, as AttributeTable::pack() makes them: packed row by row as they come.
+  const std::vector<std::uint8_t>& tableBytes();
+  // Called with each row, packed as AttributeTable::packRow() does, as it joins the table, in
+  // the table's order (the set's work file keeps them, so that a backup that did not end can
+  // still carry them).
+  void onRow(std::function<void(const std::vector<std::uint8_t>&)> call) {
+    onRow_ = std::move(call);
+  }
+  bool empty() const { return rowCount_ == 0; }
+
+  // Where the file of the last StoreData plan was looked at: a directory held open and its
+  // name in it, so that it is opened by that name alone; nullopt when it was looked at by
+  // its whole path.
+  struct Place {
+    int directory;
+    const std::string& name;
+  };
+  std::optional<Place> lastPlace() const;
 
   // The exact path a row gets for an entry name of the set's text.
   static std::string rowPath(std::string_view entryName);
@@ -59,21 +75,29 @@ class AttributeCollector {
  private:
   // Rows for the directories of entryName below the drive of dosPath (with itself, entryName's
   // own directory too).
-  void addDirectories(std::string_view dosPath, std::string_view entryName, bool itself);
-  bool fillFromHost(const std::string& hostPath, AttributeRow& row, std::string& cause);
+  // itemStatus: the item's own status, when itself.
+  void addDirectories(std::string_view dosPath, std::string_view entryName, bool itself,
+                      const struct stat* itemStatus = nullptr);
+  // The status of the directory at dosPath, without following a link.
+  bool directoryStatus(std::string_view dosPath, struct stat& st);
   // The host path of a DOS item, its own name taken as it is; relative to the directory at
   // when that is not AT_FDCWD.
-  std::optional<std::string> hostOf(std::string_view item, int& at);
+  // Into own_; false when there is none.
+  bool hostOf(std::string_view item, int& at);
+  void openParent(std::string_view parentDos);
   // Fills the row and what of plan follows from the item's kind (not a directory); a row that
   // is whole without data goes into the table.
   void kindOf(const struct stat& st, int at, const std::string& host, Plan& plan);
   const std::string& userName(std::uint32_t uid);
   const std::string& groupName(std::uint32_t gid);
 
-  void add(AttributeRow row);
+  void add(const AttributeRow& row);
 
-  AttributeTable table_;
-  std::function<void(const AttributeRow&)> onRow_;
+  // The table's header and every row so far; the header's count is set when asked for.
+  std::vector<std::uint8_t> table_;
+  std::uint32_t rowCount_ = 0;
+  std::vector<std::uint8_t> row_;  // the last row's bytes, its room kept
+  std::function<void(const std::vector<std::uint8_t>&)> onRow_;
   std::set<std::string> directories_;  // paths of directory rows
   // Files with more than one name: (device, inode) -> row of the first name stored.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> linked_;
@@ -90,6 +114,11 @@ class AttributeCollector {
     int fd;
   };
   std::unique_ptr<Directory> parent_;  // parentHost_ held open (O_PATH)
+  // parent_ was opened without following a link at its last name, so its status is the one
+  // lstat would give.
+  bool parentExact_ = false;
+  std::string own_;  // the last item's own name on the host
+  int ownAt_ = AT_FDCWD;
   // The directories above the last item, in the set's text: rows made for them already.
   std::string lastAbove_ = std::string(1, '\0');
   std::uint64_t lastDevice_ = 0;

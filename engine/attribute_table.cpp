@@ -77,18 +77,14 @@ class Reader {
   bool ok_ = true;
 };
 
-void field(Writer& w, AttributeTable::Tag tag, std::string_view value) {
+void fieldHead(Writer& w, AttributeTable::Tag tag, std::size_t length) {
   w.u8(static_cast<std::uint8_t>(tag));
-  w.u32(static_cast<std::uint32_t>(value.size()));
-  w.bytes(value);
+  w.u32(static_cast<std::uint32_t>(length));
 }
 
-std::string u32Text(std::initializer_list<std::uint32_t> values) {
-  std::string out;
-  for (const std::uint32_t v : values) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  return out;
+void field(Writer& w, AttributeTable::Tag tag, std::string_view value) {
+  fieldHead(w, tag, value.size());
+  w.bytes(value);
 }
 
 bool knownKind(std::uint8_t kind) {
@@ -173,6 +169,11 @@ bool AttributeTable::safePath(std::string_view path) {
 
 std::vector<std::uint8_t> AttributeTable::packRow(const AttributeRow& row) {
   std::vector<std::uint8_t> out;
+  appendRow(row, out);
+  return out;
+}
+
+void AttributeTable::appendRow(const AttributeRow& row, std::vector<std::uint8_t>& out) {
   Writer w(out);
   const std::size_t sizeAt = w.size();
   w.u32(0);
@@ -190,49 +191,54 @@ std::vector<std::uint8_t> AttributeTable::packRow(const AttributeRow& row) {
   if (!row.owner.empty()) field(w, Tag::Owner, row.owner);
   if (!row.group.empty()) field(w, Tag::Group, row.group);
   if (row.changeTime) {
-    std::string time;
-    for (int i = 0; i < 8; ++i) {
-      time += static_cast<char>(static_cast<std::uint8_t>(
-          static_cast<std::uint64_t>(row.changeTime->seconds) >> (8 * i)));
-    }
-    time += u32Text({row.changeTime->nanoseconds});
-    field(w, Tag::ChangeTime, time);
+    fieldHead(w, Tag::ChangeTime, 12);
+    w.i64(row.changeTime->seconds);
+    w.u32(row.changeTime->nanoseconds);
   }
   if (row.kind == AttributeRow::Kind::Symlink) field(w, Tag::LinkTarget, row.linkTarget);
-  if (row.kind == AttributeRow::Kind::HardLink) field(w, Tag::LinkRow, u32Text({row.linkRow}));
+  if (row.kind == AttributeRow::Kind::HardLink) {
+    fieldHead(w, Tag::LinkRow, 4);
+    w.u32(row.linkRow);
+  }
   if (row.kind == AttributeRow::Kind::CharDevice || row.kind == AttributeRow::Kind::BlockDevice) {
-    field(w, Tag::Device, u32Text({row.deviceMajor, row.deviceMinor}));
+    fieldHead(w, Tag::Device, 8);
+    w.u32(row.deviceMajor);
+    w.u32(row.deviceMinor);
   }
   if (!row.runs.empty()) {
-    std::string runs = u32Text({static_cast<std::uint32_t>(row.runs.size())});
+    fieldHead(w, Tag::Runs, 4 + row.runs.size() * 16);
+    w.u32(static_cast<std::uint32_t>(row.runs.size()));
     for (const auto& run : row.runs) {
-      for (const std::uint64_t v : {run.offset, run.length}) {
-        for (int i = 0; i < 8; ++i)
-          runs += static_cast<char>(static_cast<std::uint8_t>(v >> (8 * i)));
-      }
+      w.u64(run.offset);
+      w.u64(run.length);
     }
-    field(w, Tag::Runs, runs);
   }
   if (!row.pieces.empty()) {
-    std::string pieces = u32Text({static_cast<std::uint32_t>(row.pieces.size())});
-    for (const std::uint32_t piece : row.pieces) pieces += u32Text({piece});
-    field(w, Tag::Pieces, pieces);
+    fieldHead(w, Tag::Pieces, 4 + row.pieces.size() * 4);
+    w.u32(static_cast<std::uint32_t>(row.pieces.size()));
+    for (const std::uint32_t piece : row.pieces) w.u32(piece);
   }
   w.patchU32(sizeAt, static_cast<std::uint32_t>(w.size() - sizeAt - 4));
-  return out;
 }
 
-std::vector<std::uint8_t> AttributeTable::pack() const {
-  std::vector<std::uint8_t> out;
+void AttributeTable::appendHeader(std::uint32_t rowCount, std::vector<std::uint8_t>& out) {
   Writer w(out);
   w.bytes(kMagic);
   w.u16(kVersion);
   w.u16(static_cast<std::uint16_t>(kHeaderSize));
-  w.u32(static_cast<std::uint32_t>(rows_.size()));
-  for (const AttributeRow& row : rows_) {
-    const std::vector<std::uint8_t> packed = packRow(row);
-    out.insert(out.end(), packed.begin(), packed.end());
+  w.u32(rowCount);
+}
+
+void AttributeTable::setRowCount(std::span<std::uint8_t> table, std::uint32_t rowCount) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    table[kHeaderSize - 4 + i] = static_cast<std::uint8_t>(rowCount >> (8 * i));
   }
+}
+
+std::vector<std::uint8_t> AttributeTable::pack() const {
+  std::vector<std::uint8_t> out;
+  appendHeader(static_cast<std::uint32_t>(rows_.size()), out);
+  for (const AttributeRow& row : rows_) appendRow(row, out);
   return out;
 }
 

@@ -109,6 +109,11 @@ class AttributeTable {
   std::vector<std::uint8_t> pack() const;
   // One row as pack() writes it: its size u32, then its core and fields.
   static std::vector<std::uint8_t> packRow(const AttributeRow& row);
+  // The same bytes added at the end of out; a table is its header, then its rows so added.
+  static void appendRow(const AttributeRow& row, std::vector<std::uint8_t>& out);
+  static void appendHeader(std::uint32_t rowCount, std::vector<std::uint8_t>& out);
+  // Puts rowCount in the header that starts table.
+  static void setRowCount(std::span<std::uint8_t> table, std::uint32_t rowCount);
   // One row from the bytes after its size field; nullopt when they do not hold together. A
   // hard link's first row is not checked here (parse() does).
   static std::optional<AttributeRow> parseRow(std::span<const std::uint8_t> bytes);

@@ -28,6 +28,18 @@ std::optional<OpenSource> OpenSource::open(std::string_view dosPath,
   return OpenSource(std::move(fd), st, DosPath::driveLetter(dosPath), buffer);
 }
 
+std::optional<OpenSource> OpenSource::openAt(int directory, const std::string& name,
+                                             std::string_view dosPath,
+                                             std::span<std::uint8_t> buffer) {
+  UniqueFd fd(
+      ::openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!fd || buffer.empty() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  return OpenSource(std::move(fd), st, DosPath::driveLetter(dosPath), buffer);
+}
+
 bool OpenSource::restat() {
   struct stat st {};
   if (::fstat(fd_.get(), &st) != 0) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/source_snapshot.h"
@@ -22,6 +23,10 @@ class OpenSource {
   // Opens the file at a DOS or host path; nullopt when it cannot be opened or is not a
   // regular file (those go the general way, which tells why).
   static std::optional<OpenSource> open(std::string_view dosPath, std::span<std::uint8_t> buffer);
+  // The same, for the file of that DOS path known as name in the open directory, never
+  // through a link.
+  static std::optional<OpenSource> openAt(int directory, const std::string& name,
+                                          std::string_view dosPath, std::span<std::uint8_t> buffer);
 
   const struct stat& status() const { return status_; }
   FileStatus fileStatus() const { return fileStatusOf(status_, driveLetter_); }

@@ -206,6 +206,7 @@ void SetJournal::put(char type, const std::vector<std::uint8_t>& payload, bool f
   std::vector<std::uint8_t> record{static_cast<std::uint8_t>(type), 0, 0};
   packU16(static_cast<std::uint16_t>(payload.size()), record.data() + 1);
   record.insert(record.end(), payload.begin(), payload.end());
+  unsynced_ = true;
   if (file_.write(record.data(), record.size()) != record.size() || (flush && !file_.flush())) {
     // A work file that cannot follow the backup would tell of a set that is not there.
     file_.close();
@@ -249,9 +250,27 @@ void SetJournal::attributeRow(const std::vector<std::uint8_t>& row) {
 
 bool SetJournal::sync() {
   if (!file_) return true;
-  if (file_.syncData()) return true;
-  syncFailed_ = true;
-  return false;
+  const bool ok = file_.syncData();
+  synced(ok);
+  return ok;
+}
+
+std::optional<SyncJob> SetJournal::syncJob() {
+  if (!file_) return std::nullopt;
+  // Every record was handed to the file system as it was put; the flush only confirms it.
+  if (!file_.flush()) {
+    syncFailed_ = true;
+    return std::nullopt;
+  }
+  return SyncJob{SyncKind::FileData, ::fileno(file_.get()), file_.path()};
+}
+
+void SetJournal::synced(bool ok) {
+  if (ok) {
+    unsynced_ = false;
+  } else {
+    syncFailed_ = true;
+  }
 }
 
 bool SetJournal::takeSyncFailure() {

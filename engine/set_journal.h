@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/set_format.h"
+#include "platform/durability.h"
 #include "platform/file_handle.h"
 #include "platform/unique_fd.h"
 
@@ -77,6 +78,12 @@ class SetJournal {
   // Flushes the work file to the medium (a volume was closed). False when the medium did not
   // take it: a backup cut short after this could not be finished.
   bool sync();
+  // The same sync as a job to be made with others (syncTogether), whose answer goes to
+  // synced(); none when there is no work file.
+  std::optional<SyncJob> syncJob();
+  void synced(bool ok);
+  // Records were added since the last sync.
+  bool unsynced() const { return unsynced_; }
   // A sync failed since the last call; the failure is told once.
   bool takeSyncFailure();
   // The set is finished: the work file goes.
@@ -88,6 +95,7 @@ class SetJournal {
   FileHandle file_;
   std::string path_;
   bool syncFailed_ = false;
+  bool unsynced_ = false;
 };
 
 }  // namespace pavek

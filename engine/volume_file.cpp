@@ -8,7 +8,7 @@ namespace {
 constexpr std::size_t kStreamBuffer = 64 * 1024;
 // Writeback is started every so many bytes, so that the flush to the medium when the volume
 // is closed does not have to wait for all of it.
-constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
+constexpr std::uint64_t kWritebackStep = 1024 * 1024;
 }  // namespace
 
 VolumeFile::~VolumeFile() {
@@ -57,9 +57,23 @@ void VolumeFile::cutBack() {
   writebackFrom_ = std::min(writebackFrom_, length_);
 }
 
-bool VolumeFile::close() {
-  if (!file_) return true;
-  bool ok = file_.sync();
+bool VolumeFile::close(const std::vector<SyncJob>& alongside, std::vector<bool>* alongsideOk) {
+  if (!file_) {
+    if (alongsideOk != nullptr) *alongsideOk = syncTogether(alongside);
+    return true;
+  }
+  const bool flushed = file_.flush();
+  std::vector<SyncJob> jobs;
+  if (flushed) {
+    jobs.push_back({SyncKind::FileData, ::fileno(file_.get()), file_.path()});
+    jobs.push_back(directorySyncOf(file_.path()));
+  }
+  const std::size_t own = jobs.size();
+  jobs.insert(jobs.end(), alongside.begin(), alongside.end());
+  const std::vector<bool> answers = syncTogether(jobs);
+  if (alongsideOk != nullptr)
+    alongsideOk->assign(answers.begin() + static_cast<std::ptrdiff_t>(own), answers.end());
+  bool ok = flushed && answers[0] && answers[1];
   ok = file_.close() && ok;
   return ok;
 }

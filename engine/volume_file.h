@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/crc32.h"
+#include "platform/durability.h"
 #include "platform/file_handle.h"
 
 namespace pavek {
@@ -40,7 +42,10 @@ class VolumeFile {
   void cutBack();
   // Flushes the file and its directory to the medium, then closes it. False when any of it
   // failed (the file is closed all the same).
-  bool close();
+  bool close() { return close({}, nullptr); }
+  // The same, with other syncs made at the same time as the file's and its directory's; their
+  // answers, in order, go to alongsideOk.
+  bool close(const std::vector<SyncJob>& alongside, std::vector<bool>* alongsideOk);
 
  private:
   FileHandle file_;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/unique_fd.h"
 
@@ -54,7 +56,74 @@ bool syncOpened(const std::string& path, int flags, int (*how)(int)) {
   return fd && how(fd.get()) == 0;
 }
 
+bool makeJob(const SyncJob& job) {
+  switch (job.kind) {
+    case SyncKind::FileData:
+      return ::fdatasync(job.fd) == 0;
+    case SyncKind::Directory:
+      return syncOpened(job.path, O_DIRECTORY, ::fsync);
+    case SyncKind::FileSystem:
+      return syncOpened(job.path, O_DIRECTORY, [](int fd) { return ::syncfs(fd); });
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<bool> syncTogether(const std::vector<SyncJob>& jobs) {
+  Seam& s = seam();
+  s.counted += jobs.size();
+  std::vector<bool> ok(jobs.size(), true);
+  std::vector<bool> made(jobs.size(), true);
+  bool real = true;
+  bool recorded = false;
+  {
+    const std::lock_guard lock(s.mutex);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      if (s.fails && s.fails(jobs[i].kind, jobs[i].path)) made[i] = ok[i] = false;
+    }
+    recorded = static_cast<bool>(s.recorder);
+    real = recorded || !s.countOnly;
+  }
+  if (real) {
+    // vector<bool> packs its bits: each thread writes a byte of its own.
+    // Writeback of every file is started first, so that the blocks they are given belong to
+    // one transaction of a journalling file system, which the syncs then wait for together.
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      if (made[i] && jobs[i].kind == SyncKind::FileData) {
+        ::sync_file_range(jobs[i].fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      }
+    }
+    std::vector<char> answers(jobs.size(), 1);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < jobs.size(); ++i) {
+      if (!made[i]) continue;
+      try {
+        threads.emplace_back([&, i] { answers[i] = makeJob(jobs[i]) ? 1 : 0; });
+      } catch (const std::system_error&) {
+        answers[i] = makeJob(jobs[i]) ? 1 : 0;  // no thread to be had: made here, in turn
+      }
+    }
+    if (!jobs.empty() && made[0]) answers[0] = makeJob(jobs[0]) ? 1 : 0;
+    for (auto& t : threads) t.join();
+    for (std::size_t i = 0; i < jobs.size(); ++i) ok[i] = made[i] && answers[i] != 0;
+  }
+  if (recorded) {
+    const std::lock_guard lock(s.mutex);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      if (made[i] && s.recorder) s.recorder(jobs[i].kind, jobs[i].path);
+    }
+  }
+  return ok;
+}
+
+SyncJob directorySyncOf(std::string_view hostPath) {
+  const std::size_t cut = hostPath.rfind('/');
+  std::string dir = cut == std::string_view::npos ? "."
+                    : cut == 0                    ? "/"
+                                                  : std::string(hostPath.substr(0, cut));
+  return {SyncKind::Directory, -1, std::move(dir)};
+}
 
 bool syncFileData(int fd, std::string_view path) {
   return makeSync(SyncKind::FileData, path, [fd] { return ::fdatasync(fd) == 0; });

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pavek {
 
@@ -18,6 +19,20 @@ bool syncFileData(int fd, std::string_view path);
 bool syncDirectory(std::string_view hostDirectory);
 // The same for the directory that holds hostPath.
 bool syncDirectoryOf(std::string_view hostPath);
+// One sync of a round made at once: the data of the open file fd (path names it), or the
+// entries of the directory path.
+struct SyncJob {
+  SyncKind kind = SyncKind::FileData;
+  int fd = -1;
+  std::string path;
+};
+// Makes the syncs at the same time, each on a thread of its own, and returns once every one
+// has: the medium can then take them in one commit rather than one after another. One answer
+// per job, in order; a recorder is told of them in that order.
+std::vector<bool> syncTogether(const std::vector<SyncJob>& jobs);
+// The job that syncs the directory holding hostPath.
+SyncJob directorySyncOf(std::string_view hostPath);
+
 // Writes everything of the file system that holds hostDirectory to the medium.
 bool syncFileSystem(std::string_view hostDirectory);
 

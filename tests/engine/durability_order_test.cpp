@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +6,10 @@
 
 #include "desarchive_fixture.h"
 #include "engine/archive.h"
+#include "engine/set_journal.h"
 #include "platform/durability.h"
+#include "platform/unique_fd.h"
+#include "test_directory.h"
 
 namespace pavek::test {
 namespace {
@@ -24,6 +28,21 @@ std::ostream& operator<<(std::ostream& out, const Sync& s) {
                      : s.kind == SyncKind::Directory ? "directory"
                                                      : "file system";
   return out << kind << " " << s.path << " (disk " << s.disk << ")";
+}
+
+// What the work file holds at one of its syncs: the disk in the drive, the entries and the
+// volumes sealed.
+struct Seen {
+  int disk;
+  std::size_t entries;
+  std::vector<std::uint16_t> sealed;
+  bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& s) {
+  out << "disk " << s.disk << ", " << s.entries << " entries, sealed:";
+  for (const auto n : s.sealed) out << " " << n;
+  return out;
 }
 
 // Records every real flush to the medium while the test runs.
@@ -77,6 +96,66 @@ TEST_F(DurabilityOrder, EachVolumeThenItsDirectoryBeforeTheNextDisk) {
             1 + 3);
 }
 
+// The work file reaches the medium with each volume, so the entries on the volume are there
+// with it at the disk request. A volume's seal (its length and checksum) is written only once the
+// volume is on the medium, and reaches the medium with the next volume, or before the backup
+// ends when the set is left unfinished: a stop can never leave a seal without its volume.
+TEST_F(DurabilityOrder, AVolumesSealIsWrittenOnlyOnceTheVolumeIsOnTheMedium) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "disk 3 refused twice, the set unfinished" : "finished on disk 3");
+    shelf = std::make_unique<DiskShelf>('a', 1457664, 512);
+    DriveTable::setCurrent(DriveTable({Drive{'c', place.path()}, shelf->drive()}));
+    ui = ScriptedUi();
+    ui.onDiskRequest([this, refused](int volume, const std::string&) {
+      if (refused && volume == 3) return Answer::Cancel;
+      shelf->insert(volume);
+      return Answer::Ok;
+    });
+    if (refused) {
+      ui.expectMessage(
+          "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a été refusé. "
+          "Les fichiers déjà écrits pourront être sauvés au prochain démarrage, ou par pavek-cli "
+          "recover.");
+    }
+    place.writeFile("one.bin", pattern(1 << 20, 5));
+    place.writeFile("two.bin", pattern(2 << 20, 6));
+    std::vector<Seen> seen;
+    std::vector<int> volumeSyncs;
+    recordSyncs([&](SyncKind kind, const std::string& path) {
+      if (kind != SyncKind::FileData) return;
+      if (path.ends_with(".catalogue")) {
+        const auto set = SetJournal::read(path);
+        ASSERT_TRUE(set);
+        Seen s{shelf->current(), set->entries.size(), {}};
+        for (const auto& [n, seal] : set->sealed) s.sealed.push_back(n);
+        seen.push_back(s);
+      } else {
+        volumeSyncs.push_back(shelf->current());
+      }
+    });
+    {
+      Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 2});
+      ASSERT_EQ(archive.AddFile("c:\\one.bin"), AddFileResult::Done);
+      EXPECT_EQ(archive.AddFile("c:\\two.bin") == AddFileResult::Done, !refused);
+      EXPECT_EQ(archive.Finish(), !refused);
+    }
+    recordSyncs({});
+    EXPECT_TRUE(ui.allExpectationsMet());
+    // Disk 1 holds one.bin and the start of two.bin, disk 2 more of it, disk 3 its end and the
+    // catalogue. The first sync is the work file's making.
+    std::vector<Seen> expected{{1, 0, {}}, {1, 1, {}}, {2, 1, {1}}};
+    if (refused) {
+      // two.bin, cut short, has no entry; the last seal reaches the medium before the end.
+      expected.push_back({2, 1, {1, 2}});
+      EXPECT_EQ(volumeSyncs, (std::vector<int>{1, 2}));
+    } else {
+      expected.push_back({3, 2, {1, 2}});
+      EXPECT_EQ(volumeSyncs, (std::vector<int>{1, 2, 3}));
+    }
+    EXPECT_EQ(seen, expected);
+  }
+}
+
 // A restored file that replaces one is on the medium before it takes the place, and its
 // directory after; a file that replaces nothing waits for no medium.
 TEST_F(DurabilityOrder, ARestoredFileThatReplacesOneThenItsDirectory) {
@@ -115,6 +194,43 @@ TEST(DurabilitySeam, ACountedSyncIsNotMadeAndAnswersSuccess) {
   EXPECT_EQ(syncsCounted(), before + 2);
   countSyncsOnly(false);
   EXPECT_FALSE(syncFileData(-1, "no file"));
+  EXPECT_EQ(syncsCounted(), before + 3);
+  const char* mode = std::getenv("PAVEK_TEST_SYNCS");
+  countSyncsOnly(mode != nullptr && std::string(mode) == "count");
+}
+
+// Syncs made together are each made and answered in the order given, and told to a recorder in
+// that order; one that fails (a refusing medium, a descriptor of no file) fails alone.
+// Counted, every one answers success.
+TEST(DurabilitySeam, SyncsMadeTogetherAreAnsweredAndToldInTheOrderGiven) {
+  const TestDirectory dir;
+  const std::string a = dir.writeFile("a", "first");
+  const std::string b = dir.writeFile("b", "second");
+  const UniqueFd fa(::open(a.c_str(), O_RDWR | O_CLOEXEC));
+  const UniqueFd fb(::open(b.c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_TRUE(fa && fb);
+  const std::vector<SyncJob> jobs{
+      {SyncKind::FileData, fa.get(), a}, directorySyncOf(a), {SyncKind::FileData, fb.get(), b}};
+  EXPECT_EQ(jobs[1].path, dir.path());
+  std::vector<std::string> told;
+  recordSyncs([&](SyncKind, const std::string& path) { told.push_back(path); });
+  EXPECT_EQ(syncTogether(jobs), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(told, (std::vector<std::string>{a, dir.path(), b}));
+
+  told.clear();
+  failSyncs([&](SyncKind, const std::string& path) { return path == a; });
+  EXPECT_EQ(syncTogether(jobs), (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(told, (std::vector<std::string>{dir.path(), b})) << "a refused sync is not made";
+  failSyncs({});
+  recordSyncs({});
+
+  std::vector<SyncJob> noFile = jobs;
+  noFile[2].fd = -1;
+  countSyncsOnly(false);
+  EXPECT_EQ(syncTogether(noFile), (std::vector<bool>{true, true, false}));
+  countSyncsOnly(true);
+  const std::uint64_t before = syncsCounted();
+  EXPECT_EQ(syncTogether(noFile), (std::vector<bool>{true, true, true}));
   EXPECT_EQ(syncsCounted(), before + 3);
   const char* mode = std::getenv("PAVEK_TEST_SYNCS");
   countSyncsOnly(mode != nullptr && std::string(mode) == "count");

@@ -91,9 +91,13 @@ Archive::StoredForm Archive::WriteStoredForm(OpenSource& source, Crc32* crc) {
   const auto length = static_cast<std::uint64_t>(source.status().st_size);
   if (length > kUint32Max) return form;
   askNearTheEnd(length);
-  return writeStoredBytes(
+  // Read whole ahead, the file's CRC is known already.
+  const auto known = source.knownCrc();
+  form = writeStoredBytes(
       form, length, [&](std::uint8_t* to, std::size_t n) { return source.read(to, n); }, false,
-      crc);
+      known ? nullptr : crc);
+  if (known && crc != nullptr) *crc = Crc32(*known);
+  return form;
 }
 
 Archive::StoredForm Archive::writeStoredBytes(

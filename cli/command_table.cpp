@@ -54,7 +54,8 @@ constexpr std::array kBackupOptions = {
          "physiques, noms de toute sorte) ; --no-checksums l'implique"),
     valued("--name", "NAME"),
     valued("--threads", "N",
-           "compresse sur N fils d'exécution (par défaut un par cœur, 8 au plus ;\n"
+           "compresse sur N fils d'exécution, ou sans compression lit à l'avance\n"
+           "sur 4 d'entre eux au plus (par défaut un par cœur, 8 au plus ;\n"
            "N vaut 64 au plus, 1 : aucun) ; le backup est octet pour octet le même\n"
            "quel que soit N"),
     valued("--disk-size", "SIZE",
@@ -137,9 +138,17 @@ constexpr std::array kRestoreOptions = {
          "d'un backup incrémental, supprime aussi dans DEST les fichiers et les\n"
          "répertoires qu'il dit supprimés (jamais hors de DEST, jamais à travers\n"
          "un lien, jamais un répertoire où a été mis ce qu'il n'avait pas)"),
+    valued("--threads", "N",
+           "décompresse les entrées suivantes sur N fils d'exécution pendant que\n"
+           "les précédentes s'écrivent (par défaut un par cœur, 8 au plus ; N vaut 64\n"
+           "au plus, 1 : aucun)"),
 };
 
-constexpr std::array kTestOptions = {kCodeFile, kQuiet, kVerbose};
+constexpr std::array kTestOptions = {
+    kCodeFile, kQuiet, kVerbose,
+    valued("--threads", "N",
+           "vérifie les entrées suivantes sur N fils d'exécution (par défaut un\n"
+           "par cœur, 8 au plus ; N vaut 64 au plus, 1 : aucun)")};
 constexpr std::array kCompareOptions = {kCodeFile};
 constexpr std::array kRecoverOptions = {kCodeFile};
 

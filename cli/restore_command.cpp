@@ -17,6 +17,7 @@
 #include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
+#include "cli/threads_option.h"
 #include "engine/extraction_order.h"
 #include "engine/increment_base.h"
 #include "engine/name_clashes.h"
@@ -33,6 +34,7 @@ bool restoreChosen(SetOpening& set, TerminalProgress& progress,
                    const std::vector<std::size_t>& chosen, std::optional<std::size_t> recordIndex,
                    bool tree, bool& recordRestored) {
   bool ok = true;
+  set.set().planAhead(chosen, false);
   for (const std::size_t index : chosen) {
     const CatalogueEntry& e = set.entries()[index];
     const std::uint64_t refusedBefore = set.ui().refusals();
@@ -78,6 +80,7 @@ bool restoreChosen(SetOpening& set, TerminalProgress& progress,
       ok = false;
     }
   }
+  set.set().planAhead({}, false);
   return ok;
 }
 
@@ -154,6 +157,11 @@ int RestoreCommand(const OptionParser& options) {
   if (options.positional().size() < 2 || (options.has("--quiet") && options.has("--verbose"))) {
     return HelpText::usageError("restore");
   }
+  // Without the tree the entries lie flat in DEST, where the record's paths name nothing, or
+  // the wrong file.
+  if (options.has("--apply-deletions") && !options.has("--tree")) {
+    return HelpText::usageError("restore", tx("--apply-deletions demande --tree"));
+  }
   StopSignals::takeStops(true);
   const auto& words = options.positional();
   std::error_code ec;
@@ -164,6 +172,10 @@ int RestoreCommand(const OptionParser& options) {
     std::fputs(fillIn(tx("pavek-cli restore : %1 n'est pas un répertoire\n"), words[1]).c_str(),
                stderr);
     return kUsageStatus;
+  }
+  unsigned threads = 0;  // one per core, at most 8
+  if (!readThreadsOption(options, threads)) {
+    return HelpText::usageError("restore", tx("--threads : un nombre de 1 à 64"));
   }
   std::optional<std::string> code;
   if (!readCodeOption(options, code)) return kRefusedStatus;
@@ -204,8 +216,9 @@ int RestoreCommand(const OptionParser& options) {
   set.setEntryFolder(destination.lexically_normal().string());
   set.setEntryTree(options.has("--tree"));
   set.ui().setProgress(&progress);
-  set.reader().setRestoreOptions(
-      {.times = options.has("--times"), .keepExisting = options.has("--keep-existing")});
+  set.reader().setRestoreOptions({.times = options.has("--times"),
+                                  .keepExisting = options.has("--keep-existing"),
+                                  .threads = threads});
   std::uint64_t total = 0;
   for (const std::size_t i : chosen) total += set.entries()[i].locator.storedLength;
   progress.start(total);

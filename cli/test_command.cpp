@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
@@ -8,6 +9,7 @@
 #include "cli/shown_name.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
+#include "cli/threads_option.h"
 #include "platform/ui_text.h"
 
 namespace pavek::cli {
@@ -15,6 +17,10 @@ namespace pavek::cli {
 int TestCommand(const OptionParser& options) {
   if (options.positional().size() != 1 || (options.has("--quiet") && options.has("--verbose"))) {
     return HelpText::usageError("test");
+  }
+  unsigned threads = 0;  // one per core, at most 8
+  if (!readThreadsOption(options, threads)) {
+    return HelpText::usageError("test", tx("--threads : un nombre de 1 à 64"));
   }
   StopSignals::takeStops(true);
   std::optional<std::string> code;
@@ -27,17 +33,23 @@ int TestCommand(const OptionParser& options) {
   if (status == kRefusedStatus || StopSignals::requested()) return status;
 
   set.ui().setProgress(&progress);
+  set.reader().setRestoreOptions({.threads = threads});
   std::uint64_t total = 0;
   for (const auto& e : set.entries()) total += e.locator.storedLength;
   progress.start(total);
   std::size_t bad = 0;
   set.ui().setDiskRefusal(tx("ses entrées ne sont pas vérifiées"));
   const std::vector<CatalogueEntry>& entries = set.entries();
+  std::vector<std::size_t> tested;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (set.set().hasData(entries[i])) tested.push_back(i);
+  }
+  set.set().planAhead(tested, true);
   for (const CatalogueEntry& e : entries) {
     if (!set.set().hasData(e)) continue;  // a link, a FIFO...: only its row, read at opening
     const std::uint64_t refusedBefore = set.ui().refusals();
     set.setCurrentEntry(&e);
-    // A compressed entry is written twice aside: the stored form, then the expanded file.
+    // A compressed entry is read, then expanded: its work counts both.
     const std::uint64_t expanded = e.status.st_size > 0
                                        ? static_cast<std::uint64_t>(e.status.st_size)
                                        : e.locator.storedLength;

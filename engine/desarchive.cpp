@@ -470,11 +470,13 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   // A stored form of a method this reader does not know touches nothing.
   if (hasData && !raw && !compressed) return fail(EntryFailure::UnknownMethod, target);
   if (!volumes_.exists(locator.volume)) return fail(EntryFailure::Damaged, target);
+  // Read ahead of its turn (it lies whole in its volume), or read now.
+  const std::shared_ptr<FormAhead> ahead = hasData ? takeAhead(locator, target) : nullptr;
   if (!volumes_.insert(locator.volume)) return stopped();
   window_->setDisk(locator.volume);
   if (abortSet()) return stopped();
   // An offset beyond the volume's end means the volume lost its tail.
-  if (!volumes_.seekTo(locator.offset)) return fail(EntryFailure::Damaged, target);
+  if (!ahead && !volumes_.seekTo(locator.offset)) return fail(EntryFailure::Damaged, target);
   destination_.makeDirectories(target.root, target.parts, target.directories);
   if (!hasData) return ExtractResult::Done;
 
@@ -488,23 +490,30 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   if (const EntryFailure opened = openOutputs(target, out); opened != EntryFailure::None) {
     return fail(opened, target);
   }
-  if (compressed && locator.storedLength <= kExpandInMemoryUpTo) {
+  if (!ahead && compressed && locator.storedLength <= kExpandInMemoryUpTo) {
     stream.reset(new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(locator.storedLength, 1)]);
     inMemory = stream != nullptr;
   }
   std::uint64_t length = locator.storedLength;
-  if (!compressed || inMemory) {
+  if (ahead) {
+    if (const EntryFailure used = useAhead(*ahead, locator, target, out, length);
+        used != EntryFailure::None) {
+      return fail(used, target);
+    }
+  } else if (!compressed || inMemory) {
     const EntryFailure copy = copyWhole(locator, target, stream.get(), out);
     window_->blankLine(1);
     window_->repaintNow();
+    readAhead();  // the next forms, while this one is expanded or written
     if (copy != EntryFailure::None) {
       out.discardAll();
       return fail(copy, target);
     }
   }
-  if (compressed) {
+  if (compressed && !ahead) {
     const EntryFailure expansion =
         expand(locator, target, inMemory ? stream.get() : nullptr, out, length);
+    if (!inMemory) readAhead();
     if (expansion != EntryFailure::None) return fail(expansion, target);
   }
   // Read over the start of another form, the bytes were not this form's.

@@ -12,6 +12,7 @@
 #include "engine/catalogue_file.h"
 #include "engine/crc32.h"
 #include "engine/entry_failure.h"
+#include "engine/expansion_ahead.h"
 #include "engine/extra_fields.h"
 #include "engine/form_starts.h"
 #include "engine/last_volume_finder.h"
@@ -42,6 +43,16 @@ struct RestoreOptions {
   bool times = false;
   // Leave a destination that already exists as it is.
   bool keepExisting = false;
+  // Threads that expand and check the stored forms of a plan (see planAhead) ahead of their
+  // turn (1: none, every form is read and expanded at its turn; 0: one per core, at most 8).
+  unsigned threads = 0;
+};
+
+// A stored form a restore or a test will ask for, with the length its entry gives the file
+// (0: none given).
+struct PlannedForm {
+  Locator locator;
+  std::uint64_t length = 0;
 };
 
 // Reads a backup set back: the constructor opens the set (LastVolumeFinder finds its last
@@ -118,6 +129,14 @@ class Desarchive {
   // a compressed entry is expanded in memory and only checked.
   ExtractResult TestEntry(const Locator& locator, std::string_view name, const FileStatus* status,
                           const ExtraFields* extra = nullptr);
+  // The stored forms the next extractions (or tests, with testing) will ask for, in that
+  // order. With more than one thread, the ones lying whole on the disk in the drive are read
+  // ahead into memory, within a byte budget, and expanded and checked on workers while the
+  // ones before are written; each is still told, placed and counted at its own turn, as it
+  // would be without the plan, and a disk is asked for only at the turn of the form that
+  // needs it. A form asked for out of this order is read at its turn; the forms of the plan
+  // before it are then forgotten. An empty plan ends reading ahead.
+  void planAhead(std::vector<PlannedForm> forms, bool testing);
   // Why the last ExtractEntry or TestEntry did not answer Done (the user was told).
   EntryFailure LastFailure() const { return failure_; }
 
@@ -169,6 +188,16 @@ class Desarchive {
   EntryFailure copyStoredForm(const Locator& locator, FileHandle* output,
                               std::uint8_t* memory = nullptr, Crc32* crc = nullptr);
   bool lengthMatches(const Target& target, std::uint64_t length) const;
+  // The form read ahead for this turn, taken out of those held, when there is one the target
+  // can use; the plan's forms before it are forgotten.
+  std::shared_ptr<FormAhead> takeAhead(const Locator& locator, const Target& target);
+  // Reads the plan's next forms that lie whole in the open volume, as the budget allows.
+  void readAhead();
+  // Does with a form read ahead what reading it and expanding it here would have done.
+  EntryFailure useAhead(FormAhead& form, const Locator& locator, const Target& target, Outputs& out,
+                        std::uint64_t& length);
+  // Errors of a write that found no room or no medium, as opposed to a damaged stream.
+  static bool noRoomLeft(int error);
   // An entry that is no directory entry and whose name gives no file name ("", ".", "\\"
   // with data): it can be restored as nothing.
   static bool namesNoFile(const Locator& locator, std::string_view shown);
@@ -211,6 +240,14 @@ class Desarchive {
   RestoreDestination destination_;
   // Where the stored forms read about so far begin, and the end record.
   FormStarts starts_;
+  // The plan of planAhead, where reading ahead is in it, and the forms read ahead.
+  std::vector<PlannedForm> plan_;
+  std::vector<std::pair<Locator, std::size_t>> planOrder_;  // by place, for a form's index
+  std::size_t planNext_ = 0;
+  bool planTesting_ = false;
+  Scrambler aheadScrambler_;
+  std::unique_ptr<ExpansionAhead> ahead_;
+  unsigned aheadThreads_ = 0;
 };
 
 }  // namespace pavek

@@ -10,14 +10,9 @@
 
 namespace pavek {
 
-namespace {
-
-// Errors of a write that found no room or no medium, as opposed to a damaged stream.
-bool noRoomLeft(int error) {
+bool Desarchive::noRoomLeft(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS;
 }
-
-}  // namespace
 
 EntryFailure Desarchive::expand(const Locator& locator, const Target& target,
                                 const std::uint8_t* inMemory, Outputs& out, std::uint64_t& length) {

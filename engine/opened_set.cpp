@@ -136,6 +136,27 @@ ExtractResult OpenedSet::extract(const CatalogueEntry& entry, std::string_view d
   return result;
 }
 
+void OpenedSet::planAhead(const std::vector<std::size_t>& indices, bool testing) {
+  std::vector<PlannedForm> forms;
+  forms.reserve(indices.size());
+  auto plan = [&forms](const CatalogueEntry& entry) {
+    forms.push_back({entry.locator, static_cast<std::uint64_t>(std::max(entry.status.st_size, 0))});
+  };
+  for (const std::size_t index : indices) {
+    if (index >= dataEntries_) continue;  // a row only: nothing is read for it
+    const CatalogueEntry& entry = entries_[index];
+    const AttributeRow* row = rowOf(entry);
+    if (row != nullptr && row->kind != AttributeRow::Kind::File) continue;
+    plan(entry);
+    // A file in pieces reads its later pieces after its first.
+    if (row == nullptr) continue;
+    for (const std::uint32_t piece : row->pieces) {
+      if (const auto it = pieces_.find(piece); it != pieces_.end()) plan(it->second);
+    }
+  }
+  reader_->planAhead(std::move(forms), testing);
+}
+
 void OpenedSet::tell(const std::vector<TreeRestore::Problem>& problems, std::size_t from) {
   for (std::size_t i = from; i < problems.size(); ++i) {
     ui_.messageBox(fillIn(tx("Impossible de restaurer %1 : %2."), shownPath(problems[i].name),

@@ -52,6 +52,10 @@ class OpenedSet {
   void hideProgress() { reader_->HideProgress(); }
   ExtractResult extract(const CatalogueEntry& entry, std::string_view destinationDirectory,
                         bool tree);
+  // The entries (indices into entries()) the next extractions, or tests with testing, will be
+  // of, in that order: their stored forms are read and expanded ahead of their turns (see
+  // Desarchive::planAhead).
+  void planAhead(const std::vector<std::size_t>& indices, bool testing);
   // Entries extracted without the tree whose file name an earlier one had: the later replaced
   // it (the format's rule). Counted over every extract since the last clear, for the end of a
   // restore.

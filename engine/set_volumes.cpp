@@ -1,6 +1,7 @@
 #include "engine/set_volumes.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -149,6 +150,42 @@ EntryFailure SetVolumes::readPieces(std::uint32_t& remaining, std::uint8_t* into
     filled += want;
     remaining -= static_cast<std::uint32_t>(want);
     pieceRead_(want);
+  }
+  return EntryFailure::None;
+}
+
+bool SetVolumes::readAhead(const Locator& locator, std::uint8_t* into, Scrambler& scrambler) {
+  if (!volume_ || locator.volume != volumeNumber_ || locator.offset < kSetIdentifierSize ||
+      static_cast<std::uint64_t>(locator.offset) + locator.storedLength > volumeLength_) {
+    return false;
+  }
+  const int fd = ::fileno(volume_.get());
+  std::size_t done = 0;
+  while (done < locator.storedLength) {
+    const ssize_t got = ::pread(fd, into + done, locator.storedLength - done,
+                                static_cast<off_t>(locator.offset + done));
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  if (!scrambler.empty()) {
+    scrambler.resetKey();
+    scrambler.unscramble(into, locator.storedLength);
+  }
+  return true;
+}
+
+EntryFailure SetVolumes::passAhead(const Locator& locator) {
+  position_ = locator.offset;
+  offset_ = locator.offset;
+  std::uint32_t remaining = locator.storedLength;
+  while (remaining > 0) {
+    const std::uint32_t piece = std::min<std::uint32_t>(remaining, kBlockSize);
+    if (abortSet()) return EntryFailure::Stopped;
+    ui_.pumpMessages();
+    position_ += piece;
+    offset_ += piece;
+    remaining -= piece;
+    pieceRead_(piece);
   }
   return EntryFailure::None;
 }

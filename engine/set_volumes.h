@@ -11,6 +11,7 @@
 #include "engine/entry_failure.h"
 #include "engine/form_starts.h"
 #include "engine/scrambler.h"
+#include "engine/set_format.h"
 #include "platform/file_handle.h"
 #include "platform/ui_services.h"
 
@@ -49,6 +50,15 @@ class SetVolumes {
   // Stopped or Damaged.
   EntryFailure readPieces(std::uint32_t& remaining, std::uint8_t* into, std::size_t capacity,
                           std::size_t& filled, bool keep);
+
+  // Reads a stored form that lies wholly in the open volume into `into`, unscrambled from the
+  // code's first byte, without moving the stream, asking for anything or telling pieceRead;
+  // false when it cannot (nothing is told: its turn reads it the ordinary way).
+  bool readAhead(const Locator& locator, std::uint8_t* into, Scrambler& scrambler);
+  // At the turn of a form read ahead: what readPieces would have done but the reading (the
+  // position, the place after it, a pump and pieceRead for each piece, a stop seen between
+  // pieces). None or Stopped.
+  EntryFailure passAhead(const Locator& locator);
 
   // Where reading is in the open volume, and its length, for the volume gauge.
   std::uint64_t position() const { return position_; }

@@ -450,6 +450,9 @@ bool writeSet(const OptionParser& options, const Request& request, const BackupT
                         .threads = request.threads,
                         .attributes = request.attributes});
   runner = &backup;
+  std::uint64_t total = 0;
+  for (const auto size : sizes) total += size;
+  backup.totalKnown(total);  // none is shown without the progress line
   // The run repaints before each item and once before finishing: where the line moves on.
   // A compressed item is written twice, as a compressed copy and as the stored form.
   backup.setRepaint([&] {

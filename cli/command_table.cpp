@@ -54,7 +54,8 @@ constexpr std::array kBackupOptions = {
          "physiques, noms de toute sorte) ; --no-checksums l'implique"),
     valued("--name", "NAME"),
     valued("--threads", "N",
-           "compresse sur N fils d'exécution (par défaut un par cœur, 8 au plus ;\n"
+           "compresse sur N fils d'exécution, ou sans compression lit à l'avance\n"
+           "sur 4 d'entre eux au plus (par défaut un par cœur, 8 au plus ;\n"
            "N vaut 64 au plus, 1 : aucun) ; le backup est octet pour octet le même\n"
            "quel que soit N"),
     valued("--disk-size", "SIZE",

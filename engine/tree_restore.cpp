@@ -125,6 +125,9 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
     fd = ::dup(root_);
     from = 0;
   }
+  // In a directory this restore made, nothing is there but what it made itself: a directory
+  // it has not made yet is made at once rather than looked for first.
+  bool fresh = create && from > 0 && made_.count(relative.substr(0, from - 1)) != 0;
   for (;;) {
     const std::size_t cut = relative.find('/', from);
     if (cut == std::string::npos) {
@@ -132,14 +135,20 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
       return fd;
     }
     const std::string part = relative.substr(from, cut - from);
-    int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const std::string here = relative.substr(0, cut);
+    const bool makeFirst = fresh && made_.count(here) == 0;
+    int next = makeFirst
+                   ? -1
+                   : ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (makeFirst) errno = ENOENT;
     if (next < 0 && errno == ENOENT && create) {
       const bool made = ::mkdirat(fd, part.c_str(), 0777) == 0;
       if (made || errno == EEXIST) {
         next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       }
-      if (made && next >= 0) made_.insert(relative.substr(0, cut));
+      if (made && next >= 0) made_.insert(here);
     }
+    fresh = create && next >= 0 && made_.count(here) != 0;
     if (next < 0) {
       cause = causeOf(errno);
       struct stat st {};
@@ -152,7 +161,7 @@ int TreeRestore::openParent(const std::string& relative, bool create, std::strin
     ::close(fd);
     fd = next;
     if (opened_.size() >= kOpenedDirectories) forgetOpened();
-    if (const int kept = ::dup(fd); kept >= 0) opened_.emplace(relative.substr(0, cut), kept);
+    if (const int kept = ::dup(fd); kept >= 0) opened_.emplace(here, kept);
     from = cut + 1;
   }
 }
@@ -318,6 +327,16 @@ void clearName(int dir, const char* name) {
   }
 }
 
+// make() makes name in dir; when the name is taken, what has it is cleared and make() tried
+// once more (so that nothing is looked for where the name is free).
+template <typename Make>
+int makeReplacing(int dir, const char* name, Make make) {
+  const int made = make();
+  if (made == 0 || errno != EEXIST) return made;
+  clearName(dir, name);
+  return make();
+}
+
 }  // namespace
 
 void TreeRestore::makeHardLink(const AttributeRow& row, int dir, const char* name) {
@@ -333,8 +352,9 @@ void TreeRestore::makeHardLink(const AttributeRow& row, int dir, const char* nam
     problem(row, cause);
     return;
   }
-  clearName(dir, name);
-  if (::linkat(firstParent.get(), firstLast.c_str(), dir, name, 0) != 0) {
+  if (makeReplacing(dir, name, [&] {
+        return ::linkat(firstParent.get(), firstLast.c_str(), dir, name, 0);
+      }) != 0) {
     problem(row, causeOf(errno));
   }
 }
@@ -358,6 +378,7 @@ void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t ind
   switch (row.kind) {
     case AttributeRow::Kind::Directory:
       made = ::mkdirat(dir, name, 0777);
+      if (made == 0) made_.insert(relative);
       if (made != 0 && errno == EEXIST) {
         struct stat st {};
         const bool found = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -370,8 +391,7 @@ void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t ind
       }
       break;
     case AttributeRow::Kind::Fifo:
-      clearName(dir, name);
-      made = ::mkfifoat(dir, name, 0600);
+      made = makeReplacing(dir, name, [&] { return ::mkfifoat(dir, name, 0600); });
       break;
     case AttributeRow::Kind::CharDevice:
     case AttributeRow::Kind::BlockDevice:
@@ -379,17 +399,18 @@ void TreeRestore::makeOne(const std::vector<AttributeRow>& rows, std::size_t ind
         problem(row, tx("un périphérique ne se restaure que par root"));
         return;
       }
-      clearName(dir, name);
-      made = ::mknodat(dir, name,
-                       (row.kind == AttributeRow::Kind::CharDevice ? S_IFCHR : S_IFBLK) | 0600,
-                       makedev(row.deviceMajor, row.deviceMinor));
+      made = makeReplacing(dir, name, [&] {
+        return ::mknodat(dir, name,
+                         (row.kind == AttributeRow::Kind::CharDevice ? S_IFCHR : S_IFBLK) | 0600,
+                         makedev(row.deviceMajor, row.deviceMinor));
+      });
       break;
     case AttributeRow::Kind::HardLink:
       makeHardLink(row, dir, name);
       return;  // the first name carries the attributes
     case AttributeRow::Kind::Symlink:
-      clearName(dir, name);
-      made = ::symlinkat(row.linkTarget.c_str(), dir, name);
+      made =
+          makeReplacing(dir, name, [&] { return ::symlinkat(row.linkTarget.c_str(), dir, name); });
       break;
     case AttributeRow::Kind::File:
       return;

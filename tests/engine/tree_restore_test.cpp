@@ -147,5 +147,52 @@ TEST(TreeRestore, DirectoriesGetTheirModesAndTimesAfterTheirContents) {
   ::chmod(dest.join("ro").c_str(), 0755);  // so the scratch folder can go
 }
 
+// However a directory comes to be there (made by its own row, on the way to a file or a link,
+// inside one made either way, or there before), it gets its times, and nothing fails.
+TEST(TreeRestore, EveryDirectoryGetsItsTimesHoweverItWasMade) {
+  const auto dirRow = [](const std::string& path, std::int64_t seconds) {
+    AttributeRow row;
+    row.kind = AttributeRow::Kind::Directory;
+    row.path = path;
+    row.mode = 0750;
+    row.mtimeSeconds = seconds;
+    row.mtimeNanoseconds = 5;
+    row.atimeSeconds = seconds;
+    return row;
+  };
+  // a holds only directories, a/b only a link, a/c a file, a/c/d nothing; then more
+  // directories, each holding only a link, than a restore keeps open.
+  std::vector<AttributeRow> rows = {dirRow("a", 1100000000),     dirRow("a/b", 1200000000),
+                                    dirRow("a/c", 1300000000),   dirRow("a/c/d", 1400000000),
+                                    linkRow("a/b/l", "../gone"), fileRow("a/c/f")};
+  for (int i = 0; i < 100; ++i) {
+    rows.push_back(dirRow("a/m" + std::to_string(i), 1500000000 + i));
+    rows.push_back(dirRow(rows.back().path + "/n", 1600000000 + i));
+    rows.push_back(linkRow(rows.back().path + "/l", "x"));
+  }
+  for (const char* before : {"", "a", "a/c", "a/c/d", "a/m7/n"}) {
+    SCOPED_TRACE(std::string("there before: ") + before);
+    TestDirectory dest;
+    if (*before != 0) fs::create_directories(dest.join(before));
+    TreeRestore restore(dest.path(), true);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].kind != AttributeRow::Kind::File) restore.want(i);
+    }
+    EXPECT_TRUE(writeAt(restore, rows[5], 5));
+    restore.finish(rows);
+    for (const auto& problem : restore.problems()) ADD_FAILURE() << problem.name << problem.cause;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].kind != AttributeRow::Kind::Directory) continue;
+      struct stat st {};
+      ASSERT_EQ(::lstat(dest.join(rows[i].path).c_str(), &st), 0) << rows[i].path;
+      EXPECT_TRUE(S_ISDIR(st.st_mode)) << rows[i].path;
+      EXPECT_EQ(st.st_mode & 07777, 0750u) << rows[i].path;
+      EXPECT_EQ(st.st_mtim.tv_sec, rows[i].mtimeSeconds) << rows[i].path;
+      EXPECT_EQ(st.st_mtim.tv_nsec, 5) << rows[i].path;
+    }
+    EXPECT_EQ(fs::read_symlink(dest.join("a/b/l")).string(), "../gone");
+  }
+}
+
 }  // namespace
 }  // namespace pavek

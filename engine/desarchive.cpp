@@ -181,10 +181,11 @@ ExtractResult Desarchive::fail(EntryFailure failure, const Target& target) {
   // The catalogue is damaged, however it cannot be read.
   if (target.catalogue && failure == EntryFailure::UnknownMethod) failure = EntryFailure::Damaged;
   failure_ = failure;
-  tellEntryFailure(ui_, failure, target.shownName, target.catalogue, noticeVolume_,
-                   failure == EntryFailure::WriteFailed || failure == EntryFailure::NotCreatable
-                       ? writeErrno_
-                       : 0);
+  tellEntryFailure(
+      ui_, failure, target.shownName, target.catalogue, noticeVolume_,
+      failure == EntryFailure::WriteFailed || failure == EntryFailure::NotCreatable ? writeErrno_
+                                                                                    : 0,
+      failure == EntryFailure::NotCreatable && writeErrno_ == ELOOP ? linkMet_ : std::string());
   return ExtractResult::NotCreatable;
 }
 
@@ -195,6 +196,7 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   failure_ = EntryFailure::None;
   noticeVolume_ = 0;
   writeErrno_ = 0;
+  linkMet_.clear();
   if (abortSet()) return stopped();
   if (!catalogue_) return ExtractResult::NotCreatable;  // no set open, or its code was refused
   Target target;
@@ -213,7 +215,7 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   const std::size_t directories = hasFile ? target.parts.size() - 1 : target.parts.size();
   // The file itself is looked at when it is replaced: a link there is never written through.
   if (!root || !RestoreName::staysInside(relative)) return fail(EntryFailure::NotCreatable, target);
-  if (destination_.passesThroughLink(*root, target.parts, directories)) {
+  if (destination_.passesThroughLink(*root, target.parts, directories, &linkMet_)) {
     writeErrno_ = ELOOP;  // told as the cause: a link is never followed
     return fail(EntryFailure::NotCreatable, target);
   }
@@ -242,6 +244,7 @@ ExtractResult Desarchive::ExtractEntryAt(const Locator& locator, std::string_vie
                                          const std::function<void(int)>& beforePlacing) {
   scrambler_.resetKey();
   failure_ = EntryFailure::None;
+  linkMet_.clear();
   if (abortSet()) return stopped();
   if (!catalogue_) return ExtractResult::NotCreatable;
   Target target;
@@ -415,7 +418,10 @@ EntryFailure Desarchive::openOutputs(const Target& target, Outputs& out) {
   if (!target.file.empty()) {
     existing = entryInfo(target.file);
     if (existing && (!existing->regular || !isWritable(target.file))) {
-      if (existing->link) writeErrno_ = ELOOP;
+      if (existing->link) {
+        writeErrno_ = ELOOP;
+        linkMet_ = target.file;
+      }
       return EntryFailure::NotCreatable;
     }
     if (existing) permissions = existing->permissions;

@@ -238,6 +238,7 @@ class Desarchive {
   // notice of a failure.
   int noticeVolume_ = 0;
   int writeErrno_ = 0;
+  std::string linkMet_;  // the link an entry's way met (told with ELOOP as the cause)
   LastVolumeFinder finder_;
   SetVolumes volumes_;
   RestoreDestination destination_;

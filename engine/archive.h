@@ -208,6 +208,11 @@ class Archive {
   std::int64_t measuredFree_ = 0;
   std::uint64_t measuredAt_ = 0;
   std::uint64_t cluster_ = 512;
+  // The last answer was asked on the open volume; an answer asked for a stored form, or for a
+  // block in the disk's last blocks, matched the count down from the one before.
+  bool measuredOnVolume_ = false;
+  bool formsConfirmed_ = false;
+  bool blocksConfirmed_ = false;
 
   std::uint64_t catalogueBytes_ = 0;
   bool checksums_ = true;

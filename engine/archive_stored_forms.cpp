@@ -39,7 +39,8 @@ void Archive::askNearTheEnd(std::uint64_t length) {
   // before, the count goes on down (what else fills the disk there ends in a write error,
   // which is handled).
   const std::int64_t free = FreeSpace();
-  if (free < kAskPerFormBelow && free - static_cast<std::int64_t>(length) < kAskPerFormNear) {
+  if (free < kAskPerFormBelow && free - static_cast<std::int64_t>(length) < kAskPerFormNear &&
+      !formsConfirmed_) {
     estimateValid_ = false;
   }
 }

@@ -157,6 +157,11 @@ int RestoreCommand(const OptionParser& options) {
   if (options.positional().size() < 2 || (options.has("--quiet") && options.has("--verbose"))) {
     return HelpText::usageError("restore");
   }
+  // Without the tree the entries lie flat in DEST, where the record's paths name nothing, or
+  // the wrong file.
+  if (options.has("--apply-deletions") && !options.has("--tree")) {
+    return HelpText::usageError("restore", tx("--apply-deletions demande --tree"));
+  }
   StopSignals::takeStops(true);
   const auto& words = options.positional();
   std::error_code ec;

@@ -60,6 +60,7 @@ std::string IncrementController::statusText() const {
   if (!base_) return {};
   std::string text = fillIn(tx("Incrémental depuis %1 (%2)"), base_->name, hex4(base_->identifier));
   if (base_->sets > 1) text += fillIn(tx(", chaîne de %1 backups"), base_->sets);
+  if (checksum_) text += tx(", sommes de contrôle");
   return text;
 }
 
@@ -67,7 +68,7 @@ IncrementChoice IncrementController::choose(const std::vector<std::string>& item
                                             const std::vector<std::string>& scope,
                                             const IncrementChoice::Excluded& excluded) const {
   if (!base_) return IncrementChoice{items, {}, 0};
-  return IncrementChoice::of(*base_, scope, items, excluded, false);
+  return IncrementChoice::of(*base_, scope, items, excluded, checksum_);
 }
 
 std::vector<std::string> IncrementController::scopeOf(const SelectionList& list) {

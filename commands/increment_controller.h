@@ -28,6 +28,10 @@ class IncrementController {
   // Back to full backups.
   void forget() { base_.reset(); }
   bool active() const { return base_.has_value(); }
+  // Where times are not to be trusted: a file of the same size and times is read again and
+  // its CRC-32 decides, as `pavek-cli backup --checksum` does.
+  void setChecksum(bool on) { checksum_ = on; }
+  bool checksum() const { return checksum_; }
   const std::optional<IncrementBase>& base() const { return base_; }
 
   // The status bar's words while a reference is held; empty otherwise.
@@ -46,6 +50,7 @@ class IncrementController {
   MainView& view_;
   UiServices& ui_;
   std::optional<IncrementBase> base_;
+  bool checksum_ = false;
 };
 
 }  // namespace pavek

@@ -107,11 +107,7 @@ std::string JobSummary::text() const {
     if (!reference.empty()) {
       out += fillIn(tx("Backup incrémental : il suit le backup %1, à restaurer avant lui.\n"),
                     reference);
-      if (deleted > 0) {
-        out += fillIn(tx("Supprimés depuis, laissés ici : %1 (pavek-cli restore "
-                         "--apply-deletions les supprime)\n"),
-                      deleted);
-      }
+      out += restoreDeletionsText();
     }
   }
   out += fillIn(tx("Durée : %1\n"), readableDuration(seconds));
@@ -131,6 +127,39 @@ std::string JobSummary::text() const {
   return out;
 }
 
+std::string JobSummary::restoreDeletionsText() const {
+  std::string out;
+  if (deleted == 0 && deletedFolders == 0 && deletionProblems.empty()) return out;
+  if (!deletionsApplied) {
+    if (deleted > 0) {
+      out += fillIn(tx("Supprimés depuis, laissés ici : %1 (« Appliquer les suppressions » du "
+                       "menu Backup, avec « R/S arbre », les supprime)\n"),
+                    deleted);
+    }
+    if (deletedFolders > 0) {
+      out += fillIn(tx("Répertoires supprimés depuis, laissés ici : %1\n"), deletedFolders);
+    }
+    if (deletionsNeedTree) {
+      out += tx("Les suppressions ne s'appliquent qu'à une restauration avec « R/S arbre ».\n");
+    }
+    return out;
+  }
+  out += fillIn(tx("Supprimés depuis, retirés d'ici : %1\n"), deleted);
+  if (deletedFolders > 0) {
+    out += fillIn(tx("Répertoires supprimés depuis, retirés d'ici : %1\n"), deletedFolders);
+  }
+  if (!deletionProblems.empty()) {
+    out += fillIn(tx("Laissés ici malgré tout : %1\n"), deletionProblems.size());
+    const std::size_t shown =
+        deletionProblems.size() > kListedLeftOut + 1 ? kListedLeftOut : deletionProblems.size();
+    for (std::size_t i = 0; i < shown; ++i) out += "  " + deletionProblems[i] + "\n";
+    if (shown < deletionProblems.size()) {
+      out += fillIn(tx("  ... et %1 autres.\n"), deletionProblems.size() - shown);
+    }
+  }
+  return out;
+}
+
 std::string JobSummary::line() const {
   std::string out;
   if (kind == Kind::Backup) {
@@ -146,6 +175,9 @@ std::string JobSummary::line() const {
         fillIn(tx("%1 : %2 (%3)"), title(),
                plural(files, "%1 fichier restauré", "%1 fichiers restaurés"), readableSize(bytes));
     if (damaged > 0) out += ", " + plural(damaged, "%1 endommagé", "%1 endommagés");
+    if (deletionsApplied) {
+      out += ", " + plural(deleted + deletedFolders, "%1 supprimé", "%1 supprimés");
+    }
     if (replaced > 0) out += ", " + plural(replaced, "%1 remplacé", "%1 remplacés");
   }
   if (!leftOut.empty()) {

@@ -35,6 +35,12 @@ struct JobSummary {
   std::uint64_t unchanged = 0;       // files the reference holds as they are: not written
   std::uint64_t deleted = 0;         // files of the reference gone since: recorded as deleted
   std::uint64_t deletedFolders = 0;  // its folders gone since, recorded as well
+  // (A restore that applied the deletions counts in both what it removed.)
+  // restore: the deletions were applied to the destination; what was left, each a line.
+  bool deletionsApplied = false;
+  std::vector<std::string> deletionProblems;
+  // restore: the deletions were asked for, but the entries were restored without the tree.
+  bool deletionsNeedTree = false;
 
   // At most this many left-out files are named in the box; the rest are counted.
   static constexpr std::size_t kListedLeftOut = 10;
@@ -46,6 +52,10 @@ struct JobSummary {
   std::string line() const;
 
   static JobSummary ofBackup(const BackupOutcome& outcome, std::int64_t seconds);
+
+ private:
+  // The lines of a restore of an incremental set about what was deleted since its reference.
+  std::string restoreDeletionsText() const;
 };
 
 // "512 octets", "12 Ko", "1,2 Mo", "3,40 Go".

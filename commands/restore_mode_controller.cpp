@@ -8,8 +8,10 @@
 #include "commands/busy_scope.h"
 #include "engine/extraction_order.h"
 #include "engine/increment_base.h"
+#include "engine/increment_deletions.h"
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
+#include "platform/shown_bytes.h"
 #include "platform/ui_text.h"
 
 namespace pavek {
@@ -114,13 +116,14 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
   // Same-named entries restored without the tree are counted for this restore alone.
   restorer_->clearReplaced();
   restorer_->planAhead(indices, false);
+  std::optional<IncrementRecord> record;
   for (const std::size_t g : indices) {
     // Each entry tells the user itself why it could not be restored; the next one follows.
     const CatalogueEntry& entry = restorer_->entries()[g];
     const ExtractResult result = restorer_->extract(entry, destination, treeRestore_);
     const bool directory = (entry.status.st_mode & FileStatus::kDirectory) != 0;
     if (result == ExtractResult::Done && entry.name == IncrementRecord::kName) {
-      takeIncrementRecord(destination, summary);
+      record = takeIncrementRecord(destination, summary);
     } else if (result == ExtractResult::Done && !directory) {
       ++summary.files;
       summary.bytes += static_cast<std::uint32_t>(entry.status.st_size);
@@ -132,6 +135,8 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
   }
   restorer_->planAhead({}, false);
   restorer_->finishRestore(indices.size() == restorer_->entries().size());
+  // Once every entry is in place: a folder goes only when nothing but what was deleted is left.
+  if (record && !summary.stopped) applyRecord(*record, destination, summary);
   summary.replaced = restorer_->replaced().count();
   summary.replacedNames = restorer_->replaced().listed();
   summary.seconds =
@@ -140,12 +145,12 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
   return summary;
 }
 
-void RestoreModeController::takeIncrementRecord(const std::string& destination,
-                                                JobSummary& summary) {
+std::optional<IncrementRecord> RestoreModeController::takeIncrementRecord(
+    const std::string& destination, JobSummary& summary) {
   const auto host = DosPath::toHost(destination + std::string(IncrementRecord::kName));
-  if (!host) return;
-  const auto record = IncrementBase::recordAt(*host);
-  if (!record) return;  // a file of that name that is no record stays as restored
+  if (!host) return std::nullopt;
+  auto record = IncrementBase::recordAt(*host);
+  if (!record) return std::nullopt;  // a file of that name that is no record stays as restored
   char identifier[8];
   std::snprintf(identifier, sizeof identifier, "%04x", record->referenceIdentifier);
   summary.reference = fillIn(tx("%1 (identifiant %2)"), record->referenceName, identifier);
@@ -154,6 +159,33 @@ void RestoreModeController::takeIncrementRecord(const std::string& destination,
   // The record is bookkeeping of the set, not a file of the tree.
   std::error_code ec;
   std::filesystem::remove(*host, ec);
+  return record;
+}
+
+void RestoreModeController::applyRecord(const IncrementRecord& record,
+                                        const std::string& destination, JobSummary& summary) const {
+  if (!applyDeletions_ || record.deleted.empty()) return;
+  // Without the tree the entries lie flat in the destination: the record's paths name
+  // nothing there, or the wrong file.
+  if (!treeRestore_) {
+    summary.deletionsNeedTree = true;
+    return;
+  }
+  std::string folder = destination;
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  const auto host = DosPath::toHost(folder);
+  if (!host) return;
+  summary.deletionsApplied = true;
+  const IncrementDeletions done = IncrementDeletions::apply(*host, record.deleted);
+  // What the box says went is what is no longer there; the rest is named.
+  summary.deleted = done.filesGone;
+  summary.deletedFolders = done.foldersGone;
+  for (const auto& problem : done.problems) {
+    std::string line =
+        problem.text([](std::string_view name) { return ShownBytes::escaped(name); });
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    summary.deletionProblems.push_back(std::move(line));
+  }
 }
 
 void RestoreModeController::restoreEntries() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "commands/job_summary.h"
 #include "commands/main_view.h"
 #include "commands/selection_controller.h"
+#include "engine/increment_record.h"
 #include "engine/opened_set.h"
 #include "engine/set_format.h"
 #include "platform/ui_services.h"
@@ -50,6 +52,11 @@ class RestoreModeController {
   // of the list points into it by its data.
   const OpenedSet* Restorer() const { return restorer_.get(); }
   const std::vector<CatalogueEntry>& catalogue() const;
+  // Whether a restore of an incremental set with the tree also removes from the destination
+  // what the set says was deleted since its reference, as `pavek-cli restore
+  // --apply-deletions` does.
+  void setApplyDeletions(bool on) { applyDeletions_ = on; }
+  bool applyDeletions() const { return applyDeletions_; }
 
  private:
   enum class Loading { Refused, Loaded };
@@ -63,7 +70,11 @@ class RestoreModeController {
   JobSummary extract(const std::vector<std::size_t>& indices, const std::string& destination);
   // The increment record of an incremental set, just restored into destination: which set it
   // follows and how many files were deleted since go to summary, and the file goes.
-  void takeIncrementRecord(const std::string& destination, JobSummary& summary);
+  std::optional<IncrementRecord> takeIncrementRecord(const std::string& destination,
+                                                     JobSummary& summary);
+  // Removes below destination what record says was deleted, when asked and with the tree.
+  void applyRecord(const IncrementRecord& record, const std::string& destination,
+                   JobSummary& summary) const;
   void setMode(DialogMode mode);
   void ReleaseRestoreData();
   // After a release that no end-of-job box follows: says once that the disk can come out.
@@ -75,6 +86,7 @@ class RestoreModeController {
   MainView& view_;
   UiServices& ui_;
   bool treeRestore_ = false;
+  bool applyDeletions_ = false;
   std::string restoreDrive_;
   bool mediumOut_ = false;  // the last release unmounted the medium this program had mounted
   std::unique_ptr<OpenedSet> restorer_;

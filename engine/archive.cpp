@@ -24,6 +24,23 @@ namespace pavek {
 
 using namespace archive_limits;
 
+namespace {
+
+// A worker read the file before the writer took its attributes: the access time kept is the
+// one from before that reading, as when the writer reads the file itself after taking them.
+void accessTimeBefore(AttributeRow& row, const struct stat& read, const struct timespec& before) {
+  if (row.kind != AttributeRow::Kind::File ||
+      row.size != static_cast<std::uint64_t>(read.st_size) ||
+      row.mtimeSeconds != read.st_mtim.tv_sec ||
+      row.mtimeNanoseconds != static_cast<std::uint32_t>(read.st_mtim.tv_nsec)) {
+    return;
+  }
+  row.atimeSeconds = before.tv_sec;
+  row.atimeNanoseconds = static_cast<std::uint32_t>(before.tv_nsec);
+}
+
+}  // namespace
+
 Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   // A write past a file-size limit must fail as a write, not end the process mid-block.
   ignoreFileSizeSignal();
@@ -138,10 +155,17 @@ std::string Archive::plainName(std::string_view name) {
   return shortNames_.shortForm(safe);
 }
 
-void Archive::compressAhead(const std::vector<std::string>& items, unsigned threads) {
+void Archive::workAhead(const std::vector<std::string>& items, unsigned threads) {
   if (threads == 0) threads = CompressionAhead::defaultThreads();
-  if (compress_ == 0 || threads < 2 || finished_) return;
-  ahead_ = std::make_unique<CompressionAhead>(items, threads, checksums_);
+  if (threads < 2 || finished_) return;
+  if (compress_ != 0) {
+    ahead_ = std::make_unique<CompressionAhead>(items, threads, checksums_);
+  } else {
+    // Reading from the page cache, a few readers keep ahead of the writer.
+    readAhead_ =
+        std::make_unique<CompressionAhead>(items, std::min(threads, kReadAheadThreads), checksums_,
+                                           CompressionAhead::kBudget, CompressionAhead::Work::Read);
+  }
 }
 
 std::optional<std::string> Archive::storedName(std::string_view name) {
@@ -220,6 +244,7 @@ std::optional<AddFileResult> Archive::storeFile(std::string_view path, std::stri
   }
   window_->setEntry(path);
   sourceCurrent_ = size.value_or(0);
+  if (source_) lastLength_ = size;
 
   journal_.fileStarted(name);
   const ItemEnd result = readAndStore(path, name, locator, s1);
@@ -231,7 +256,9 @@ std::optional<AddFileResult> Archive::storeFile(std::string_view path, std::stri
 }
 
 AddFileResult Archive::AddFile(std::string_view path) {
+  lastLength_.reset();
   const AddFileResult result = addItem(path);
+  if (source_ && readAhead_) readAhead_->giveBack(source_->takeMemory());
   source_.reset();
   return result;
 }
@@ -259,10 +286,17 @@ AddFileResult Archive::addItem(std::string_view path) {
   const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
   // A regular file is opened once: its status, length and bytes all come from there.
   if (!emptyDirectoryItem && DosPath::isDosPath(path)) {
+    if (readAhead_) {
+      if (auto read = readAhead_->take(path, [this] { ui_.pumpMessages(); })) {
+        if (plan) accessTimeBefore(plan->row, read->status, read->accessedBefore);
+        source_ = OpenSource::inMemory(std::move(read->bytes), read->status, read->crc,
+                                       DosPath::driveLetter(path));
+      }
+    }
     if (!sourceBuffer_) sourceBuffer_.reset(new std::uint8_t[kSourceBuffer]);
     const std::span<std::uint8_t> buffer{sourceBuffer_.get(), kSourceBuffer};
     // A file the attributes looked at is opened by its name in the directory held open.
-    const auto place = plan && plan->what == AttributeCollector::What::StoreData
+    const auto place = plan && plan->what == AttributeCollector::What::StoreData && !source_
                            ? attributes_->lastPlace()
                            : std::nullopt;
     if (place) source_ = OpenSource::openAt(place->directory, place->name, path, buffer);

@@ -50,10 +50,10 @@ class Archive {
 
   // Once the set is finished, every AddFile answers Stop.
   AddFileResult AddFile(std::string_view path);
-  // With compression and more than one thread: the items AddFile will be given, in their
-  // order, so that the next small files are compressed on worker threads meanwhile. The set
-  // is byte for byte the one written without.
-  void compressAhead(const std::vector<std::string>& items, unsigned threads);
+  // With more than one thread: the items AddFile will be given, in their order, so that the
+  // next small files are compressed (without compression: read whole, with their CRC) on
+  // worker threads meanwhile. The set is byte for byte the one written without.
+  void workAhead(const std::vector<std::string>& items, unsigned threads);
 
   // Writes the catalogue and the end record (also after a stop) and closes the last volume.
   // True when both were written, so that the set is readable. Only the first call does the
@@ -61,6 +61,10 @@ class Archive {
   bool Finish();
   // The volumes written so far (the end record may have taken one more).
   int volumesWritten() const { return volumeNumber_; }
+
+  // The length of the regular file the last AddFile opened and stored; nullopt when it opened
+  // none (a link, device or directory item, or a file it could not open).
+  std::optional<std::uint64_t> lastLength() const { return lastLength_; }
 
   // Why the last AddFile answered NotAccessible, in French; empty when nothing more is known
   // than that the file could not be read.
@@ -204,12 +208,19 @@ class Archive {
   std::int64_t measuredFree_ = 0;
   std::uint64_t measuredAt_ = 0;
   std::uint64_t cluster_ = 512;
+  // The last answer was asked on the open volume; an answer asked for a stored form, or for a
+  // block in the disk's last blocks, matched the count down from the one before.
+  bool measuredOnVolume_ = false;
+  bool formsConfirmed_ = false;
+  bool blocksConfirmed_ = false;
 
   std::uint64_t catalogueBytes_ = 0;
   bool checksums_ = true;
   // Short forms given to long names, and every name stored.
   LongName::Allocator shortNames_;
   std::unique_ptr<CompressionAhead> ahead_;
+  // Reading ahead, when nothing is compressed.
+  std::unique_ptr<CompressionAhead> readAhead_;
   // The NAME field of the entry being added, when its name was shortened.
   std::optional<std::string> longNameField_;
   bool compressEach_ = false;
@@ -236,6 +247,7 @@ class Archive {
   // A field that marks the entry being added (the attribute record's).
   std::optional<std::string> markField_;
   std::string lastCause_;
+  std::optional<std::uint64_t> lastLength_;
   std::function<bool(int, const std::vector<std::string>&)> replaceOlderSet_;
   bool declined_ = false;
   std::optional<std::string> compressionEndedBy_;

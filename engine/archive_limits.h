@@ -28,6 +28,8 @@ inline constexpr std::uint64_t kMaxEntryRecord =
 inline constexpr std::size_t kReadBuffer = 64 * 1024;
 // A file item is read in pieces of this size.
 inline constexpr std::size_t kSourceBuffer = 256 * 1024;
+// Without compression, files are read ahead by at most this many workers.
+inline constexpr unsigned kReadAheadThreads = 4;
 // Files up to this size are compressed into memory instead of a temporary file.
 inline constexpr std::uint64_t kCompressInMemoryUpTo = 4 << 20;
 

@@ -32,8 +32,8 @@ struct ArchiveOptions {
   bool compressEach = false;
   // The bytes of every file to be written, for the progress window's figures (0: not known).
   std::uint64_t totalBytes = 0;
-  // With compress: worker threads that compress the next files while the writer writes (1:
-  // none; 0: one per core, at most 8); the set is the same whatever the number.
+  // Worker threads that compress the next files while the writer writes, or without compress
+  // read them (1: none; 0: one per core, at most 8); the set is the same whatever the number.
   unsigned threads = 0;
   // Keep what the plain records cannot say (modes, owners, times, links, empty directories,
   // FIFOs, devices, hard links, any name) in the set's attribute record. Needs checksums: the

@@ -39,7 +39,8 @@ void Archive::askNearTheEnd(std::uint64_t length) {
   // before, the count goes on down (what else fills the disk there ends in a write error,
   // which is handled).
   const std::int64_t free = FreeSpace();
-  if (free < kAskPerFormBelow && free - static_cast<std::int64_t>(length) < kAskPerFormNear) {
+  if (free < kAskPerFormBelow && free - static_cast<std::int64_t>(length) < kAskPerFormNear &&
+      !formsConfirmed_) {
     estimateValid_ = false;
   }
 }
@@ -90,9 +91,13 @@ Archive::StoredForm Archive::WriteStoredForm(OpenSource& source, Crc32* crc) {
   const auto length = static_cast<std::uint64_t>(source.status().st_size);
   if (length > kUint32Max) return form;
   askNearTheEnd(length);
-  return writeStoredBytes(
+  // Read whole ahead, the file's CRC is known already.
+  const auto known = source.knownCrc();
+  form = writeStoredBytes(
       form, length, [&](std::uint8_t* to, std::size_t n) { return source.read(to, n); }, false,
-      crc);
+      known ? nullptr : crc);
+  if (known && crc != nullptr) *crc = Crc32(*known);
+  return form;
 }
 
 Archive::StoredForm Archive::writeStoredBytes(

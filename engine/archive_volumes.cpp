@@ -67,6 +67,8 @@ bool Archive::OpenVolume() {
   const auto path = volumeName(basePath_, volumeNumber_);
   if (!path) return false;
   estimateValid_ = false;
+  measuredOnVolume_ = false;
+  formsConfirmed_ = blocksConfirmed_ = false;
   bool created = volume_.create(*path);
   if (created) {
     std::uint8_t id[kSetIdentifierSize];
@@ -101,19 +103,37 @@ std::int64_t Archive::FreeSpace() {
     return measuredFree_ -
            static_cast<std::int64_t>(roundUp(length, cluster_) - roundUp(measuredAt_, cluster_));
   };
-  if (!estimateValid_ || estimate() < kRequeryBelow) {
+  // Near a disk's end the platform is asked again before each stored form, and in its last
+  // blocks before each block, until one answer of each kind matches the count down from the one
+  // before: nothing else was filling the disk until then, and the count is trusted for the rest
+  // (asking can cost a listing of the disk). What else fills it after that ends in a write
+  // error, which is handled.
+  const bool lastBlocks = estimateValid_ && estimate() < kRequeryBelow;
+  if (!estimateValid_ || (lastBlocks && !blocksConfirmed_)) {
+    const bool comparable = measuredOnVolume_ && volume_.isOpen();
+    const std::int64_t counted = estimate();
     // The platform sees only what reached the file system.
     if (volume_.isOpen() && !volume_.flush()) writeFailed_ = true;
     const auto free = diskFree(driveLetter_ - 'a' + 1);
     if (!free) {
       estimateValid_ = false;
+      formsConfirmed_ = blocksConfirmed_ = false;
       return 2;
     }
-    cluster_ = std::max<std::uint64_t>(
+    const std::uint64_t cluster = std::max<std::uint64_t>(
         1, static_cast<std::uint64_t>(free->sectorsPerCluster) * free->bytesPerSector);
     measuredFree_ = static_cast<std::int64_t>(
         std::min<std::uint64_t>(free->bytes(), std::numeric_limits<std::int64_t>::max() / 2));
+    const bool agrees = comparable && cluster == cluster_ && measuredFree_ == counted;
+    if (lastBlocks) {
+      blocksConfirmed_ = agrees;
+    } else {
+      formsConfirmed_ = agrees;
+    }
+    if (!agrees) formsConfirmed_ = blocksConfirmed_ = false;
+    cluster_ = cluster;
     measuredAt_ = length;
+    measuredOnVolume_ = volume_.isOpen();
     estimateValid_ = true;
   }
   std::int64_t free = std::clamp<std::int64_t>(estimate(), 0, kInt32Max);
@@ -149,6 +169,8 @@ std::string Archive::endExtra() const {
 void Archive::closeVolume() {
   if (!volume_.isOpen()) return;
   estimateValid_ = false;
+  measuredOnVolume_ = false;
+  formsConfirmed_ = blocksConfirmed_ = false;
   const std::uint64_t length = volume_.length();
   const std::uint32_t crc = volume_.crc();
   // The volume, its directory and the work file's records reach the medium at the same time:

@@ -45,18 +45,17 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
   ArchiveOptions options = options_;
   options.fileCount = static_cast<std::uint16_t>(
       std::min<std::size_t>(items.size(), std::numeric_limits<std::uint16_t>::max()));
-  std::vector<std::uint64_t> sizes;
-  sizes.reserve(items.size());
-  for (const std::string& path : items) {
-    sizes.push_back(fileSize(path).value_or(0));
-    options.totalBytes += sizes.back();
+  if (knownTotal_) {
+    options.totalBytes = *knownTotal_;
+  } else {
+    for (const std::string& path : items) options.totalBytes += fileSize(path).value_or(0);
   }
   Archive archive(ui_, std::move(options));
   if (archive.declined()) {
     outcome.end = BackupEnd::Cancelled;
     return outcome;
   }
-  archive.compressAhead(items, options_.threads);
+  archive.workAhead(items, options_.threads);
   outcome.notAccessible = passedOver_;
   bool skipAll = askNoMore_;  // "Oui à tout": pass over every further file that cannot be stored
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -66,7 +65,9 @@ BackupOutcome BackupRun::run(const std::vector<std::string>& items) {
     if (result == AddFileResult::Done) {
       if (!path.empty() && path.back() != '\\') {
         ++outcome.filesWritten;
-        outcome.bytesWritten += sizes[i];
+        // The length the writer found, else (a link, a device) the item's as it is now.
+        const auto length = archive.lastLength();
+        outcome.bytesWritten += length ? *length : fileSize(path).value_or(0);
       }
       continue;
     }

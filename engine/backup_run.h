@@ -56,6 +56,10 @@ class BackupRun {
  public:
   BackupRun(UiServices& ui, ArchiveOptions options);
 
+  // The bytes of all the items, for the progress figures, when the caller knows them already
+  // (0 when it shows none): run() then does not look at every item first.
+  void totalKnown(std::uint64_t bytes) { knownTotal_ = bytes; }
+
   // Called before each item and once more before the set is finished; the dialog repaints
   // itself there.
   void setRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
@@ -91,6 +95,7 @@ class BackupRun {
   std::string currentCause_;
   std::vector<std::string> passedOver_;
   bool askNoMore_ = false;
+  std::optional<std::uint64_t> knownTotal_;
 };
 
 }  // namespace pavek

@@ -1,15 +1,19 @@
 #include "engine/compression_ahead.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 
 #include "codec/huffman_codec.h"
 #include "engine/crc32.h"
 #include "platform/dos_path.h"
+#include "platform/unique_fd.h"
 
 namespace pavek {
 
@@ -17,6 +21,9 @@ namespace {
 
 // Files a worker may have begun beyond the writer.
 constexpr std::size_t kAheadPerWorker = 8;
+// Reading is so much quicker than compressing that a reader would otherwise wait for the
+// writer most of the time, and wake it late.
+constexpr std::size_t kReadAheadPerWorker = 64;
 
 // The state of a regular file, as SourceSnapshot tells it; nullopt for anything else.
 std::optional<SourceSnapshot> regularFile(const std::string& host) {
@@ -39,15 +46,20 @@ unsigned CompressionAhead::defaultThreads() {
 }
 
 CompressionAhead::CompressionAhead(const std::vector<std::string>& paths, unsigned threads,
-                                   bool checksums, std::uint64_t budget)
-    : checksums_(checksums), window_(paths.size(), kAheadPerWorker * threads, budget) {
-  // Host paths are found here, on the writer's thread: the drive table is the writer's.
+                                   bool checksums, std::uint64_t budget, Work work)
+    : checksums_(checksums),
+      what_(work),
+      ahead_((work == Work::Read ? kReadAheadPerWorker : kAheadPerWorker) * threads),
+      window_(paths.size(), ahead_, budget) {
+  // Host paths are found here, on the writer's thread: the drive table is the writer's. Only
+  // as written, which asks the file system nothing: a name whose case differs on the disk is
+  // not found by the worker, and the writer then does that file itself.
   slots_.resize(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
     slots_[i].dos = paths[i];
-    slots_[i].host = DosPath::toHost(paths[i]).value_or(std::string());
+    slots_[i].host = DosPath::asWritten(paths[i]).value_or(std::string());
   }
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { this->work(); });
 }
 
 CompressionAhead::~CompressionAhead() {
@@ -70,7 +82,11 @@ void CompressionAhead::work() {
       --idle_;
     }
     if (stopping_) return;
-    compressSlot(lock, *index);
+    if (what_ == Work::Read) {
+      readSlot(lock, *index);
+    } else {
+      compressSlot(lock, *index);
+    }
   }
 }
 
@@ -125,6 +141,79 @@ void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::siz
   finish(index, State::Failed);
 }
 
+void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t index) {
+  Slot& slot = slots_[index];
+  slot.state = State::Working;
+  const std::string host = slot.host;
+  lock.unlock();
+  // Opened as the writer opens a file item (never waiting on a pipe or a device), but never
+  // through a link: one the writer keeps as a link must not have its target read (which moves
+  // that file's access time), and one it follows it reads itself.
+  const UniqueFd fd(host.empty() ? -1
+                                 : ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY |
+                                                            O_CLOEXEC | O_NOFOLLOW));
+  struct stat before {};
+  const bool regular = fd && ::fstat(fd.get(), &before) == 0 && S_ISREG(before.st_mode) &&
+                       static_cast<std::uint64_t>(before.st_size) <= kLargestFile;
+  lock.lock();
+  if (!regular || slot.dropped) return finish(index, State::Failed);
+
+  const auto size = static_cast<std::uint64_t>(before.st_size);
+  slot.state = State::Admitting;
+  while (!stopping_ && !slot.dropped && !window_.admit(size)) {
+    ++roomWaiters_;
+    room_.wait(lock);
+    --roomWaiters_;
+  }
+  if (stopping_ || slot.dropped) return finish(index, State::Failed);
+  slot.state = State::Working;
+  slot.reserved = size;
+  lock.unlock();
+
+  Stream stream;
+  lock.lock();
+  // A buffer given back is used again: no new memory to map and fault in for every file, and
+  // none freed by another thread.
+  if (!spare_.empty()) {
+    stream.bytes = std::move(spare_.back());
+    spare_.pop_back();
+    spareBytes_ -= stream.bytes.capacity();
+  }
+  lock.unlock();
+  bool whole = true;
+  try {
+    stream.bytes.resize(static_cast<std::size_t>(size));
+  } catch (const std::exception&) {
+    whole = false;  // the writer reads it itself, in pieces
+  }
+  for (std::size_t at = 0; whole && at < stream.bytes.size();) {
+    const ssize_t got = ::pread(fd.get(), stream.bytes.data() + at, stream.bytes.size() - at,
+                                static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) whole = false;
+    at += static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+  }
+  // Written to meanwhile, the file is the writer's to read again and tell of.
+  struct stat after {};
+  whole = whole && ::fstat(fd.get(), &after) == 0 &&
+          SourceSnapshot::from(after) == SourceSnapshot::from(before);
+  if (whole && checksums_) stream.crc = Crc32::of(stream.bytes);
+  stream.sourceSize = size;
+  stream.status = after;
+  stream.accessedBefore = before.st_atim;
+
+  lock.lock();
+  if (whole && !slot.dropped) {
+    slot.stream = std::move(stream);
+    slot.seen = SourceSnapshot::from(after);
+    ++made_;
+    return finish(index, State::Ready);
+  }
+  window_.release(slot.reserved);
+  slot.reserved = 0;
+  finish(index, State::Failed);
+}
+
 void CompressionAhead::finish(std::size_t index, State state) {
   slots_[index].state = state;
   if (writerWaitsFor_ == index) ready_.notify_one();
@@ -154,9 +243,15 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   scanFrom_ = at + 1;
   window_.writerTakes(at);
   // Idle workers are woken once a batch of files is open to them, not at every file.
-  if (idle_ != 0 && window_.room() >= kAheadPerWorker * workers_.size() / 2) work_.notify_all();
+  if (idle_ != 0 && window_.room() >= ahead_ / 2) work_.notify_all();
 
   Slot& slot = slots_[at];
+  // A file not read yet the writer reads itself at once, beside the readers: waiting for one
+  // that the system has not run for a while, or whose disk is slow, costs more.
+  if (what_ == Work::Read && slot.state != State::Ready) {
+    drop(slot);
+    return std::nullopt;
+  }
   while (slot.state != State::Ready && slot.state != State::Failed) {
     if (slot.state == State::Waiting || slot.state == State::Admitting) {
       // Not begun, or waiting for room that later streams hold: the writer compresses it
@@ -179,11 +274,19 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   const std::string host = slot.host;
   drop(slot);
   lock.unlock();
-  if (out) {
+  if (out && what_ == Work::Compress) {
     const std::optional<SourceSnapshot> current = now ? now : regularFile(host);
     if (!current || *current != seen) out.reset();  // changed since: made again from it now
   }
   return out;
+}
+
+void CompressionAhead::giveBack(std::vector<std::uint8_t> bytes) {
+  std::lock_guard lock(mutex_);
+  if (spareBytes_ + bytes.capacity() > kSpareBytes || bytes.capacity() == 0) return;
+  spareBytes_ += bytes.capacity();
+  bytes.clear();
+  spare_.push_back(std::move(bytes));
 }
 
 std::uint64_t CompressionAhead::peakHeld() {

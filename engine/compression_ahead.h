@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -20,8 +22,12 @@ namespace pavek {
 // the writer would make itself (the same codec on the same bytes); one whose source changed
 // since is not given out. Memory stays bounded: the streams ready or in work hold at most
 // the budget's bytes in all (one file at a time may pass it alone).
+// Without compression (Work::Read) the workers read the next files whole instead, with their
+// CRC and their status, so that the writer need not open them.
 class CompressionAhead {
  public:
+  enum class Work { Compress, Read };
+
   // Files up to this size are compressed ahead; larger ones the writer compresses itself.
   static constexpr std::uint64_t kLargestFile = 4 << 20;
   // What the streams may hold at once, by default.
@@ -34,6 +40,11 @@ class CompressionAhead {
     // is empty) and the file is stored as it is.
     bool shrinks = true;
     std::uint64_t sourceSize = 0;  // the file's length as the worker read it
+    // With Work::Read: the bytes are the file's own, and this its status as it was both
+    // before and after they were read.
+    struct stat status {};
+    // ... and the access time the file had before, which the reading may have moved.
+    struct timespec accessedBefore {};
   };
 
   // One per processor this process may run on, at most 8: beyond, the writer cannot keep up.
@@ -41,7 +52,7 @@ class CompressionAhead {
 
   // paths: the DOS paths of the items in the order the writer takes them.
   CompressionAhead(const std::vector<std::string>& paths, unsigned threads, bool checksums,
-                   std::uint64_t budget = kBudget);
+                   std::uint64_t budget = kBudget, Work work = Work::Compress);
   ~CompressionAhead();  // the workers stop
   CompressionAhead(const CompressionAhead&) = delete;
   CompressionAhead& operator=(const CompressionAhead&) = delete;
@@ -49,9 +60,12 @@ class CompressionAhead {
   // The stream of path when path is planned at or after the last one taken (those between
   // are dropped), waiting for it with pump called meanwhile; nullopt otherwise, or when it
   // could not be made, or the source changed since. now is the file's state as the writer
-  // sees it (asked again when not given).
+  // sees it (asked again when not given; with Work::Read the worker's own two looks answer).
   std::optional<Stream> take(std::string_view path, const std::function<void()>& pump,
                              const std::optional<SourceSnapshot>& now = std::nullopt);
+
+  // With Work::Read: the bytes of a file taken, once written, to be read into again.
+  void giveBack(std::vector<std::uint8_t> bytes);
 
   // The most bytes held at once so far, and how many streams workers made: what a test of
   // the bound and of the workers' progress counts.
@@ -72,12 +86,18 @@ class CompressionAhead {
 
   void work();
   void compressSlot(std::unique_lock<std::mutex>& lock, std::size_t index);
+  // Work::Read: the file opened once, its bytes read whole between two looks at its status.
+  void readSlot(std::unique_lock<std::mutex>& lock, std::size_t index);
   void drop(Slot& slot);
   void finish(std::size_t index, State state);
 
   static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+  // What the buffers given back may hold in all.
+  static constexpr std::uint64_t kSpareBytes = 8 << 20;
 
   const bool checksums_;
+  const Work what_;
+  const std::size_t ahead_;  // files begun beyond the writer at most
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable work_;   // a worker may take up the next file
@@ -90,6 +110,8 @@ class CompressionAhead {
   std::size_t writerWaitsFor_ = kNoSlot;
   std::size_t made_ = 0;
   bool stopping_ = false;
+  std::vector<std::vector<std::uint8_t>> spare_;
+  std::uint64_t spareBytes_ = 0;
   std::vector<std::thread> workers_;
 };
 

@@ -9,6 +9,9 @@ namespace pavek {
 // A running CRC-32 (the one of zlib, gzip and PNG) over bytes fed in pieces, by libdeflate.
 class Crc32 {
  public:
+  Crc32() = default;
+  // Goes on from the value of bytes taken in already.
+  explicit Crc32(std::uint32_t running) : value_(running) {}
   void update(std::span<const std::uint8_t> bytes);
   void update(const std::uint8_t* bytes, std::size_t n) { update({bytes, n}); }
   std::uint32_t value() const { return value_; }

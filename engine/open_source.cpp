@@ -28,6 +28,14 @@ std::optional<OpenSource> OpenSource::open(std::string_view dosPath,
   return OpenSource(std::move(fd), st, DosPath::driveLetter(dosPath), buffer);
 }
 
+OpenSource OpenSource::inMemory(std::vector<std::uint8_t> bytes, const struct stat& status,
+                                std::uint32_t crc, char driveLetter) {
+  OpenSource source(UniqueFd(), status, driveLetter, {});
+  source.memory_ = std::move(bytes);
+  source.crc_ = crc;
+  return source;
+}
+
 std::optional<OpenSource> OpenSource::openAt(int directory, const std::string& name,
                                              std::string_view dosPath,
                                              std::span<std::uint8_t> buffer) {
@@ -41,6 +49,7 @@ std::optional<OpenSource> OpenSource::openAt(int directory, const std::string& n
 }
 
 bool OpenSource::restat() {
+  if (!fd_) return true;
   struct stat st {};
   if (::fstat(fd_.get(), &st) != 0) return false;
   status_ = st;
@@ -56,6 +65,12 @@ void OpenSource::rewind() {
 }
 
 std::size_t OpenSource::read(std::uint8_t* to, std::size_t n) {
+  if (!fd_) {
+    n = std::min<std::size_t>(n, memory_.size() - std::min<std::size_t>(memory_.size(), offset_));
+    if (n != 0) std::memcpy(to, memory_.data() + offset_, n);
+    offset_ += n;
+    return n;
+  }
   std::size_t done = 0;
   while (done < n) {
     if (at_ == filled_) {

@@ -5,7 +5,7 @@
 namespace pavek {
 
 namespace {
-constexpr std::size_t kStreamBuffer = 64 * 1024;
+constexpr std::size_t kStreamBuffer = 1024 * 1024;
 // Writeback is started every so many bytes, so that the flush to the medium when the volume
 // is closed does not have to wait for all of it.
 constexpr std::uint64_t kWritebackStep = 1024 * 1024;

@@ -11,6 +11,7 @@
 #include "commands/main_commands.h"
 #include "mainwindow/exclusions_dialog.h"
 #include "mainwindow/increment_dialog.h"
+#include "mainwindow/window_settings.h"
 #include "platform/drive_table.h"
 
 namespace pavek {
@@ -26,6 +27,19 @@ BackupMenu::BackupMenu(MainCommands& commands, QWidget* dialog)
   since_ = menu_->addAction(tr("&Depuis un backup..."));
   since_->setObjectName(QStringLiteral("sinceBackup"));
   connect(since_, &QAction::triggered, this, &BackupMenu::SinceBackup);
+  deletions_ = menu_->addAction(tr("Appliquer les &suppressions"));
+  deletions_->setObjectName(QStringLiteral("applyDeletions"));
+  deletions_->setCheckable(true);
+  deletions_->setStatusTip(
+      tr("À la restauration d'un backup incrémental avec « R/S arbre », "
+         "supprime aussi ce qu'il dit supprimé depuis le backup qu'il suit"));
+  deletions_->setChecked(WindowSettings::applyDeletions());
+  commands_.restoreMode().setApplyDeletions(deletions_->isChecked());
+  connect(deletions_, &QAction::toggled, this, [this](bool on) {
+    commands_.restoreMode().setApplyDeletions(on);
+    WindowSettings::setApplyDeletions(on);
+  });
+  commands_.increment().setChecksum(WindowSettings::incrementChecksum());
   compare_ = menu_->addAction(tr("&Comparer"));
   compare_->setObjectName(QStringLiteral("compare"));
   connect(compare_, &QAction::triggered, this, &BackupMenu::Compare);
@@ -69,7 +83,10 @@ void BackupMenu::showStatus() {
 void BackupMenu::SinceBackup() {
   IncrementDialog dialog(DriveTable::current().driveEntries(),
                          QString::fromStdString(commands_.increment().statusText()), dialog_);
+  dialog.setChecksum(commands_.increment().checksum());
   if (dialog.exec() != QDialog::Accepted) return;
+  commands_.increment().setChecksum(dialog.checksum());
+  WindowSettings::setIncrementChecksum(dialog.checksum());
   if (dialog.choice() == IncrementDialog::Choice::Full) {
     forgetReference();
   } else if (dialog.choice() == IncrementDialog::Choice::Drive && dialog.driveLetter() != 0) {

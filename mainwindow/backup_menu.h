@@ -26,6 +26,9 @@ class BackupMenu : public QObject {
   QAction* ExcludeAction() const { return exclude_; }
   QAction* CompareAction() const { return compare_; }
   QAction* SinceAction() const { return since_; }
+  // "Appliquer les suppressions", checkable: restores of incremental sets with the tree also
+  // remove what was deleted since their reference. Kept between runs.
+  QAction* DeletionsAction() const { return deletions_; }
   // The status bar's words about the exclusions and the reference of incremental backups;
   // empty while neither is active.
   const QString& StatusText() const { return status_; }
@@ -60,6 +63,7 @@ class BackupMenu : public QObject {
   QAction* exclude_ = nullptr;
   QAction* compare_ = nullptr;
   QAction* since_ = nullptr;
+  QAction* deletions_ = nullptr;
   QWidget* result_ = nullptr;
   QString status_;
 };

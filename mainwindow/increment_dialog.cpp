@@ -1,5 +1,6 @@
 #include "mainwindow/increment_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -34,6 +35,11 @@ IncrementDialog::IncrementDialog(const std::vector<std::string>& drives, const Q
   label->setBuddy(drives_);
   layout->addWidget(label);
   layout->addWidget(drives_);
+  checksum_ = new QCheckBox(tr("&Sommes de contrôle : relire les fichiers de même taille et de "
+                               "même date (dates peu sûres)"),
+                            this);
+  checksum_->setObjectName(QStringLiteral("checksum"));
+  layout->addWidget(checksum_);
   auto* buttons = new QDialogButtonBox(this);
   read_ = buttons->addButton(tr("Lire le &backup"), QDialogButtonBox::AcceptRole);
   read_->setObjectName(QStringLiteral("readReference"));
@@ -54,6 +60,14 @@ IncrementDialog::IncrementDialog(const std::vector<std::string>& drives, const Q
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   layout->addWidget(buttons);
+}
+
+bool IncrementDialog::checksum() const {
+  return checksum_->isChecked();
+}
+
+void IncrementDialog::setChecksum(bool on) {
+  checksum_->setChecked(on);
 }
 
 char IncrementDialog::driveLetter() const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -25,6 +26,10 @@ class IncrementDialog : public QDialog {
   Choice choice() const { return choice_; }
   // The lower-case letter of the drive chosen; 0 when none is.
   char driveLetter() const;
+  // "Sommes de contrôle": files of the same size and times are read again and compared.
+  bool checksum() const;
+  void setChecksum(bool on);
+  QCheckBox* Checksum() const { return checksum_; }
   QComboBox* Drives() const { return drives_; }
   QPushButton* ReadButton() const { return read_; }
   // Only while a reference is held; nullptr otherwise.
@@ -32,6 +37,7 @@ class IncrementDialog : public QDialog {
 
  private:
   QComboBox* drives_ = nullptr;
+  QCheckBox* checksum_ = nullptr;
   QPushButton* read_ = nullptr;
   QPushButton* full_ = nullptr;
   Choice choice_ = Choice::Cancel;

@@ -58,6 +58,22 @@ void WindowSettings::setSelectionFolder(const QString& hostFolder) {
   write(QStringLiteral("selection/folder"), hostFolder);
 }
 
+bool WindowSettings::incrementChecksum() {
+  return read(QStringLiteral("increment/checksum")) == QStringLiteral("true");
+}
+
+void WindowSettings::setIncrementChecksum(bool on) {
+  write(QStringLiteral("increment/checksum"), on);
+}
+
+bool WindowSettings::applyDeletions() {
+  return read(QStringLiteral("increment/applyDeletions")) == QStringLiteral("true");
+}
+
+void WindowSettings::setApplyDeletions(bool on) {
+  write(QStringLiteral("increment/applyDeletions"), on);
+}
+
 QByteArray WindowSettings::geometry() {
   if (!enabled()) return {};
   return store()->value(QStringLiteral("window/geometry")).toByteArray();

@@ -46,6 +46,14 @@
         <source>&amp;Depuis un backup...</source>
         <translation>&amp;Since a backup...</translation>
     </message>
+    <message>
+        <source>Appliquer les &amp;suppressions</source>
+        <translation>Apply &amp;deletions</translation>
+    </message>
+    <message>
+        <source>À la restauration d&apos;un backup incrémental avec « R/S arbre », supprime aussi ce qu&apos;il dit supprimé depuis le backup qu&apos;il suit</source>
+        <translation>When an incremental backup is restored with “R/S arbre”, also deletes what it records as deleted since the backup it follows</translation>
+    </message>
 </context>
 <context>
     <name>pavek::ExclusionsDialog</name>
@@ -170,6 +178,10 @@
     <message>
         <source>&amp;Annuler</source>
         <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>&amp;Sommes de contrôle : relire les fichiers de même taille et de même date (dates peu sûres)</source>
+        <translation>Check&amp;sums: read again the files of the same size and date (dates not to be trusted)</translation>
     </message>
 </context>
 <context>

@@ -159,6 +159,12 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
           .status,
       0);
   EXPECT_TRUE(fs::exists(other + "/t/a/two.txt"));
+  // Without the tree, the record's paths would name nothing in DEST, or the wrong file.
+  r = runCli("restore --apply-deletions " + quoted(work.join("i1/pak.001")) + " " + quoted(other),
+             work.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--apply-deletions demande --tree"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(other + "/t/a/two.txt"));
   EXPECT_EQ(backup("i2", "--since x").status, 2);  // no set there
   EXPECT_EQ(runCli("backup --recurse --since " + quoted(work.join("full/pak.001")) + " --to " +
                        quoted(work.join("i2")) + " t",

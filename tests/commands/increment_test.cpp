@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "command_fixture.h"
+#include "engine/backup_run.h"
 #include "engine/increment_base.h"
 
 namespace pavek::test {
@@ -199,6 +200,107 @@ TEST_F(IncrementTest, AReferenceWithoutFolderNamesIsRefused) {
   EXPECT_TRUE(ui.allExpectationsMet());
   EXPECT_TRUE(fs::is_empty(later.path()));
   EXPECT_EQ(DriveTable::current().drives().size(), drives);
+}
+
+// "Sommes de contrôle": where the reference's times say nothing (a set without the attribute
+// record keeps size and seconds only), a file rewritten to the same size and second is read
+// again and, its CRC-32 changed, written.
+TEST_F(IncrementTest, TheChecksumChoiceReadsAgainWhatTheTimesCannotTell) {
+  constexpr std::time_t kWhen = 1500000000;
+  file("docs/a.txt", 100, 1);
+  file("docs/b.txt", 100, 2);
+  touch("docs/a.txt", kWhen);
+  touch("docs/b.txt", kWhen);
+  ArchiveOptions options;
+  options.basePath = "a:\\pak.";
+  options.driveLetter = 'a';
+  options.tree = true;
+  options.attributes = false;
+  ASSERT_TRUE(BackupRun(ui, options).run({"c:\\docs\\a.txt", "c:\\docs\\b.txt"}).finished);
+  ASSERT_TRUE(ui.allExpectationsMet());
+  file("docs/a.txt", 100, 3);
+  touch("docs/a.txt", kWhen);
+  ASSERT_TRUE(commands->increment().chooseReference('a'));
+
+  struct Case {
+    bool checksum;
+    Texts written;
+  };
+  for (const Case& c : {Case{false, {std::string(IncrementRecord::kName)}},
+                        Case{true, {"docs\\a.txt", std::string(IncrementRecord::kName)}}}) {
+    for (const auto& e : fs::directory_iterator(later.path())) fs::remove_all(e.path());
+    commands->increment().setChecksum(c.checksum);
+    EXPECT_EQ(commands->increment().statusText().find(", sommes de contrôle") != std::string::npos,
+              c.checksum);
+    backUp("[-b-]");
+    EXPECT_EQ(readLater().names, c.written) << c.checksum;
+  }
+}
+
+// "Appliquer les suppressions": a restore of an incremental set with the tree over its
+// reference removes what was deleted since, a folder only once nothing but that is left in it;
+// without the choice, or without the tree, nothing goes and the box says so.
+TEST_F(IncrementTest, TheWindowsRestoreAppliesTheDeletionsWhenAskedWithTheTree) {
+  struct Case {
+    bool apply;
+    bool tree;
+    bool putSince;  // a file put in the deleted folder after the reference was restored
+    const char* said;
+  };
+  const Case cases[] = {
+      {true, true, false,
+       "Supprimés depuis, retirés d'ici : 3\nRépertoires supprimés depuis, "
+       "retirés d'ici : 2\n"},
+      {true, true, true,
+       "retirés d'ici : 3\nLaissés ici malgré tout : 2\n  Erreur : le répertoire "
+       "docs\\gone\\inner\\ n'est pas "
+       "supprimé : il contient docs\\gone\\inner\\mine.txt, que le backup de référence "
+       "n'avait pas."},
+      {false, true, false, "Supprimés depuis, laissés ici : 3 (« Appliquer les suppressions » "},
+      {true, false, false,
+       "Les suppressions ne s'appliquent qu'à une restauration avec « R/S "
+       "arbre »."},
+  };
+  file("docs/a.txt", 100, 1);
+  file("docs/b.txt", 200, 2);
+  file("docs/gone/g.txt", 30, 3);
+  file("docs/gone/inner/h.txt", 30, 4);
+  backUp("[-a-]");
+  ASSERT_TRUE(commands->increment().chooseReference('a'));
+  const TestDirectory reference;
+  fs::copy(source.join("docs"), reference.join("docs"), fs::copy_options::recursive);
+  fs::remove(source.join("docs/b.txt"));
+  fs::remove_all(source.join("docs/gone"));
+  file("docs/new.txt", 10, 5);
+  backUp("[-b-]");
+  commands->increment().forget();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    for (const auto& e : fs::directory_iterator(restored.path())) fs::remove_all(e.path());
+    fs::copy(reference.join("docs"), restored.join("docs"), fs::copy_options::recursive);
+    if (c.putSince) restored.writeFile("docs/gone/inner/mine.txt", "mine\n");
+    commands->restoreMode().setApplyDeletions(c.apply);
+    view.optionStates.tree = c.tree;
+    view.targetDrive = "[-b-]";
+    list().ClearSelection();
+    commands->restoreMode().Restore();
+    ASSERT_TRUE(commands->restoreMode().inRestoreMode());
+    view.driveSelected = "[-d-]";
+    commands->browsing().DriveChanged();
+    ui.expectMessage("Voulez restaurer uniquement les fichiers sélectionnés ?", Answer::No);
+    commands->restoreMode().Restore();
+    EXPECT_TRUE(ui.allExpectationsMet());
+    const std::string box = view.summaries.back().text();
+    EXPECT_NE(box.find(c.said), std::string::npos) << box;
+    const bool removed = c.apply && c.tree;
+    EXPECT_EQ(fs::exists(restored.join("docs/b.txt")), !removed);
+    EXPECT_EQ(fs::exists(restored.join("docs/gone/g.txt")), !removed);
+    EXPECT_EQ(fs::exists(restored.join("docs/gone")), !removed || c.putSince);
+    EXPECT_EQ(fs::exists(restored.join("docs/gone/inner/mine.txt")), c.putSince);
+    EXPECT_TRUE(fs::exists(restored.join(c.tree ? "docs/new.txt" : "new.txt")));
+    EXPECT_TRUE(fs::exists(restored.join("docs/a.txt")));
+  }
 }
 
 }  // namespace

@@ -50,9 +50,10 @@ class CompressionAheadTest : public ArchiveFixture {
   }
 };
 
-// Worker threads change nothing in the set: with --compress (which stops at the first file
-// that does not shrink) and with --compress-each, small files, files too large to be
-// compressed ahead, a file that does not shrink, and across several disks.
+// Worker threads change nothing in the set: raw (the workers read the files ahead), with
+// --compress (which stops at the first file that does not shrink) and with --compress-each;
+// small files, files too large to be worked on ahead, a file that does not shrink, and
+// across several disks.
 TEST_F(CompressionAheadTest, TheSetIsTheSameWithOneThreadOrMany) {
   std::vector<std::string> items;
   for (int i = 0; i < 40; ++i) {
@@ -63,12 +64,12 @@ TEST_F(CompressionAheadTest, TheSetIsTheSameWithOneThreadOrMany) {
   for (int i = 0; i < 20; ++i) {
     items.push_back(file("t/after-" + std::to_string(i) + ".txt", words(3000 + 50 * i, 50 + i)));
   }
-  for (const bool each : {false, true}) {
-    SCOPED_TRACE(each ? "--compress-each" : "--compress");
+  for (const std::string way : {"raw", "--compress", "--compress-each"}) {
+    SCOPED_TRACE(way);
     ArchiveOptions options;
     options.tree = true;
-    options.compress = true;
-    options.compressEach = each;
+    options.compress = way != "raw";
+    options.compressEach = way == "--compress-each";
     ArchiveOptions one = options;
     one.threads = 1;
     const std::vector<Bytes> single = backUp(one, items);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "disk_shelf.h"
@@ -16,6 +19,7 @@
 #include "mainwindow/elided_label.h"
 #include "mainwindow/increment_dialog.h"
 #include "mainwindow/pavek_tdlg_client.h"
+#include "mainwindow/window_settings.h"
 #include "platform/drive_table.h"
 #include "scripted_ui.h"
 #include "shell/pavek_app.h"
@@ -112,6 +116,7 @@ TEST_F(IncrementWindowTest, TheDialogsMnemonicsAreAllDifferent) {
   QStringList texts;
   for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
   for (const QPushButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
+  for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) texts << box->text();
   QSet<QChar> seen;
   for (const QString& text : texts) {
     const qsizetype at = text.indexOf(u'&');
@@ -120,7 +125,57 @@ TEST_F(IncrementWindowTest, TheDialogsMnemonicsAreAllDifferent) {
     EXPECT_FALSE(seen.contains(key)) << text.toStdString();
     seen.insert(key);
   }
-  EXPECT_GE(seen.size(), 4);  // the drive, read, full backup and cancel
+  EXPECT_GE(seen.size(), 5);  // the drive, checksums, read, full backup and cancel
+}
+
+// "Sommes de contrôle" in the dialog and "Appliquer les suppressions" in the menu reach the
+// commands and are kept between runs, as the window's other choices are.
+TEST_F(IncrementWindowTest, TheChecksumAndDeletionChoicesAreKeptBetweenRuns) {
+  ASSERT_TRUE(finished_);
+  WindowSettings::enable(true);
+  {
+    SDIDecFrame frame(ui_, nullptr, QString::fromUtf8(pavekApp::kName));
+    frame.show();
+    QCoreApplication::processEvents();
+    BackupMenu& menu = frame.Client()->Backups();
+    MainCommands& commands = frame.Client()->Commands();
+    QAction* deletions = menu.DeletionsAction();
+    EXPECT_EQ(deletions->text(), QStringLiteral("Appliquer les &suppressions"));
+    ASSERT_TRUE(deletions->isCheckable());
+    EXPECT_FALSE(deletions->isChecked());
+    EXPECT_FALSE(commands.restoreMode().applyDeletions());
+    deletions->trigger();
+    EXPECT_TRUE(commands.restoreMode().applyDeletions());
+
+    EXPECT_FALSE(commands.increment().checksum());
+    bool ticked = false;
+    QTimer::singleShot(0, [&ticked] {
+      auto* dialog = qobject_cast<IncrementDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      EXPECT_FALSE(dialog->Checksum()->isChecked());
+      QTest::mouseClick(dialog->Checksum(), Qt::LeftButton);
+      dialog->Drives()->setCurrentIndex(dialog->Drives()->findText(QStringLiteral("[-a-]")));
+      ticked = true;
+      QTest::mouseClick(dialog->ReadButton(), Qt::LeftButton);
+    });
+    menu.SinceBackup();
+    ASSERT_TRUE(ticked);
+    EXPECT_TRUE(commands.increment().active());
+    EXPECT_TRUE(commands.increment().checksum());
+    EXPECT_TRUE(statusLabel(frame)->toolTip().endsWith(QStringLiteral(", sommes de contrôle")))
+        << statusLabel(frame)->toolTip().toStdString();
+  }
+  {
+    SDIDecFrame frame(ui_, nullptr, QString::fromUtf8(pavekApp::kName));
+    MainCommands& commands = frame.Client()->Commands();
+    EXPECT_TRUE(frame.Client()->Backups().DeletionsAction()->isChecked());
+    EXPECT_TRUE(commands.restoreMode().applyDeletions());
+    EXPECT_TRUE(commands.increment().checksum());
+    frame.Client()->Backups().DeletionsAction()->trigger();  // off again, and kept so
+  }
+  EXPECT_FALSE(WindowSettings::applyDeletions());
+  WindowSettings::setIncrementChecksum(false);
+  WindowSettings::enable(false);
 }
 
 }  // namespace

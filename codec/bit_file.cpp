@@ -209,11 +209,17 @@ std::size_t BitFile::getSymbols(const DecodeTable& table, std::uint8_t* out, std
     ended = true;
     return 0;
   }
+  // Two chains of lookups where the room is large; without their scratch, one.
+  if (pairScratch_ == nullptr && capacity >= kPairFrom) {
+    pairScratch_.reset(new (std::nothrow) std::uint8_t[kPairScratchSize + 8]);
+  }
   std::size_t n = 0;
   while (n < capacity && !ended) {
     DecodeState state{in_, position_, blockLength_, bits_, pendingBits_};
     DecodeStop stop;
-    n = DecodeBytes(table, state, out, n, capacity, stop);
+    n = pairScratch_ != nullptr
+            ? DecodeBytesPaired(table, state, out, n, capacity, pairScratch_.get(), stop)
+            : DecodeBytes(table, state, out, n, capacity, stop);
     position_ = state.position;
     bits_ = state.buf;
     pendingBits_ = state.avail;

@@ -82,8 +82,9 @@ class BitFile {
   FileHandle* file_ = &own_;  // own_, or the caller's
   Direction direction_;
   CodecHooks hooks_;
-  std::unique_ptr<std::uint8_t[]> block_;  // writing, and reading a file
-  const std::uint8_t* in_ = nullptr;       // reading: block_, or the memory read in place
+  std::unique_ptr<std::uint8_t[]> block_;        // writing, and reading a file
+  std::unique_ptr<std::uint8_t[]> pairScratch_;  // reading: the second chain's bytes
+  const std::uint8_t* in_ = nullptr;             // reading: block_, or the memory read in place
   std::vector<std::uint8_t>* memoryOut_ = nullptr;
   std::span<const std::uint8_t> memoryIn_;  // until it is taken as the one block
   ByteSource source_;                       // reading: where blocks come from, if given

@@ -1,5 +1,7 @@
 #include "codec/coding_loops.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -169,6 +171,181 @@ PAVEK_INLINE std::size_t decodeBytes(const DecodeTable& table, DecodeState& stat
   return n;
 }
 
+// The bit position in the block of the next bit a state takes.
+PAVEK_INLINE std::size_t bitOf(const DecodeState& s) {
+  return s.position * 8 - static_cast<std::size_t>(s.avail);
+}
+
+// A state reading from any bit of the block: the top bits of buf are the block's from there
+// on, the bits below them the block's too, as a refill leaves them. bit / 8 + 8 <= length.
+PAVEK_INLINE DecodeState stateAt(const std::uint8_t* block, std::size_t length, std::size_t bit) {
+  const std::size_t byte = bit >> 3;
+  const unsigned skip = static_cast<unsigned>(bit & 7);
+  return {block,
+          byte + 7,
+          length,
+          loadBigEndian64(block + byte) << skip,
+          static_cast<std::int64_t>(56 - skip),
+          0};
+}
+
+PAVEK_INLINE std::size_t decodeBytesPaired(const DecodeTable& table, DecodeState& state,
+                                           std::uint8_t* out, std::size_t n, std::size_t capacity,
+                                           std::uint8_t* scratch, DecodeStop& stop) {
+  using Entry = DecodeTable::Entry;
+  const Entry* const entries = table.entries();
+  const unsigned shift = 64 - table.bits();
+  const std::uint8_t* const block = state.block;
+  const std::size_t length = state.length;
+  constexpr std::size_t kRoom = kLookupsPerRefill * DecodeTable::kMaxBytes;
+
+  // Where the second chain begins: about half the room's bytes ahead by the mean code, within
+  // the block, with room to spare for the bytes the first chain makes past that point.
+  const std::size_t room = capacity > n ? capacity - n : 0;
+  const std::size_t firstBit = bitOf(state);
+  const std::size_t firstByte = firstBit / 8;
+  const std::size_t input = length > firstByte + 24 ? length - firstByte - 24 : 0;
+  const std::size_t ahead = std::min(
+      input / 2, (room - std::min(room, kPairMargin)) / 2 * table.meanCodeSixteenths() / 128);
+  if (room < kPairFrom || ahead < kPairFrom / 8) {
+    return decodeBytes(table, state, out, n, capacity, stop);
+  }
+  const std::size_t budget = room - kPairMargin;  // both chains' bytes, until they join
+  DecodeState second = stateAt(block, length, (firstByte + ahead) * 8);
+  const std::size_t secondStart = bitOf(second);
+
+  // The second chain's first lookups alone, each start kept: the first chain joins it at one.
+  struct Start {
+    std::size_t bit;
+    std::size_t made;
+  };
+  std::array<Start, kPairStarts> starts;
+  std::size_t startCount = 0;
+  std::size_t made = 0;
+  bool secondOn = true;
+  {
+    std::uint64_t buf = second.buf;
+    std::int64_t avail = second.avail;
+    std::size_t position = second.position;
+    while (startCount < kPairStarts) {
+      starts[startCount++] = {position * 8 - static_cast<std::size_t>(avail), made};
+      if (length - position < 8) {
+        secondOn = false;
+        break;
+      }
+      buf |= loadBigEndian64(block + position) >> avail;
+      position += static_cast<std::size_t>(63 - avail) >> 3;
+      avail |= 56;
+      const Entry e = entries[buf >> shift];
+      if (DecodeTable::count(e) == 0) {
+        secondOn = false;  // it stops at a long code or an end: its state is that lookup's start
+        break;
+      }
+      storeLittleEndian64(scratch + made, e >> DecodeTable::kBytesShift);
+      made += DecodeTable::count(e);
+      buf <<= (e & 63);
+      avail -= DecodeTable::taken(e);
+    }
+    second = {block, position, length, buf, avail, 0};
+  }
+  // Stopped early, its last start is where it stopped; else its end lies past every start kept.
+
+  // Both chains, their lookups interleaved: neither waits on the other.
+  std::size_t position = state.position;
+  std::uint64_t buf = state.buf;
+  std::int64_t avail = state.avail;
+  std::size_t position2 = second.position;
+  std::uint64_t buf2 = second.buf;
+  std::int64_t avail2 = second.avail;
+  const std::size_t start = n;
+  Entry e, e2;
+  if (secondOn) {
+    if (length - position >= 8) {
+      buf |= loadBigEndian64(block + position) >> avail;
+      position += static_cast<std::size_t>(63 - avail) >> 3;
+      avail |= 56;
+    }
+    while (position * 8 - static_cast<std::size_t>(avail) < secondStart && length - position >= 8 &&
+           length - position2 >= 8 && (n - start) + made + 2 * kRoom <= budget &&
+           made + kRoom <= kPairScratchSize) {
+      e = entries[buf >> shift];
+      buf |= loadBigEndian64(block + position) >> avail;
+      position += static_cast<std::size_t>(63 - avail) >> 3;
+      avail |= 56;
+      e2 = entries[buf2 >> shift];
+      buf2 |= loadBigEndian64(block + position2) >> avail2;
+      position2 += static_cast<std::size_t>(63 - avail2) >> 3;
+      avail2 |= 56;
+#define PAVEK_TAKE_BOTH                                                 \
+  if (DecodeTable::count(e) == 0 || DecodeTable::count(e2) == 0) break; \
+  storeLittleEndian64(out + n, e >> DecodeTable::kBytesShift);          \
+  n += DecodeTable::count(e);                                           \
+  buf <<= (e & 63);                                                     \
+  avail -= DecodeTable::taken(e);                                       \
+  storeLittleEndian64(scratch + made, e2 >> DecodeTable::kBytesShift);  \
+  made += DecodeTable::count(e2);                                       \
+  buf2 <<= (e2 & 63);                                                   \
+  avail2 -= DecodeTable::taken(e2);
+      PAVEK_TAKE_BOTH
+      e = entries[buf >> shift];
+      e2 = entries[buf2 >> shift];
+      PAVEK_TAKE_BOTH
+      e = entries[buf >> shift];
+      e2 = entries[buf2 >> shift];
+      PAVEK_TAKE_BOTH
+#undef PAVEK_TAKE_BOTH
+    }
+    second.position = position2;
+    second.buf = buf2;
+    second.avail = avail2;
+  }
+  state.position = position;
+  state.buf = buf;
+  state.avail = avail;
+
+  // The first chain alone, a lookup at a time, until it starts a lookup where the second
+  // chain started one: from there the second's bytes are the stream's.
+  std::size_t next = 0;
+  const std::size_t lastBit = starts[startCount - 1].bit;
+  while (capacity - n >= DecodeTable::kMaxBytes && length - state.position >= 8) {
+    const std::size_t bit = bitOf(state);
+    if (bit > lastBit) break;
+    while (starts[next].bit < bit) ++next;
+    if (starts[next].bit == bit) {
+      const std::size_t copied = made - starts[next].made;
+      if (copied > capacity - n) break;
+      std::memcpy(out + n, scratch + starts[next].made, copied);
+      n += copied;
+      second.joined = state.joined + copied;
+      state = second;
+      break;
+    }
+    state.buf |= loadBigEndian64(block + state.position) >> state.avail;
+    state.position += static_cast<std::size_t>(63 - state.avail) >> 3;
+    state.avail |= 56;
+    const Entry one = entries[state.buf >> shift];
+    state.buf <<= DecodeTable::taken(one);
+    state.avail -= DecodeTable::taken(one);
+    if (DecodeTable::count(one) != 0) {
+      storeLittleEndian64(out + n, one >> DecodeTable::kBytesShift);
+      n += DecodeTable::count(one);
+      continue;
+    }
+    unsigned symbol = DecodeTable::node(one);
+    while (symbol > HuffmanTree::kEndOfStream) {
+      symbol = table.child(symbol, static_cast<unsigned>(state.buf >> 63));
+      state.buf <<= 1;
+      --state.avail;
+    }
+    if (symbol == HuffmanTree::kEndOfStream) {
+      stop = DecodeStop::EndOfStream;
+      return n;
+    }
+    out[n++] = static_cast<std::uint8_t>(symbol);
+  }
+  return decodeBytes(table, state, out, n, capacity, stop);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define PAVEK_BMI2_LOOPS 1
 // Shifts by a register count without touching the flags: the coding loops are chains of
@@ -185,6 +362,12 @@ __attribute__((target("bmi2"))) std::size_t decodeBytesBmi2(const DecodeTable& t
                                                             std::size_t n, std::size_t capacity,
                                                             DecodeStop& stop) {
   return decodeBytes(table, state, out, n, capacity, stop);
+}
+
+__attribute__((target("bmi2"))) std::size_t decodeBytesPairedBmi2(
+    const DecodeTable& table, DecodeState& state, std::uint8_t* out, std::size_t n,
+    std::size_t capacity, std::uint8_t* scratch, DecodeStop& stop) {
+  return decodeBytesPaired(table, state, out, n, capacity, scratch, stop);
 }
 
 const bool kHasBmi2 = __builtin_cpu_supports("bmi2");
@@ -215,6 +398,15 @@ std::size_t DecodeBytes(const DecodeTable& table, DecodeState& state, std::uint8
   if (g_useBmi2) return decodeBytesBmi2(table, state, out, n, capacity, stop);
 #endif
   return decodeBytes(table, state, out, n, capacity, stop);
+}
+
+std::size_t DecodeBytesPaired(const DecodeTable& table, DecodeState& state, std::uint8_t* out,
+                              std::size_t n, std::size_t capacity, std::uint8_t* scratch,
+                              DecodeStop& stop) {
+#ifdef PAVEK_BMI2_LOOPS
+  if (g_useBmi2) return decodeBytesPairedBmi2(table, state, out, n, capacity, scratch, stop);
+#endif
+  return decodeBytesPaired(table, state, out, n, capacity, scratch, stop);
 }
 
 }  // namespace pavek

@@ -34,6 +34,7 @@ struct DecodeState {
   std::size_t length = 0;
   std::uint64_t buf = 0;
   std::int64_t avail = 0;
+  std::uint64_t joined = 0;  // bytes a second chain gave (DecodeBytesPaired), counted up
 };
 
 enum class DecodeStop {
@@ -50,5 +51,21 @@ inline constexpr std::size_t kLookupsPerRefill = 3;
 // of room past capacity.
 std::size_t DecodeBytes(const DecodeTable& table, DecodeState& state, std::uint8_t* out,
                         std::size_t n, std::size_t capacity, DecodeStop& stop);
+
+// The same with a second chain of lookups decoding from a later point of the block into
+// scratch, its lookups interleaved with the first chain's so that their loads overlap. The
+// second begins at a byte that need not begin a code, and its lookups fall onto the codes' own
+// boundaries within a few; once the first chain begins a lookup where one of the second's first
+// kPairStarts lookups began, the second's bytes from there on are the stream's own and follow.
+// Where no such start is met (or the room is small), the second's work is dropped. The bytes,
+// the bit reached and the stop are those DecodeBytes gives; scratch holds kPairScratchSize
+// bytes and 8 more.
+inline constexpr std::size_t kPairFrom = 8 * 1024;    // the least room worth two chains
+inline constexpr std::size_t kPairMargin = 2 * 1024;  // room kept for the bytes where they join
+inline constexpr std::size_t kPairStarts = 256;
+inline constexpr std::size_t kPairScratchSize = 64 * 1024;
+std::size_t DecodeBytesPaired(const DecodeTable& table, DecodeState& state, std::uint8_t* out,
+                              std::size_t n, std::size_t capacity, std::uint8_t* scratch,
+                              DecodeStop& stop);
 
 }  // namespace pavek

@@ -34,6 +34,10 @@ DecodeTable::DecodeTable(const HuffmanTree& tree, unsigned lookupBits) {
     weightedBits += std::uint64_t{tree.leafWeight(leaf)} * depth[leaf];
     totalWeight += tree.leafWeight(leaf);
   }
+  if (totalWeight != 0) {
+    meanCodeSixteenths_ =
+        std::max(16u, static_cast<unsigned>((16 * weightedBits + totalWeight / 2) / totalWeight));
+  }
   bits_ = std::clamp(lookupBits, 1u, kMaxLookupBits);
   if (2 * weightedBits > std::uint64_t{bits_} * totalWeight) bits_ = std::min(bits_, deepest);
   const std::size_t size = std::size_t{1} << bits_;

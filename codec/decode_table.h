@@ -37,12 +37,15 @@ class DecodeTable {
   // has no bits, so the stream ends before its first bit.
   bool emptyTree() const { return bits_ == 0; }
   unsigned bits() const { return bits_; }
+  // The length of an average code by the counts, in sixteenths of a bit (at least 16).
+  unsigned meanCodeSixteenths() const { return meanCodeSixteenths_; }
 
   const Entry* entries() const { return entries_.data(); }
   unsigned child(unsigned node, unsigned bit) const { return children_[bit][node]; }
 
  private:
   unsigned bits_ = 0;
+  unsigned meanCodeSixteenths_ = 16;
   std::vector<Entry> entries_;
   std::array<std::array<std::uint16_t, 514>, 2> children_{};
 };

@@ -16,6 +16,7 @@
 #include "cli_runner.h"
 #include "cli_test_data.h"
 #include "engine/set_journal.h"
+#include "small_disk.h"
 #include "test_directory.h"
 
 namespace pavek::test {
@@ -384,6 +385,67 @@ TEST_F(CliRecover, NothingToRecoverAndAWrongCodeAreRefused) {
   const CliResult noCode = runCli("recover " + quoted(work.join("out")), work.path());
   EXPECT_EQ(noCode.status, 2);
   EXPECT_NE(noCode.err.find("--code-file"), std::string::npos) << noCode.err;
+}
+
+// A backup that filled its disk: recover says that the disk has no room left for the new
+// last volume; with room made and a volume missing, it saves what it can; run again with the
+// volume still missing, it says so again (not that its own last volume is there already);
+// with the volume back, it saves every file.
+TEST_F(CliRecover, NoRoomAndAVolumeStillMissingAreToldAsSuch) {
+  const std::string disk = work.join("disk");
+  SmallDisk small(disk, "512k");
+  if (!small.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  work.writeFile("disk/filler", noise(200000, 3));
+  const CliResult backup = runCli(backupWords("disk", false), work.join("src"));
+  ASSERT_EQ(backup.status, 1) << backup.err;
+  ASSERT_EQ(workFiles(), 1u);
+  std::string highest;
+  for (const auto& e : fs::directory_iterator(disk)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("pak.", 0) == 0) highest = std::max(highest, name);
+  }
+  ASSERT_GE(highest, std::string("pak.003"));
+  char next[16];
+  std::snprintf(next, sizeof next, "pak.%03d", std::stoi(highest.substr(4)) + 1);
+  const std::string last = disk + "/" + next;
+
+  const CliResult full = runCli("recover " + quoted(disk), work.path());
+  EXPECT_EQ(full.status, 1) << full.err;
+  EXPECT_NE(full.err.find("Erreur : impossible d'écrire " + last +
+                          " : plus de place sur le support ; le journal est gardé"),
+            std::string::npos)
+      << full.err;
+  EXPECT_FALSE(fs::exists(last));
+  EXPECT_EQ(workFiles(), 1u);
+
+  fs::remove(disk + "/filler");
+  fs::copy_file(disk + "/pak.002", work.join("aside.002"));  // another disk: a copy
+  fs::remove(disk + "/pak.002");
+  const std::string stillMissing = "(le volume 2 introuvable) ; le journal est gardé";
+  const CliResult partial = runCli("recover " + quoted(disk), work.path());
+  EXPECT_EQ(partial.status, 1) << partial.err;
+  EXPECT_NE(partial.out.find(" sauvé dans " + last), std::string::npos) << partial.out;
+  EXPECT_NE(partial.err.find(stillMissing), std::string::npos) << partial.err;
+
+  const CliResult again = runCli("recover " + quoted(disk), work.path());
+  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_EQ(again.err.find("existe déjà"), std::string::npos) << again.err;
+  EXPECT_NE(again.out.find("pak : " + last +
+                           ", écrit par un recover précédent, est gardé : les volumes trouvés "
+                           "n'en sauvent pas plus"),
+            std::string::npos)
+      << again.out;
+  EXPECT_NE(again.err.find(stillMissing), std::string::npos) << again.err;
+  EXPECT_EQ(workFiles(), 1u);
+
+  fs::copy_file(work.join("aside.002"), disk + "/pak.002");
+  const CliResult whole = runCli("recover " + quoted(disk), work.path());
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(workFiles(), 0u);
+  const CliResult restored = runCli(
+      "restore --tree --quiet " + quoted(last) + " " + quoted(work.join("rest")), work.path());
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_GT(checkRestored("rest"), 1);
 }
 
 // One file whose data is on a missing volume: the message says it in the singular.

@@ -237,7 +237,11 @@ int readSettings(const OptionParser& options, Request& request) {
   BackupTarget::DiskSize diskSize;
   if (auto size = options.value("--disk-size")) {
     diskSize = DriveTable::parseSize(*size);
-    if (!diskSize) return usageError(fillIn(tx("taille de disk invalide: %1"), *size));
+    if (!diskSize) {
+      return usageError(fillIn(tx("taille de disk invalide : %1 (un nombre d'octets, de Kio comme "
+                                  "64K ou de Mio comme 2M, ou 360K, 720K, 1.2M, 1.44M, 2.88M)"),
+                               *size));
+    }
     if (diskSize->first < kSmallestDisk) {
       return usageError(
           fillIn(tx("taille de disk trop petite: %1 (au moins %2 octets)"), *size, kSmallestDisk));

@@ -59,9 +59,9 @@ constexpr std::array kBackupOptions = {
            "N vaut 64 au plus, 1 : aucun) ; le backup est octet pour octet le même\n"
            "quel que soit N"),
     valued("--disk-size", "SIZE",
-           "chaque volume est un disk neuf de cette taille (octets, 4096 au\n"
-           "moins, ou 360K, 720K, 1.2M, 1.44M, 2.88M) ; tous les volumes restent\n"
-           "dans DIR"),
+           "chaque volume est un disk neuf de cette taille (octets, Kio comme\n"
+           "64K ou Mio comme 2M, 4096 octets au moins, ou 360K, 720K, 1.2M, 1.44M,\n"
+           "2.88M) ; tous les volumes restent dans DIR"),
     kQuiet,
     kVerbose,
     valued("--exclude", "MOTIF",
@@ -166,8 +166,8 @@ constexpr std::array kCommands = {
         "est dit avant le premier (avec --compress, il en faudra souvent moins).\n"
         "Backup incrémental, après le backup complet dont /media/complet/pak.004 est le dernier\n"
         "volume :\n"
-        "  pavek-cli backup --tree --recurse --since /media/complet/pak.004 --to /media/lundi "
-        "projet"},
+        "  pavek-cli backup --tree --recurse --since /media/complet/pak.004 \\\n"
+        "      --to /media/lundi projet"},
     Command{"list",
             kListOptions,
             "LASTVOL [ENTRY...]",
@@ -189,7 +189,8 @@ constexpr std::array kCommands = {
         &RestoreCommand,
         "Un backup incrémental se restaure après celui qu'il suit, dans le même DEST :\n"
         "  pavek-cli restore --tree /media/complet/pak.004 ~/restaure\n"
-        "  pavek-cli restore --tree --apply-deletions /media/lundi/pak.001 ~/restaure"},
+        "  pavek-cli restore --tree --apply-deletions /media/lundi/pak.001 \\\n"
+        "      ~/restaure"},
     Command{"test",
             kTestOptions,
             "LASTVOL",

@@ -32,13 +32,21 @@ bool OptionParser::parse(Arguments arguments) {
   bool onlyPositional = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view word = arguments[i];
-    if (onlyPositional || word.size() < 2 || word.substr(0, 2) != "--") {
+    if (onlyPositional || word.size() < 2 || word[0] != '-') {
       positional_.emplace_back(word);
       continue;
     }
     if (word == "--") {
       onlyPositional = true;
       continue;
+    }
+    if (word[1] != '-') {
+      // -q is an option mistyped, never a path: the options all begin with --.
+      error_ =
+          fillIn(tx("option inconnue %1 (les options s'écrivent --NOM ; un chemin qui commence "
+                    "par - se donne après --)"),
+                 word);
+      return false;
     }
     if (flags_.count(word) != 0) {
       seen_.emplace(word);

@@ -15,7 +15,7 @@ namespace pavek::cli {
 
 // The words of one command: flags ("--tree"), options with a value ("--to DIR") and the
 // positional words, in order, by the options of the command's table entry. Unknown words
-// beginning with "--" are errors; after "--" every word is positional.
+// beginning with "-" (but "-" alone) are errors; after "--" every word is positional.
 class OptionParser {
  public:
   explicit OptionParser(std::span<const Option> options);

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
+#include "cli/failure_cause.h"
 #include "cli/help_text.h"
 #include "cli/option_parser.h"
 #include "cli/terminal.h"
@@ -57,6 +58,21 @@ bool askDisk(std::uint16_t n) {
   return Terminal::waitForEnter(fillIn(tx("Veuillez insérer le disk %1."), n));
 }
 
+// Tells how many files are missing from the volumes and which volumes were not found; answers
+// the exit status it calls for.
+int tellDropped(const UnfinishedSet& set, const Recovery& r) {
+  std::fputs(
+      fillIn(txn(r.dropped, "Erreur : %1 : %2 fichier manque sur les volumes, il n'est pas sauvé",
+                 "Erreur : %1 : %2 fichiers manquent sur les volumes, ils ne sont pas sauvés"),
+             set.archiveName, r.dropped)
+          .c_str(),
+      stderr);
+  if (!r.missingVolumes.empty()) std::fputs(volumesText(r.missingVolumes).c_str(), stderr);
+  std::fputs(tx(" ; le journal est gardé : relancez recover avec les volumes manquants\n").c_str(),
+             stderr);
+  return kFailedStatus;
+}
+
 // Tells what a recovery that saved files saved and what it could not; answers the exit
 // status it calls for (0 when none).
 int reportSaved(const UnfinishedSet& set, const Recovery& r) {
@@ -83,19 +99,7 @@ int reportSaved(const UnfinishedSet& set, const Recovery& r) {
                    .c_str(),
                stderr);
   }
-  if (r.dropped > 0) {
-    status = kFailedStatus;
-    std::fputs(
-        fillIn(txn(r.dropped, "Erreur : %1 : %2 fichier manque sur les volumes, il n'est pas sauvé",
-                   "Erreur : %1 : %2 fichiers manquent sur les volumes, ils ne sont pas sauvés"),
-               name, r.dropped)
-            .c_str(),
-        stderr);
-    if (!r.missingVolumes.empty()) std::fputs(volumesText(r.missingVolumes).c_str(), stderr);
-    std::fputs(
-        tx(" ; le journal est gardé : relancez recover avec les volumes manquants\n").c_str(),
-        stderr);
-  }
+  if (r.dropped > 0) status = tellDropped(set, r);
   return status;
 }
 
@@ -143,8 +147,20 @@ int reportRecovery(const UnfinishedSet& set, const Recovery& r) {
       std::fputs(fillIn(tx("Erreur : %1 existe déjà\n"), r.lastVolume).c_str(), stderr);
       status = kFailedStatus;
       break;
+    case RecoveryResult::EarlierKept:
+      // The same volumes are missing as at the last run: say so, not that the volume is there.
+      std::fputs(fillIn(tx("%1 : %2, écrit par un recover précédent, est gardé : les volumes "
+                           "trouvés n'en sauvent pas plus\n"),
+                        name, r.lastVolume)
+                     .c_str(),
+                 stdout);
+      status = tellDropped(set, r);
+      break;
     case RecoveryResult::WriteFailed:
-      std::fputs(fillIn(tx("Erreur : impossible d'écrire %1\n"), r.lastVolume).c_str(), stderr);
+      std::fputs(fillIn(tx("Erreur : impossible d'écrire %1 : %2 ; le journal est gardé\n"),
+                        r.lastVolume, FailureCause::ofError(r.writeError))
+                     .c_str(),
+                 stderr);
       status = kFailedStatus;
       break;
   }

@@ -152,11 +152,35 @@ std::string SetOpening::lastVolumeHint() const {
   return "";
 }
 
+namespace {
+
+// Whether a file that is no volume may be a floppy image: of a floppy's size, or starting with
+// a boot sector's signature. Anything else is not one, whatever the image tools would say.
+bool mayBeImage(const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return false;
+  for (const std::uintmax_t floppy : {368640u, 737280u, 1228800u, 1474560u, 2949120u}) {
+    if (size == floppy) return true;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  unsigned char sector[512] = {};
+  const bool whole = std::fread(sector, 1, sizeof sector, file) == sizeof sector;
+  std::fclose(file);
+  return whole && sector[510] == 0x55 && sector[511] == 0xAA;
+}
+
+}  // namespace
+
 // The last volume on an image is the volume file of the highest number in its root folder.
 int SetOpening::openImage() {
-  images_ = std::make_shared<ImageDrive>(folder_, 1440);
-  if (!images_->ok() || !images_->insert(lastVolume_)) {
-    const std::string why = images_->faults().empty() ? "" : " (" + images_->faults().back() + ")";
+  // What the image tools say of a file that cannot be an image would only confuse.
+  const bool image = mayBeImage(lastVolume_);
+  if (image) images_ = std::make_shared<ImageDrive>(folder_, 1440);
+  if (!image || !images_->ok() || !images_->insert(lastVolume_)) {
+    const std::string why =
+        !image || images_->faults().empty() ? "" : " (" + images_->faults().back() + ")";
     std::fputs(fillIn(tx("Erreur : %1 n'est ni le dernier volume d'un backup ni une image de "
                          "disquette lisible%2.\n"),
                       lastVolume_, why)

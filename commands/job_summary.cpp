@@ -129,7 +129,7 @@ std::string JobSummary::text() const {
 
 std::string JobSummary::restoreDeletionsText() const {
   std::string out;
-  if (deleted == 0 && deletedFolders == 0) return out;
+  if (deleted == 0 && deletedFolders == 0 && deletionProblems.empty()) return out;
   if (!deletionsApplied) {
     if (deleted > 0) {
       out += fillIn(tx("Supprimés depuis, laissés ici : %1 (« Appliquer les suppressions » du "

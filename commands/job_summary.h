@@ -35,6 +35,7 @@ struct JobSummary {
   std::uint64_t unchanged = 0;       // files the reference holds as they are: not written
   std::uint64_t deleted = 0;         // files of the reference gone since: recorded as deleted
   std::uint64_t deletedFolders = 0;  // its folders gone since, recorded as well
+  // (A restore that applied the deletions counts in both what it removed.)
   // restore: the deletions were applied to the destination; what was left, each a line.
   bool deletionsApplied = false;
   std::vector<std::string> deletionProblems;

@@ -1,5 +1,7 @@
 #include "commands/recovery_controller.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/engine_prompts.h"
@@ -125,8 +127,28 @@ void RecoveryController::tell(const Recovery& r, const std::string& archiveName)
       ui_.messageBox(fillIn(tx("%1 existe déjà : le backup n'est pas terminé."), r.lastVolume),
                      tx("Erreur"), Buttons::Ok, Icon::Warning);
       break;
-    case RecoveryResult::NoVolume:
+    case RecoveryResult::EarlierKept:
+      ui_.messageBox(
+          fillIn(tx("%1 a été écrit en terminant ce backup une première fois, et les disks "
+                    "trouvés n'en sauvent pas plus : "),
+                 r.lastVolume) +
+              fillIn(txn(r.dropped,
+                         "%1 fichier manque sur les disks. Le backup pourra être terminé à "
+                         "nouveau avec les disks manquants.",
+                         "%1 fichiers manquent sur les disks. Le backup pourra être terminé à "
+                         "nouveau avec les disks manquants."),
+                     r.dropped),
+          tx("Erreur"), Buttons::Ok, Icon::Warning);
+      break;
     case RecoveryResult::WriteFailed:
+      ui_.messageBox(
+          fillIn(tx("Impossible d'écrire %1 (%2) : le backup n'est pas terminé."), r.lastVolume,
+                 r.writeError == ENOSPC || r.writeError == EDQUOT
+                     ? tx("plus de place sur le disk")
+                     : std::string(std::strerror(r.writeError))),
+          tx("Erreur"), Buttons::Ok, Icon::Warning);
+      break;
+    case RecoveryResult::NoVolume:
       ui_.messageBox(
           fillIn(tx("Impossible d'écrire %1 : le backup n'est pas terminé."), r.lastVolume),
           tx("Erreur"), Buttons::Ok, Icon::Warning);

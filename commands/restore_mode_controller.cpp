@@ -176,7 +176,11 @@ void RestoreModeController::applyRecord(const IncrementRecord& record,
   const auto host = DosPath::toHost(folder);
   if (!host) return;
   summary.deletionsApplied = true;
-  for (const auto& problem : IncrementDeletions::apply(*host, record.deleted).problems) {
+  const IncrementDeletions done = IncrementDeletions::apply(*host, record.deleted);
+  // What the box says went is what is no longer there; the rest is named.
+  summary.deleted = done.filesGone;
+  summary.deletedFolders = done.foldersGone;
+  for (const auto& problem : done.problems) {
     std::string line =
         problem.text([](std::string_view name) { return ShownBytes::escaped(name); });
     if (!line.empty() && line.back() == '\n') line.pop_back();

@@ -258,6 +258,7 @@ std::optional<AddFileResult> Archive::storeFile(std::string_view path, std::stri
 AddFileResult Archive::AddFile(std::string_view path) {
   lastLength_.reset();
   const AddFileResult result = addItem(path);
+  if (source_ && readAhead_) readAhead_->giveBack(source_->takeMemory());
   source_.reset();
   return result;
 }

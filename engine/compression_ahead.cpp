@@ -171,6 +171,15 @@ void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t 
   lock.unlock();
 
   Stream stream;
+  lock.lock();
+  // A buffer given back is used again: no new memory to map and fault in for every file, and
+  // none freed by another thread.
+  if (!spare_.empty()) {
+    stream.bytes = std::move(spare_.back());
+    spare_.pop_back();
+    spareBytes_ -= stream.bytes.capacity();
+  }
+  lock.unlock();
   bool whole = true;
   try {
     stream.bytes.resize(static_cast<std::size_t>(size));
@@ -237,6 +246,12 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   if (idle_ != 0 && window_.room() >= ahead_ / 2) work_.notify_all();
 
   Slot& slot = slots_[at];
+  // A file not read yet the writer reads itself at once, beside the readers: waiting for one
+  // that the system has not run for a while, or whose disk is slow, costs more.
+  if (what_ == Work::Read && slot.state != State::Ready) {
+    drop(slot);
+    return std::nullopt;
+  }
   while (slot.state != State::Ready && slot.state != State::Failed) {
     if (slot.state == State::Waiting || slot.state == State::Admitting) {
       // Not begun, or waiting for room that later streams hold: the writer compresses it
@@ -264,6 +279,14 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
     if (!current || *current != seen) out.reset();  // changed since: made again from it now
   }
   return out;
+}
+
+void CompressionAhead::giveBack(std::vector<std::uint8_t> bytes) {
+  std::lock_guard lock(mutex_);
+  if (spareBytes_ + bytes.capacity() > kSpareBytes || bytes.capacity() == 0) return;
+  spareBytes_ += bytes.capacity();
+  bytes.clear();
+  spare_.push_back(std::move(bytes));
 }
 
 std::uint64_t CompressionAhead::peakHeld() {

@@ -64,6 +64,9 @@ class CompressionAhead {
   std::optional<Stream> take(std::string_view path, const std::function<void()>& pump,
                              const std::optional<SourceSnapshot>& now = std::nullopt);
 
+  // With Work::Read: the bytes of a file taken, once written, to be read into again.
+  void giveBack(std::vector<std::uint8_t> bytes);
+
   // The most bytes held at once so far, and how many streams workers made: what a test of
   // the bound and of the workers' progress counts.
   std::uint64_t peakHeld();
@@ -89,6 +92,8 @@ class CompressionAhead {
   void finish(std::size_t index, State state);
 
   static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+  // What the buffers given back may hold in all.
+  static constexpr std::uint64_t kSpareBytes = 8 << 20;
 
   const bool checksums_;
   const Work what_;
@@ -105,6 +110,8 @@ class CompressionAhead {
   std::size_t writerWaitsFor_ = kNoSlot;
   std::size_t made_ = 0;
   bool stopping_ = false;
+  std::vector<std::vector<std::uint8_t>> spare_;
+  std::uint64_t spareBytes_ = 0;
   std::vector<std::thread> workers_;
 };
 

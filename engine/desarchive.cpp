@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
@@ -180,10 +181,11 @@ ExtractResult Desarchive::fail(EntryFailure failure, const Target& target) {
   // The catalogue is damaged, however it cannot be read.
   if (target.catalogue && failure == EntryFailure::UnknownMethod) failure = EntryFailure::Damaged;
   failure_ = failure;
-  tellEntryFailure(ui_, failure, target.shownName, target.catalogue, noticeVolume_,
-                   failure == EntryFailure::WriteFailed || failure == EntryFailure::NotCreatable
-                       ? writeErrno_
-                       : 0);
+  tellEntryFailure(
+      ui_, failure, target.shownName, target.catalogue, noticeVolume_,
+      failure == EntryFailure::WriteFailed || failure == EntryFailure::NotCreatable ? writeErrno_
+                                                                                    : 0,
+      failure == EntryFailure::NotCreatable && writeErrno_ == ELOOP ? linkMet_ : std::string());
   return ExtractResult::NotCreatable;
 }
 
@@ -194,6 +196,7 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   failure_ = EntryFailure::None;
   noticeVolume_ = 0;
   writeErrno_ = 0;
+  linkMet_.clear();
   if (abortSet()) return stopped();
   if (!catalogue_) return ExtractResult::NotCreatable;  // no set open, or its code was refused
   Target target;
@@ -212,7 +215,7 @@ ExtractResult Desarchive::ExtractEntry(const Locator& locator, std::string_view 
   const std::size_t directories = hasFile ? target.parts.size() - 1 : target.parts.size();
   // The file itself is looked at when it is replaced: a link there is never written through.
   if (!root || !RestoreName::staysInside(relative)) return fail(EntryFailure::NotCreatable, target);
-  if (destination_.passesThroughLink(*root, target.parts, directories)) {
+  if (destination_.passesThroughLink(*root, target.parts, directories, &linkMet_)) {
     writeErrno_ = ELOOP;  // told as the cause: a link is never followed
     return fail(EntryFailure::NotCreatable, target);
   }
@@ -241,6 +244,7 @@ ExtractResult Desarchive::ExtractEntryAt(const Locator& locator, std::string_vie
                                          const std::function<void(int)>& beforePlacing) {
   scrambler_.resetKey();
   failure_ = EntryFailure::None;
+  linkMet_.clear();
   if (abortSet()) return stopped();
   if (!catalogue_) return ExtractResult::NotCreatable;
   Target target;
@@ -297,28 +301,17 @@ std::optional<ExtractResult> Desarchive::ExtractNewEntry(
 }
 
 std::optional<std::vector<std::uint8_t>> Desarchive::ReadEntryBytes(const CatalogueEntry& entry) {
-  const std::string file = temporaryName("PAVEK");
-  if (file.empty()) {
-    Target target;
-    target.shownName = entry.name;
-    fail(EntryFailure::TemporaryFull, target);
-    return std::nullopt;
-  }
-  std::optional<std::vector<std::uint8_t>> bytes;
-  const RestoreOptions options = options_;
-  options_ = {};  // the work file is there already and takes no times
-  const ExtractResult result =
-      ExtractEntryAt(entry.locator, entry.name, file, &entry.status, &entry.extra);
-  options_ = options;
-  if (result == ExtractResult::Done) {
-    FileHandle in = FileHandle::open(file, "rb");
-    const auto length = in ? in.length() : std::nullopt;
-    if (length) {
-      bytes.emplace(static_cast<std::size_t>(*length));
-      if (in.read(bytes->data(), bytes->size()) != bytes->size()) bytes.reset();
-    }
-  }
-  deleteFile(file);
+  scrambler_.resetKey();
+  failure_ = EntryFailure::None;
+  if (abortSet() || !catalogue_) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  Target target;
+  target.shownName = entry.name;
+  target.status = &entry.status;
+  target.crc = entry.extra.crc32();
+  target.memory = &bytes;
+  showEntry(target.shownName);
+  if (restore(entry.locator, target) != ExtractResult::Done) return std::nullopt;
   return bytes;
 }
 
@@ -425,7 +418,10 @@ EntryFailure Desarchive::openOutputs(const Target& target, Outputs& out) {
   if (!target.file.empty()) {
     existing = entryInfo(target.file);
     if (existing && (!existing->regular || !isWritable(target.file))) {
-      if (existing->link) writeErrno_ = ELOOP;
+      if (existing->link) {
+        writeErrno_ = ELOOP;
+        linkMet_ = target.file;
+      }
       return EntryFailure::NotCreatable;
     }
     if (existing) permissions = existing->permissions;
@@ -462,7 +458,8 @@ EntryFailure Desarchive::openOutputs(const Target& target, Outputs& out) {
 
 ExtractResult Desarchive::restore(const Locator& locator, const Target& target) {
   const bool writesFile = !target.file.empty() || target.catalogue;
-  const bool hasData = writesFile || (target.testOnly && target.hasData);
+  const bool hasData =
+      writesFile || (target.testOnly && target.hasData) || target.memory != nullptr;
   const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
   const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);
   noticeVolume_ = locator.volume;
@@ -495,7 +492,12 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     inMemory = stream != nullptr;
   }
   std::uint64_t length = locator.storedLength;
-  if (ahead) {
+  if (target.memory != nullptr) {
+    if (const EntryFailure read = readIntoMemory(locator, target, length);
+        read != EntryFailure::None) {
+      return fail(read, target);
+    }
+  } else if (ahead) {
     if (const EntryFailure used = useAhead(*ahead, locator, target, out, length);
         used != EntryFailure::None) {
       return fail(used, target);
@@ -510,7 +512,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
       return fail(copy, target);
     }
   }
-  if (compressed && !ahead) {
+  if (compressed && !ahead && target.memory == nullptr) {
     const EntryFailure expansion =
         expand(locator, target, inMemory ? stream.get() : nullptr, out, length);
     if (!inMemory) readAhead();
@@ -526,7 +528,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
     out.final.discard();
     return fail(EntryFailure::Damaged, target);
   }
-  if (target.testOnly) return ExtractResult::Done;
+  if (target.testOnly || target.memory != nullptr) return ExtractResult::Done;
   return place(target, out);
 }
 
@@ -555,6 +557,42 @@ ExtractResult Desarchive::place(const Target& target, Outputs& out) {
     return fail(EntryFailure::WriteFailed, target);
   }
   return ExtractResult::Done;
+}
+
+EntryFailure Desarchive::readIntoMemory(const Locator& locator, const Target& target,
+                                        std::uint64_t& length) {
+  const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
+  FormAhead form;
+  form.locator = locator;
+  form.stored.reset(new (std::nothrow)
+                        std::uint8_t[std::max<std::uint32_t>(locator.storedLength, 1)]);
+  if (!form.stored) return EntryFailure::NotCreatable;
+  const EntryFailure copy = copyStoredForm(locator, nullptr, form.stored.get());
+  window_->blankLine(1);
+  window_->repaintNow();
+  if (copy != EntryFailure::None) return copy;
+  if (!raw) {
+    window_->setLine(1, 14, 28, tx("Décompression  ..."));
+    window_->repaintNow();
+  }
+  // Every byte is kept, however many the stream makes.
+  form.work = raw ? FormAhead::Work::Check : FormAhead::Work::Expand;
+  form.keepUpTo = std::numeric_limits<std::uint64_t>::max();
+  ExpansionAhead::workOn(form);
+  if (!raw) {
+    window_->blankLine(1);
+    window_->repaintNow();
+  }
+  if (form.expansionFailed || (target.crc && form.crc != *target.crc)) {
+    return EntryFailure::Damaged;
+  }
+  length = form.length;
+  if (raw) {
+    target.memory->assign(form.stored.get(), form.stored.get() + locator.storedLength);
+  } else {
+    *target.memory = std::move(form.expanded);
+  }
+  return EntryFailure::None;
 }
 
 EntryFailure Desarchive::copyWhole(const Locator& locator, const Target& target,

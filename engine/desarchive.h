@@ -122,8 +122,8 @@ class Desarchive {
                                                const std::string& hostFile,
                                                const FileStatus* status, const ExtraFields* extra,
                                                const std::function<void(int)>& beforePlacing);
-  // The bytes an entry stands for, read and checked as a restore would; nullopt (the user was
-  // told) when they cannot be had.
+  // The bytes an entry stands for, read and checked as a restore would, in memory only;
+  // nullopt (the user was told) when they cannot be had.
   std::optional<std::vector<std::uint8_t>> ReadEntryBytes(const CatalogueEntry& entry);
   // Reads and checks one entry as ExtractEntry does, writing nothing at any destination;
   // a compressed entry is expanded in memory and only checked.
@@ -143,16 +143,17 @@ class Desarchive {
  private:
   // Where one restore writes.
   struct Target {
-    std::string shownName;               // names the entry in messages
-    const FileStatus* status = nullptr;  // read-only bit and length, when given
-    std::string root;                    // host path of the destination directory
-    std::vector<std::string> parts;      // the entry's components below root
-    std::size_t directories = 0;         // how many leading parts are directories to make
-    std::string file;                    // host path of the file; empty: none
-    bool catalogue = false;              // the catalogue into its work file
-    bool testOnly = false;               // read and check only
-    bool hasData = false;                // for a test: the entry names a file
-    std::optional<std::uint32_t> crc;    // what the restored bytes must give, when known
+    std::string shownName;                        // names the entry in messages
+    const FileStatus* status = nullptr;           // read-only bit and length, when given
+    std::string root;                             // host path of the destination directory
+    std::vector<std::string> parts;               // the entry's components below root
+    std::size_t directories = 0;                  // how many leading parts are directories to make
+    std::string file;                             // host path of the file; empty: none
+    bool catalogue = false;                       // the catalogue into its work file
+    bool testOnly = false;                        // read and check only
+    bool hasData = false;                         // for a test: the entry names a file
+    std::vector<std::uint8_t>* memory = nullptr;  // the bytes, checked, instead of a file
+    std::optional<std::uint32_t> crc;             // what the restored bytes must give, when known
     // Called on the written file before it takes its place (see ExtractEntryAt).
     std::function<void(int)> beforePlacing;
     // A new file made as `leaf` in the open `directory`, removed unless it ends whole.
@@ -174,6 +175,8 @@ class Desarchive {
   ExtractResult place(const Target& target, Outputs& out);
   // Opens what a restore with data writes into; None or why not.
   EntryFailure openOutputs(const Target& target, Outputs& out);
+  // Reads a form whole into memory and expands it there into target.memory.
+  EntryFailure readIntoMemory(const Locator& locator, const Target& target, std::uint64_t& length);
   // Copies a raw form to its file, or a compressed one into memory, checking a raw form's
   // checksum.
   EntryFailure copyWhole(const Locator& locator, const Target& target, std::uint8_t* memory,
@@ -235,6 +238,7 @@ class Desarchive {
   // notice of a failure.
   int noticeVolume_ = 0;
   int writeErrno_ = 0;
+  std::string linkMet_;  // the link an entry's way met (told with ELOOP as the cause)
   LastVolumeFinder finder_;
   SetVolumes volumes_;
   RestoreDestination destination_;

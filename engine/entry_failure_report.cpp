@@ -32,7 +32,7 @@ NoticeKind kindOf(EntryFailure failure, bool catalogue) {
 }  // namespace
 
 void tellEntryFailure(UiServices& ui, EntryFailure failure, const std::string& shownName,
-                      bool catalogue, int volume, int cause) {
+                      bool catalogue, int volume, int cause, const std::string& link) {
   // The temporary directory's failure tells its own notice.
   if (failure != EntryFailure::TemporaryFull) {
     ui.notify(
@@ -55,8 +55,13 @@ void tellEntryFailure(UiServices& ui, EntryFailure failure, const std::string& s
           tx("ERREUR"), Buttons::Ok, Icon::Warning);
       break;
     case EntryFailure::NotCreatable:
-      ui.messageBox(tx("Impossible d'ouvrir la destination."), tx("ERREUR"), Buttons::Ok,
-                    Icon::None);
+      // A link on the way is named, as a person cannot guess it from the fixed text.
+      ui.messageBox(link.empty() ? tx("Impossible d'ouvrir la destination.")
+                                 : tx("Impossible d'ouvrir la destination.") + "\n" +
+                                       fillIn(tx("%1 est un lien symbolique, qui n'est jamais "
+                                                 "suivi."),
+                                              link),
+                    tx("ERREUR"), Buttons::Ok, Icon::None);
       break;
     case EntryFailure::WriteFailed:
       ui.messageBox(fillIn(tx("Erreur d'écriture du fichier %1."), shownName), tx("ERREUR"),

@@ -137,7 +137,9 @@ void ExpansionAhead::workOn(FormAhead& form) {
   CodecHooks hooks;
   const bool keep = form.work == FormAhead::Work::Expand;
   if (keep) {
-    form.expanded.reserve(static_cast<std::size_t>(form.keepUpTo));
+    // Room for what the entry's length says, or for a few times the stream.
+    form.expanded.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(form.keepUpTo, 8 * static_cast<std::uint64_t>(stored.size()))));
     hooks.abortFlag = &tooLarge;
   }
   hooks.bytes = [&](std::span<const std::uint8_t> bytes) {

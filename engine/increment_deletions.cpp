@@ -166,12 +166,18 @@ IncrementDeletions IncrementDeletions::apply(const std::string& hostRoot,
       folders.push_back(name);
     } else if (auto problem = removeFile(rootFd, name)) {
       out.problems.push_back(std::move(*problem));
+    } else {
+      ++out.filesGone;
     }
   }
   // A folder's name is a prefix of what it holds: in reverse order, the deepest come first.
   std::sort(folders.rbegin(), folders.rend());
   for (const auto& name : folders) {
-    if (auto problem = removeFolder(rootFd, name)) out.problems.push_back(std::move(*problem));
+    if (auto problem = removeFolder(rootFd, name)) {
+      out.problems.push_back(std::move(*problem));
+    } else {
+      ++out.foldersGone;
+    }
   }
   ::close(rootFd);
   return out;

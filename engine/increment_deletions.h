@@ -33,6 +33,9 @@ class IncrementDeletions {
   };
 
   std::vector<Problem> problems;
+  // Of the names, the files and the folders no longer in the destination afterwards.
+  std::size_t filesGone = 0;
+  std::size_t foldersGone = 0;
 
   static IncrementDeletions apply(const std::string& hostRoot,
                                   const std::vector<std::string>& names);

@@ -38,8 +38,8 @@ std::optional<std::string> RestoreDestination::root(std::string_view destination
 }
 
 bool RestoreDestination::passesThroughLink(const std::string& root,
-                                           const std::vector<std::string>& parts,
-                                           std::size_t count) {
+                                           const std::vector<std::string>& parts, std::size_t count,
+                                           std::string* link) {
   std::string path = root;
   for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
     const std::string& part = parts[i];
@@ -47,7 +47,10 @@ bool RestoreDestination::passesThroughLink(const std::string& root,
     if (knownDirectories_.count(path) != 0) continue;
     const auto info = entryInfo(path);
     if (!info) return false;  // nothing below a missing entry can exist
-    if (info->link) return true;
+    if (info->link) {
+      if (link != nullptr) *link = path;
+      return true;
+    }
     if (info->directory) knownDirectories_.insert(path);
   }
   return false;

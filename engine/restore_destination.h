@@ -17,9 +17,10 @@ class RestoreDestination {
   void forget();
   // The host path of a DOS destination directory; nullopt when it has none.
   std::optional<std::string> root(std::string_view destinationDirectory);
-  // Whether one of the first count parts below root is a symbolic link.
+  // Whether one of the first count parts below root is a symbolic link; link, when given,
+  // gets its host path.
   bool passesThroughLink(const std::string& root, const std::vector<std::string>& parts,
-                         std::size_t count);
+                         std::size_t count, std::string* link = nullptr);
   // Makes the first count parts below root as directories.
   void makeDirectories(const std::string& root, const std::vector<std::string>& parts,
                        std::size_t count);

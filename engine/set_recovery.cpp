@@ -1,6 +1,7 @@
 #include "engine/set_recovery.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -255,20 +256,26 @@ std::vector<std::uint8_t> lastVolumeBytes(std::uint16_t setIdentifier,
 }
 
 // Writes the volume at path, over an earlier recovery's one when again; false, with nothing
-// of it left, when that failed.
-bool writeVolume(const std::vector<std::uint8_t>& volume, const std::string& path, bool again) {
+// of it left and the errno of the step that failed in error, when that failed.
+bool writeVolume(const std::vector<std::uint8_t>& volume, const std::string& path, bool again,
+                 int& error) {
   // An earlier recovery's volume stays until this one is whole beside it; a new name is made
   // only where no file is.
   const std::string into = again ? path + ".part" : path;
+  errno = 0;
   FileHandle out = FileHandle::open(into, "wxb");
   const bool made = out.isOpen();
   bool ok =
       out && out.write(volume.data(), volume.size()) == volume.size() && out.flush() && out.sync();
-  ok = out.close() && ok;
+  if (!ok) error = errno;
+  const bool closed = out.close();
+  if (ok && !closed) error = errno;
+  ok = ok && closed;
   if (ok && again) {
     std::error_code ec;
     std::filesystem::rename(into, path, ec);
     ok = !ec;
+    if (ec) error = ec.value();
   }
   if (!ok && made) deleteFile(into);
   return ok;
@@ -369,6 +376,16 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
   // An earlier recovery's volume is replaced by one that saves more, never by one that saves
   // less (a volume found then and missing now).
   const bool again = earlier && *earlier < entries;
+  if (earlier && !again) {
+    // Run again with the same volumes missing (or fewer found): nothing more to write. Killed
+    // before it removed the work file, an earlier recovery of every entry is finished here.
+    recovery.result = RecoveryResult::EarlierKept;
+    if (recovery.dropped > 0) return recovery;
+    clearKilledDrives(set, targetFolder);
+    deleteFile(set.workFile);
+    recovery.result = RecoveryResult::Recovered;
+    return recovery;
+  }
   if (!again && (fileSize(recovery.lastVolume) || isDirectory(recovery.lastVolume))) {
     recovery.result = RecoveryResult::TargetExists;
     return recovery;
@@ -376,7 +393,7 @@ Recovery recoverSet(const UnfinishedSet& set, const VolumeFinder& findVolume,
 
   const auto volume = lastVolumeBytes(set.setIdentifier, before, std::move(catalogue),
                                       saved.checksums, code, number, entries);
-  if (!writeVolume(volume, recovery.lastVolume, again)) {
+  if (!writeVolume(volume, recovery.lastVolume, again, recovery.writeError)) {
     recovery.result = RecoveryResult::WriteFailed;
     return recovery;
   }

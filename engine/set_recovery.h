@@ -20,6 +20,8 @@ enum class RecoveryResult {
   NoVolume,      // the work file names no volume
   VolumeLimit,   // the set already has 999 volumes
   TargetExists,  // a file of the new volume's name is there already
+  EarlierKept,   // an earlier recovery's last volume saves as much or more (entries are still
+                 // missing): it is kept as it is, and so is the work file
   WriteFailed,   // the new volume could not be written whole (nothing of it is left)
 };
 
@@ -29,6 +31,7 @@ struct Recovery {
   std::uint32_t dropped = 0;  // entries of the work file whose data is not all on the volumes
   std::optional<std::string> cutOff;          // the file being written when the backup ended
   std::string lastVolume;                     // host path of the new last volume
+  int writeError = 0;                         // errno of WriteFailed
   std::vector<std::uint16_t> missingVolumes;  // not found, or not this set's as recorded
   // The new last volume carries an attribute record for the entries it saves.
   bool attributesKept = false;

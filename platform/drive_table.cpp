@@ -88,13 +88,20 @@ std::optional<std::pair<std::uint64_t, std::uint32_t>> DriveTable::parseSize(
   for (const auto& f : kFormats) {
     if (t == f.name) return std::make_pair(f.bytes, f.cluster);
   }
-  if (t.empty() || t.size() > 19) return std::nullopt;
+  // Other sizes: a whole number of bytes, of KiB (64K) or of MiB (2M).
+  std::string_view digits = t;
+  std::uint64_t unit = 1;
+  if (!digits.empty() && (digits.back() == 'k' || digits.back() == 'm')) {
+    unit = digits.back() == 'k' ? 1024 : 1024 * 1024;
+    digits.remove_suffix(1);
+  }
+  if (digits.empty() || digits.size() > 12) return std::nullopt;
   std::uint64_t value = 0;
-  for (char c : t) {
+  for (char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
   }
-  return std::make_pair(value, std::uint32_t{512});
+  return std::make_pair(value * unit, std::uint32_t{512});
 }
 
 namespace {

@@ -50,8 +50,8 @@ class DriveTable {
   // floppy format, 1.44M by default). Answers nullopt and an explanation in *error for a
   // malformed text.
   static std::optional<DriveTable> parse(std::string_view text, std::string* error = nullptr);
-  // Sizes: a byte count, or 360K, 720K, 1.2M, 1.44M, 2.88M (free space of a formatted disk and
-  // its cluster size).
+  // Sizes: 360K, 720K, 1.2M, 1.44M, 2.88M (free space of a formatted disk and its cluster
+  // size), or a whole number of bytes, of KiB (64K) or of MiB (2M).
   static std::optional<std::pair<std::uint64_t, std::uint32_t>> parseSize(std::string_view text);
   // PAVEK_DRIVES when set and valid, else c: the home directory, a: and b: the first two
   // removable drives, and the first of a: and b: left a shelf of 1.44 MB disks in the user's

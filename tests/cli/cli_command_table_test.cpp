@@ -2,6 +2,7 @@
 // prints of them, and the man page and the HTML help, must follow it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -112,10 +113,48 @@ TEST(CliCommandTable, AMissingValueIsAUsageErrorAndDoubleDashEndsTheOptions) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("l'option --code-file attend une valeur"), std::string::npos)
       << missing.err;
+  // A word of one dash is an option mistyped, named as such, wherever it stands.
+  for (const char* words : {"backup -q --to out a.txt", "backup --to out a.txt -q"}) {
+    const test::CliResult dash = runCli(words, work.path());
+    EXPECT_EQ(dash.status, 2) << words;
+    EXPECT_NE(dash.err.find("pavek-cli backup : option inconnue -q (les options s'écrivent --NOM"),
+              std::string::npos)
+        << dash.err;
+    EXPECT_EQ(dash.err.find("introuvable"), std::string::npos) << dash.err;
+    EXPECT_FALSE(std::filesystem::exists(work.join("out"))) << words;
+  }
+  // Before the command, an option is named as one, not as a command.
+  const test::CliResult first = runCli("--tree backup --to out a.txt", work.path());
+  EXPECT_EQ(first.status, 2);
+  EXPECT_NE(first.err.find("pavek-cli : --tree est une option : la commande vient d'abord"),
+            std::string::npos)
+      << first.err;
   // After "--", "-h" is a volume like any other word: no set there.
   const test::CliResult volume = runCli("test -- -h", work.path());
   EXPECT_EQ(volume.status, 2);
   EXPECT_EQ(volume.out.find("pavek-cli - "), std::string::npos) << volume.out;
+}
+
+// The example command lines of the help fit in a terminal of 80 columns, in both languages.
+TEST(CliCommandTable, TheHelpsExamplesFitInEightyColumns) {
+  const UiLanguage before = textLanguage();
+  for (const UiLanguage language : {UiLanguage::French, UiLanguage::English}) {
+    setTextLanguage(language);
+    std::istringstream lines(cli::HelpText::full());
+    std::string line;
+    int examples = 0;
+    while (std::getline(lines, line)) {
+      if (line.find("pavek-cli ") == std::string::npos || line.find("/media/") == std::string::npos)
+        continue;
+      ++examples;
+      // Characters, not bytes: the help is UTF-8.
+      std::size_t columns = 0;
+      for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LT(columns, 80u) << line;
+    }
+    EXPECT_GE(examples, 3);
+  }
+  setTextLanguage(before);
 }
 
 // The help of a name tells the length the format gives long names.

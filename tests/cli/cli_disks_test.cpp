@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <filesystem>
 
 #include "cli_runner.h"
+#include "small_disk.h"
 #include "terminal_runner.h"
 #include "test_directory.h"
 
@@ -11,23 +11,6 @@ namespace pavek::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A real disk that fills up: a small tmpfs of the test's own (only where mounting is allowed).
-class SmallDisk {
- public:
-  explicit SmallDisk(const std::string& folder) : folder_(folder) {
-    fs::create_directories(folder_);
-    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount(folder_.c_str());
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
 
 // Without a terminal nobody can insert the next disk: the backup stops as a stop request
 // does, says that its catalogue found no disk, and leaves what it wrote; exit 1.

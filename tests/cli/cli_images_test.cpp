@@ -211,6 +211,9 @@ TEST_F(CliImages, RefusesWhatIsNoImageAndSizesNoFloppyHas) {
   const CliResult l = runCli("list " + test::quoted(text), work.path());
   EXPECT_EQ(l.status, 2);
   EXPECT_NE(l.err.find("ni une image de disquette lisible"), std::string::npos) << l.err;
+  // What the image tools would say of it is no help: not shown.
+  EXPECT_EQ(l.err.find("image illisible"), std::string::npos) << l.err;
+  EXPECT_EQ(l.err.find("Cannot"), std::string::npos) << l.err;
   work.writeFile("src/tree/a.txt", "a\n");
   const CliResult b =
       runCli("backup --disk-size 100000 --to-images " + test::quoted(work.join("images")) + " tree",

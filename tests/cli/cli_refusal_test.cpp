@@ -101,7 +101,10 @@ TEST_F(CliRefusal, OptionsThatCannotWorkSayWhy) {
       {"backup --code-file " + quoted(work.join("code")) + to + " notes.txt",
        "--code-file ne sert qu'avec --protect"},
       {"backup --disk-size 4095" + to + " notes.txt", "(au moins 4096 octets)"},
-      {"backup --disk-size 1K" + to + " notes.txt", "taille de disk invalide: 1K"},
+      {"backup --disk-size 1K" + to + " notes.txt", "taille de disk trop petite: 1K (au moins"},
+      {"backup --disk-size 3.5M" + to + " notes.txt",
+       "taille de disk invalide : 3.5M (un nombre d'octets, de Kio comme 64K ou de Mio comme 2M, "
+       "ou 360K, 720K, 1.2M, 1.44M, 2.88M)"},
       {"backup --protect --code-file " + quoted(work.join("long-code")) + to + " notes.txt",
        "le code a 80 caractères : il ne peut pas dépasser 79"},
   };

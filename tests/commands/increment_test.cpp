@@ -252,7 +252,8 @@ TEST_F(IncrementTest, TheWindowsRestoreAppliesTheDeletionsWhenAskedWithTheTree) 
        "Supprimés depuis, retirés d'ici : 3\nRépertoires supprimés depuis, "
        "retirés d'ici : 2\n"},
       {true, true, true,
-       "Laissés ici malgré tout : 2\n  Erreur : le répertoire docs\\gone\\inner\\ n'est pas "
+       "retirés d'ici : 3\nLaissés ici malgré tout : 2\n  Erreur : le répertoire "
+       "docs\\gone\\inner\\ n'est pas "
        "supprimé : il contient docs\\gone\\inner\\mine.txt, que le backup de référence "
        "n'avait pas."},
       {false, true, false, "Supprimés depuis, laissés ici : 3 (« Appliquer les suppressions » "},

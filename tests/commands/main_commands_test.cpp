@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -250,6 +252,9 @@ const std::string kForget =
 class RecoveryCommand : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Work files of a state folder of its own: none of another test's, nor of the machine's.
+    if (const char* old = std::getenv("XDG_STATE_HOME")) oldState_ = old;
+    ::setenv("XDG_STATE_HOME", dir_.makeDirectory("state").c_str(), 1);
     saved_ = DriveTable::current();
     dir_.writeFile("c/one.txt", "un");
     dir_.writeFile("c/two.txt", "deux");
@@ -271,10 +276,18 @@ class RecoveryCommand : public ::testing::Test {
                   fs::copy_options::overwrite_existing);
     workFile_ = work;
   }
-  void TearDown() override { DriveTable::setCurrent(saved_); }
+  void TearDown() override {
+    DriveTable::setCurrent(saved_);
+    if (oldState_) {
+      ::setenv("XDG_STATE_HOME", oldState_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_STATE_HOME");
+    }
+  }
 
   test::TestDirectory dir_;
   DriveTable saved_;
+  std::optional<std::string> oldState_;
   std::string workFile_;
   test::ScriptedUi ui_;
   test::FakeMainView view_;

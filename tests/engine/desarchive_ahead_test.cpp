@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "desarchive_fixture.h"
+#include "file_size_limit.h"
 
 namespace pavek::test {
 namespace {
@@ -172,6 +173,27 @@ TEST_F(DesarchiveAhead, AStopBetweenEntriesRestoresNothingMore) {
     ++files;
   }
   EXPECT_EQ(files, 3u);
+}
+
+// The bytes of an entry (the attribute record is read so) are had in memory only: no room to
+// write anything is no matter, and a damaged entry gives none and is told.
+TEST_F(DesarchiveAhead, TheBytesOfAnEntryNeedNoRoomToWrite) {
+  HandSet set;
+  set.entry("record.bin", set.place(1, runOfA(100), 1), sized(400));
+  set.entry("raw.bin", set.place(1, bytesOf("123456789")), kWritableFile, kCrcOfDigits);
+  set.entry("short.bin", set.place(1, kAbcCompressed, 1), sized(4));
+  set.finish(1);
+  install(set);
+  ui.expectMessage(damagedText("short.bin"));
+  Desarchive reader(ui, 'a');
+  const auto entries = readAll(reader);
+  ASSERT_EQ(entries.size(), 3u);
+  FileSizeLimit limit(2);
+  EXPECT_EQ(reader.ReadEntryBytes(entries[0]), std::optional<Bytes>(Bytes(400, 'a')));
+  EXPECT_EQ(reader.ReadEntryBytes(entries[1]), std::optional<Bytes>(bytesOf("123456789")));
+  EXPECT_EQ(reader.ReadEntryBytes(entries[2]), std::nullopt);
+  EXPECT_EQ(reader.LastFailure(), EntryFailure::Damaged);
+  EXPECT_TRUE(ui.allExpectationsMet());
 }
 
 }  // namespace pavek::test

@@ -125,8 +125,16 @@ TEST_F(DesarchiveExtract, HostileNamesAreRefusedAndNothingLandsOutsideTheDestina
   set.entry("fine\\ok.txt", w);
   set.finish(1);
   install(set);
-  for (std::size_t i = 0; i < hostile.size(); ++i)
-    ui.expectMessage("Impossible d'ouvrir la destination.");
+  // A link on the way, or at the file's place, is named in the box.
+  const auto linkNamed = [this](const std::string& link) {
+    return "Impossible d'ouvrir la destination.\n" + place.join(link) +
+           " est un lien symbolique, qui n'est jamais suivi.";
+  };
+  for (const auto& n : hostile) {
+    ui.expectMessage(n == "link\\inside.txt" ? linkNamed("dest/link")
+                     : n == "file-link.txt"  ? linkNamed("dest/file-link.txt")
+                                             : "Impossible d'ouvrir la destination.");
+  }
   ui.expectMessage("Impossible d'ouvrir la destination.");  // the NUL below
 
   Desarchive reader(ui, 'a');

@@ -225,7 +225,7 @@ TEST_F(SetRecovery, ARecoveryWithMissingEntriesCanBeDoneAgain) {
   EXPECT_EQ(r.saved, 2u);
   const Bytes partial = TestDirectory::readFile(kept.join("pak.003"));
   fs::remove(kept.join("pak.002"));
-  EXPECT_EQ(recover(*set).result, RecoveryResult::TargetExists) << "saving less";
+  EXPECT_EQ(recover(*set).result, RecoveryResult::EarlierKept) << "saving less";
   EXPECT_TRUE(TestDirectory::readFile(kept.join("pak.003")) == partial);
   kept.writeFile("pak.002", two);
   r = recover(*set);

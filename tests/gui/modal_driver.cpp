@@ -9,11 +9,35 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace pavek::test {
 
+namespace {
+
+std::vector<QPointer<QTimer>>& pending() {
+  static std::vector<QPointer<QTimer>> timers;
+  return timers;
+}
+
+}  // namespace
+
+int cancelPendingModals() {
+  int waiting = 0;
+  for (const QPointer<QTimer>& timer : pending()) {
+    if (timer && timer->isActive()) {
+      ++waiting;
+      timer->stop();
+    }
+    if (timer) timer->deleteLater();
+  }
+  pending().clear();
+  return waiting;
+}
+
 void whenModal(std::function<void(QWidget* modal)> answer) {
   auto* timer = new QTimer(qApp);
+  pending().emplace_back(timer);
   auto tries = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, answer = std::move(answer)] {
     QWidget* modal = QApplication::activeModalWidget();

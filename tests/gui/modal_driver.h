@@ -10,6 +10,10 @@ namespace pavek::test {
 // check never hangs the test.
 void whenModal(std::function<void(QWidget* modal)> answer);
 
+// Stops the waits of whenModal that no window has answered yet, so that none outlives its test
+// and answers the window of the next one; answers how many there were.
+int cancelPendingModals();
+
 // The visible buttons of a box, left to right.
 QStringList buttonTextsLeftToRight(QWidget* box);
 

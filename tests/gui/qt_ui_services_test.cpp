@@ -257,7 +257,11 @@ TEST_F(QtUiServicesFiles, OpenStartsInTheBrowsedDirectoryAndAnswersADosPath) {
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(QDir(dialog->directory()), QDir(QString::fromStdString(dir_.join("x/docs"))));
     EXPECT_EQ(dialog->nameFilters(), (QStringList{"ARCHIVE (*.001 *.002)", "TOUT (*)"}));
-    dialog->selectFile(QString::fromStdString(dir_.join("x/docs/jour.sel")));
+    // Typed as a person does: selectFile leaves the name line alone once it has the focus,
+    // which it has at once when another window of the program was active before.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("jour.sel"));
     static_cast<QDialog*>(dialog)->accept();
   });
   EXPECT_EQ(ui.openFileDialog("ARCHIVE|*.001;*.002|TOUT|*.*"),

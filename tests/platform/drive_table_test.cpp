@@ -73,8 +73,16 @@ TEST(DriveTableParse, FloppyFormatsGiveFreeSpaceAndClusters) {
     std::uint64_t bytes;
     std::uint32_t cluster;
   };
-  const Case cases[] = {{"360K", 362496, 1024},  {"720k", 730112, 1024},   {"1.2M", 1213952, 512},
-                        {"1.44M", 1457664, 512}, {"2.88M", 2931712, 1024}, {"100000", 100000, 512}};
+  const Case cases[] = {{"360K", 362496, 1024},
+                        {"720k", 730112, 1024},
+                        {"1.2M", 1213952, 512},
+                        {"1.44M", 1457664, 512},
+                        {"2.88M", 2931712, 1024},
+                        {"100000", 100000, 512},
+                        // What a person types for other sizes: KiB and MiB.
+                        {"64K", 65536, 512},
+                        {"100k", 102400, 512},
+                        {"2M", 2097152, 512}};
   for (const auto& c : cases) {
     auto size = DriveTable::parseSize(c.text);
     ASSERT_TRUE(size) << c.text;
@@ -84,10 +92,26 @@ TEST(DriveTableParse, FloppyFormatsGiveFreeSpaceAndClusters) {
 }
 
 TEST(DriveTableParse, RefusesMalformedText) {
-  for (const char* text :
-       {"", "a", "a=", "ab=/x", "1=/x", "a=relative/dir", "a=/x;a=/y", "a=/x@1.5M", "a=/x@12Q",
-        "a=/x@0", "=/x", "a=removable:", "a=removable:0", "a=removable:x", "a=removable:123",
-        "a=device:sdb", "a=shelf:", "a=shelf:rel", "a=removable:1;a=/x"}) {
+  for (const char* text : {"",
+                           "a",
+                           "a=",
+                           "ab=/x",
+                           "1=/x",
+                           "a=relative/dir",
+                           "a=/x;a=/y",
+                           "a=/x@1.5M",
+                           "a=/x@12Q",
+                           "a=/x@64KB",
+                           "a=/x@0",
+                           "=/x",
+                           "a=removable:",
+                           "a=removable:0",
+                           "a=removable:x",
+                           "a=removable:123",
+                           "a=device:sdb",
+                           "a=shelf:",
+                           "a=shelf:rel",
+                           "a=removable:1;a=/x"}) {
     std::string error;
     EXPECT_FALSE(DriveTable::parse(text, &error)) << text;
     if (*text != '\0') {

@@ -3,6 +3,7 @@
 # whole process, with checksums on, and each ratio printed as our time over the peer's:
 #   backup into one volume       against  tar -cf F . && sync F      (aim: 0.8x at most)
 #   backup into 1.44M volumes    against  the same into one volume   (aim: 1.3x at most)
+#   backup into one volume of a tree not in the page cache, against tar the same way
 #   restore --tree               against  tar -xf F                  (aim: 1.0x at most)
 #   test of a raw set            against  its restore                (aim: 0.6x at most)
 #   test of a --compress-each set against its restore                (aim: 0.6x at most)
@@ -34,12 +35,14 @@ files=$(find "$tree" -type f | wc -l)
 bytes=$(du -sb "$tree" | cut -f1)
 
 # Median wall time in seconds of $runs runs of a command; the folder $2 is emptied (and the
-# page cache's dirty pages written) before each run, outside the time.
+# page cache's dirty pages written) before each run, outside the time, and the command $3,
+# when given, run then too.
 median() {
-  local cmd=$1 clean=$2 times=()
+  local cmd=$1 clean=$2 before=${3:-} times=()
   for ((i = 0; i < runs; i++)); do
     chmod -R u+w "$clean" 2>/dev/null || true
     rm -rf "$clean" && mkdir -p "$clean" && sync
+    [ -z "$before" ] || eval "$before"
     local start end
     start=$(date +%s%N)
     (eval "$cmd") >/dev/null 2>"$scratch/err" || { echo "failed: $cmd" >&2; tail -3 "$scratch/err" >&2; }
@@ -59,6 +62,23 @@ one=$(median "cd '$tree' && '$cli' backup --quiet --tree --recurse --to '$scratc
 line "backup, one volume" "$one" "tar -cf && sync" "$tar_c" "0.8x at most"
 floppies=$(median "cd '$tree' && '$cli' backup --quiet --tree --recurse --disk-size 1.44M --to '$scratch/fset' ." "$scratch/fset")
 line "backup, 1.44M volumes" "$floppies" "one volume" "$one" "1.3x at most"
+# The same pair with the tree's file data out of the page cache before each run (as a tree
+# not read lately is): only the tree's own pages are dropped, so nothing else on the machine
+# is slowed.
+if command -v python3 >/dev/null 2>&1; then
+  evict="python3 -c 'import os, sys
+for d, _, names in os.walk(sys.argv[1]):
+    for n in names:
+        try:
+            fd = os.open(os.path.join(d, n), os.O_RDONLY | os.O_NOFOLLOW)
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+            os.close(fd)
+        except OSError:
+            pass' '$tree'"
+  tar_cold=$(median "cd '$tree' && tar -cf '$scratch/tarset/t.tar' . && sync '$scratch/tarset/t.tar'" "$scratch/tarset" "$evict")
+  one_cold=$(median "cd '$tree' && '$cli' backup --quiet --tree --recurse --to '$scratch/set' ." "$scratch/set" "$evict")
+  line "backup, one volume, tree not cached" "$one_cold" "tar -cf && sync" "$tar_cold" "0.8x at most"
+fi
 
 # The sets the reading commands work on.
 rm -rf "$scratch/tarset" "$scratch/set" "$scratch/cset"

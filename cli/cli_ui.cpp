@@ -1,5 +1,6 @@
 #include "cli/cli_ui.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,6 +89,13 @@ std::optional<std::string> CliUi::saveFileDialog(std::string_view) {
 
 Answer CliUi::requestDisk(std::string_view text, int volume, char, Buttons buttons) {
   if (volume == kLastDisk) return Answer::Ok;
+  // For tests: with PAVEK_TEST_STOP_AT_DISK=N the process stops itself (SIGSTOP) when disk N
+  // is asked for, so that a test can end it at that point of the run, every time the same.
+  static const int stopAt = [] {
+    const char* text = std::getenv("PAVEK_TEST_STOP_AT_DISK");
+    return text != nullptr ? std::atoi(text) : 0;
+  }();
+  if (volume == stopAt) ::raise(SIGSTOP);
   const bool refusedBefore = givenUp_.count(volume) != 0;
   if (refusedBefore && buttons == Buttons::OkCancel) {  // said once already
     ++refusals_;

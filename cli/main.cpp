@@ -50,8 +50,14 @@ int main(int argc, char** argv) {
   }
   const pavek::cli::Command* command = pavek::cli::findCommand(name);
   if (command == nullptr) {
-    std::fputs(pavek::fillIn(pavek::tx("pavek-cli : commande inconnue %1\n"), name).c_str(),
-               stderr);
+    // An option given before the command is named as an option, not as a command.
+    const std::string text =
+        name.size() > 1 && name[0] == '-'
+            ? pavek::tx(
+                  "pavek-cli : %1 est une option : la commande vient d'abord (pavek-cli "
+                  "COMMANDE [OPTION...])\n")
+            : pavek::tx("pavek-cli : commande inconnue %1\n");
+    std::fputs(pavek::fillIn(text, name).c_str(), stderr);
     return HelpText::general();
   }
   const std::vector<std::string_view> arguments(argv + 2, argv + argc);

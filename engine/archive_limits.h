@@ -14,10 +14,11 @@ namespace pavek::archive_limits {
 
 inline constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 inline constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
-// Below this much free space the platform is asked again before every block; above it the
-// writer counts down from its last answer (the platform is also asked once per stored form).
-// Asking costs a listing of the whole disk on a simulated drive, so it is kept for the last
-// blocks of a disk, where a wrong count would matter.
+// Below this much free space the platform is asked again before each block until an answer
+// matches the count; above it the writer counts down from its last answer (the platform is
+// also asked per stored form near the end, until an answer matches). Asking costs a listing of
+// the whole disk on a simulated drive, so it is kept for the end of a disk, where a wrong count
+// would matter.
 inline constexpr std::int64_t kRequeryBelow = 16 * 1024;
 inline constexpr std::int64_t kAskPerFormBelow = 16 << 20;
 // ... and only for a stored form that leaves less than this much of the count.

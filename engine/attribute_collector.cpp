@@ -88,9 +88,9 @@ const std::string& AttributeCollector::groupName(std::uint32_t gid) {
 }
 
 bool AttributeCollector::directoryStatus(std::string_view dosPath, struct stat& st) {
-  // The item's own directory is held open: its status is read from there.
-  if (parentExact_ && parent_ && parent_->fd >= 0 && dosPath == parentDos_) {
-    return ::fstat(parent_->fd, &st) == 0;
+  // A directory held open has its status read from there.
+  for (const Held& held : held_) {
+    if (held.exact && held.fd && held.dos == dosPath) return ::fstat(held.fd.get(), &st) == 0;
   }
   const auto host = DosPath::toHost(dosPath);
   return host && ::lstat(host->c_str(), &st) == 0;
@@ -153,13 +153,16 @@ bool AttributeCollector::hostOf(std::string_view item, int& at) {
     const std::string_view parentDos = item.substr(0, parentLength);
     // Items of one directory follow each other: it is looked up and opened once, and each
     // item is looked at by its own name in it, no whole path walked again.
-    if (parentDos != parentDos_ || parentHost_.empty()) openParent(parentDos);
-    if (parent_ && parent_->fd >= 0) {
-      at = parent_->fd;
+    if (held_.empty() || held_.back().dos != parentDos || held_.back().host.empty()) {
+      openParent(parentDos);
+    }
+    const Held& parent = held_.back();
+    if (parent.fd) {
+      at = parent.fd.get();
       return true;
     }
-    if (!parentHost_.empty()) {
-      own_ = parentHost_ + (parentHost_.back() == '/' ? "" : "/") + own_;
+    if (!parent.host.empty()) {
+      own_ = parent.host + (parent.host.back() == '/' ? "" : "/") + own_;
       return true;
     }
     return false;
@@ -170,23 +173,52 @@ bool AttributeCollector::hostOf(std::string_view item, int& at) {
 }
 
 void AttributeCollector::openParent(std::string_view parentDos) {
-  parentDos_ = std::string(parentDos);
-  parentHost_.clear();
-  parent_.reset();
-  // Opened without following a link at its last name where it can be, so that the status of
-  // what is open is the directory's own.
-  int fd = -1;
-  DosPath::lookAt(parentDos, [&](const std::string& path) {
-    fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) parentHost_ = path;
-    return fd >= 0;
-  });
-  parentExact_ = fd >= 0;
-  if (fd < 0) {
-    parentHost_ = DosPath::toHost(parentDos).value_or(std::string());
-    if (!parentHost_.empty()) fd = ::open(parentHost_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // The nearest directory held that is parentDos or holds it; those below it are left.
+  while (!held_.empty()) {
+    const Held& held = held_.back();
+    const std::string_view dos = held.dos;
+    const bool inside = parentDos.size() > dos.size() && parentDos.starts_with(dos) &&
+                        (dos.back() == '\\' || parentDos[dos.size()] == '\\');
+    if (held.fd && held.exact && (inside || parentDos == dos)) break;
+    held_.pop_back();
   }
-  if (!parentHost_.empty()) parent_ = std::make_unique<Directory>(fd);
+  // Down from there one name at a time, never through a link.
+  if (!held_.empty()) {
+    std::size_t from = held_.back().dos.size() + (held_.back().dos.back() == '\\' ? 0 : 1);
+    while (held_.back().dos.size() < parentDos.size()) {
+      const std::size_t cut = std::min(parentDos.find('\\', from), parentDos.size());
+      std::string name(parentDos.substr(from, cut - from));
+      std::replace(name.begin(), name.end(), '/', '\\');
+      if (name.empty() || name == "." || name == "..") break;
+      UniqueFd fd(::openat(held_.back().fd.get(), name.c_str(),
+                           O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!fd) break;
+      const std::string& above = held_.back().host;
+      std::string host = above + (above.back() == '/' ? "" : "/") + name;
+      held_.push_back(
+          {std::string(parentDos.substr(0, cut)), std::move(host), std::move(fd), true});
+      from = cut + 1;
+    }
+    if (held_.back().dos == parentDos) return;
+  }
+  // Else by its whole path: without following a link at its last name where it can be, so
+  // that the status of what is open is the directory's own.
+  held_.clear();
+  Held parent;
+  parent.dos = std::string(parentDos);
+  DosPath::lookAt(parentDos, [&](const std::string& path) {
+    parent.fd.reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (parent.fd) parent.host = path;
+    return static_cast<bool>(parent.fd);
+  });
+  parent.exact = static_cast<bool>(parent.fd);
+  if (!parent.fd) {
+    parent.host = DosPath::toHost(parentDos).value_or(std::string());
+    if (!parent.host.empty()) {
+      parent.fd.reset(::open(parent.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+  held_.push_back(std::move(parent));
 }
 
 void AttributeCollector::kindOf(const struct stat& st, int at, const std::string& host,
@@ -287,10 +319,6 @@ const std::vector<std::uint8_t>& AttributeCollector::tableBytes() {
 std::optional<AttributeCollector::Place> AttributeCollector::lastPlace() const {
   if (ownAt_ == AT_FDCWD) return std::nullopt;
   return Place{ownAt_, own_};
-}
-
-AttributeCollector::Directory::~Directory() {
-  if (fd >= 0) ::close(fd);
 }
 
 AttributeCollector::AttributeCollector() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/attribute_table.h"
+#include "platform/unique_fd.h"
 
 namespace pavek {
 
@@ -103,20 +104,16 @@ class AttributeCollector {
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> linked_;
   std::unordered_map<std::uint32_t, std::string> users_;
   std::unordered_map<std::uint32_t, std::string> groups_;
-  // The directory of the last item, as a DOS path and on the host.
-  std::string parentDos_;
-  std::string parentHost_;
-  struct Directory {
-    explicit Directory(int d) : fd(d) {}
-    ~Directory();
-    Directory(const Directory&) = delete;
-    Directory& operator=(const Directory&) = delete;
-    int fd;
+  // Directories held open (O_PATH): the last item's own last, each inside the one before
+  // it, so that the next directory of the walk is opened from the nearest by its name alone.
+  struct Held {
+    std::string dos;
+    std::string host;  // empty when there is none
+    UniqueFd fd;
+    // Opened without following a link at its last name: its status is the one lstat gives.
+    bool exact = false;
   };
-  std::unique_ptr<Directory> parent_;  // parentHost_ held open (O_PATH)
-  // parent_ was opened without following a link at its last name, so its status is the one
-  // lstat would give.
-  bool parentExact_ = false;
+  std::vector<Held> held_;
   std::string own_;  // the last item's own name on the host
   int ownAt_ = AT_FDCWD;
   // The directories above the last item, in the set's text: rows made for them already.

@@ -46,9 +46,10 @@ unsigned CompressionAhead::defaultThreads() {
 }
 
 CompressionAhead::CompressionAhead(const std::vector<std::string>& paths, unsigned threads,
-                                   bool checksums, std::uint64_t budget, Work work)
+                                   bool checksums, std::uint64_t budget, Work work, bool everyKind)
     : checksums_(checksums),
       what_(work),
+      everyKind_(everyKind),
       ahead_((work == Work::Read ? kReadAheadPerWorker : kAheadPerWorker) * threads),
       window_(paths.size(), ahead_, budget) {
   // Host paths are found here, on the writer's thread: the drive table is the writer's. Only
@@ -149,9 +150,13 @@ void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t 
   // Opened as the writer opens a file item (never waiting on a pipe or a device), but never
   // through a link: one the writer keeps as a link must not have its target read (which moves
   // that file's access time), and one it follows it reads itself.
-  const UniqueFd fd(host.empty() ? -1
-                                 : ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY |
-                                                            O_CLOEXEC | O_NOFOLLOW));
+  struct stat kind {};
+  const bool openable =
+      !host.empty() &&
+      (!everyKind_ || (::lstat(host.c_str(), &kind) == 0 && S_ISREG(kind.st_mode)));
+  const UniqueFd fd(
+      !openable ? -1
+                : ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
   struct stat before {};
   const bool regular = fd && ::fstat(fd.get(), &before) == 0 && S_ISREG(before.st_mode) &&
                        static_cast<std::uint64_t>(before.st_size) <= kLargestFile;
@@ -171,6 +176,15 @@ void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t 
   lock.unlock();
 
   Stream stream;
+  lock.lock();
+  // A buffer given back is used again: no new memory to map and fault in for every file, and
+  // none freed by another thread.
+  if (!spare_.empty()) {
+    stream.bytes = std::move(spare_.back());
+    spare_.pop_back();
+    spareBytes_ -= stream.bytes.capacity();
+  }
+  lock.unlock();
   bool whole = true;
   try {
     stream.bytes.resize(static_cast<std::size_t>(size));
@@ -237,6 +251,12 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   if (idle_ != 0 && window_.room() >= ahead_ / 2) work_.notify_all();
 
   Slot& slot = slots_[at];
+  // A file not read yet the writer reads itself at once, beside the readers: waiting for one
+  // that the system has not run for a while, or whose disk is slow, costs more.
+  if (what_ == Work::Read && slot.state != State::Ready) {
+    drop(slot);
+    return std::nullopt;
+  }
   while (slot.state != State::Ready && slot.state != State::Failed) {
     if (slot.state == State::Waiting || slot.state == State::Admitting) {
       // Not begun, or waiting for room that later streams hold: the writer compresses it
@@ -264,6 +284,14 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
     if (!current || *current != seen) out.reset();  // changed since: made again from it now
   }
   return out;
+}
+
+void CompressionAhead::giveBack(std::vector<std::uint8_t> bytes) {
+  std::lock_guard lock(mutex_);
+  if (spareBytes_ + bytes.capacity() > kSpareBytes || bytes.capacity() == 0) return;
+  spareBytes_ += bytes.capacity();
+  bytes.clear();
+  spare_.push_back(std::move(bytes));
 }
 
 std::uint64_t CompressionAhead::peakHeld() {

@@ -50,9 +50,13 @@ class CompressionAhead {
   // One per processor this process may run on, at most 8: beyond, the writer cannot keep up.
   static unsigned defaultThreads();
 
-  // paths: the DOS paths of the items in the order the writer takes them.
+  // paths: the DOS paths of the items in the order the writer takes them. With everyKind
+  // they may name links, pipes and devices too (a backup keeping attributes): a worker looks
+  // at each without opening it first, and opens only a regular file (opening a device may do
+  // what its driver does on an open, a pipe's may wake its writer).
   CompressionAhead(const std::vector<std::string>& paths, unsigned threads, bool checksums,
-                   std::uint64_t budget = kBudget, Work work = Work::Compress);
+                   std::uint64_t budget = kBudget, Work work = Work::Compress,
+                   bool everyKind = false);
   ~CompressionAhead();  // the workers stop
   CompressionAhead(const CompressionAhead&) = delete;
   CompressionAhead& operator=(const CompressionAhead&) = delete;
@@ -63,6 +67,9 @@ class CompressionAhead {
   // sees it (asked again when not given; with Work::Read the worker's own two looks answer).
   std::optional<Stream> take(std::string_view path, const std::function<void()>& pump,
                              const std::optional<SourceSnapshot>& now = std::nullopt);
+
+  // With Work::Read: the bytes of a file taken, once written, to be read into again.
+  void giveBack(std::vector<std::uint8_t> bytes);
 
   // The most bytes held at once so far, and how many streams workers made: what a test of
   // the bound and of the workers' progress counts.
@@ -89,9 +96,12 @@ class CompressionAhead {
   void finish(std::size_t index, State state);
 
   static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+  // What the buffers given back may hold in all.
+  static constexpr std::uint64_t kSpareBytes = 8 << 20;
 
   const bool checksums_;
   const Work what_;
+  const bool everyKind_;
   const std::size_t ahead_;  // files begun beyond the writer at most
   std::vector<Slot> slots_;
   std::mutex mutex_;
@@ -105,6 +115,8 @@ class CompressionAhead {
   std::size_t writerWaitsFor_ = kNoSlot;
   std::size_t made_ = 0;
   bool stopping_ = false;
+  std::vector<std::vector<std::uint8_t>> spare_;
+  std::uint64_t spareBytes_ = 0;
   std::vector<std::thread> workers_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <vector>
@@ -53,6 +54,21 @@ void eraseWithWhatItHeld(IncrementPlan::Tree& tree, const std::string& name) {
   while (it != tree.end() && it->first.compare(0, name.size(), name) == 0) it = tree.erase(it);
 }
 
+// A FIFO or a device has no bytes: the same kind, device, mode and times make it unchanged.
+bool sameSpecial(const IncrementPlan::State& state, const struct stat& st) {
+  using Kind = AttributeRow::Kind;
+  const Kind now = S_ISFIFO(st.st_mode)  ? Kind::Fifo
+                   : S_ISCHR(st.st_mode) ? Kind::CharDevice
+                                         : Kind::BlockDevice;
+  if (!state.kind || *state.kind != now || !state.mode || !state.mtimeNanoseconds) return false;
+  const std::pair<std::uint32_t, std::uint32_t> device{
+      static_cast<std::uint32_t>(major(st.st_rdev)), static_cast<std::uint32_t>(minor(st.st_rdev))};
+  if (now != Kind::Fifo && state.device != device) return false;
+  return (st.st_mode & 07777) == *state.mode && st.st_mtim.tv_sec == state.mtimeSeconds &&
+         static_cast<std::uint32_t>(st.st_mtim.tv_nsec) == *state.mtimeNanoseconds &&
+         sameChangeTime(state, st);
+}
+
 }  // namespace
 
 void IncrementPlan::apply(Tree& tree, const OpenedSet& set,
@@ -67,7 +83,19 @@ void IncrementPlan::apply(Tree& tree, const OpenedSet& set,
     state.crc = e.extra.crc32();
     if (const AttributeRow* row = set.rowOf(e)) {
       if (row->kind == AttributeRow::Kind::Directory) continue;
+      state.kind = row->kind;
       state.size = row->size;
+      // A further name of a file: its row has the inode's times and mode, the first name's
+      // row its length.
+      const AttributeRecord* attributes = set.attributes();
+      if (row->kind == AttributeRow::Kind::HardLink && attributes != nullptr &&
+          row->linkRow < attributes->rows().size()) {
+        state.size = attributes->rows()[row->linkRow].size;
+      }
+      if (row->kind == AttributeRow::Kind::CharDevice ||
+          row->kind == AttributeRow::Kind::BlockDevice) {
+        state.device = {row->deviceMajor, row->deviceMinor};
+      }
       state.mtimeSeconds = row->mtimeSeconds;
       state.mtimeNanoseconds = row->mtimeNanoseconds;
       state.mode = row->mode;
@@ -104,7 +132,14 @@ bool IncrementPlan::unchanged(const State& state, const std::string& hostPath, b
     target.resize(static_cast<std::size_t>(n));
     return target == *state.linkTarget && sameChangeTime(state, st);
   }
+  if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    return sameSpecial(state, st);
+  }
   if (state.linkTarget || !S_ISREG(st.st_mode)) return false;
+  if (state.kind && *state.kind != AttributeRow::Kind::File &&
+      *state.kind != AttributeRow::Kind::HardLink) {
+    return false;
+  }
   if (static_cast<std::uint64_t>(st.st_size) != state.size) return false;
   if (st.st_mtim.tv_sec != state.mtimeSeconds) return false;
   if (state.mtimeNanoseconds &&

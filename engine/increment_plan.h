@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/increment_record.h"
 #include "engine/opened_set.h"
@@ -14,8 +15,9 @@ namespace pavek {
 // The state of a tree as a chain of sets left it (a full set, then incremental ones in order),
 // and the test of whether a file on disk is still as that state says. With an attribute record
 // a file is unchanged when its size, modification time (to the nanosecond), mode, change time
-// (when the record kept it) and, for a link, its target are; without one, when its size and
-// modification time in seconds are. Where times are not to be trusted, the CRC-32 of the bytes
+// (when the record kept it) and, for a link, its target are (a FIFO or a device: its kind,
+// device, mode and times; a further name of a file: as the file); without one, when its size
+// and modification time in seconds are. Where times are not to be trusted, the CRC-32 of the bytes
 // decides as well.
 class IncrementPlan {
  public:
@@ -30,6 +32,9 @@ class IncrementPlan {
     std::optional<std::int64_t> ctimeSeconds;
     std::optional<std::uint32_t> ctimeNanoseconds;
     std::optional<std::uint32_t> crc;
+    // With an attribute record: what the row stands for, and a device's numbers.
+    std::optional<AttributeRow::Kind> kind;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> device;
   };
   // Entry names ("dir\file") and their states. A folder is there under its name and a
   // backslash ("dir\sub\"), no entry name ending so: one the attribute record has a row for,

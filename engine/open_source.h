@@ -41,6 +41,8 @@ class OpenSource {
   bool restat();
   // The CRC-32 of the whole file when it was read whole already.
   std::optional<std::uint32_t> knownCrc() const { return crc_; }
+  // The memory of a file read whole, given up (empty otherwise).
+  std::vector<std::uint8_t> takeMemory() { return std::move(memory_); }
 
   // Reads the next bytes into `to`, at most n; fewer only at the file's end or on an error.
   std::size_t read(std::uint8_t* to, std::size_t n);

@@ -123,6 +123,12 @@ TEST(CliCommandTable, AMissingValueIsAUsageErrorAndDoubleDashEndsTheOptions) {
     EXPECT_EQ(dash.err.find("introuvable"), std::string::npos) << dash.err;
     EXPECT_FALSE(std::filesystem::exists(work.join("out"))) << words;
   }
+  // Before the command, an option is named as one, not as a command.
+  const test::CliResult first = runCli("--tree backup --to out a.txt", work.path());
+  EXPECT_EQ(first.status, 2);
+  EXPECT_NE(first.err.find("pavek-cli : --tree est une option : la commande vient d'abord"),
+            std::string::npos)
+      << first.err;
   // After "--", "-h" is a volume like any other word: no set there.
   const test::CliResult volume = runCli("test -- -h", work.path());
   EXPECT_EQ(volume.status, 2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <utime.h>
 
 #include <fcntl.h>
@@ -121,6 +122,11 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
   work.writeFile("src/t/b/same.txt", "changes after all\n");
   fs::remove(work.join("src/t/b/new.txt"));
   fs::remove_all(work.join("src/t/k"));  // a folder with a folder in it
+  // A folder become a file, a file become a folder (the link to it still points there).
+  fs::remove_all(work.join("src/t/r2/inner"));
+  work.writeFile("src/t/r2/inner", "a file now\n");
+  fs::remove(work.join("src/t/a/3.txt"));
+  work.writeFile("src/t/a/3.txt/inside.txt", "a folder now\n");
   r = backup("i2", "--since " + quoted(work.join("full/pak.001")) + " --since " +
                        quoted(work.join("i1/pak.001")));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -421,6 +427,58 @@ TEST(CliIncremental, AReferenceWithoutFolderNamesServesNoTree) {
       EXPECT_EQ(differences(work.join("src/t"), dest + "/t"), "") << c.full;
     }
   }
+}
+
+// A FIFO, a device (as root) and a further name of a file are stored again only once they
+// changed, as a file is: an unchanged one costs no entry, and a changed one comes back.
+TEST(CliIncremental, WhatHasNoBytesOfItsOwnIsStoredAgainOnlyWhenItChanged) {
+  TestDirectory work;
+  const std::string src = work.join("src");
+  work.writeFile("src/t/a.txt", "a\n");
+  ASSERT_EQ(::link(work.join("src/t/a.txt").c_str(), work.join("src/t/b.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo(work.join("src/t/fifo").c_str(), 0644), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod(work.join("src/t/null").c_str(), S_IFCHR | 0644, makedev(1, 3)), 0);
+  }
+  for (const char* dir : {"full", "i1", "i2"}) work.makeDirectory(dir);
+  auto backup = [&](const std::string& to, const std::string& since) {
+    return runCli("backup --tree --recurse " + since + " --to " + quoted(work.join(to)) + " t",
+                  src);
+  };
+  ASSERT_EQ(backup("full", "").status, 0);
+  const std::string since = "--since " + quoted(work.join("full/pak.001"));
+  CliResult r = backup("i1", since);
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = runCli("list " + quoted(work.join("i1/pak.001")), work.path());
+  for (const char* name : {"a.txt", "b.txt", "fifo", "null"}) {
+    EXPECT_EQ(r.out.find(name), std::string::npos) << name << r.out;
+  }
+
+  fs::permissions(work.join("src/t/fifo"), fs::perms(0600));
+  if (root) fs::permissions(work.join("src/t/null"), fs::perms(0600));
+  work.writeFile("src/t/a.txt", "A\n");  // both names of the file
+  r = backup("i2", since);
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = runCli("list " + quoted(work.join("i2/pak.001")), work.path());
+  for (const char* name : {"a.txt", "b.txt", "fifo"}) {
+    EXPECT_NE(r.out.find(name), std::string::npos) << name << r.out;
+  }
+  if (root) {
+    EXPECT_NE(r.out.find("null"), std::string::npos) << r.out;
+  }
+  const std::string dest = work.join("back");
+  for (const char* set : {"full", "i2"}) {
+    r = runCli("restore --tree --apply-deletions " +
+                   quoted(work.join(std::string(set) + "/pak.001")) + " " + quoted(dest),
+               work.path());
+    ASSERT_EQ(r.status, 0) << set << r.err;
+  }
+  struct stat fifo {};
+  ASSERT_EQ(::lstat((dest + "/t/fifo").c_str(), &fifo), 0);
+  EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+  EXPECT_EQ(fifo.st_mode & 07777, 0600u);
+  EXPECT_EQ(TestDirectory::readFile(dest + "/t/b.txt"), TestDirectory::readFile(src + "/t/b.txt"));
 }
 
 TEST(IncrementRecordTest, ReadsBackWhatItWritesOddNamesIncluded) {

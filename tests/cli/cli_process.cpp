@@ -61,6 +61,23 @@ bool CliProcess::running() {
   return !ended_;
 }
 
+bool CliProcess::waitStopped(int timeoutSeconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  while (pid_ > 0 && !ended_ && std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    const pid_t got = ::waitpid(pid_, &status, WUNTRACED | WNOHANG);
+    if (got == pid_ && WIFSTOPPED(status)) return true;
+    if (got == pid_) {
+      raw_ = status;
+      ended_ = true;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!ended_) ADD_FAILURE() << "pavek-cli did not stop in " << timeoutSeconds << " s";
+  return false;
+}
+
 CliResult CliProcess::wait(int timeoutSeconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   while (running() && std::chrono::steady_clock::now() < until) {

@@ -22,6 +22,8 @@ class CliProcess {
 
   void signal(int number) const;
   bool running();
+  // Waits until it stops itself (PAVEK_TEST_STOP_AT_DISK); false when it ended first.
+  bool waitStopped(int timeoutSeconds = 120);
   // Waits for the end (at most timeoutSeconds, then kills it). status is the exit status, or
   // -1 with signal set when a signal ended it.
   CliResult wait(int timeoutSeconds = 120);

@@ -3,14 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "cli_process.h"
 #include "cli_runner.h"
@@ -42,17 +41,6 @@ std::string stateFolder() {
   return std::string(std::getenv("XDG_STATE_HOME")) + "/pavek";
 }
 
-// The size of the work files in the state directory, 0 when there is none.
-std::uintmax_t workFileBytes() {
-  std::error_code ec;
-  std::uintmax_t bytes = 0;
-  for (auto it = fs::directory_iterator(stateFolder(), ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    bytes += it->file_size(ec);
-  }
-  return bytes;
-}
-
 std::size_t workFiles() {
   std::error_code ec;
   std::size_t n = 0;
@@ -62,6 +50,29 @@ std::size_t workFiles() {
   }
   return n;
 }
+
+// A backup started so that it stops itself when it asks for disk `disk` (before the disk is
+// made): killed there, it leaves the same state at every run, however loaded the machine.
+class StoppingBackup {
+ public:
+  StoppingBackup(const std::string& words, const std::string& cwd, int disk) {
+    ::setenv("PAVEK_TEST_STOP_AT_DISK", std::to_string(disk).c_str(), 1);
+    process_ = std::make_unique<CliProcess>(words, cwd);
+    ::unsetenv("PAVEK_TEST_STOP_AT_DISK");
+    stopped_ = process_->waitStopped();
+  }
+  // Whether it reached that disk (else it ended first).
+  bool stopped() const { return stopped_; }
+  // Kills it where it stopped; answers how it ended.
+  CliResult kill() {
+    process_->signal(SIGKILL);
+    return process_->wait();
+  }
+
+ private:
+  std::unique_ptr<CliProcess> process_;
+  bool stopped_ = false;
+};
 
 class CliRecover : public ::testing::Test {
  protected:
@@ -111,25 +122,21 @@ class CliRecover : public ::testing::Test {
   std::optional<std::string> oldState_;
 };
 
-// A backup killed at ten moments, from the work file's first bytes to the last volumes: each
-// time recover writes a last volume, says how many files it saved, and every one of them
-// restores whole.
+// A backup killed at ten moments, from before its first disk to the last volumes (at the
+// request of a disk, each file being larger than a disk: inside a file): each time recover
+// writes a last volume, says how many files it saved, and every one of them restores whole.
 TEST_F(CliRecover, ABackupKilledAtTenMomentsRestoresEveryCompleteEntry) {
   int killed = 0;
+  // The disk asked for at each moment; protected sets are compressed and take fewer disks.
+  const int disks[] = {1, 2, 3, 5, 8, 12, 17, 23, 30, 38};
   for (int moment = 0; moment < 10; ++moment) {
     SCOPED_TRACE(moment);
     const std::string out = "out" + std::to_string(moment);
     const std::string rest = "rest" + std::to_string(moment);
     work.makeDirectory(out);
     const bool protect = moment % 2 == 1;
-    // Some four files more each moment (an entry record and the name of the file begun).
-    const std::uintmax_t threshold = 40 + static_cast<std::uintmax_t>(moment) * 4 * 74;
-    CliProcess backup(backupWords(out, protect), work.join("src"));
-    while (backup.running() && workFileBytes() < threshold) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    backup.signal(SIGKILL);
-    const CliResult ended = backup.wait();
+    StoppingBackup backup(backupWords(out, protect), work.join("src"), disks[moment]);
+    const CliResult ended = backup.kill();
     if (ended.signal != SIGKILL) {
       // It ended first: a finished set leaves no work file and nothing to recover.
       EXPECT_EQ(ended.status, 0) << ended.err;
@@ -181,18 +188,6 @@ TEST_F(CliRecover, ABackupKilledAtTenMomentsRestoresEveryCompleteEntry) {
   EXPECT_GE(killed, 5) << "most moments must come before the backup's end";
 }
 
-// The work files' bytes, one after the other.
-std::string workFileText() {
-  std::string text;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(stateFolder(), ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    const auto bytes = TestDirectory::readFile(it->path().string());
-    text.append(bytes.begin(), bytes.end());
-  }
-  return text;
-}
-
 // A backup killed after its first items: the recovered set carries the attribute record of
 // what it holds, so modes, nanosecond times, a link and an empty directory come back, raw
 // and protected.
@@ -210,13 +205,11 @@ TEST_F(CliRecover, ARecoveredSetCarriesTheAttributesOfWhatItHolds) {
     const std::string out = protect ? "out-protected" : "out-raw";
     const std::string rest = protect ? "rest-protected" : "rest-raw";
     work.makeDirectory(out);
-    CliProcess backup(backupWords(out, protect), work.join("src"));
-    // The items of a/ come first; once the fifth file is begun, they are all in the work file.
-    while (backup.running() && workFileText().find(fileName(5)) == std::string::npos) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    backup.signal(SIGKILL);
-    ASSERT_EQ(backup.wait().signal, SIGKILL) << "the backup ended before it was killed";
+    // The items of a/ come first; at disk 9 five files are whole and they are all in the work
+    // file.
+    StoppingBackup backup(backupWords(out, protect), work.join("src"), 9);
+    ASSERT_TRUE(backup.stopped()) << "the backup ended before disk 9";
+    ASSERT_EQ(backup.kill().signal, SIGKILL);
     const std::string code = protect ? " --code-file " + quoted(work.join("code")) : "";
     const CliResult recovered =
         runCli("recover" + code + " " + quoted(work.join(out)), work.path());
@@ -252,12 +245,9 @@ TEST_F(CliRecover, ARecoveredSetCarriesTheAttributesOfWhatItHolds) {
 // fails; with them back it saves every file.
 TEST_F(CliRecover, VolumesElsewhereAreNeverTakenForAnEmptySet) {
   work.makeDirectory("out");
-  CliProcess backup(backupWords("out", false), work.join("src"));
-  while (backup.running() && workFileBytes() < 40 + 12 * 74) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  backup.signal(SIGKILL);
-  ASSERT_EQ(backup.wait().signal, SIGKILL);
+  StoppingBackup backup(backupWords("out", false), work.join("src"), 13);
+  ASSERT_TRUE(backup.stopped());
+  ASSERT_EQ(backup.kill().signal, SIGKILL);
   work.makeDirectory("aside");
   std::vector<std::string> moved;
   for (const auto& e : fs::directory_iterator(work.join("out"))) {
@@ -297,12 +287,11 @@ TEST_F(CliRecover, AKillBetweenTwoDisksLeavesNoDriveFolderBehind) {
   for (const bool nextMade : {false, true}) {
     SCOPED_TRACE(nextMade ? "the next volume made" : "the drive emptied");
     const std::string out = work.makeDirectory(nextMade ? "made" : "emptied");
-    CliProcess backup(backupWords(fs::path(out).filename().string(), false), work.join("src"));
-    while (backup.running() && workFileBytes() < 40 + 12 * 74) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    backup.signal(SIGKILL);
-    ASSERT_EQ(backup.wait().signal, SIGKILL);
+    // Killed when it asks for disk 13: some twelve files are whole.
+    StoppingBackup backup(backupWords(fs::path(out).filename().string(), false), work.join("src"),
+                          13);
+    ASSERT_TRUE(backup.stopped()) << "the backup ended before disk 13";
+    ASSERT_EQ(backup.kill().signal, SIGKILL);
     // The state a kill between the disks leaves: the volume in the drive taken out into the
     // folder, as the shelf does at a disk change, and maybe the next one begun. A volume that
     // holds no block yet stays: the kill came between the disks already.
@@ -369,12 +358,9 @@ TEST_F(CliRecover, NothingToRecoverAndAWrongCodeAreRefused) {
   EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("aucun backup inachevé"), std::string::npos) << none.err;
 
-  CliProcess backup(backupWords("out", true), work.join("src"));
-  while (backup.running() && workFileBytes() < 600) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  backup.signal(SIGKILL);
-  ASSERT_EQ(backup.wait().signal, SIGKILL);
+  StoppingBackup backup(backupWords("out", true), work.join("src"), 5);
+  ASSERT_TRUE(backup.stopped());
+  ASSERT_EQ(backup.kill().signal, SIGKILL);
   work.writeFile("wrong", "sesame\n");
   const CliResult wrong =
       runCli("recover --code-file " + quoted(work.join("wrong")) + " " + quoted(work.join("out")),
@@ -451,12 +437,9 @@ TEST_F(CliRecover, NoRoomAndAVolumeStillMissingAreToldAsSuch) {
 // One file whose data is on a missing volume: the message says it in the singular.
 TEST_F(CliRecover, OneFileMissingFromTheVolumesIsToldInTheSingular) {
   const std::string out = work.makeDirectory("out");
-  CliProcess backup(backupWords("out", false), work.join("src"));
-  while (backup.running() && workFileBytes() < 40 + 8 * 74) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  backup.signal(SIGKILL);
-  ASSERT_EQ(backup.wait().signal, SIGKILL);
+  StoppingBackup backup(backupWords("out", false), work.join("src"), 11);
+  ASSERT_TRUE(backup.stopped());
+  ASSERT_EQ(backup.kill().signal, SIGKILL);
   std::string journal;
   for (const auto& e : fs::directory_iterator(stateFolder())) journal = e.path().string();
   const auto set = SetJournal::read(journal);

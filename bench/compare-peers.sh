@@ -109,6 +109,22 @@ for name in text executable random; do
   rm -f "$in.back" "$in.g1back" "$in.gzback"
 done
 
+# What every run pays before its first byte: a whole run on a file of a few bytes.
+printf 'tiny\n' >"$work/tiny"
+"$cli" compress "$work/tiny" "$work/tiny.pz" >/dev/null
+saved_runs=$runs
+runs=21
+st=$(median_time "'$cli' expand '$work/tiny.pz' '$work/tiny.back'" "$work/tiny.back")
+line="$(awk -v s="$st" 'BEGIN { printf "%.1f", s * 1000 }') ms"
+if ((have_pigz)); then
+  gzip -c "$work/tiny" >"$work/tiny.gz"
+  pt=$(median_time "pigz -d -p1 -c '$work/tiny.gz' > '$work/tiny.gzback'" "$work/tiny.gzback")
+  line="$line, pigz -d -p1 $(awk -v s="$pt" 'BEGIN { printf "%.1f", s * 1000 }') ms"
+fi
+runs=$saved_runs
+printf '\nStart-up (a whole run on a 5-byte file, median of 21, through bash -c): pavek expand %s\n' \
+  "$line"
+
 if ((have_pigz)); then
   printf '\nAll three inputs: compress %sx pigz -H -p1, expand %sx pigz -d -p1 (%s)\n' \
     "$(ratio "$tot_oc" "$tot_pc")" "$(ratio "$tot_ox" "$tot_pz")" \

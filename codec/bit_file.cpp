@@ -26,7 +26,8 @@ BitFile::BitFile(FileHandle file, Direction direction, CodecHooks hooks)
     : own_(std::move(file)),
       direction_(direction),
       hooks_(std::move(hooks)),
-      block_(new std::uint8_t[kBlockSize + kSlack]) {
+      block_(new std::uint8_t[(direction == Direction::Reading ? kReadBlockSize : kBlockSize) +
+                              kSlack]) {
   in_ = block_.get();
   // The block buffer is the only buffer: stdio would copy every byte once more.
   file_->setUnbuffered();
@@ -171,13 +172,15 @@ bool BitFile::refillBlock() {
     blockLength_ = memoryIn_.size();
     memoryIn_ = {};
   } else if (*file_) {
-    blockLength_ = file_->read(block_.get(), kBlockSize);
+    blockLength_ =
+        file_->read(block_.get(), direction_ == Direction::Reading ? kReadBlockSize : kBlockSize);
   } else if (source_) {
     blockLength_ = std::min(source_(block_.get(), kBlockSize), kBlockSize);
   } else {
     blockLength_ = 0;
   }
   PollCaller(hooks_);
+  nextPoll_ = blockStart_ + kBlockSize;
   if (blockLength_ == 0) endOfFile_ = true;
   return blockLength_ != 0;
 }
@@ -225,6 +228,11 @@ std::size_t BitFile::getSymbols(const DecodeTable& table, std::uint8_t* out, std
     pendingBits_ = state.avail;
     if (stop == DecodeStop::EndOfStream) ended = true;
     if (stop == DecodeStop::Careful) ended = !getSymbolCarefully(table, out, n);
+    // Within a large block, the pump still runs at every kBlockSize bytes taken.
+    if (blockStart_ + position_ >= nextPoll_) {
+      nextPoll_ = blockStart_ + position_ + kBlockSize;
+      PollCaller(hooks_);
+    }
   }
   settleDots();
   return n;

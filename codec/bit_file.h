@@ -24,6 +24,9 @@ class DecodeTable;
 class BitFile {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // Reading a file: larger blocks, so that the decoder's second chain has input to run on; the
+  // caller's pump still runs at every kBlockSize bytes taken.
+  static constexpr std::size_t kReadBlockSize = 256 * 1024;
 
   enum class Direction { Writing, Reading };
 
@@ -101,7 +104,8 @@ class BitFile {
   std::uint64_t bits_ = 0;
   std::int64_t pendingBits_ = 0;
 
-  std::uint64_t nextDot_ = 0;  // code byte count at which the next dot is due
+  std::uint64_t nextDot_ = 0;   // code byte count at which the next dot is due
+  std::uint64_t nextPoll_ = 0;  // reading: the file offset at which the pump runs next
 };
 
 // The operations by their usual names. Opening a file that cannot be opened is a CodecError

@@ -199,14 +199,16 @@ PAVEK_INLINE std::size_t decodeBytesPaired(const DecodeTable& table, DecodeState
   const std::size_t length = state.length;
   constexpr std::size_t kRoom = kLookupsPerRefill * DecodeTable::kMaxBytes;
 
-  // Where the second chain begins: about half the room's bytes ahead by the mean code, within
-  // the block, with room to spare for the bytes the first chain makes past that point.
+  // Where the second chain begins: ahead by 7/16 of the room's bytes at the mean code, within
+  // the block. Less than half, so that the first chain reaches that point before the two have
+  // filled the room wherever the codes there run longer than the mean; else the second's bytes
+  // would not fit after the first's, and its work would be dropped.
   const std::size_t room = capacity > n ? capacity - n : 0;
   const std::size_t firstBit = bitOf(state);
   const std::size_t firstByte = firstBit / 8;
   const std::size_t input = length > firstByte + 24 ? length - firstByte - 24 : 0;
   const std::size_t ahead = std::min(
-      input / 2, (room - std::min(room, kPairMargin)) / 2 * table.meanCodeSixteenths() / 128);
+      input / 2, (room - std::min(room, kPairMargin)) * 7 / 16 * table.meanCodeSixteenths() / 128);
   if (room < kPairFrom || ahead < kPairFrom / 8) {
     return decodeBytes(table, state, out, n, capacity, stop);
   }

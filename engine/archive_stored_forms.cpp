@@ -220,7 +220,10 @@ Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view n
     }
     return storeRaw(path, name, locator, s1);
   }
-  const auto s2 = fileStatus(path);
+  // The opened file's status, without its path looked up again.
+  const auto s2 = !source_            ? fileStatus(path)
+                  : source_->restat() ? std::optional<FileStatus>(source_->fileStatus())
+                                      : std::nullopt;
   if (!s2) return ItemEnd::Stop;
   locator.method = 1;
   const StoredForm form = writeCompressed(locator);

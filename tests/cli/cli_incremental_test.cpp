@@ -122,6 +122,11 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
   work.writeFile("src/t/b/same.txt", "changes after all\n");
   fs::remove(work.join("src/t/b/new.txt"));
   fs::remove_all(work.join("src/t/k"));  // a folder with a folder in it
+  // A folder become a file, a file become a folder (the link to it still points there).
+  fs::remove_all(work.join("src/t/r2/inner"));
+  work.writeFile("src/t/r2/inner", "a file now\n");
+  fs::remove(work.join("src/t/a/3.txt"));
+  work.writeFile("src/t/a/3.txt/inside.txt", "a folder now\n");
   r = backup("i2", "--since " + quoted(work.join("full/pak.001")) + " --since " +
                        quoted(work.join("i1/pak.001")));
   ASSERT_EQ(r.status, 0) << r.err;

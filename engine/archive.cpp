@@ -162,9 +162,9 @@ void Archive::workAhead(const std::vector<std::string>& items, unsigned threads)
     ahead_ = std::make_unique<CompressionAhead>(items, threads, checksums_);
   } else {
     // Reading from the page cache, a few readers keep ahead of the writer.
-    readAhead_ =
-        std::make_unique<CompressionAhead>(items, std::min(threads, kReadAheadThreads), checksums_,
-                                           CompressionAhead::kBudget, CompressionAhead::Work::Read);
+    readAhead_ = std::make_unique<CompressionAhead>(
+        items, std::min(threads, kReadAheadThreads), checksums_, CompressionAhead::kBudget,
+        CompressionAhead::Work::Read, attributes_ != nullptr);
   }
 }
 

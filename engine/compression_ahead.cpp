@@ -46,9 +46,10 @@ unsigned CompressionAhead::defaultThreads() {
 }
 
 CompressionAhead::CompressionAhead(const std::vector<std::string>& paths, unsigned threads,
-                                   bool checksums, std::uint64_t budget, Work work)
+                                   bool checksums, std::uint64_t budget, Work work, bool everyKind)
     : checksums_(checksums),
       what_(work),
+      everyKind_(everyKind),
       ahead_((work == Work::Read ? kReadAheadPerWorker : kAheadPerWorker) * threads),
       window_(paths.size(), ahead_, budget) {
   // Host paths are found here, on the writer's thread: the drive table is the writer's. Only
@@ -149,9 +150,13 @@ void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t 
   // Opened as the writer opens a file item (never waiting on a pipe or a device), but never
   // through a link: one the writer keeps as a link must not have its target read (which moves
   // that file's access time), and one it follows it reads itself.
-  const UniqueFd fd(host.empty() ? -1
-                                 : ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY |
-                                                            O_CLOEXEC | O_NOFOLLOW));
+  struct stat kind {};
+  const bool openable =
+      !host.empty() &&
+      (!everyKind_ || (::lstat(host.c_str(), &kind) == 0 && S_ISREG(kind.st_mode)));
+  const UniqueFd fd(
+      !openable ? -1
+                : ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
   struct stat before {};
   const bool regular = fd && ::fstat(fd.get(), &before) == 0 && S_ISREG(before.st_mode) &&
                        static_cast<std::uint64_t>(before.st_size) <= kLargestFile;

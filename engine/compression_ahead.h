@@ -50,9 +50,13 @@ class CompressionAhead {
   // One per processor this process may run on, at most 8: beyond, the writer cannot keep up.
   static unsigned defaultThreads();
 
-  // paths: the DOS paths of the items in the order the writer takes them.
+  // paths: the DOS paths of the items in the order the writer takes them. With everyKind
+  // they may name links, pipes and devices too (a backup keeping attributes): a worker looks
+  // at each without opening it first, and opens only a regular file (opening a device may do
+  // what its driver does on an open, a pipe's may wake its writer).
   CompressionAhead(const std::vector<std::string>& paths, unsigned threads, bool checksums,
-                   std::uint64_t budget = kBudget, Work work = Work::Compress);
+                   std::uint64_t budget = kBudget, Work work = Work::Compress,
+                   bool everyKind = false);
   ~CompressionAhead();  // the workers stop
   CompressionAhead(const CompressionAhead&) = delete;
   CompressionAhead& operator=(const CompressionAhead&) = delete;
@@ -97,6 +101,7 @@ class CompressionAhead {
 
   const bool checksums_;
   const Work what_;
+  const bool everyKind_;
   const std::size_t ahead_;  // files begun beyond the writer at most
   std::vector<Slot> slots_;
   std::mutex mutex_;

@@ -272,6 +272,9 @@ TEST(CliIncremental, TheRootAsPathRecordsWhatLeftItsTopLevel) {
   work.writeFile("src/kept.txt", "kept\n");
   work.writeFile("src/gone/inner.txt", "inner\n");
   work.writeFile("src/stays/old.txt", "old\n");
+  // At the top too, a link to a folder is a link, not a folder to walk, and a FIFO is kept.
+  fs::create_symlink("stays", work.join("src/to-stays"));
+  ASSERT_EQ(::mkfifo(work.join("src/fifo").c_str(), 0644), 0);
   work.makeDirectory("full");
   work.makeDirectory("i1");
   CliResult r =
@@ -295,6 +298,9 @@ TEST(CliIncremental, TheRootAsPathRecordsWhatLeftItsTopLevel) {
   EXPECT_NE(r.err.find("3 fichiers supprimés"), std::string::npos) << r.err;
   EXPECT_EQ(treeOf(dest), treeOf(work.join("src")));
   EXPECT_FALSE(fs::exists(dest + "/gone/inner.txt"));
+  EXPECT_TRUE(fs::is_symlink(dest + "/to-stays"));
+  EXPECT_EQ(fs::read_symlink(dest + "/to-stays"), "stays");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dest + "/fifo")));
 }
 
 TEST(CliIncremental, DeletionsNeverLeaveDestNorFollowALink) {

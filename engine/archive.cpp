@@ -276,28 +276,34 @@ AddFileResult Archive::addItem(std::string_view path) {
       tree_ != 0 ? path.substr(std::min<std::size_t>(3, path.size())) : DosPath::fileName(path);
   longNameField_.reset();
   std::optional<AttributeCollector::Plan> plan;
+  const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
+  const bool fileItem = !emptyDirectoryItem && DosPath::isDosPath(path);
+  // A file read ahead comes with its status, which the attributes take rather than look again.
+  std::optional<CompressionAhead::Stream> read;
+  if (readAhead_ && fileItem) read = readAhead_->take(path, [this] { ui_.pumpMessages(); });
   if (attributes_) {
-    if (abort_ != 0) return AddFileResult::Stop;
-    plan = attributes_->plan(path, name, tree_ != 0);
+    const auto unused = [&](AddFileResult result) {
+      if (read) readAhead_->giveBack(std::move(read->bytes));
+      return result;
+    };
+    if (abort_ != 0) return unused(AddFileResult::Stop);
+    plan = attributes_->plan(path, name, tree_ != 0, read ? &read->status : nullptr);
     if (plan->what == AttributeCollector::What::Refused) {
       lastCause_ = plan->cause;
-      return AddFileResult::NotAccessible;
+      return unused(AddFileResult::NotAccessible);
     }
     if (plan->what == AttributeCollector::What::RowOnly) {
       fileGauge_->setValue(fileGauge_->value() + 1);
-      return abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done;
+      return unused(abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done);
     }
     if (plan->what == AttributeCollector::What::Absent) plan.reset();
   }
-  const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
   // A regular file is opened once: its status, length and bytes all come from there.
-  if (!emptyDirectoryItem && DosPath::isDosPath(path)) {
-    if (readAhead_) {
-      if (auto read = readAhead_->take(path, [this] { ui_.pumpMessages(); })) {
-        if (plan) accessTimeBefore(plan->row, read->status, read->accessedBefore);
-        source_ = OpenSource::inMemory(std::move(read->bytes), read->status, read->crc,
-                                       DosPath::driveLetter(path));
-      }
+  if (fileItem) {
+    if (read) {
+      if (plan) accessTimeBefore(plan->row, read->status, read->accessedBefore);
+      source_ = OpenSource::inMemory(std::move(read->bytes), read->status, read->crc,
+                                     DosPath::driveLetter(path));
     }
     if (!sourceBuffer_) sourceBuffer_.reset(new std::uint8_t[kSourceBuffer]);
     const std::span<std::uint8_t> buffer{sourceBuffer_.get(), kSourceBuffer};

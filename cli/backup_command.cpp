@@ -85,10 +85,21 @@ bool addPath(SelectionList& list, const fs::path& root, const fs::path& absolute
   const fs::path relative = absolute.lexically_relative(root);
   if (relative.empty() || relative == ".") {
     std::vector<DirEntry> entries;
-    listDirectory(std::string(1, kSourceDrive) + ":\\*.*", attr::kDirectory, entries);
+    // Keeping every kind, links, FIFOs and devices are listed too (the listing's "system"
+    // entries), as the walk below a folder lists them.
+    const std::uint8_t mask =
+        everyKind ? attr::kDirectory | attr::kSystem | attr::kHidden : attr::kDirectory;
+    listDirectory(std::string(1, kSourceDrive) + ":\\*.*", mask, entries);
     const bool onlyTag = rules != nullptr && rules->keepsOnlyTag(root.string());
     for (const auto& e : entries) {
-      const bool dir = (e.attributes & attr::kDirectory) != 0;
+      bool dir = (e.attributes & attr::kDirectory) != 0;
+      if (everyKind) {
+        // A link to a folder is stored as a link, never walked.
+        std::string host = e.name;
+        std::replace(host.begin(), host.end(), '/', '\\');
+        std::error_code ec;
+        dir = fs::is_directory(fs::symlink_status(root / host, ec));
+      }
       if (rules != nullptr && (rules->excludes(e.name, dir) ||
                                (onlyTag && (dir || e.name != ExcludeRules::kCacheTag)))) {
         continue;

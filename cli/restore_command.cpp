@@ -84,9 +84,10 @@ bool restoreChosen(SetOpening& set, TerminalProgress& progress,
   return ok;
 }
 
-// Tells which set an incremental one follows, applies its deletions when asked, and removes
-// the record from DEST; false when a deletion failed.
-bool applyRecord(const std::string& destination, bool applyDeletionsToo) {
+// Tells which set an incremental one follows, applies its deletions when asked (unless they
+// were, before the entries: deletedEarly), and removes the record from DEST; false when a
+// deletion failed.
+bool applyRecord(const std::string& destination, bool applyDeletionsToo, bool deletedEarly) {
   const std::string recordPath = destination + "/" + std::string(IncrementRecord::kName);
   const auto record = IncrementBase::recordAt(recordPath);
   if (!record) return true;
@@ -99,7 +100,7 @@ bool applyRecord(const std::string& destination, bool applyDeletionsToo) {
                  .c_str(),
              stderr);
   if (applyDeletionsToo) {
-    if (applyDeletions(destination, record->deleted) != 0) ok = false;
+    if (!deletedEarly && applyDeletions(destination, record->deleted) != 0) ok = false;
     const std::size_t folders = record->deletedFolders();
     const auto deleted = static_cast<std::int64_t>(record->deleted.size() - folders);
     std::fputs(fillIn(txn(deleted, "%1 fichier supprimé depuis le backup %2.\n",
@@ -212,6 +213,17 @@ int RestoreCommand(const OptionParser& options) {
       std::find(chosen.begin(), chosen.end(), *recordIndex) == chosen.end()) {
     chosen.push_back(*recordIndex);
   }
+  // What was deleted goes before the entries come: a file that became a folder since, or a
+  // folder that became a file, then finds its place free.
+  bool deletedEarly = false;
+  if (recordIndex && options.has("--apply-deletions")) {
+    if (const auto record = IncrementBase::recordOf(set.set())) {
+      deletedEarly = true;
+      if (applyDeletions(destination.lexically_normal().string(), record->deleted) != 0) {
+        status = kFailedStatus;
+      }
+    }
+  }
   bool recordRestored = false;
   set.setEntryFolder(destination.lexically_normal().string());
   set.setEntryTree(options.has("--tree"));
@@ -233,8 +245,8 @@ int RestoreCommand(const OptionParser& options) {
   if (!set.set().finishRestore(words.size() <= 2).empty()) status = kFailedStatus;
   set.reader().HideProgress();
   progress.clear();
-  if (recordRestored &&
-      !applyRecord(destination.lexically_normal().string(), options.has("--apply-deletions"))) {
+  if (recordRestored && !applyRecord(destination.lexically_normal().string(),
+                                     options.has("--apply-deletions"), deletedEarly)) {
     status = kFailedStatus;
   }
   if (!tellWhatIsMissing(set)) status = kFailedStatus;

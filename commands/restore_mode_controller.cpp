@@ -1,5 +1,6 @@
 #include "commands/restore_mode_controller.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -115,6 +116,15 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
   restorer_->showProgress();
   // Same-named entries restored without the tree are counted for this restore alone.
   restorer_->clearReplaced();
+  // What was deleted goes before the entries come: a file that became a folder since, or a
+  // folder that became a file, then finds its place free.
+  std::optional<IncrementRecord> early;
+  if (applyDeletions_ && std::any_of(indices.begin(), indices.end(), [this](std::size_t g) {
+        return restorer_->entries()[g].name == IncrementRecord::kName;
+      })) {
+    early = IncrementBase::recordOf(*restorer_);
+    if (early) applyRecord(*early, destination, summary);
+  }
   restorer_->planAhead(indices, false);
   std::optional<IncrementRecord> record;
   for (const std::size_t g : indices) {
@@ -135,8 +145,8 @@ JobSummary RestoreModeController::extract(const std::vector<std::size_t>& indice
   }
   restorer_->planAhead({}, false);
   restorer_->finishRestore(indices.size() == restorer_->entries().size());
-  // Once every entry is in place: a folder goes only when nothing but what was deleted is left.
-  if (record && !summary.stopped) applyRecord(*record, destination, summary);
+  // A record that could not be read before is read as restored.
+  if (!early && record && !summary.stopped) applyRecord(*record, destination, summary);
   summary.replaced = restorer_->replaced().count();
   summary.replacedNames = restorer_->replaced().listed();
   summary.seconds =
@@ -154,8 +164,10 @@ std::optional<IncrementRecord> RestoreModeController::takeIncrementRecord(
   char identifier[8];
   std::snprintf(identifier, sizeof identifier, "%04x", record->referenceIdentifier);
   summary.reference = fillIn(tx("%1 (identifiant %2)"), record->referenceName, identifier);
-  summary.deletedFolders = record->deletedFolders();
-  summary.deleted = record->deleted.size() - summary.deletedFolders;
+  if (!summary.deletionsApplied) {  // else it counts what the deletions removed
+    summary.deletedFolders = record->deletedFolders();
+    summary.deleted = record->deleted.size() - summary.deletedFolders;
+  }
   // The record is bookkeeping of the set, not a file of the tree.
   std::error_code ec;
   std::filesystem::remove(*host, ec);

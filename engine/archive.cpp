@@ -162,9 +162,9 @@ void Archive::workAhead(const std::vector<std::string>& items, unsigned threads)
     ahead_ = std::make_unique<CompressionAhead>(items, threads, checksums_);
   } else {
     // Reading from the page cache, a few readers keep ahead of the writer.
-    readAhead_ =
-        std::make_unique<CompressionAhead>(items, std::min(threads, kReadAheadThreads), checksums_,
-                                           CompressionAhead::kBudget, CompressionAhead::Work::Read);
+    readAhead_ = std::make_unique<CompressionAhead>(
+        items, std::min(threads, kReadAheadThreads), checksums_, CompressionAhead::kBudget,
+        CompressionAhead::Work::Read, attributes_ != nullptr);
   }
 }
 
@@ -250,13 +250,19 @@ std::optional<AddFileResult> Archive::storeFile(std::string_view path, std::stri
   const ItemEnd result = readAndStore(path, name, locator, s1);
   if (result == ItemEnd::Stop) return AddFileResult::Stop;
   if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;
-  if (result == ItemEnd::Done && plan) attributes_->fileStored(plan->row, entryCount_ - 1);
+  if (result == ItemEnd::Done && plan) {
+    if (compressedAhead_) {
+      accessTimeBefore(plan->row, compressedAhead_->first, compressedAhead_->second);
+    }
+    attributes_->fileStored(plan->row, entryCount_ - 1);
+  }
   if (result == ItemEnd::Done && tree_ == 0) sameNames_.meet(plain);
   return std::nullopt;
 }
 
 AddFileResult Archive::AddFile(std::string_view path) {
   lastLength_.reset();
+  compressedAhead_.reset();
   const AddFileResult result = addItem(path);
   if (source_ && readAhead_) readAhead_->giveBack(source_->takeMemory());
   source_.reset();
@@ -270,28 +276,34 @@ AddFileResult Archive::addItem(std::string_view path) {
       tree_ != 0 ? path.substr(std::min<std::size_t>(3, path.size())) : DosPath::fileName(path);
   longNameField_.reset();
   std::optional<AttributeCollector::Plan> plan;
+  const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
+  const bool fileItem = !emptyDirectoryItem && DosPath::isDosPath(path);
+  // A file read ahead comes with its status, which the attributes take rather than look again.
+  std::optional<CompressionAhead::Stream> read;
+  if (readAhead_ && fileItem) read = readAhead_->take(path, [this] { ui_.pumpMessages(); });
   if (attributes_) {
-    if (abort_ != 0) return AddFileResult::Stop;
-    plan = attributes_->plan(path, name, tree_ != 0);
+    const auto unused = [&](AddFileResult result) {
+      if (read) readAhead_->giveBack(std::move(read->bytes));
+      return result;
+    };
+    if (abort_ != 0) return unused(AddFileResult::Stop);
+    plan = attributes_->plan(path, name, tree_ != 0, read ? &read->status : nullptr);
     if (plan->what == AttributeCollector::What::Refused) {
       lastCause_ = plan->cause;
-      return AddFileResult::NotAccessible;
+      return unused(AddFileResult::NotAccessible);
     }
     if (plan->what == AttributeCollector::What::RowOnly) {
       fileGauge_->setValue(fileGauge_->value() + 1);
-      return abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done;
+      return unused(abort_ != 0 ? AddFileResult::Stop : AddFileResult::Done);
     }
     if (plan->what == AttributeCollector::What::Absent) plan.reset();
   }
-  const bool emptyDirectoryItem = !path.empty() && path.back() == '\\';
   // A regular file is opened once: its status, length and bytes all come from there.
-  if (!emptyDirectoryItem && DosPath::isDosPath(path)) {
-    if (readAhead_) {
-      if (auto read = readAhead_->take(path, [this] { ui_.pumpMessages(); })) {
-        if (plan) accessTimeBefore(plan->row, read->status, read->accessedBefore);
-        source_ = OpenSource::inMemory(std::move(read->bytes), read->status, read->crc,
-                                       DosPath::driveLetter(path));
-      }
+  if (fileItem) {
+    if (read) {
+      if (plan) accessTimeBefore(plan->row, read->status, read->accessedBefore);
+      source_ = OpenSource::inMemory(std::move(read->bytes), read->status, read->crc,
+                                     DosPath::driveLetter(path));
     }
     if (!sourceBuffer_) sourceBuffer_.reset(new std::uint8_t[kSourceBuffer]);
     const std::span<std::uint8_t> buffer{sourceBuffer_.get(), kSourceBuffer};

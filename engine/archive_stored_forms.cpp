@@ -220,7 +220,10 @@ Archive::ItemEnd Archive::storeSmaller(std::string_view path, std::string_view n
     }
     return storeRaw(path, name, locator, s1);
   }
-  const auto s2 = fileStatus(path);
+  // The opened file's status, without its path looked up again.
+  const auto s2 = !source_            ? fileStatus(path)
+                  : source_->restat() ? std::optional<FileStatus>(source_->fileStatus())
+                                      : std::nullopt;
   if (!s2) return ItemEnd::Stop;
   locator.method = 1;
   const StoredForm form = writeCompressed(locator);
@@ -248,6 +251,7 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
   auto ready = ahead_ ? ahead_->take(
                             path, [this] { ui_.pumpMessages(); }, readFrom_)
                       : std::nullopt;
+  if (ready) compressedAhead_.emplace(ready->status, ready->accessedBefore);
   // An unreadable source gets the same answer as without compression.
   if (!ready && !FileHandle::open(path, "rb")) return ItemEnd::NotAccessible;
   // A stop ends the compression early; the item is then dropped like any stopped item.

@@ -269,18 +269,21 @@ void AttributeCollector::kindOf(const struct stat& st, int at, const std::string
 }
 
 AttributeCollector::Plan AttributeCollector::plan(std::string_view dosPath,
-                                                  std::string_view entryName, bool tree) {
+                                                  std::string_view entryName, bool tree,
+                                                  const struct stat* known) {
   Plan plan;
   std::string_view name = entryName;
   while (!name.empty() && name.back() == '\\') name.remove_suffix(1);
   std::string_view item = dosPath;
   while (item.size() > 3 && item.back() == '\\') item.remove_suffix(1);
   int at = AT_FDCWD;
-  const bool host = hostOf(item, at);
+  const bool host = known != nullptr || hostOf(item, at);
   ownAt_ = at;
   if (tree) addDirectories(item, name, false);
   struct stat st {};
-  if (!host || ::fstatat(at, own_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (known != nullptr) {
+    st = *known;
+  } else if (!host || ::fstatat(at, own_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     plan.what = What::Absent;
     return plan;
   }

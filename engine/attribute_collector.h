@@ -46,7 +46,10 @@ class AttributeCollector {
   // dosPath is the item ("c:\dir\name", or "c:\dir\name\" for a directory), entryName its
   // entry name in the set's text ("\" between components, "/" for a backslash inside a
   // name). With tree, the directories above the item get rows of their own.
-  Plan plan(std::string_view dosPath, std::string_view entryName, bool tree);
+  // known: the item's status as a reader found it that opened it as a regular file, never
+  // through a link; the item is then not looked at again.
+  Plan plan(std::string_view dosPath, std::string_view entryName, bool tree,
+            const struct stat* known = nullptr);
   // The file of the last StoreData plan went into the catalogue as entry `entry` (which
   // row.entry takes).
   void fileStored(AttributeRow& row, std::uint32_t entry);

@@ -46,9 +46,10 @@ unsigned CompressionAhead::defaultThreads() {
 }
 
 CompressionAhead::CompressionAhead(const std::vector<std::string>& paths, unsigned threads,
-                                   bool checksums, std::uint64_t budget, Work work)
+                                   bool checksums, std::uint64_t budget, Work work, bool everyKind)
     : checksums_(checksums),
       what_(work),
+      everyKind_(everyKind),
       ahead_((work == Work::Read ? kReadAheadPerWorker : kAheadPerWorker) * threads),
       window_(paths.size(), ahead_, budget) {
   // Host paths are found here, on the writer's thread: the drive table is the writer's. Only
@@ -96,7 +97,11 @@ void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::siz
   slot.state = State::Working;
   const std::string host = slot.host;
   lock.unlock();
-  const std::optional<SourceSnapshot> seen = regularFile(host);
+  struct stat before {};
+  const std::optional<SourceSnapshot> seen =
+      !host.empty() && ::stat(host.c_str(), &before) == 0 && S_ISREG(before.st_mode)
+          ? std::optional(SourceSnapshot::from(before))
+          : std::nullopt;
   lock.lock();
   if (!seen || seen->size > kLargestFile || slot.dropped) return finish(index, State::Failed);
 
@@ -131,6 +136,8 @@ void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::siz
   const bool ok = result == CodecResult::Done || result == CodecResult::Larger;
   if (ok && !slot.dropped) {
     stream.sourceSize = seen->size;
+    stream.status = before;
+    stream.accessedBefore = before.st_atim;
     slot.stream = std::move(stream);
     slot.seen = *seen;
     ++made_;
@@ -149,9 +156,13 @@ void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t 
   // Opened as the writer opens a file item (never waiting on a pipe or a device), but never
   // through a link: one the writer keeps as a link must not have its target read (which moves
   // that file's access time), and one it follows it reads itself.
-  const UniqueFd fd(host.empty() ? -1
-                                 : ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY |
-                                                            O_CLOEXEC | O_NOFOLLOW));
+  struct stat kind {};
+  const bool openable =
+      !host.empty() &&
+      (!everyKind_ || (::lstat(host.c_str(), &kind) == 0 && S_ISREG(kind.st_mode)));
+  const UniqueFd fd(
+      !openable ? -1
+                : ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
   struct stat before {};
   const bool regular = fd && ::fstat(fd.get(), &before) == 0 && S_ISREG(before.st_mode) &&
                        static_cast<std::uint64_t>(before.st_size) <= kLargestFile;
@@ -166,7 +177,7 @@ void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t 
     --roomWaiters_;
   }
   if (stopping_ || slot.dropped) return finish(index, State::Failed);
-  slot.state = State::Working;
+  slot.state = State::Reading;
   slot.reserved = size;
   lock.unlock();
 
@@ -246,9 +257,10 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   if (idle_ != 0 && window_.room() >= ahead_ / 2) work_.notify_all();
 
   Slot& slot = slots_[at];
-  // A file not read yet the writer reads itself at once, beside the readers: waiting for one
-  // that the system has not run for a while, or whose disk is slow, costs more.
-  if (what_ == Work::Read && slot.state != State::Ready) {
+  // A file whose reading has not begun the writer reads itself at once, beside the readers:
+  // waiting for one that the system has not run for a while, or whose disk is slow, costs
+  // more. One being read is waited for: that reading may have moved its access time already.
+  if (what_ == Work::Read && slot.state != State::Ready && slot.state != State::Reading) {
     drop(slot);
     return std::nullopt;
   }

@@ -40,19 +40,23 @@ class CompressionAhead {
     // is empty) and the file is stored as it is.
     bool shrinks = true;
     std::uint64_t sourceSize = 0;  // the file's length as the worker read it
-    // With Work::Read: the bytes are the file's own, and this its status as it was both
-    // before and after they were read.
+    // The file's status as the worker found it before reading (with Work::Read the bytes are
+    // the file's own, and the status the same after they were read)...
     struct stat status {};
-    // ... and the access time the file had before, which the reading may have moved.
+    // ... and its access time then, which the reading may have moved.
     struct timespec accessedBefore {};
   };
 
   // One per processor this process may run on, at most 8: beyond, the writer cannot keep up.
   static unsigned defaultThreads();
 
-  // paths: the DOS paths of the items in the order the writer takes them.
+  // paths: the DOS paths of the items in the order the writer takes them. With everyKind
+  // they may name links, pipes and devices too (a backup keeping attributes): a worker looks
+  // at each without opening it first, and opens only a regular file (opening a device may do
+  // what its driver does on an open, a pipe's may wake its writer).
   CompressionAhead(const std::vector<std::string>& paths, unsigned threads, bool checksums,
-                   std::uint64_t budget = kBudget, Work work = Work::Compress);
+                   std::uint64_t budget = kBudget, Work work = Work::Compress,
+                   bool everyKind = false);
   ~CompressionAhead();  // the workers stop
   CompressionAhead(const CompressionAhead&) = delete;
   CompressionAhead& operator=(const CompressionAhead&) = delete;
@@ -73,7 +77,8 @@ class CompressionAhead {
   std::size_t made();
 
  private:
-  enum class State { Waiting, Working, Admitting, Ready, Failed };
+  // Reading: with Work::Read, the bytes are being read (Working is the look before).
+  enum class State { Waiting, Working, Admitting, Reading, Ready, Failed };
   struct Slot {
     std::string dos;
     std::string host;
@@ -97,6 +102,7 @@ class CompressionAhead {
 
   const bool checksums_;
   const Work what_;
+  const bool everyKind_;
   const std::size_t ahead_;  // files begun beyond the writer at most
   std::vector<Slot> slots_;
   std::mutex mutex_;

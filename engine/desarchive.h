@@ -130,12 +130,12 @@ class Desarchive {
   ExtractResult TestEntry(const Locator& locator, std::string_view name, const FileStatus* status,
                           const ExtraFields* extra = nullptr);
   // The stored forms the next extractions (or tests, with testing) will ask for, in that
-  // order. With more than one thread, the ones lying whole on the disk in the drive are read
-  // ahead into memory, within a byte budget, and expanded and checked on workers while the
-  // ones before are written; each is still told, placed and counted at its own turn, as it
-  // would be without the plan, and a disk is asked for only at the turn of the form that
-  // needs it. A form asked for out of this order is read at its turn; the forms of the plan
-  // before it are then forgotten. An empty plan ends reading ahead.
+  // order. With more than one thread and a compressed form among them, the ones lying whole
+  // on the disk in the drive are read ahead into memory, within a byte budget, and expanded
+  // and checked on workers while the ones before are written; each is still told, placed and
+  // counted at its own turn, as it would be without the plan, and a disk is asked for only at
+  // the turn of the form that needs it. A form asked for out of this order is read at its turn; the
+  // forms of the plan before it are then forgotten. An empty plan ends reading ahead.
   void planAhead(std::vector<PlannedForm> forms, bool testing);
   // Why the last ExtractEntry or TestEntry did not answer Done (the user was told).
   EntryFailure LastFailure() const { return failure_; }

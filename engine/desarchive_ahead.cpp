@@ -37,7 +37,11 @@ void Desarchive::planAhead(std::vector<PlannedForm> forms, bool testing) {
   planTesting_ = testing;
   const unsigned threads =
       options_.threads == 0 ? CompressionAhead::defaultThreads() : options_.threads;
-  if (threads < 2 || forms.empty()) {
+  // Raw forms alone are read and written at their turns: reading them ahead gains nothing.
+  const bool expands = std::any_of(forms.begin(), forms.end(), [](const PlannedForm& form) {
+    return form.locator.method == static_cast<std::uint8_t>(Method::Compressed);
+  });
+  if (threads < 2 || !expands) {
     ahead_.reset();
     return;
   }
@@ -54,7 +58,8 @@ void Desarchive::planAhead(std::vector<PlannedForm> forms, bool testing) {
 }
 
 std::shared_ptr<FormAhead> Desarchive::takeAhead(const Locator& locator, const Target& target) {
-  if (!ahead_ || target.catalogue) return nullptr;
+  // The catalogue and the bytes wanted in memory are read as they always are.
+  if (!ahead_ || target.catalogue || target.memory != nullptr) return nullptr;
   if (!ahead_->holds(locator)) {
     // Not read ahead: the plan's next form, read at its turn, or one further on (the ones
     // before it were left out), or no form of the plan. Reading ahead goes on after it.

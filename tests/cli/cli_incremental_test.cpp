@@ -122,6 +122,11 @@ TEST(CliIncremental, AChainRestoredInOrderGivesTheTreeOfEachStep) {
   work.writeFile("src/t/b/same.txt", "changes after all\n");
   fs::remove(work.join("src/t/b/new.txt"));
   fs::remove_all(work.join("src/t/k"));  // a folder with a folder in it
+  // A folder become a file, a file become a folder (the link to it still points there).
+  fs::remove_all(work.join("src/t/r2/inner"));
+  work.writeFile("src/t/r2/inner", "a file now\n");
+  fs::remove(work.join("src/t/a/3.txt"));
+  work.writeFile("src/t/a/3.txt/inside.txt", "a folder now\n");
   r = backup("i2", "--since " + quoted(work.join("full/pak.001")) + " --since " +
                        quoted(work.join("i1/pak.001")));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -267,6 +272,9 @@ TEST(CliIncremental, TheRootAsPathRecordsWhatLeftItsTopLevel) {
   work.writeFile("src/kept.txt", "kept\n");
   work.writeFile("src/gone/inner.txt", "inner\n");
   work.writeFile("src/stays/old.txt", "old\n");
+  // At the top too, a link to a folder is a link, not a folder to walk, and a FIFO is kept.
+  fs::create_symlink("stays", work.join("src/to-stays"));
+  ASSERT_EQ(::mkfifo(work.join("src/fifo").c_str(), 0644), 0);
   work.makeDirectory("full");
   work.makeDirectory("i1");
   CliResult r =
@@ -290,6 +298,9 @@ TEST(CliIncremental, TheRootAsPathRecordsWhatLeftItsTopLevel) {
   EXPECT_NE(r.err.find("3 fichiers supprimés"), std::string::npos) << r.err;
   EXPECT_EQ(treeOf(dest), treeOf(work.join("src")));
   EXPECT_FALSE(fs::exists(dest + "/gone/inner.txt"));
+  EXPECT_TRUE(fs::is_symlink(dest + "/to-stays"));
+  EXPECT_EQ(fs::read_symlink(dest + "/to-stays"), "stays");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dest + "/fifo")));
 }
 
 TEST(CliIncremental, DeletionsNeverLeaveDestNorFollowALink) {

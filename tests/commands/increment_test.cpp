@@ -303,5 +303,41 @@ TEST_F(IncrementTest, TheWindowsRestoreAppliesTheDeletionsWhenAskedWithTheTree) 
   }
 }
 
+// The deletions go before the entries come: a folder that became a file since, and a file
+// that became a folder, are restored in the place the deletions freed.
+TEST_F(IncrementTest, WhatChangedKindTakesThePlaceTheDeletionsFreed) {
+  file("docs/a.txt", 100, 1);
+  file("docs/was-folder/in.txt", 30, 2);
+  file("docs/was-file", 30, 3);
+  backUp("[-a-]");
+  ASSERT_TRUE(commands->increment().chooseReference('a'));
+  fs::copy(source.join("docs"), restored.join("docs"), fs::copy_options::recursive);
+  fs::remove_all(source.join("docs/was-folder"));
+  file("docs/was-folder", 10, 4);
+  fs::remove(source.join("docs/was-file"));
+  file("docs/was-file/in.txt", 10, 5);
+  backUp("[-b-]");
+  commands->increment().forget();
+
+  commands->restoreMode().setApplyDeletions(true);
+  view.optionStates.tree = true;
+  view.targetDrive = "[-b-]";
+  list().ClearSelection();
+  commands->restoreMode().Restore();
+  ASSERT_TRUE(commands->restoreMode().inRestoreMode());
+  view.driveSelected = "[-d-]";
+  commands->browsing().DriveChanged();
+  ui.expectMessage("Voulez restaurer uniquement les fichiers sélectionnés ?", Answer::No);
+  commands->restoreMode().Restore();
+  EXPECT_TRUE(ui.allExpectationsMet());
+  const JobSummary& box = view.summaries.back();
+  EXPECT_EQ(box.files, 2u) << box.text();
+  EXPECT_EQ(box.damaged, 0u) << box.text();
+  EXPECT_EQ(TestDirectory::readFile(restored.join("docs/was-folder")),
+            sourceBytes("docs/was-folder"));
+  EXPECT_EQ(TestDirectory::readFile(restored.join("docs/was-file/in.txt")),
+            sourceBytes("docs/was-file/in.txt"));
+}
+
 }  // namespace
 }  // namespace pavek::test

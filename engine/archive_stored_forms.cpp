@@ -16,6 +16,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_services.h"
 #include "platform/file_status.h"
+#include "platform/quiet_open.h"
 #include "platform/ui_text.h"
 #include "platform/unique_fd.h"
 
@@ -320,7 +321,7 @@ std::optional<Archive::ItemEnd> Archive::storeInPieces(std::string_view path, st
                                                        const FileStatus& s1, AttributeRow row) {
   const auto host = DosPath::toHost(path);
   if (!host) return ItemEnd::NotAccessible;
-  const UniqueFd file(::open(host->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd file(QuietOpen::at(AT_FDCWD, host->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!file) return ItemEnd::NotAccessible;
   const int fd = file.get();
   std::vector<AttributeRow::Run> runs =

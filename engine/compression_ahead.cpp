@@ -13,6 +13,7 @@
 #include "codec/huffman_codec.h"
 #include "engine/crc32.h"
 #include "platform/dos_path.h"
+#include "platform/quiet_open.h"
 #include "platform/unique_fd.h"
 
 namespace pavek {
@@ -160,9 +161,10 @@ void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t 
   const bool openable =
       !host.empty() &&
       (!everyKind_ || (::lstat(host.c_str(), &kind) == 0 && S_ISREG(kind.st_mode)));
-  const UniqueFd fd(
-      !openable ? -1
-                : ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+  const UniqueFd fd(!openable
+                        ? -1
+                        : QuietOpen::at(AT_FDCWD, host.c_str(),
+                                        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
   struct stat before {};
   const bool regular = fd && ::fstat(fd.get(), &before) == 0 && S_ISREG(before.st_mode) &&
                        static_cast<std::uint64_t>(before.st_size) <= kLargestFile;

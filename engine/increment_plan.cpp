@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "engine/crc32.h"
+#include "platform/quiet_open.h"
 
 namespace pavek {
 
 namespace {
 
 std::optional<std::uint32_t> crcOf(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = QuietOpen::at(AT_FDCWD, path.c_str(),
+                               O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
   Crc32 crc;
   std::vector<std::uint8_t> buffer(256 * 1024);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "platform/quiet_open.h"
 
 namespace pavek {
 
@@ -18,7 +19,7 @@ std::optional<OpenSource> OpenSource::open(std::string_view dosPath,
   // Without blocking on a FIFO or a device, which are never read here; on a regular file the
   // flag changes nothing.
   DosPath::lookAt(dosPath, [&](const std::string& p) {
-    fd.reset(::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    fd.reset(QuietOpen::at(AT_FDCWD, p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     return static_cast<bool>(fd);
   });
   struct stat st {};
@@ -39,8 +40,8 @@ OpenSource OpenSource::inMemory(std::vector<std::uint8_t> bytes, const struct st
 std::optional<OpenSource> OpenSource::openAt(int directory, const std::string& name,
                                              std::string_view dosPath,
                                              std::span<std::uint8_t> buffer) {
-  UniqueFd fd(
-      ::openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd fd(QuietOpen::at(directory, name.c_str(),
+                            O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (!fd || buffer.empty() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return std::nullopt;

@@ -11,6 +11,7 @@
 #include "engine/crc32.h"
 #include "engine/increment_record.h"
 #include "engine/restore_name.h"
+#include "platform/quiet_open.h"
 #include "platform/ui_text.h"
 #include "platform/unique_dir.h"
 
@@ -30,7 +31,8 @@ std::string dosOf(std::string name) {
 
 // The CRC-32 of a file's bytes; nullopt when it cannot be read whole.
 std::optional<std::uint32_t> crcOf(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd =
+      QuietOpen::at(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   Crc32 crc;
   std::vector<std::uint8_t> buffer(256 * 1024);

@@ -17,6 +17,7 @@
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
 #include "platform/durability.h"
+#include "platform/quiet_open.h"
 #include "platform/unique_fd.h"
 
 namespace pavek {
@@ -280,7 +281,13 @@ std::FILE* openFile(std::string_view path, const char* mode) {
   }
   std::string m(mode);
   if (m.find('e') == std::string::npos) m += 'e';  // close on exec
-  return std::fopen(p->c_str(), m.c_str());
+  if (!readMode(mode)) return std::fopen(p->c_str(), m.c_str());
+  // Reading a file (a source being compressed among them) leaves its access time.
+  UniqueFd fd(QuietOpen::at(AT_FDCWD, p->c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return nullptr;
+  std::FILE* file = ::fdopen(fd.get(), m.c_str());
+  if (file != nullptr) fd.release();
+  return file;
 }
 
 std::optional<std::uint64_t> fileLength(std::FILE* file) {

@@ -531,6 +531,20 @@ int BackupCommand(const OptionParser& options) {
       }
       return false;  // a new disk needs a person to insert it
     });
+  } else {
+    // Every simulated disk lives in DIR. Once a volume could not be written whole, DIR itself
+    // may be full: a new disk is given only while DIR has room for a whole one, rather than one
+    // empty volume after another.
+    const std::uint64_t diskBytes = request.diskSize ? request.diskSize->first : 0;
+    auto fullness = [&ui, &target, diskBytes]() -> std::optional<std::string> {
+      if (ui.volumeWriteFailures() == 0 || diskBytes == 0) return std::nullopt;
+      return FailureCause::ofFolder(target.folder().string(), diskBytes);
+    };
+    ui.setDiskReady([fullness](int) { return !fullness(); });
+    ui.setDiskWhy([fullness, &target](int) {
+      const auto cause = fullness();
+      return cause ? fillIn(tx("%1 : %2"), target.folder().string(), *cause) : std::string();
+    });
   }
 
   if (StopSignals::requested()) {  // nothing was written yet

@@ -61,7 +61,12 @@ class CliUi : public UiServices {
   void pumpMessages() override;  // hands a stop signal to the engine; moves the progress line
   std::unique_ptr<ProgressWindow> makeProgressWindow(std::uint16_t* abortFlag) override;
   void setWaitCursor(bool) override {}
-  void notify(const Notice& notice) override { notice_ = notice; }
+  void notify(const Notice& notice) override {
+    notice_ = notice;
+    if (notice.kind == NoticeKind::VolumeWriteFailed) ++volumeWriteFailures_;
+  }
+  // Volumes that could not be written whole so far.
+  int volumeWriteFailures() const { return volumeWriteFailures_; }
 
  private:
   std::optional<std::string> code_;
@@ -73,6 +78,7 @@ class CliUi : public UiServices {
   std::set<int> givenUp_;  // disks refused once
   std::uint64_t refusals_ = 0;
   int lastRefused_ = 0;
+  int volumeWriteFailures_ = 0;
   std::optional<std::string> fileChoice_;
   int lastRequested_ = -1;
   int repeats_ = 0;

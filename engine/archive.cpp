@@ -250,13 +250,19 @@ std::optional<AddFileResult> Archive::storeFile(std::string_view path, std::stri
   const ItemEnd result = readAndStore(path, name, locator, s1);
   if (result == ItemEnd::Stop) return AddFileResult::Stop;
   if (result == ItemEnd::NotAccessible) return AddFileResult::NotAccessible;
-  if (result == ItemEnd::Done && plan) attributes_->fileStored(plan->row, entryCount_ - 1);
+  if (result == ItemEnd::Done && plan) {
+    if (compressedAhead_) {
+      accessTimeBefore(plan->row, compressedAhead_->first, compressedAhead_->second);
+    }
+    attributes_->fileStored(plan->row, entryCount_ - 1);
+  }
   if (result == ItemEnd::Done && tree_ == 0) sameNames_.meet(plain);
   return std::nullopt;
 }
 
 AddFileResult Archive::AddFile(std::string_view path) {
   lastLength_.reset();
+  compressedAhead_.reset();
   const AddFileResult result = addItem(path);
   if (source_ && readAhead_) readAhead_->giveBack(source_->takeMemory());
   source_.reset();

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/archive_options.h"
@@ -248,6 +249,9 @@ class Archive {
   std::optional<std::string> markField_;
   std::string lastCause_;
   std::optional<std::uint64_t> lastLength_;
+  // The status and access time of the file a worker compressed for the item being stored,
+  // as the worker found them before reading it.
+  std::optional<std::pair<struct stat, struct timespec>> compressedAhead_;
   std::function<bool(int, const std::vector<std::string>&)> replaceOlderSet_;
   bool declined_ = false;
   std::optional<std::string> compressionEndedBy_;

@@ -251,6 +251,7 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
   auto ready = ahead_ ? ahead_->take(
                             path, [this] { ui_.pumpMessages(); }, readFrom_)
                       : std::nullopt;
+  if (ready) compressedAhead_.emplace(ready->status, ready->accessedBefore);
   // An unreadable source gets the same answer as without compression.
   if (!ready && !FileHandle::open(path, "rb")) return ItemEnd::NotAccessible;
   // A stop ends the compression early; the item is then dropped like any stopped item.

@@ -97,7 +97,11 @@ void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::siz
   slot.state = State::Working;
   const std::string host = slot.host;
   lock.unlock();
-  const std::optional<SourceSnapshot> seen = regularFile(host);
+  struct stat before {};
+  const std::optional<SourceSnapshot> seen =
+      !host.empty() && ::stat(host.c_str(), &before) == 0 && S_ISREG(before.st_mode)
+          ? std::optional(SourceSnapshot::from(before))
+          : std::nullopt;
   lock.lock();
   if (!seen || seen->size > kLargestFile || slot.dropped) return finish(index, State::Failed);
 
@@ -132,6 +136,8 @@ void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::siz
   const bool ok = result == CodecResult::Done || result == CodecResult::Larger;
   if (ok && !slot.dropped) {
     stream.sourceSize = seen->size;
+    stream.status = before;
+    stream.accessedBefore = before.st_atim;
     slot.stream = std::move(stream);
     slot.seen = *seen;
     ++made_;
@@ -171,7 +177,7 @@ void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t 
     --roomWaiters_;
   }
   if (stopping_ || slot.dropped) return finish(index, State::Failed);
-  slot.state = State::Working;
+  slot.state = State::Reading;
   slot.reserved = size;
   lock.unlock();
 
@@ -251,9 +257,10 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   if (idle_ != 0 && window_.room() >= ahead_ / 2) work_.notify_all();
 
   Slot& slot = slots_[at];
-  // A file not read yet the writer reads itself at once, beside the readers: waiting for one
-  // that the system has not run for a while, or whose disk is slow, costs more.
-  if (what_ == Work::Read && slot.state != State::Ready) {
+  // A file whose reading has not begun the writer reads itself at once, beside the readers:
+  // waiting for one that the system has not run for a while, or whose disk is slow, costs
+  // more. One being read is waited for: that reading may have moved its access time already.
+  if (what_ == Work::Read && slot.state != State::Ready && slot.state != State::Reading) {
     drop(slot);
     return std::nullopt;
   }

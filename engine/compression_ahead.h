@@ -40,10 +40,10 @@ class CompressionAhead {
     // is empty) and the file is stored as it is.
     bool shrinks = true;
     std::uint64_t sourceSize = 0;  // the file's length as the worker read it
-    // With Work::Read: the bytes are the file's own, and this its status as it was both
-    // before and after they were read.
+    // The file's status as the worker found it before reading (with Work::Read the bytes are
+    // the file's own, and the status the same after they were read)...
     struct stat status {};
-    // ... and the access time the file had before, which the reading may have moved.
+    // ... and its access time then, which the reading may have moved.
     struct timespec accessedBefore {};
   };
 
@@ -77,7 +77,8 @@ class CompressionAhead {
   std::size_t made();
 
  private:
-  enum class State { Waiting, Working, Admitting, Ready, Failed };
+  // Reading: with Work::Read, the bytes are being read (Working is the look before).
+  enum class State { Waiting, Working, Admitting, Reading, Ready, Failed };
   struct Slot {
     std::string dos;
     std::string host;

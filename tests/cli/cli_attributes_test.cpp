@@ -422,5 +422,39 @@ TEST_F(CliAttributes, AnOrdinaryUserGetsModesAndTimesButKeepsOwnership) {
   EXPECT_EQ(look(rest + "/t/modes/m4755")->mode, 04755u);
 }
 
+// Workers compress or read the next files while the writer is still on earlier ones, so a file
+// may be read before its attributes are taken; reading moves an access time older than a day.
+// Each file still comes back with the access time it had before the backup, raw and compressed.
+TEST(CliAttributesAhead, FilesWorkedOnAheadKeepTheAccessTimeTheyHadBefore) {
+  constexpr std::int64_t k2001 = 1000000000;
+  for (const std::string way : {"", "--compress-each"}) {
+    SCOPED_TRACE(way.empty() ? "raw" : way);
+    TestDirectory work;
+    std::vector<std::string> names;
+    for (int i = 0; i < 80; ++i) {
+      names.push_back("t/f" + std::to_string(i) + ".txt");
+      const std::string path = work.writeFile(
+          "src/" + names.back(), std::string(2000 + 97 * static_cast<std::size_t>(i), 'a') + "\n");
+      setTimes(path, k2001 + 100, 0, k2001, 500);
+    }
+    work.makeDirectory("out");
+    const CliResult written = runCli(
+        "backup --tree --recurse --threads 8 " + way + " --to " + quoted(work.join("out")) + " t",
+        work.join("src"));
+    ASSERT_EQ(written.status, 0) << written.err;
+    TestDirectory rest;
+    const CliResult restored =
+        runCli("restore --tree " + quoted(work.join("out/pak.001")) + " " + quoted(rest.path()),
+               work.path());
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    for (const auto& name : names) {
+      const auto got = look(rest.join(name));
+      ASSERT_TRUE(got) << name;
+      EXPECT_EQ(got->atime.tv_sec, k2001) << name;
+      EXPECT_EQ(got->atime.tv_nsec, 500) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pavek::test

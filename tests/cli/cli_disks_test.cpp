@@ -37,6 +37,61 @@ TEST(CliDiskRefusal, AFullDiskWithoutATerminalEndsTheBackupCleanly) {
   EXPECT_GT(fs::file_size(work.join("disk/pak.001")), 32768u);
 }
 
+// Simulated disks all live in DIR: once DIR is full, no further disk is made. The request is
+// refused once, naming the full folder, and no empty volume follows; what was written whole is
+// recovered and restored as it was.
+TEST(CliDiskRefusal, SimulatedDisksStopWhenTheirFolderIsFull) {
+  TestDirectory work;
+  std::vector<std::string> names;
+  for (int f = 0; f < 10; ++f) {
+    std::vector<std::uint8_t> bytes(30000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<std::uint8_t>((i + 7919u * f) * 2654435761u >> 13);
+    names.push_back("f" + std::to_string(f) + ".bin");
+    work.writeFile("src/" + names.back(), bytes);
+  }
+  SmallDisk disk(work.join("disk"), "160k");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  std::string args;
+  for (const auto& n : names) args += " " + n;
+  const CliResult r =
+      runCli("backup --disk-size 64K --to " + quoted(work.join("disk")) + args, work.join("src"));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Requete : " + work.join("disk") + " : plus de place sur le support"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Requete : "), r.err.rfind("Requete : ")) << r.err;
+  int volumes = 0;
+  for (const auto& entry : fs::directory_iterator(work.join("disk"))) {
+    if (entry.path().filename().string().rfind("pak.", 0) != 0) continue;
+    ++volumes;
+    EXPECT_GT(fs::file_size(entry.path()), 2048u) << entry.path();  // never an empty volume
+  }
+  EXPECT_GE(volumes, 2);
+  EXPECT_LE(volumes, 3);
+
+  const CliResult recovered = runCli("recover " + quoted(work.join("disk")), work.path());
+  ASSERT_NE(recovered.out.find("fichiers sauvés"), std::string::npos)
+      << recovered.out << recovered.err;
+  std::string last;
+  for (const auto& entry : fs::directory_iterator(work.join("disk"))) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("pak.", 0) == 0 && name > last) last = name;
+  }
+  fs::create_directories(work.join("out"));
+  const CliResult restored = runCli(
+      "restore " + quoted(work.join("disk/" + last)) + " " + quoted(work.join("out")), work.path());
+  int whole = 0;
+  for (const auto& n : names) {
+    if (!fs::exists(work.join("out/" + n))) continue;
+    ++whole;
+    EXPECT_EQ(TestDirectory::readFile(work.join("out/" + n)),
+              TestDirectory::readFile(work.join("src/" + n)))
+        << n;
+  }
+  EXPECT_GE(whole, 3) << restored.err;
+}
+
 // On a terminal the progress line is drawn at the first file; why the full disk cannot take
 // the set is said on a line of its own, never after that line.
 TEST(CliDiskRefusal, AFullDiskIsToldOnALineOfItsOwn) {

@@ -92,8 +92,9 @@ bool AttributeCollector::directoryStatus(std::string_view dosPath, struct stat& 
   for (const Held& held : held_) {
     if (held.exact && held.fd && held.dos == dosPath) return ::fstat(held.fd.get(), &st) == 0;
   }
-  const auto host = DosPath::toHost(dosPath);
-  return host && ::lstat(host->c_str(), &st) == 0;
+  // As written first, which is one look where the path is exact (the walk's own names).
+  return DosPath::lookAt(dosPath,
+                         [&](const std::string& host) { return ::lstat(host.c_str(), &st) == 0; });
 }
 
 void AttributeCollector::addDirectories(std::string_view dosPath, std::string_view entryName,

@@ -29,8 +29,6 @@ namespace pavek {
 namespace {
 
 constexpr std::size_t kStreamBuffer = 256 * 1024;
-// Compressed forms up to this size are expanded from memory instead of a temporary file.
-constexpr std::uint32_t kExpandInMemoryUpTo = 4 << 20;
 
 int percent(std::uint64_t part, std::uint64_t whole) {
   if (whole == 0) whole = 1;
@@ -487,7 +485,7 @@ ExtractResult Desarchive::restore(const Locator& locator, const Target& target) 
   if (const EntryFailure opened = openOutputs(target, out); opened != EntryFailure::None) {
     return fail(opened, target);
   }
-  if (!ahead && compressed && locator.storedLength <= kExpandInMemoryUpTo) {
+  if (!ahead && compressed && locator.storedLength <= kFormInMemoryUpTo) {
     stream.reset(new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(locator.storedLength, 1)]);
     inMemory = stream != nullptr;
   }

@@ -55,6 +55,10 @@ struct PlannedForm {
   std::uint64_t length = 0;
 };
 
+// Stored forms up to this length are read into memory, at their turn (compressed ones) or ahead
+// of it, and expanded from there; larger ones are expanded as they are read.
+inline constexpr std::uint32_t kFormInMemoryUpTo = 4 << 20;
+
 // Reads a backup set back: the constructor opens the set (LastVolumeFinder finds its last
 // volume, end record and code; the catalogue is then extracted into a work file); the main
 // dialog then reads the entries and extracts or tests the ones it wants, through SetVolumes

@@ -14,8 +14,6 @@ namespace {
 constexpr std::uint64_t kAheadBudget = 24 << 20;
 // More forms than this are not worth holding: the workers are far ahead already.
 constexpr std::size_t kMostFormsAhead = 256;
-// Forms up to this stored length are read ahead, as they are read into memory at their turn.
-constexpr std::uint32_t kReadAheadUpTo = 4 << 20;
 // A form is expanded into memory ahead of its turn only up to this length.
 constexpr std::uint64_t kKeepExpandedUpTo = 8 << 20;
 // An order-0 code takes a bit at least for each byte.
@@ -95,7 +93,7 @@ void Desarchive::readAhead() {
     const bool raw = locator.method == static_cast<std::uint8_t>(Method::Raw);
     const bool compressed = locator.method == static_cast<std::uint8_t>(Method::Compressed);
     // Any other form is read at its turn, and reading ahead goes on after it.
-    if ((!raw && !compressed) || locator.storedLength > kReadAheadUpTo) return;
+    if ((!raw && !compressed) || locator.storedLength > kFormInMemoryUpTo) return;
     auto form = std::make_shared<FormAhead>();
     form->locator = locator;
     form->reserved = locator.storedLength;

@@ -266,7 +266,9 @@ TEST_F(CliRecover, VolumesElsewhereAreNeverTakenForAnEmptySet) {
   const CliResult back = runCli("recover " + quoted(work.join("out")), work.path());
   EXPECT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(workFiles(), 0u);
-  EXPECT_EQ(back.out.find("0 fichier"), std::string::npos) << back.out;
+  // "pak : N fichiers sauvés dans ...": never none (and 10 or 20 are no zero).
+  EXPECT_EQ(back.out.find(" : 0 fichier"), std::string::npos) << back.out;
+  EXPECT_NE(back.out.find(" fichiers sauvés dans "), std::string::npos) << back.out;
   for (const auto& e : fs::directory_iterator(work.join("out"))) {
     std::string held;
     if (e.is_directory()) {

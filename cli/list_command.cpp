@@ -142,13 +142,7 @@ int ListCommand(const OptionParser& options) {
   }
   // A reader that went away (list | head -1) ends the listing; nothing more to say.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return kFailedStatus;
-  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
-    std::fputs(fillIn(txn(static_cast<std::int64_t>(left),
-                          "Erreur : %1 octet du catalogue après sa dernière entrée.\n",
-                          "Erreur : %1 octets du catalogue après sa dernière entrée.\n"),
-                      left)
-                   .c_str(),
-               stderr);
+  if (!set.tellLeftover()) {
     status = kFailedStatus;
   }
   return status;

@@ -140,13 +140,7 @@ bool tellWhatIsMissing(SetOpening& set) {
     ok = false;
   }
   // An entry count lowered by damage leaves entries unread: the restore is not whole.
-  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
-    std::fputs(fillIn(txn(static_cast<std::int64_t>(left),
-                          "Erreur : %1 octet du catalogue après sa dernière entrée.\n",
-                          "Erreur : %1 octets du catalogue après sa dernière entrée.\n"),
-                      left)
-                   .c_str(),
-               stderr);
+  if (!set.tellLeftover()) {
     ok = false;
   }
   return ok;

@@ -289,4 +289,16 @@ int SetOpening::open(std::optional<std::string> code) {
   return 0;
 }
 
+bool SetOpening::tellLeftover() {
+  const std::uint64_t left = set_->leftoverBytes();
+  if (left == 0) return true;
+  std::fputs(fillIn(txn(static_cast<std::int64_t>(left),
+                        "Erreur : %1 octet du catalogue après sa dernière entrée.\n",
+                        "Erreur : %1 octets du catalogue après sa dernière entrée.\n"),
+                    left)
+                 .c_str(),
+             stderr);
+  return false;
+}
+
 }  // namespace pavek::cli

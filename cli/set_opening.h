@@ -48,6 +48,9 @@ class SetOpening {
   Desarchive& reader() { return set_->reader(); }
   const std::vector<CatalogueEntry>& entries() const { return set_->entries(); }
   char origin() const { return set_->origin(); }  // 'P' or 'A'
+  // An entry count lowered by damage leaves catalogue bytes unread after the last entry: says
+  // how many on standard error; false when there are some.
+  bool tellLeftover();
   // The DOS directory entries are restored into ("c:\").
   std::string destinationDirectory() const { return "c:\\"; }
 

@@ -83,13 +83,7 @@ int TestCommand(const OptionParser& options) {
     ++bad;
   }
   progress.clear();
-  if (const std::uint64_t left = set.set().leftoverBytes(); left != 0) {
-    std::fputs(fillIn(txn(static_cast<std::int64_t>(left),
-                          "Erreur : %1 octet du catalogue après sa dernière entrée.\n",
-                          "Erreur : %1 octets du catalogue après sa dernière entrée.\n"),
-                      left)
-                   .c_str(),
-               stderr);
+  if (!set.tellLeftover()) {
     status = kFailedStatus;
   }
   const auto checked = static_cast<std::int64_t>(entries.size());

@@ -16,6 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a recovery that could not take every file says of the rest.
+std::string stillMissing(std::uint32_t dropped) {
+  return fillIn(txn(static_cast<std::int64_t>(dropped),
+                    "%1 fichier manque sur les disks. Le backup pourra être terminé à "
+                    "nouveau avec les disks manquants.",
+                    "%1 fichiers manquent sur les disks. Le backup pourra être terminé à "
+                    "nouveau avec les disks manquants."),
+                dropped);
+}
+
 }  // namespace
 
 void RecoveryController::OfferRecovery() {
@@ -93,17 +103,11 @@ void RecoveryController::tell(const Recovery& r, const std::string& archiveName)
       break;
     }
     case RecoveryResult::Partial:
-      ui_.messageBox(
-          fillIn(
-              txn(r.saved, "%1 fichier sauvé dans %2, mais ", "%1 fichiers sauvés dans %2, mais "),
-              r.saved, r.lastVolume) +
-              fillIn(txn(r.dropped,
-                         "%1 fichier manque sur les disks. Le backup pourra être terminé à "
-                         "nouveau avec les disks manquants.",
-                         "%1 fichiers manquent sur les disks. Le backup pourra être terminé à "
-                         "nouveau avec les disks manquants."),
-                     r.dropped),
-          tx("Erreur"), Buttons::Ok, Icon::Warning);
+      ui_.messageBox(fillIn(txn(r.saved, "%1 fichier sauvé dans %2, mais ",
+                                "%1 fichiers sauvés dans %2, mais "),
+                            r.saved, r.lastVolume) +
+                         stillMissing(r.dropped),
+                     tx("Erreur"), Buttons::Ok, Icon::Warning);
       break;
     case RecoveryResult::NothingSaved:
       ui_.messageBox(
@@ -132,12 +136,7 @@ void RecoveryController::tell(const Recovery& r, const std::string& archiveName)
           fillIn(tx("%1 a été écrit en terminant ce backup une première fois, et les disks "
                     "trouvés n'en sauvent pas plus : "),
                  r.lastVolume) +
-              fillIn(txn(r.dropped,
-                         "%1 fichier manque sur les disks. Le backup pourra être terminé à "
-                         "nouveau avec les disks manquants.",
-                         "%1 fichiers manquent sur les disks. Le backup pourra être terminé à "
-                         "nouveau avec les disks manquants."),
-                     r.dropped),
+              stillMissing(r.dropped),
           tx("Erreur"), Buttons::Ok, Icon::Warning);
       break;
     case RecoveryResult::WriteFailed:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "ordinary_user.h"
 #include "test_directory.h"
 
 namespace pavek::test {
@@ -22,11 +23,42 @@ timespec accessTimeOf(const std::string& path) {
   return st.st_atim;
 }
 
+// Makes a tree of files whose access times are older than a day (a read would move them),
+// backs it up with options, makes an increment with checksums, compares and restores it: the
+// source's access times stay as they were, and the restored files carry them.
+void readAndCheck(const TestDirectory& work, const std::string& options) {
+  std::vector<std::string> names;
+  for (int f = 0; f < 12; ++f) names.push_back("t/f" + std::to_string(f) + ".txt");
+  const CliResult b =
+      runCli("backup " + options + " --to " + quoted(work.join("set")) + " t", work.join("src"));
+  ASSERT_EQ(b.status, 0) << b.err;
+  const CliResult i =
+      runCli("backup --tree --recurse --checksum --name inc --since " +
+                 quoted(work.join("set/pak.001")) + " --to " + quoted(work.join("inc")) + " t",
+             work.join("src"));
+  EXPECT_EQ(i.status, 0) << i.err;
+  const CliResult k = runCli("compare " + quoted(work.join("set/pak.001")), work.join("src"));
+  EXPECT_EQ(k.status, 0) << k.out << k.err;
+  fs::create_directories(work.join("out"));
+  const CliResult r =
+      runCli("restore --tree " + quoted(work.join("set/pak.001")) + " " + quoted(work.join("out")),
+             work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const auto& n : names) {
+    SCOPED_TRACE(n);
+    const timespec source = accessTimeOf(work.join("src/" + n));
+    EXPECT_EQ(source.tv_sec, kOldAccess);
+    EXPECT_EQ(source.tv_nsec, 250);
+    const timespec back = accessTimeOf(work.join("out/" + n));
+    EXPECT_EQ(back.tv_sec, kOldAccess);
+    EXPECT_EQ(back.tv_nsec, 250);
+  }
+}
+
 // Every way of reading the files of a tree (the writer, the workers that compress or read
 // ahead, the checksums of an increment, compare) leaves their access times as they were, and
-// the set keeps those times.
+// the set keeps those times: for root (any file), and for an ordinary user (their own files).
 TEST(CliAccessTimes, ReadingTheSourceLeavesItsAccessTimes) {
-  if (::geteuid() != 0) GTEST_SKIP() << "the files must belong to the one who reads them";
   struct Case {
     const char* what;
     const char* options;
@@ -37,42 +69,23 @@ TEST(CliAccessTimes, ReadingTheSourceLeavesItsAccessTimes) {
       {"compressed on workers", "--tree --recurse --compress-each --threads 4"},
       {"compressed by the writer", "--tree --recurse --compress-each --threads 1"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TestDirectory work;
-    std::vector<std::string> names;
-    for (int f = 0; f < 12; ++f) {
-      std::vector<std::uint8_t> bytes(20000 + 997 * f);
-      for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 61);
-      names.push_back("t/f" + std::to_string(f) + ".txt");
-      work.writeFile("src/" + names.back(), bytes);
-      const timespec times[2] = {{kOldAccess, 250}, {kOldAccess + 100, 0}};
-      ASSERT_EQ(::utimensat(AT_FDCWD, work.join("src/" + names.back()).c_str(), times, 0), 0);
-    }
-    const CliResult b =
-        runCli(std::string("backup ") + c.options + " --to " + quoted(work.join("set")) + " t",
-               work.join("src"));
-    ASSERT_EQ(b.status, 0) << b.err;
-    const CliResult i =
-        runCli("backup --tree --recurse --checksum --name inc --since " +
-                   quoted(work.join("set/pak.001")) + " --to " + quoted(work.join("inc")) + " t",
-               work.join("src"));
-    EXPECT_EQ(i.status, 0) << i.err;
-    const CliResult k = runCli("compare " + quoted(work.join("set/pak.001")), work.join("src"));
-    EXPECT_EQ(k.status, 0) << k.out << k.err;
-    fs::create_directories(work.join("out"));
-    const CliResult r = runCli(
-        "restore --tree " + quoted(work.join("set/pak.001")) + " " + quoted(work.join("out")),
-        work.path());
-    ASSERT_EQ(r.status, 0) << r.err;
-    for (const auto& n : names) {
-      SCOPED_TRACE(n);
-      const timespec source = accessTimeOf(work.join("src/" + n));
-      EXPECT_EQ(source.tv_sec, kOldAccess);
-      EXPECT_EQ(source.tv_nsec, 250);
-      const timespec back = accessTimeOf(work.join("out/" + n));
-      EXPECT_EQ(back.tv_sec, kOldAccess);
-      EXPECT_EQ(back.tv_nsec, 250);
+  for (const bool ordinary : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (ordinary ? ", ordinary user" : ""));
+      TestDirectory work;
+      for (int f = 0; f < 12; ++f) {
+        std::vector<std::uint8_t> bytes(20000 + 997 * f);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 61);
+        const std::string path = work.join("src/t/f" + std::to_string(f) + ".txt");
+        work.writeFile("src/t/f" + std::to_string(f) + ".txt", bytes);
+        const timespec times[2] = {{kOldAccess, 250}, {kOldAccess + 100, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+      }
+      if (ordinary) {
+        asOrdinaryUser({work.path()}, [&] { readAndCheck(work, c.options); });
+      } else {
+        readAndCheck(work, c.options);
+      }
     }
   }
 }

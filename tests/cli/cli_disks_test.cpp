@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "cli_runner.h"
 #include "small_disk.h"
@@ -12,14 +14,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Bytes that do not compress, the same every run; from gives another run of them.
+std::vector<std::uint8_t> scrambledBytes(std::size_t count, std::size_t from = 0) {
+  std::vector<std::uint8_t> bytes(count);
+  for (std::size_t i = 0; i < count; ++i)
+    bytes[i] = static_cast<std::uint8_t>((i + from) * 2654435761u >> 13);
+  return bytes;
+}
+
 // Without a terminal nobody can insert the next disk: the backup stops as a stop request
 // does, says that its catalogue found no disk, and leaves what it wrote; exit 1.
 TEST(CliDiskRefusal, AFullDiskWithoutATerminalEndsTheBackupCleanly) {
   TestDirectory work;
-  std::vector<std::uint8_t> bytes(150000);
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
-  work.writeFile("src/big.bin", bytes);
+  work.writeFile("src/big.bin", scrambledBytes(150000));
   SmallDisk disk(work.join("disk"));
   if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
   const CliResult r =
@@ -44,11 +51,8 @@ TEST(CliDiskRefusal, SimulatedDisksStopWhenTheirFolderIsFull) {
   TestDirectory work;
   std::vector<std::string> names;
   for (int f = 0; f < 10; ++f) {
-    std::vector<std::uint8_t> bytes(30000);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-      bytes[i] = static_cast<std::uint8_t>((i + 7919u * f) * 2654435761u >> 13);
     names.push_back("f" + std::to_string(f) + ".bin");
-    work.writeFile("src/" + names.back(), bytes);
+    work.writeFile("src/" + names.back(), scrambledBytes(30000, 7919u * f));
   }
   SmallDisk disk(work.join("disk"), "160k");
   if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
@@ -97,10 +101,7 @@ TEST(CliDiskRefusal, SimulatedDisksStopWhenTheirFolderIsFull) {
 TEST(CliDiskRefusal, AFullDiskIsToldOnALineOfItsOwn) {
   if (!terminalAvailable()) GTEST_SKIP() << "script(1) is not installed";
   TestDirectory work;
-  std::vector<std::uint8_t> bytes(150000);
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
-  work.writeFile("src/big.bin", bytes);
+  work.writeFile("src/big.bin", scrambledBytes(150000));
   SmallDisk disk(work.join("disk"));
   if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
   const TerminalResult r =

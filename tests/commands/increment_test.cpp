@@ -34,6 +34,17 @@ class IncrementTest : public CommandFixture {
     list().ClearSelection();
     ASSERT_TRUE(ui.allExpectationsMet());
   }
+  // Restores the whole set in drive b into drive d, as the window's two Restore clicks do.
+  void restoreAllOfLater() {
+    view.targetDrive = "[-b-]";
+    list().ClearSelection();
+    commands->restoreMode().Restore();
+    ASSERT_TRUE(commands->restoreMode().inRestoreMode());
+    view.driveSelected = "[-d-]";
+    commands->browsing().DriveChanged();
+    ui.expectMessage("Voulez restaurer uniquement les fichiers sélectionnés ?", Answer::No);
+    commands->restoreMode().Restore();
+  }
   // The set in drive b: its entry names, and its increment record.
   struct Incremental {
     Texts names;
@@ -282,14 +293,7 @@ TEST_F(IncrementTest, TheWindowsRestoreAppliesTheDeletionsWhenAskedWithTheTree) 
     if (c.putSince) restored.writeFile("docs/gone/inner/mine.txt", "mine\n");
     commands->restoreMode().setApplyDeletions(c.apply);
     view.optionStates.tree = c.tree;
-    view.targetDrive = "[-b-]";
-    list().ClearSelection();
-    commands->restoreMode().Restore();
-    ASSERT_TRUE(commands->restoreMode().inRestoreMode());
-    view.driveSelected = "[-d-]";
-    commands->browsing().DriveChanged();
-    ui.expectMessage("Voulez restaurer uniquement les fichiers sélectionnés ?", Answer::No);
-    commands->restoreMode().Restore();
+    ASSERT_NO_FATAL_FAILURE(restoreAllOfLater());
     EXPECT_TRUE(ui.allExpectationsMet());
     const std::string box = view.summaries.back().text();
     EXPECT_NE(box.find(c.said), std::string::npos) << box;
@@ -321,14 +325,7 @@ TEST_F(IncrementTest, WhatChangedKindTakesThePlaceTheDeletionsFreed) {
 
   commands->restoreMode().setApplyDeletions(true);
   view.optionStates.tree = true;
-  view.targetDrive = "[-b-]";
-  list().ClearSelection();
-  commands->restoreMode().Restore();
-  ASSERT_TRUE(commands->restoreMode().inRestoreMode());
-  view.driveSelected = "[-d-]";
-  commands->browsing().DriveChanged();
-  ui.expectMessage("Voulez restaurer uniquement les fichiers sélectionnés ?", Answer::No);
-  commands->restoreMode().Restore();
+  ASSERT_NO_FATAL_FAILURE(restoreAllOfLater());
   EXPECT_TRUE(ui.allExpectationsMet());
   const JobSummary& box = view.summaries.back();
   EXPECT_EQ(box.files, 2u) << box.text();

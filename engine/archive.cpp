@@ -399,8 +399,10 @@ bool Archive::Finish() {
     if (attributes_ && !attributes_->empty()) writeAttributeRecord();
     finished_ = FinishSet();
     closeVolume();
-    // A set that could not be finished keeps its work file, so it can still be.
-    if (*finished_) {
+    // A set that could not be finished keeps its work file, so it can still be; one that
+    // holds no entry has nothing to give, now or later.
+    const bool nothingToSave = !*finished_ && entryCount_ == 0;
+    if (*finished_ || nothingToSave) {
       journal_.finished();
     } else {
       settleWorkFile();
@@ -408,9 +410,12 @@ bool Archive::Finish() {
     if (!*finished_ && finishRefused_) {
       ui_.notify({NoticeKind::SetNotFinished});
       ui_.messageBox(
-          tx("Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
-             "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "
-             "ou par pavek-cli recover."),
+          nothingToSave
+              ? tx("Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
+                   "été refusé. Aucun fichier n'a été écrit en entier : il n'y a rien à sauver.")
+              : tx("Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
+                   "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain "
+                   "démarrage, ou par pavek-cli recover."),
           tx("Erreur !!!"), Buttons::Ok, Icon::Warning);
     }
     // The work file goes whether or not the set could be finished.

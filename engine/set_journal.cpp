@@ -206,7 +206,7 @@ void SetJournal::put(char type, const std::vector<std::uint8_t>& payload, bool f
   std::vector<std::uint8_t> record{static_cast<std::uint8_t>(type), 0, 0};
   packU16(static_cast<std::uint16_t>(payload.size()), record.data() + 1);
   record.insert(record.end(), payload.begin(), payload.end());
-  unsynced_ = true;
+  ++records_;
   if (file_.write(record.data(), record.size()) != record.size() || (flush && !file_.flush())) {
     // A work file that cannot follow the backup would tell of a set that is not there.
     file_.close();
@@ -250,6 +250,7 @@ void SetJournal::attributeRow(const std::vector<std::uint8_t>& row) {
 
 bool SetJournal::sync() {
   if (!file_) return true;
+  jobRecords_ = records_;
   const bool ok = file_.syncData();
   synced(ok);
   return ok;
@@ -262,12 +263,13 @@ std::optional<SyncJob> SetJournal::syncJob() {
     syncFailed_ = true;
     return std::nullopt;
   }
+  jobRecords_ = records_;
   return SyncJob{SyncKind::FileData, ::fileno(file_.get()), file_.path()};
 }
 
 void SetJournal::synced(bool ok) {
   if (ok) {
-    unsynced_ = false;
+    syncedRecords_ = jobRecords_;
   } else {
     syncFailed_ = true;
   }

@@ -78,4 +78,12 @@ bool VolumeFile::close(const std::vector<SyncJob>& alongside, std::vector<bool>*
   return ok;
 }
 
+bool VolumeFile::handOver(FileHandle& out) {
+  // Whatever the stream holds reaches the file system before any sync is built on the file.
+  const bool flushed = !file_ || file_.flush();
+  out = std::move(file_);
+  file_ = FileHandle();
+  return flushed;
+}
+
 }  // namespace pavek

@@ -46,6 +46,10 @@ class VolumeFile {
   // The same, with other syncs made at the same time as the file's and its directory's; their
   // answers, in order, go to alongsideOk.
   bool close(const std::vector<SyncJob>& alongside, std::vector<bool>* alongsideOk);
+  // Ends the volume without its syncs, which the caller makes later (while the next volume is
+  // written): the buffered bytes are handed to the file system and the open file is given to
+  // out. False when the bytes could not be handed over (out is given the file all the same).
+  bool handOver(FileHandle& out);
 
  private:
   FileHandle file_;

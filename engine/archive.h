@@ -100,6 +100,9 @@ class Archive {
 
   bool OpenVolume();
   void OpenCatalogue();
+  // Moves the records held in memory into the catalogue's work file; false (they stay held)
+  // when it does not take them.
+  bool spillCatalogue();
   // crc, when given, goes into the entry's extra string (unless checksums are off).
   bool AddCatalogueEntry(std::string_view name, const Locator& locator, const FileStatus& status,
                          std::optional<std::uint32_t> crc);
@@ -113,9 +116,17 @@ class Archive {
   // Makes the next count of free space ask the platform when a stored form of that length
   // ends near the end of the disk.
   void askNearTheEnd(std::uint64_t length);
+  // whole: the form's bytes when they are all in memory already (read then serves nothing).
   StoredForm writeStoredBytes(StoredForm form, std::uint64_t total,
                               const std::function<std::size_t(std::uint8_t*, std::size_t)>& read,
-                              bool catalogue, Crc32* crc);
+                              bool catalogue, Crc32* crc,
+                              std::optional<std::span<const std::uint8_t>> whole = std::nullopt);
+  // Writes a form held whole in memory in one piece, when that leaves the volume as block by
+  // block writing would: no scrambling, and room on the open volume well beyond it (no block
+  // of it would be asked for afresh or go to the next disk). False when it does not apply.
+  bool writeWhole(std::span<const std::uint8_t> bytes, std::uint64_t& written, Crc32* crc);
+  // The end of writing a stored form: complete when all of it reached the file system.
+  StoredForm formWritten(StoredForm form, std::uint64_t total, std::uint64_t written);
   // WriteStoredForm of a file's data, written again on the next disk after a failed write;
   // the locator follows it there.
   StoredForm storeOnDisks(const std::string& fileName, Locator& locator, Crc32* crc = nullptr);
@@ -196,6 +207,9 @@ class Archive {
   std::uint16_t abort_ = 0;
   FileHandle catalogue_;
   std::string cataloguePath_;
+  // Entry records not yet in the catalogue's work file: they go there in large pieces
+  // (nothing reads that file before the catalogue is written; a recovery reads the journal).
+  std::vector<std::uint8_t> catalogueTail_;
   std::uint16_t tree_ = 0;
   std::unique_ptr<ProgressWindow> window_;
   Gauge* fileGauge_ = nullptr;

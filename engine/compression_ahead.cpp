@@ -20,8 +20,9 @@ namespace pavek {
 
 namespace {
 
-// Files a worker may have begun beyond the writer.
-constexpr std::size_t kAheadPerWorker = 8;
+// Files a worker may have begun beyond the writer: enough that idle workers are woken seldom
+// (each wake-up costs the writer a system call), the bytes held bounded by the budget anyway.
+constexpr std::size_t kAheadPerWorker = 32;
 // Reading is so much quicker than compressing that a reader would otherwise wait for the
 // writer most of the time, and wake it late.
 constexpr std::size_t kReadAheadPerWorker = 64;
@@ -84,6 +85,9 @@ void CompressionAhead::work() {
       --idle_;
     }
     if (stopping_) return;
+    // The writer wakes one worker for a batch of files; each wakes the next while files are
+    // left to begin, so that the writer pays one wake-up, not one per worker.
+    if (idle_ != 0 && window_.room() != 0) work_.notify_one();
     if (what_ == Work::Read) {
       readSlot(lock, *index);
     } else {
@@ -248,6 +252,16 @@ void CompressionAhead::drop(Slot& slot) {
 std::optional<CompressionAhead::Stream> CompressionAhead::take(
     std::string_view path, const std::function<void()>& pump,
     const std::optional<SourceSnapshot>& now) {
+  // A worker woken while the writer holds the lock would only wait for it, and the writer's
+  // unlocking would have to wake it a second time: the wake-up comes after.
+  bool wake = false;
+  struct WakeAfter {
+    std::condition_variable& workers;
+    const bool& wake;
+    ~WakeAfter() {
+      if (wake) workers.notify_one();
+    }
+  } wakeAfter{work_, wake};
   std::unique_lock lock(mutex_);
   std::size_t at = scanFrom_;
   while (at < slots_.size() && slots_[at].dos != path) ++at;
@@ -256,7 +270,7 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   scanFrom_ = at + 1;
   window_.writerTakes(at);
   // Idle workers are woken once a batch of files is open to them, not at every file.
-  if (idle_ != 0 && window_.room() >= ahead_ / 2) work_.notify_all();
+  wake = idle_ != 0 && window_.room() >= ahead_ / 2;
 
   Slot& slot = slots_[at];
   // A file whose reading has not begun the writer reads itself at once, beside the readers:
@@ -273,6 +287,8 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
       drop(slot);
       return std::nullopt;
     }
+    if (wake) work_.notify_one();
+    wake = false;
     writerWaitsFor_ = at;
     ready_.wait_for(lock, std::chrono::milliseconds(20));
     writerWaitsFor_ = kNoSlot;
@@ -288,6 +304,8 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   const std::string host = slot.host;
   drop(slot);
   lock.unlock();
+  if (wake) work_.notify_one();
+  wake = false;
   if (out && what_ == Work::Compress) {
     const std::optional<SourceSnapshot> current = now ? now : regularFile(host);
     if (!current || *current != seen) out.reset();  // changed since: made again from it now

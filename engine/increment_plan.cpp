@@ -78,6 +78,8 @@ void IncrementPlan::apply(Tree& tree, const OpenedSet& set,
   if (record) {
     for (const auto& name : record->deleted) eraseWithWhatItHeld(tree, name);
   }
+  // A further name of a file has no bytes of its own, so no CRC: it takes the first name's.
+  std::vector<std::pair<std::string, std::string>> furtherNames;  // name, first name
   for (const CatalogueEntry& e : set.entries()) {
     if (e.name == IncrementRecord::kName) continue;
     addFoldersAbove(tree, e.name);
@@ -92,7 +94,9 @@ void IncrementPlan::apply(Tree& tree, const OpenedSet& set,
       const AttributeRecord* attributes = set.attributes();
       if (row->kind == AttributeRow::Kind::HardLink && attributes != nullptr &&
           row->linkRow < attributes->rows().size()) {
-        state.size = attributes->rows()[row->linkRow].size;
+        const AttributeRow& first = attributes->rows()[row->linkRow];
+        state.size = first.size;
+        furtherNames.emplace_back(e.name, OpenedSet::shownPath(first.path));
       }
       if (row->kind == AttributeRow::Kind::CharDevice ||
           row->kind == AttributeRow::Kind::BlockDevice) {
@@ -111,6 +115,10 @@ void IncrementPlan::apply(Tree& tree, const OpenedSet& set,
       state.mtimeSeconds = e.status.st_mtime32;
     }
     tree[e.name] = std::move(state);
+  }
+  for (const auto& [name, firstName] : furtherNames) {
+    const auto first = tree.find(firstName);
+    if (first != tree.end()) tree[name].crc = first->second.crc;
   }
   // Folders, the empty ones among them, are rows of the record only.
   if (const AttributeRecord* attributes = set.attributes()) {

@@ -43,8 +43,9 @@ struct UnfinishedSet {
 // The catalogue work file of a backup, kept in the user's state directory and named for the
 // set, so that a backup that did not end (killed, the power cut, no next disk) can still be
 // finished: it holds the set's identity, each volume as it is created and each entry record
-// once the entry's stored form has reached the volumes. Every record is handed to the file
-// system at once, and the file is flushed to the medium with each volume.
+// once the entry's stored form has reached the volumes. Every record reaches the file system
+// no later than what it tells of (a file's start before its first bytes, an entry's record once
+// its form is there whole), and the file is flushed to the medium with each volume.
 class SetJournal {
  public:
   SetJournal() = default;
@@ -70,8 +71,15 @@ class SetJournal {
 
   void volumeCreated(std::uint16_t number, std::string_view hostPath);
   void volumeClosed(std::uint16_t number, std::uint64_t length, std::uint32_t crc);
+  // The writing of a file began. Its record is kept back until handOver(), which the writer
+  // calls before any of the file's bytes reach the volume's file, or until its entry's
+  // record: a small file then costs one write here, not two.
   void fileStarted(std::string_view name);
+  // A stored form reached the volume's file whole: its record goes to the file system at once,
+  // with the ones kept back before it.
   void entryWritten(const std::vector<std::uint8_t>& record);
+  // Hands the records kept back to the file system.
+  void handOver();
   // A row of the attribute record (AttributeTable::packRow); it reaches the file system with
   // the next record, so that rows cost no write of their own.
   void attributeRow(const std::vector<std::uint8_t>& row);
@@ -93,6 +101,7 @@ class SetJournal {
 
  private:
   void put(char type, const std::vector<std::uint8_t>& payload, bool flush = true);
+  void drop();
 
   FileHandle file_;
   std::string path_;

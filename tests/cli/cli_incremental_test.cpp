@@ -487,6 +487,60 @@ TEST(CliIncremental, WhatHasNoBytesOfItsOwnIsStoredAgainOnlyWhenItChanged) {
   EXPECT_EQ(TestDirectory::readFile(dest + "/t/b.txt"), TestDirectory::readFile(src + "/t/b.txt"));
 }
 
+// Both names of a hard-linked file are left out while it is unchanged and stored again once it
+// changes, whether the CRC decides as well or not; restored, they stay one file.
+TEST(CliIncremental, EveryNameOfAHardLinkedFileIsJudgedAsTheFile) {
+  for (const char* checksum : {"", " --checksum"}) {
+    SCOPED_TRACE(checksum);
+    TestDirectory work;
+    const std::string src = work.join("src");
+    work.writeFile("src/t/a.txt", "a\n");
+    ASSERT_EQ(::link(work.join("src/t/a.txt").c_str(), work.join("src/t/b.txt").c_str()), 0);
+    for (const char* dir : {"full", "i1", "i2"}) work.makeDirectory(dir);
+    auto backup = [&](const std::string& to, const std::string& options) {
+      return runCli("backup --tree --recurse" + options + " --to " + quoted(work.join(to)) + " t",
+                    src);
+    };
+    ASSERT_EQ(backup("full", "").status, 0);
+    const std::string since = " --since " + quoted(work.join("full/pak.001")) + checksum;
+    auto listed = [&](const std::string& set) {
+      const CliResult r = runCli("list " + quoted(work.join(set + "/pak.001")), work.path());
+      std::string names;
+      for (const char* name : {"a.txt", "b.txt"}) {
+        if (r.out.find(name) != std::string::npos) names += std::string(name) + " ";
+      }
+      return names;
+    };
+    CliResult r = backup("i1", since);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listed("i1"), "");
+    const std::string dest = work.join("back");
+    auto restoreChain = [&](const std::string& later) {
+      for (const std::string& set : {std::string("full"), later}) {
+        const CliResult done =
+            runCli("restore --tree " + quoted(work.join(set + "/pak.001")) + " " + quoted(dest),
+                   work.path());
+        ASSERT_EQ(done.status, 0) << set << done.err;
+      }
+      struct stat a {
+      }, b{};
+      ASSERT_EQ(::lstat((dest + "/t/a.txt").c_str(), &a), 0);
+      ASSERT_EQ(::lstat((dest + "/t/b.txt").c_str(), &b), 0);
+      EXPECT_EQ(a.st_ino, b.st_ino) << later;
+      EXPECT_EQ(TestDirectory::readFile(dest + "/t/b.txt"),
+                TestDirectory::readFile(src + "/t/a.txt"));
+    };
+    restoreChain("i1");
+
+    work.writeFile("src/t/a.txt", "A\n");  // both names of the file
+    r = backup("i2", since);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listed("i2"), "a.txt b.txt ");
+    TestDirectory::removeTree(dest);
+    restoreChain("i2");
+  }
+}
+
 TEST(IncrementRecordTest, ReadsBackWhatItWritesOddNamesIncluded) {
   IncrementRecord record;
   record.referenceIdentifier = 0xf893;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -462,6 +463,54 @@ TEST_F(CliRecover, OneFileMissingFromTheVolumesIsToldInTheSingular) {
   EXPECT_NE(r.err.find("Erreur : pak : 1 fichier manque sur les volumes, il n'est pas sauvé"),
             std::string::npos)
       << r.err;
+}
+
+// A work file stays only while it holds something recover can save: a backup that ended, was
+// refused, or could write no file whole leaves none; one cut short after its first files does.
+TEST_F(CliRecover, AWorkFileStaysOnlyWhileItHoldsWhatCanBeSaved) {
+  const std::string disk = work.join("disk");
+  SmallDisk small(disk, "256k");  // room for two of the files
+  const struct {
+    const char* name;
+    std::string words;
+    std::function<void()> before;
+    int status;
+    std::size_t kept;
+    const char* told;  // in the error output
+    bool onSmallDisk;
+  } cases[] = {
+      {"ended", backupWords("out", false), {}, 0, 0, "", false},
+      {"unknown option",
+       "backup --bogus --to " + quoted(work.join("out2")) + " tree",
+       {},
+       2,
+       0,
+       "option inconnue",
+       false},
+      {"a set already there", backupWords("out", false), {}, 2, 0, "contient déjà", false},
+      {"no room from the start", "backup --to " + quoted(disk) + " tree",
+       [&] { work.writeFile("disk/filler", noise(256 * 1024 - 4096, 5)); }, 1, 0,
+       "Aucun fichier n'a été écrit en entier : il n'y a rien à sauver.", true},
+      {"no room after some files", "backup --recurse --to " + quoted(disk) + " tree",
+       [&] {
+         fs::remove_all(disk + "/pak.001");
+         fs::remove(disk + "/filler");
+       },
+       1, 1, "Les fichiers déjà écrits pourront être sauvés", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.onSmallDisk && !small.mounted()) continue;
+    if (c.before) c.before();
+    const std::size_t before = workFiles();
+    const CliResult r = runCli(c.words, work.join("src"));
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+    EXPECT_EQ(workFiles(), before + c.kept) << r.err;
+    if (c.kept == 0) {
+      EXPECT_EQ(r.err.find("pavek-cli recover"), std::string::npos) << r.err;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "scratch_root.h"
 #include "test_directory.h"
 
 namespace pavek::test {
@@ -14,6 +15,7 @@ namespace fs = std::filesystem;
 
 DiskShelf::DiskShelf(char letter, std::uint64_t capacity, std::uint32_t clusterSize)
     : letter_(letter), capacity_(capacity), clusterSize_(clusterSize) {
+  ScratchRoot::get();
   const char* tmp = std::getenv("TMPDIR");
   std::string base =
       std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/pavek-shelf-XXXXXX";

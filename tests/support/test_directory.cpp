@@ -8,38 +8,18 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "scratch_root.h"
+
 namespace pavek::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Every test process keeps the catalogue work files of its backups in a state directory of its
-// own, gone at its end: tests running side by side never see each other's, nor the user's.
-struct OwnStateHome {
-  OwnStateHome() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string name =
-        std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/pavek-state-XXXXXX";
-    if (::mkdtemp(name.data()) == nullptr) return;
-    path = name;
-    ::setenv("XDG_STATE_HOME", path.c_str(), 1);
-  }
-  ~OwnStateHome() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-  std::string path;
-};
-const OwnStateHome stateHome;
-
-}  // namespace
-
 const std::string& ownStateHome() {
-  return stateHome.path;
+  return ScratchRoot::get().stateHome();
 }
 
 TestDirectory::TestDirectory() {
+  ScratchRoot::get();  // $TMPDIR is the process's scratch root from here on
   const char* tmp = std::getenv("TMPDIR");
   std::string base = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
   std::string name = base + "/pavek-test-XXXXXX";

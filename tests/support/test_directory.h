@@ -6,8 +6,8 @@
 
 namespace pavek::test {
 
-// The state directory ($XDG_STATE_HOME) of this test process, made at its start and removed at
-// its end; every test executable that uses the support library gets one.
+// The state directory ($XDG_STATE_HOME) of this test process, in its scratch root: every test
+// process keeps the catalogue work files of its backups apart from other tests' and the user's.
 const std::string& ownStateHome();
 
 // A scratch directory removed with everything in it when the object goes.

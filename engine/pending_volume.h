@@ -20,7 +20,7 @@ class PendingVolume {
   PendingVolume(const PendingVolume&) = delete;
   PendingVolume& operator=(const PendingVolume&) = delete;
 
-  // The open volume, given by VolumeFile::handOver, and whether its bytes reached the file
+  // The open volume, given by VolumeFile::endLater, and whether its bytes reached the file
   // system.
   FileHandle& file() { return file_; }
   void handedOver(bool flushed) { flushed_ = flushed; }

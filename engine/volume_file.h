@@ -62,7 +62,7 @@ class VolumeFile {
   // Ends the volume without its syncs, which the caller makes later (while the next volume is
   // written): the buffered bytes are handed to the file system and the open file is given to
   // out. False when the bytes could not be handed over (out is given the file all the same).
-  bool handOver(FileHandle& out);
+  bool endLater(FileHandle& out);
 
  private:
   // Writes the buffer, then n more bytes from elsewhere, in one call when it can.

@@ -18,6 +18,7 @@
 #include "engine/long_name.h"
 #include "engine/name_clashes.h"
 #include "engine/open_source.h"
+#include "engine/pending_volume.h"
 #include "engine/scrambler.h"
 #include "engine/set_format.h"
 #include "engine/set_journal.h"
@@ -141,7 +142,21 @@ class Archive {
   // The text of the end record's extra string.
   std::string endExtra() const;
   std::uint32_t position() const;
-  void closeVolume();
+  // Ends the open volume, its data and its directory on the medium first. later: a disk
+  // request follows; on a drive whose disk changes take nothing out of the machine, the syncs
+  // are then made while the next volume is written (startVolumeSyncs, settleVolumeSyncs).
+  void closeVolume(bool later = false);
+  // The folder the target drive keeps its volumes in across disk changes; empty when its
+  // disks are really changed.
+  std::string volumesStayIn() const;
+  // Once the disk was changed, starts the syncs of the volume closed for later.
+  void startVolumeSyncs();
+  // Waits for the syncs of the volume closed for later and tells their outcome as a volume's
+  // end tells it: before anything else is asked of the person or the set ends.
+  void settleVolumeSyncs();
+  // What a volume's end tells: its seal in the work file once it is on the medium, or the
+  // failure.
+  void volumeEnded(std::uint16_t number, std::uint64_t length, std::uint32_t crc, bool onMedium);
   // Brings to the medium what the work file holds that is not there yet (the last seal), for
   // a set that stops unfinished.
   void settleWorkFile();
@@ -217,6 +232,11 @@ class Archive {
   std::uint16_t setIdentifier_ = 0;
   Scrambler scrambler_;
   SetJournal journal_;
+  // The volume closed for later whose syncs are under way, if one (after journal_: its round
+  // may hold the work file's descriptor).
+  std::unique_ptr<PendingVolume> pendingVolume_;
+  // A volume or the work file failed to reach the medium: every later volume is waited for.
+  bool mediumFailed_ = false;
 
   // Free space as last asked of the platform, and the volume length it saw then.
   bool estimateValid_ = false;

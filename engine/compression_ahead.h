@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -94,6 +95,8 @@ class CompressionAhead {
   // Work::Read: the file opened once, its bytes read whole between two looks at its status.
   void readSlot(std::unique_lock<std::mutex>& lock, std::size_t index);
   void drop(Slot& slot);
+  // The host path of a DOS path from its drive's root; empty when there is none.
+  std::string hostOf(const std::string& dos) const;
   void finish(std::size_t index, State state);
 
   static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
@@ -105,6 +108,7 @@ class CompressionAhead {
   const bool everyKind_;
   const std::size_t ahead_;  // files begun beyond the writer at most
   std::vector<Slot> slots_;
+  std::map<char, std::optional<std::string>> roots_;  // by drive letter, found at the start
   std::mutex mutex_;
   std::condition_variable work_;   // a worker may take up the next file
   std::condition_variable room_;   // bytes were released, or a slot waiting for them dropped

@@ -205,7 +205,7 @@ void SetJournal::put(char type, const std::vector<std::uint8_t>& payload, bool f
   if (!file_ || payload.size() > kMaxPayload) return;
   std::uint8_t head[3] = {static_cast<std::uint8_t>(type), 0, 0};
   packU16(static_cast<std::uint16_t>(payload.size()), head + 1);
-  unsynced_ = true;
+  ++records_;
   if (file_.write(head, sizeof head) != sizeof head ||
       file_.write(payload.data(), payload.size()) != payload.size() || (flush && !file_.flush())) {
     drop();
@@ -259,6 +259,7 @@ void SetJournal::attributeRow(const std::vector<std::uint8_t>& row) {
 
 bool SetJournal::sync() {
   if (!file_) return true;
+  jobRecords_ = records_;
   const bool ok = file_.syncData();
   synced(ok);
   return ok;
@@ -266,17 +267,18 @@ bool SetJournal::sync() {
 
 std::optional<SyncJob> SetJournal::syncJob() {
   if (!file_) return std::nullopt;
-  // Every record was handed to the file system as it was put; the flush only confirms it.
+  // Records kept back in the stream reach the file system before the job is built on them.
   if (!file_.flush()) {
     syncFailed_ = true;
     return std::nullopt;
   }
+  jobRecords_ = records_;
   return SyncJob{SyncKind::FileData, ::fileno(file_.get()), file_.path()};
 }
 
 void SetJournal::synced(bool ok) {
   if (ok) {
-    unsynced_ = false;
+    syncedRecords_ = jobRecords_;
   } else {
     syncFailed_ = true;
   }

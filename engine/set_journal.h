@@ -87,11 +87,13 @@ class SetJournal {
   // take it: a backup cut short after this could not be finished.
   bool sync();
   // The same sync as a job to be made with others (syncTogether), whose answer goes to
-  // synced(); none when there is no work file.
+  // synced(); none when there is no work file. Whatever is buffered is handed to the file
+  // system first, so the job covers every record put so far, and only those: records put while
+  // it is being made wait for the next sync.
   std::optional<SyncJob> syncJob();
   void synced(bool ok);
-  // Records were added since the last sync.
-  bool unsynced() const { return unsynced_; }
+  // Records were added since those the last sync covered.
+  bool unsynced() const { return records_ != syncedRecords_; }
   // A sync failed since the last call; the failure is told once.
   bool takeSyncFailure();
   // The set is finished: the work file goes.
@@ -104,7 +106,10 @@ class SetJournal {
   FileHandle file_;
   std::string path_;
   bool syncFailed_ = false;
-  bool unsynced_ = false;
+  // Records put; those the sync job last given covers; those known to be on the medium.
+  std::uint64_t records_ = 0;
+  std::uint64_t jobRecords_ = 0;
+  std::uint64_t syncedRecords_ = 0;
 };
 
 }  // namespace pavek

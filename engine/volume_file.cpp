@@ -129,4 +129,12 @@ bool VolumeFile::close(const std::vector<SyncJob>& alongside, std::vector<bool>*
   return ok;
 }
 
+bool VolumeFile::endLater(FileHandle& out) {
+  // Whatever is buffered reaches the file system before any sync is built on the file.
+  const bool flushed = !file_ || buffered_ == 0 || handOver(nullptr, 0, false);
+  out = std::move(file_);
+  file_ = FileHandle();
+  return flushed;
+}
+
 }  // namespace pavek

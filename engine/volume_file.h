@@ -59,6 +59,10 @@ class VolumeFile {
   // The same, with other syncs made at the same time as the file's and its directory's; their
   // answers, in order, go to alongsideOk.
   bool close(const std::vector<SyncJob>& alongside, std::vector<bool>* alongsideOk);
+  // Ends the volume without its syncs, which the caller makes later (while the next volume is
+  // written): the buffered bytes are handed to the file system and the open file is given to
+  // out. False when the bytes could not be handed over (out is given the file all the same).
+  bool endLater(FileHandle& out);
 
  private:
   // Writes the buffer, then n more bytes from elsewhere, in one call when it can.

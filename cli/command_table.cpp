@@ -157,9 +157,9 @@ constexpr std::array kCommands = {
         "backup", kBackupOptions, "[PATH...]",
         "Ecrit un backup des PATH (relatifs au répertoire courant, qui est la racine du lecteur\n"
         "source) dans DIR : volumes NAME.001, NAME.002, ... (NAME : 1 à 8 caractères, \"pak\"\n"
-        "par défaut). Un DIR qui contient déjà des volumes NAME.NNN est refusé. Un nom d'entrée\n"
-        "tient en 130 octets au plus (79 avec --no-checksums) et un fichier en moins de 4 Gio ;\n"
-        "les autres sont nommés avec la cause et laissés de côté.",
+        "par défaut). Un DIR qui contient déjà des volumes NAME.NNN est refusé.\n"
+        "Un nom d'entrée tient en 130 octets au plus (79 avec --no-checksums) et un fichier en\n"
+        "moins de 4 Gio ; les autres sont nommés avec la cause et laissés de côté.",
         &BackupCommand,
         "Sans --disk-size, DIR est un seul disk avec sa place libre réelle, et le disk suivant\n"
         "est demandé sur le terminal. Sur un terminal, le nombre de disks qu'il faudra au plus\n"

@@ -4,13 +4,15 @@
 #include <set>
 #include <vector>
 
+#include "cli/text_flow.h"
 #include "platform/ui_text.h"
 
 namespace pavek::cli {
 
 namespace {
 
-constexpr std::size_t kWidth = 92;
+// The help fits a terminal of 80 columns, in every language.
+constexpr std::size_t kWidth = 80;
 constexpr std::string_view kParagraphIndent = "      ";
 // Where an option's text starts in --help.
 constexpr std::size_t kOptionTextColumn = 20;
@@ -19,9 +21,9 @@ constexpr std::string_view kVersionPart =
     "  pavek-cli --version\n"
     "      Affiche la version.\n"
     "\n"
-    "  Avec backup, restore et test : une ligne d'avancement (disk, fichier, pourcentage, "
-    "vitesse,\n"
-    "  temps restant) se met à jour sur la sortie d'erreur quand c'est un terminal.\n";
+    "  Avec backup, restore et test : une ligne d'avancement (disk, fichier,\n"
+    "  pourcentage, vitesse, temps restant) se met à jour sur la sortie d'erreur\n"
+    "  quand c'est un terminal.\n";
 
 constexpr std::string_view kClosingPart =
     "\n"
@@ -81,15 +83,11 @@ std::vector<std::string> usageWords(const Command& command) {
   return words;
 }
 
-// Each line of text with indent before it.
-std::string indented(std::string_view text, std::string_view indent) {
-  std::string out;
-  while (!text.empty()) {
-    const std::size_t cut = text.find('\n');
-    out += std::string(indent) + std::string(text.substr(0, cut)) + "\n";
-    text = cut == std::string_view::npos ? std::string_view{} : text.substr(cut + 1);
-  }
-  return out;
+// A paragraph of the help: text flowed under indent.
+std::string paragraph(std::string_view text) {
+  if (text.empty()) return {};
+  return std::string(kParagraphIndent) +
+         TextFlow::flowed(text, kParagraphIndent.size(), kParagraphIndent.size(), kWidth);
 }
 
 // "      --tree        garde ..." with its continuation lines under the text.
@@ -97,14 +95,7 @@ std::string optionLines(const Option& option) {
   std::string head = std::string(kParagraphIndent) + shown(option);
   head += head.size() < kOptionTextColumn ? std::string(kOptionTextColumn - head.size(), ' ')
                                           : std::string(2, ' ');
-  const std::string helpText = tx(option.help);
-  const std::string_view help = helpText;
-  const std::size_t cut = help.find('\n');
-  std::string out = head + std::string(help.substr(0, cut)) + "\n";
-  if (cut != std::string_view::npos) {
-    out += indented(help.substr(cut + 1), std::string(kOptionTextColumn, ' '));
-  }
-  return out;
+  return head + TextFlow::flowed(tx(option.help), head.size(), kOptionTextColumn, kWidth);
 }
 
 }  // namespace
@@ -133,7 +124,7 @@ std::string HelpText::full() {
   for (const Command& command : commandTable()) {
     out += "  " + usage(command, 2) + "\n";
     bool told = !command.help.empty();
-    out += indented(tx(command.help), kParagraphIndent);
+    out += paragraph(tx(command.help));
     for (const Option& option : command.options) {
       if (option.toldOnce) {
         if (seen.insert(option.name).second) toldOnce.push_back(&option);
@@ -142,12 +133,12 @@ std::string HelpText::full() {
         told = true;
       }
     }
-    out += indented(tx(command.helpAfter), kParagraphIndent);
+    out += paragraph(tx(command.helpAfter));
     if (told) out += "\n";
   }
   out += tx(kVersionPart);
   for (const Option* option : toldOnce) out += optionLines(*option);
-  out += tx(kClosingPart);
+  out += TextFlow::flowed(tx(kClosingPart), 0, 0, kWidth);
   return out;
 }
 

@@ -95,6 +95,8 @@ Archive::Archive(UiServices& ui, ArchiveOptions options) : ui_(ui) {
   scrambler_ = Scrambler(std::move(code));
   journal_.begin(basePath_, setIdentifier_, Scrambler::codeCheck(scrambler_.code()));
   tellJournalFailure();
+  // The record that a file's writing began is on the file system before any of its bytes.
+  volume_.beforeHandOver([this] { journal_.handOver(); });
 
   OpenVolume();
   OpenCatalogue();
@@ -108,6 +110,7 @@ void Archive::OpenCatalogue() {
   entryCount_ = 0;
   catalogueBytes_ = 0;
   catalogueCrc_ = Crc32();
+  catalogueTail_.clear();
   cataloguePath_ = temporaryName("PAVEK");
   if (!cataloguePath_.empty()) catalogue_ = FileHandle::open(cataloguePath_, "w+b");
 }
@@ -120,15 +123,26 @@ bool Archive::AddCatalogueEntry(std::string_view name, const Locator& locator,
   if (longNameField_) extra.set(LongName::kNameKey, *longNameField_);
   if (markField_) extra.set(AttributeRecord::kMarkKey, *markField_);
   const auto record = packEntry(name, locator, status, extra.text());
-  if (catalogue_.write(record.data(), record.size()) == record.size() && catalogue_.flush()) {
-    ++entryCount_;
-    catalogueBytes_ += record.size();
-    catalogueCrc_.update(record);
-    journal_.entryWritten(record);
+  if (catalogueTail_.size() + record.size() > kCatalogueHeld && !spillCatalogue()) return false;
+  catalogueTail_.insert(catalogueTail_.end(), record.begin(), record.end());
+  ++entryCount_;
+  catalogueBytes_ += record.size();
+  catalogueCrc_.update(record);
+  journal_.entryWritten(record);
+  return true;
+}
+
+bool Archive::spillCatalogue() {
+  if (catalogueTail_.empty()) return true;
+  if (!catalogue_) return false;
+  const std::uint64_t before = catalogueBytes_ - catalogueTail_.size();
+  if (catalogue_.write(catalogueTail_.data(), catalogueTail_.size()) == catalogueTail_.size() &&
+      catalogue_.flush()) {
+    catalogueTail_.clear();
     return true;
   }
-  // Never leave half a record behind: the catalogue must stay a whole number of entries.
-  if (!catalogue_.truncate(catalogueBytes_)) catalogue_.close();
+  // Never leave part of the records behind: the file must stay a whole number of entries.
+  if (!catalogue_.truncate(before)) catalogue_.close();
   return false;
 }
 
@@ -386,8 +400,10 @@ bool Archive::Finish() {
     if (attributes_ && !attributes_->empty()) writeAttributeRecord();
     finished_ = FinishSet();
     closeVolume();
-    // A set that could not be finished keeps its work file, so it can still be.
-    if (*finished_) {
+    // A set that could not be finished keeps its work file, so it can still be; one that
+    // holds no entry has nothing to give, now or later.
+    const bool nothingToSave = !*finished_ && entryCount_ == 0;
+    if (*finished_ || nothingToSave) {
       journal_.finished();
     } else {
       settleWorkFile();
@@ -395,9 +411,12 @@ bool Archive::Finish() {
     if (!*finished_ && finishRefused_) {
       ui_.notify({NoticeKind::SetNotFinished});
       ui_.messageBox(
-          tx("Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
-             "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain démarrage, "
-             "ou par pavek-cli recover."),
+          nothingToSave
+              ? tx("Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
+                   "été refusé. Aucun fichier n'a été écrit en entier : il n'y a rien à sauver.")
+              : tx("Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a "
+                   "été refusé. Les fichiers déjà écrits pourront être sauvés au prochain "
+                   "démarrage, ou par pavek-cli recover."),
           tx("Erreur !!!"), Buttons::Ok, Icon::Warning);
     }
     // The work file goes whether or not the set could be finished.
@@ -410,7 +429,13 @@ bool Archive::Finish() {
 
 bool Archive::FinishSet() {
   scrambler_.resetKey();
+  const bool whole = spillCatalogue();
   catalogue_.close();
+  if (!whole) {
+    // The entries stay in the journal: the set can still be finished from there.
+    temporaryFailure();
+    return false;
+  }
   // Room kept free on the last volume the names allow is counted for a raw catalogue.
   if (volumeNumber_ >= kMaxVolume) compress_ = 0;
   Locator locator{volumeNumber_, position(), 0, compress_};

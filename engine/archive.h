@@ -18,6 +18,7 @@
 #include "engine/long_name.h"
 #include "engine/name_clashes.h"
 #include "engine/open_source.h"
+#include "engine/pending_volume.h"
 #include "engine/scrambler.h"
 #include "engine/set_format.h"
 #include "engine/set_journal.h"
@@ -99,6 +100,9 @@ class Archive {
 
   bool OpenVolume();
   void OpenCatalogue();
+  // Moves the records held in memory into the catalogue's work file; false (they stay held)
+  // when it does not take them.
+  bool spillCatalogue();
   // crc, when given, goes into the entry's extra string (unless checksums are off).
   bool AddCatalogueEntry(std::string_view name, const Locator& locator, const FileStatus& status,
                          std::optional<std::uint32_t> crc);
@@ -112,9 +116,17 @@ class Archive {
   // Makes the next count of free space ask the platform when a stored form of that length
   // ends near the end of the disk.
   void askNearTheEnd(std::uint64_t length);
+  // whole: the form's bytes when they are all in memory already (read then serves nothing).
   StoredForm writeStoredBytes(StoredForm form, std::uint64_t total,
                               const std::function<std::size_t(std::uint8_t*, std::size_t)>& read,
-                              bool catalogue, Crc32* crc);
+                              bool catalogue, Crc32* crc,
+                              std::optional<std::span<const std::uint8_t>> whole = std::nullopt);
+  // Writes a form held whole in memory in one piece, when that leaves the volume as block by
+  // block writing would: no scrambling, and room on the open volume well beyond it (no block
+  // of it would be asked for afresh or go to the next disk). False when it does not apply.
+  bool writeWhole(std::span<const std::uint8_t> bytes, std::uint64_t& written, Crc32* crc);
+  // The end of writing a stored form: complete when all of it reached the file system.
+  StoredForm formWritten(StoredForm form, std::uint64_t total, std::uint64_t written);
   // WriteStoredForm of a file's data, written again on the next disk after a failed write;
   // the locator follows it there.
   StoredForm storeOnDisks(const std::string& fileName, Locator& locator, Crc32* crc = nullptr);
@@ -130,7 +142,21 @@ class Archive {
   // The text of the end record's extra string.
   std::string endExtra() const;
   std::uint32_t position() const;
-  void closeVolume();
+  // Ends the open volume, its data and its directory on the medium first. later: a disk
+  // request follows; on a drive whose disk changes take nothing out of the machine, the syncs
+  // are then made while the next volume is written (startVolumeSyncs, settleVolumeSyncs).
+  void closeVolume(bool later = false);
+  // The folder the target drive keeps its volumes in across disk changes; empty when its
+  // disks are really changed.
+  std::string volumesStayIn() const;
+  // Once the disk was changed, starts the syncs of the volume closed for later.
+  void startVolumeSyncs();
+  // Waits for the syncs of the volume closed for later and tells their outcome as a volume's
+  // end tells it: before anything else is asked of the person or the set ends.
+  void settleVolumeSyncs();
+  // What a volume's end tells: its seal in the work file once it is on the medium, or the
+  // failure.
+  void volumeEnded(std::uint16_t number, std::uint64_t length, std::uint32_t crc, bool onMedium);
   // Brings to the medium what the work file holds that is not there yet (the last seal), for
   // a set that stops unfinished.
   void settleWorkFile();
@@ -181,6 +207,9 @@ class Archive {
   std::uint16_t abort_ = 0;
   FileHandle catalogue_;
   std::string cataloguePath_;
+  // Entry records not yet in the catalogue's work file: they go there in large pieces
+  // (nothing reads that file before the catalogue is written; a recovery reads the journal).
+  std::vector<std::uint8_t> catalogueTail_;
   std::uint16_t tree_ = 0;
   std::unique_ptr<ProgressWindow> window_;
   Gauge* fileGauge_ = nullptr;
@@ -203,6 +232,11 @@ class Archive {
   std::uint16_t setIdentifier_ = 0;
   Scrambler scrambler_;
   SetJournal journal_;
+  // The volume closed for later whose syncs are under way, if one (after journal_: its round
+  // may hold the work file's descriptor).
+  std::unique_ptr<PendingVolume> pendingVolume_;
+  // A volume or the work file failed to reach the medium: every later volume is waited for.
+  bool mediumFailed_ = false;
 
   // Free space as last asked of the platform, and the volume length it saw then.
   bool estimateValid_ = false;

@@ -31,6 +31,8 @@ inline constexpr std::size_t kReadBuffer = 64 * 1024;
 inline constexpr std::size_t kSourceBuffer = 256 * 1024;
 // Without compression, files are read ahead by at most this many workers.
 inline constexpr unsigned kReadAheadThreads = 4;
+// The catalogue's entry records held in memory before they go to its work file.
+inline constexpr std::size_t kCatalogueHeld = 4 << 20;
 // Files up to this size are compressed into memory instead of a temporary file.
 inline constexpr std::uint64_t kCompressInMemoryUpTo = 4 << 20;
 

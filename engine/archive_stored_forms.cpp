@@ -96,21 +96,24 @@ Archive::StoredForm Archive::WriteStoredForm(OpenSource& source, Crc32* crc) {
   const auto known = source.knownCrc();
   form = writeStoredBytes(
       form, length, [&](std::uint8_t* to, std::size_t n) { return source.read(to, n); }, false,
-      known ? nullptr : crc);
+      known ? nullptr : crc, source.wholeBytes());
   if (known && crc != nullptr) *crc = Crc32(*known);
   return form;
 }
 
 Archive::StoredForm Archive::writeStoredBytes(
     StoredForm form, std::uint64_t total,
-    const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, bool catalogue,
-    Crc32* crc) {
+    const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, bool catalogue, Crc32* crc,
+    std::optional<std::span<const std::uint8_t>> whole) {
   window_->setLine(1, 14, 30, tx("Ecriture ..."));
   if (crc != nullptr) *crc = Crc32();
 
+  std::uint64_t written = 0;
+  if (whole && whole->size() == total && total != 0 && writeWhole(*whole, written, crc)) {
+    return formWritten(form, total, written);
+  }
   std::array<std::uint8_t, kBlockSize> block{};
   std::size_t n = read(block.data(), std::min<std::uint64_t>(total, kBlockSize));
-  std::uint64_t written = 0;
   if (n == 0) {
     form.complete = total == 0;
     return form;
@@ -130,12 +133,35 @@ Archive::StoredForm Archive::writeStoredBytes(
     n = read(block.data(), std::min<std::uint64_t>(total - written, kBlockSize));
     if (n == 0) break;  // the file shrank or could not be read any further
   }
+  return formWritten(form, total, written);
+}
+
+bool Archive::writeWhole(std::span<const std::uint8_t> bytes, std::uint64_t& written, Crc32* crc) {
+  if (!scrambler_.empty() || !volume_.isOpen() || writeFailed_) return false;
+  const auto need = static_cast<std::int64_t>(bytes.size() + cluster_) + kRequeryBelow;
+  if (available() < need) return false;
+  ui_.pumpMessages();
+  if (crc != nullptr) crc->update(bytes);
+  if (!volume_.writeFormEnd(bytes.data(), bytes.size())) {
+    writeFailure();
+    return true;
+  }
+  written = bytes.size();
+  bytesOnDisk_ += static_cast<std::int64_t>(written);
+  updateDiskGauge();
+  window_->setBytes(sourceDone_ + std::min(written, sourceCurrent_), sourceTotal_);
+  window_->repaintNow();
+  return true;
+}
+
+Archive::StoredForm Archive::formWritten(StoredForm form, std::uint64_t total,
+                                         std::uint64_t written) {
   if (writeFailed_) writeFailure();
 
   form.complete = written == total && !writeFailed_;
   if (form.complete) {
     // Only a stored form that reached the file system whole is claimed by the catalogue.
-    if (volume_.flush()) {
+    if (volume_.flush(true)) {
       volume_.keepAll();
     } else {
       writeFailure();

@@ -55,6 +55,7 @@ bool Archive::diskAccepted() {
   if (quickClear_ == 1 || !replaceOlderSet_) return true;
   const std::vector<std::string> older = olderVolumes(basePath_, setIdentifier_, volumeNumber_);
   if (older.empty()) return true;
+  settleVolumeSyncs();  // the person is asked
   if (!replaceOlderSet_(volumeNumber_, older)) return false;
   removeVolumes(older);
   return true;
@@ -83,6 +84,7 @@ bool Archive::OpenVolume() {
     }
   }
   if (!created) {
+    settleVolumeSyncs();
     ui_.notify({NoticeKind::VolumeNotCreatable, *path, volumeNumber_});
     ui_.messageBox(fillIn(tx("Impossible de créer le fichier %1 sur ce disk."), *path),
                    tx("ERREUR"), Buttons::Ok, Icon::Warning);
@@ -166,13 +168,23 @@ std::string Archive::endExtra() const {
   return extra.text();
 }
 
-void Archive::closeVolume() {
+void Archive::closeVolume(bool later) {
+  settleVolumeSyncs();
   if (!volume_.isOpen()) return;
   estimateValid_ = false;
   measuredOnVolume_ = false;
   formsConfirmed_ = blocksConfirmed_ = false;
   const std::uint64_t length = volume_.length();
   const std::uint32_t crc = volume_.crc();
+  if (later && !mediumFailed_) {
+    if (std::string stayIn = volumesStayIn(); !stayIn.empty()) {
+      // Nobody is asked for the next disk and the volume stays on this medium: its syncs are
+      // made once the disk change has put it where it stays, while the next one is written.
+      pendingVolume_ = std::make_unique<PendingVolume>(openVolume_, length, crc, std::move(stayIn));
+      pendingVolume_->handedOver(volume_.endLater(pendingVolume_->file()));
+      return;
+    }
+  }
   // The volume, its directory and the work file's records reach the medium at the same time:
   // every record of a stored form on this volume is then on the medium with the form, as a
   // recovery at the next disk request needs. The volume's seal follows it, never precedes it,
@@ -183,12 +195,37 @@ void Archive::closeVolume() {
   std::vector<bool> journalOk;
   const bool closed = volume_.close(alongside, &journalOk);
   if (!alongside.empty()) journal_.synced(journalOk.at(0));
-  if (!closed) {
+  volumeEnded(openVolume_, length, crc, closed);
+}
+
+std::string Archive::volumesStayIn() const {
+  const Drive* drive = DriveTable::current().find(driveLetter_);
+  return drive != nullptr && drive->media ? drive->media->volumesStayIn() : std::string();
+}
+
+void Archive::startVolumeSyncs() {
+  if (pendingVolume_ && !pendingVolume_->started()) pendingVolume_->start(journal_.syncJob());
+}
+
+void Archive::settleVolumeSyncs() {
+  if (!pendingVolume_) return;
+  const std::unique_ptr<PendingVolume> volume = std::move(pendingVolume_);
+  const PendingVolume::Answers answers = volume->finish();
+  if (answers.alongside) journal_.synced(*answers.alongside);
+  // A failure is met as at a volume's end: the stored form being written (which may have
+  // bytes on that volume) is written again on the next disk.
+  volumeEnded(volume->number(), volume->length(), volume->crc(), answers.volume);
+}
+
+void Archive::volumeEnded(std::uint16_t number, std::uint64_t length, std::uint32_t crc,
+                          bool onMedium) {
+  if (!onMedium) {
     writeFailed_ = true;
-    ui_.notify({NoticeKind::VolumeWriteFailed, {}, openVolume_});
+    mediumFailed_ = true;
+    ui_.notify({NoticeKind::VolumeWriteFailed, {}, number});
     ui_.messageBox(tx("Erreur d'écriture sur le disk."), tx("Erreur"), Buttons::Ok, Icon::Warning);
   } else {
-    journal_.volumeClosed(openVolume_, length, crc);
+    journal_.volumeClosed(number, length, crc);
   }
   tellJournalFailure();
 }
@@ -199,7 +236,9 @@ void Archive::settleWorkFile() {
 }
 
 void Archive::tellJournalFailure() {
-  if (!journal_.takeSyncFailure() || journalFailureTold_) return;
+  if (!journal_.takeSyncFailure()) return;
+  mediumFailed_ = true;
+  if (journalFailureTold_) return;
   journalFailureTold_ = true;
   ui_.notify({NoticeKind::JournalWriteFailed, journal_.path()});
   ui_.messageBox(fillIn(tx("Erreur d'écriture du journal %1 : si ce backup est interrompu, il ne "
@@ -209,7 +248,9 @@ void Archive::tellJournalFailure() {
 }
 
 void Archive::writeFailure() {
+  settleVolumeSyncs();
   writeFailed_ = true;
+  mediumFailed_ = true;
   if (!volume_.isOpen()) return;
   ui_.notify({NoticeKind::VolumeWriteFailed, {}, volumeNumber_});
   ui_.messageBox(fillIn(tx("Erreur d'écriture sur le disk %1."), volumeNumber_), tx("Erreur"),
@@ -222,6 +263,7 @@ void Archive::writeFailure() {
 }
 
 void Archive::volumeLimit() {
+  settleVolumeSyncs();
   if (!limitReached_) {
     limitReached_ = true;
     ui_.notify({NoticeKind::VolumeLimit});
@@ -252,12 +294,13 @@ bool Archive::makeRoom(std::size_t n) {
   // Asked until a disk with room for the block is in the drive, or the user gives up: Cancel
   // stops the backup as a stop request does, so nobody without another disk is trapped.
   do {
-    closeVolume();
+    closeVolume(true);
     DriveTable::release(driveLetter_);
     const Answer answer = ui_.requestDisk(EnginePrompts::diskRequest(volumeNumber_), volumeNumber_,
                                           driveLetter_, Buttons::OkCancel);
     ui_.pumpMessages();
     DriveTable::resolve(driveLetter_, {volumeNumber_, true, {}, true});
+    startVolumeSyncs();
     if (answer != Answer::Ok) {
       abort_ = 1;
       if (writing_ != Writing::FileData) finishRefused_ = true;
@@ -265,8 +308,10 @@ bool Archive::makeRoom(std::size_t n) {
     }
     if (!diskAccepted()) continue;  // asked for again
     OpenVolume();
-    if (!volume_.isOpen() || FreeSpace() < need)
+    if (!volume_.isOpen() || FreeSpace() < need) {
+      settleVolumeSyncs();
       EnginePrompts::driveProblem(ui_, driveLetter_, true);
+    }
   } while (!volume_.isOpen() || FreeSpace() < need);
   if (need > available()) {
     volumeLimit();

@@ -59,13 +59,16 @@ CompressionAhead::CompressionAhead(const std::vector<std::string>& paths, unsign
       everyKind_(everyKind),
       ahead_((work == Work::Read ? kReadAheadPerWorker : kAheadPerWorker) * threads),
       window_(paths.size(), ahead_, budget) {
-  // Host paths are found here, on the writer's thread: the drive table is the writer's. Only
-  // as written, which asks the file system nothing: a name whose case differs on the disk is
-  // not found by the worker, and the writer then does that file itself.
+  // The drives' roots are found here, on the writer's thread: the drive table is the writer's.
+  // Each worker makes the host path of a file it takes up from its root, only as written,
+  // which asks the file system nothing: a name whose case differs on the disk is not found by
+  // the worker, and the writer then does that file itself.
   slots_.resize(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
     slots_[i].dos = paths[i];
-    slots_[i].host = DosPath::asWritten(paths[i]).value_or(std::string());
+    const char letter = DosPath::driveLetter(paths[i]);
+    if (letter != 0 && !roots_.contains(letter))
+      roots_.emplace(letter, DosPath::driveRoot(paths[i]));
   }
   for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { this->work(); });
 }
@@ -93,6 +96,10 @@ void CompressionAhead::work() {
     // The writer wakes one worker for a batch of files; each wakes the next while files are
     // left to begin, so that the writer pays one wake-up, not one per worker.
     if (idle_ != 0 && window_.room() != 0) work_.notify_one();
+    lock.unlock();
+    std::string host = hostOf(slots_[*index].dos);  // dos is never written after the start
+    lock.lock();
+    slots_[*index].host = std::move(host);
     if (what_ == Work::Read) {
       readSlot(lock, *index);
     } else {
@@ -295,6 +302,13 @@ void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t 
   window_.release(slot.reserved);
   slot.reserved = 0;
   finish(index, State::Failed);
+}
+
+std::string CompressionAhead::hostOf(const std::string& dos) const {
+  if (!dos.empty() && dos.front() == '/') return dos;
+  const auto root = roots_.find(DosPath::driveLetter(dos));
+  if (root == roots_.end() || !root->second) return {};
+  return DosPath::asWrittenUnder(*root->second, dos).value_or(std::string());
 }
 
 void CompressionAhead::finish(std::size_t index, State state) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -109,6 +110,8 @@ class CompressionAhead {
   static bool readWhole(int fd, std::uint64_t size, std::vector<std::uint8_t>& bytes);
   // A buffer kept to be read into again, within a bound in all (the lock held).
   void keepSpare(std::vector<std::uint8_t> bytes);
+  // The host path of a DOS path from its drive's root; empty when there is none.
+  std::string hostOf(const std::string& dos) const;
   void finish(std::size_t index, State state);
 
   static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
@@ -118,6 +121,7 @@ class CompressionAhead {
   const bool everyKind_;
   const std::size_t ahead_;  // files begun beyond the writer at most
   std::vector<Slot> slots_;
+  std::map<char, std::optional<std::string>> roots_;  // by drive letter, found at the start
   std::mutex mutex_;
   std::condition_variable work_;   // a worker may take up the next file
   std::condition_variable room_;   // bytes were released, or a slot waiting for them dropped

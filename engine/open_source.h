@@ -41,6 +41,11 @@ class OpenSource {
   bool restat();
   // The CRC-32 of the whole file when it was read whole already.
   std::optional<std::uint32_t> knownCrc() const { return crc_; }
+  // The bytes of a file read whole; nullopt when it is read from its descriptor.
+  std::optional<std::span<const std::uint8_t>> wholeBytes() const {
+    if (fd_) return std::nullopt;
+    return std::span<const std::uint8_t>(memory_);
+  }
   // The memory of a file read whole, given up (empty otherwise).
   std::vector<std::uint8_t> takeMemory() { return std::move(memory_); }
 

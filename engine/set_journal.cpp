@@ -203,16 +203,24 @@ bool SetJournal::begin(std::string_view basePath, std::uint16_t setIdentifier,
 
 void SetJournal::put(char type, const std::vector<std::uint8_t>& payload, bool flush) {
   if (!file_ || payload.size() > kMaxPayload) return;
-  std::vector<std::uint8_t> record{static_cast<std::uint8_t>(type), 0, 0};
-  packU16(static_cast<std::uint16_t>(payload.size()), record.data() + 1);
-  record.insert(record.end(), payload.begin(), payload.end());
-  unsynced_ = true;
-  if (file_.write(record.data(), record.size()) != record.size() || (flush && !file_.flush())) {
-    // A work file that cannot follow the backup would tell of a set that is not there.
-    file_.close();
-    deleteFile(path_);
-    path_.clear();
+  std::uint8_t head[3] = {static_cast<std::uint8_t>(type), 0, 0};
+  packU16(static_cast<std::uint16_t>(payload.size()), head + 1);
+  ++records_;
+  if (file_.write(head, sizeof head) != sizeof head ||
+      file_.write(payload.data(), payload.size()) != payload.size() || (flush && !file_.flush())) {
+    drop();
   }
+}
+
+void SetJournal::drop() {
+  // A work file that cannot follow the backup would tell of a set that is not there.
+  file_.close();
+  deleteFile(path_);
+  path_.clear();
+}
+
+void SetJournal::handOver() {
+  if (file_ && !file_.flush()) drop();
 }
 
 void SetJournal::volumeCreated(std::uint16_t number, std::string_view hostPath) {
@@ -233,7 +241,8 @@ void SetJournal::volumeClosed(std::uint16_t number, std::uint64_t length, std::u
 }
 
 void SetJournal::fileStarted(std::string_view name) {
-  put(kFile, std::vector<std::uint8_t>(name.begin(), name.end()));
+  // Handed over with the file's first bytes (handOver) or with its entry record.
+  put(kFile, std::vector<std::uint8_t>(name.begin(), name.end()), false);
 }
 
 void SetJournal::entryWritten(const std::vector<std::uint8_t>& record) {
@@ -250,6 +259,7 @@ void SetJournal::attributeRow(const std::vector<std::uint8_t>& row) {
 
 bool SetJournal::sync() {
   if (!file_) return true;
+  jobRecords_ = records_;
   const bool ok = file_.syncData();
   synced(ok);
   return ok;
@@ -257,17 +267,18 @@ bool SetJournal::sync() {
 
 std::optional<SyncJob> SetJournal::syncJob() {
   if (!file_) return std::nullopt;
-  // Every record was handed to the file system as it was put; the flush only confirms it.
+  // Records kept back in the stream reach the file system before the job is built on them.
   if (!file_.flush()) {
     syncFailed_ = true;
     return std::nullopt;
   }
+  jobRecords_ = records_;
   return SyncJob{SyncKind::FileData, ::fileno(file_.get()), file_.path()};
 }
 
 void SetJournal::synced(bool ok) {
   if (ok) {
-    unsynced_ = false;
+    syncedRecords_ = jobRecords_;
   } else {
     syncFailed_ = true;
   }

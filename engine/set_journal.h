@@ -43,8 +43,9 @@ struct UnfinishedSet {
 // The catalogue work file of a backup, kept in the user's state directory and named for the
 // set, so that a backup that did not end (killed, the power cut, no next disk) can still be
 // finished: it holds the set's identity, each volume as it is created and each entry record
-// once the entry's stored form has reached the volumes. Every record is handed to the file
-// system at once, and the file is flushed to the medium with each volume.
+// once the entry's stored form has reached the volumes. Every record reaches the file system
+// no later than what it tells of (a file's start before its first bytes, an entry's record once
+// its form is there whole), and the file is flushed to the medium with each volume.
 class SetJournal {
  public:
   SetJournal() = default;
@@ -70,8 +71,15 @@ class SetJournal {
 
   void volumeCreated(std::uint16_t number, std::string_view hostPath);
   void volumeClosed(std::uint16_t number, std::uint64_t length, std::uint32_t crc);
+  // The writing of a file began. Its record is kept back until handOver(), which the writer
+  // calls before any of the file's bytes reach the volume's file, or until its entry's
+  // record: a small file then costs one write here, not two.
   void fileStarted(std::string_view name);
+  // A stored form reached the volume's file whole: its record goes to the file system at once,
+  // with the ones kept back before it.
   void entryWritten(const std::vector<std::uint8_t>& record);
+  // Hands the records kept back to the file system.
+  void handOver();
   // A row of the attribute record (AttributeTable::packRow); it reaches the file system with
   // the next record, so that rows cost no write of their own.
   void attributeRow(const std::vector<std::uint8_t>& row);
@@ -79,11 +87,13 @@ class SetJournal {
   // take it: a backup cut short after this could not be finished.
   bool sync();
   // The same sync as a job to be made with others (syncTogether), whose answer goes to
-  // synced(); none when there is no work file.
+  // synced(); none when there is no work file. Whatever is buffered is handed to the file
+  // system first, so the job covers every record put so far, and only those: records put while
+  // it is being made wait for the next sync.
   std::optional<SyncJob> syncJob();
   void synced(bool ok);
-  // Records were added since the last sync.
-  bool unsynced() const { return unsynced_; }
+  // Records were added since those the last sync covered.
+  bool unsynced() const { return records_ != syncedRecords_; }
   // A sync failed since the last call; the failure is told once.
   bool takeSyncFailure();
   // The set is finished: the work file goes.
@@ -91,11 +101,15 @@ class SetJournal {
 
  private:
   void put(char type, const std::vector<std::uint8_t>& payload, bool flush = true);
+  void drop();
 
   FileHandle file_;
   std::string path_;
   bool syncFailed_ = false;
-  bool unsynced_ = false;
+  // Records put; those the sync job last given covers; those known to be on the medium.
+  std::uint64_t records_ = 0;
+  std::uint64_t jobRecords_ = 0;
+  std::uint64_t syncedRecords_ = 0;
 };
 
 }  // namespace pavek

@@ -71,25 +71,44 @@ bool DosPath::exactMissing() {
 
 std::optional<std::string> DosPath::asWritten(std::string_view dosPath) {
   if (!dosPath.empty() && dosPath.front() == '/') return std::string(dosPath);
-  std::vector<std::string> parts;
-  std::string root;
-  if (!split(dosPath, root, parts)) return std::nullopt;
-  std::string whole = std::move(root);
-  for (const auto& part : parts) whole = joinHost(whole, part);
-  return whole;
+  const auto root = driveRoot(dosPath);
+  if (!root) return std::nullopt;
+  return asWrittenUnder(*root, dosPath);
 }
 
-bool DosPath::split(std::string_view dosPath, std::string& root, std::vector<std::string>& parts) {
-  if (!isDosPath(dosPath)) return false;
+std::optional<std::string> DosPath::driveRoot(std::string_view dosPath) {
+  if (!isDosPath(dosPath)) return std::nullopt;
   const Drive* drive = DriveTable::current().find(dosPath[0]);
   if (drive != nullptr && drive->media && (drive->root.empty() || !isDirectoryHost(drive->root))) {
     // The medium was taken out or put in since the drive was last found.
     DriveTable::resolve(drive->letter, {DiskWanted::kAsItIs, false, {}, false});
     drive = DriveTable::current().find(dosPath[0]);
   }
-  if (drive == nullptr || drive->root.empty()) return false;  // no medium in the drive
-  root = drive->root;
+  if (drive == nullptr || drive->root.empty()) return std::nullopt;  // no medium in the drive
+  return drive->root;
+}
 
+std::optional<std::string> DosPath::asWrittenUnder(const std::string& root,
+                                                   std::string_view dosPath) {
+  if (!dosPath.empty() && dosPath.front() == '/') return std::string(dosPath);
+  std::vector<std::string> parts;
+  if (!isDosPath(dosPath) || !splitParts(dosPath, parts)) return std::nullopt;
+  std::string whole = root;
+  for (const auto& part : parts) {
+    if (whole != "/") whole += '/';
+    whole += part;
+  }
+  return whole;
+}
+
+bool DosPath::split(std::string_view dosPath, std::string& root, std::vector<std::string>& parts) {
+  const auto drive = driveRoot(dosPath);
+  if (!drive) return false;
+  root = *drive;
+  return splitParts(dosPath, parts);
+}
+
+bool DosPath::splitParts(std::string_view dosPath, std::vector<std::string>& parts) {
   std::string_view rest = dosPath.size() > 3 ? dosPath.substr(3) : std::string_view{};
   while (!rest.empty()) {
     const std::size_t cut = rest.find('\\');

@@ -23,6 +23,12 @@ class DosPath {
   // there (the drive's medium aside): what toHost answers whenever that path exists, so a
   // caller that finds it there needs no other look. nullopt as toHost.
   static std::optional<std::string> asWritten(std::string_view dosPath);
+  // The host root of a DOS path's drive, as asWritten takes it; nullopt as asWritten.
+  static std::optional<std::string> driveRoot(std::string_view dosPath);
+  // asWritten with the drive's root given (driveRoot's answer): it asks neither the drive
+  // table nor the file system, so any thread may call it.
+  static std::optional<std::string> asWrittenUnder(const std::string& root,
+                                                   std::string_view dosPath);
   // Calls look(hostPath) with asWritten's answer; when that fails with ENOENT or ENOTDIR,
   // once more with toHost's, which matches names whatever their case. Answers the last call's
   // result (false when there is no host path). One system call where the path is as written.
@@ -43,6 +49,8 @@ class DosPath {
   static bool exactMissing();
   // The drive's root and the path's host components; false when there is no host path.
   static bool split(std::string_view dosPath, std::string& root, std::vector<std::string>& parts);
+  // The host components of what follows a DOS path's drive; false when there is no host path.
+  static bool splitParts(std::string_view dosPath, std::vector<std::string>& parts);
   static std::optional<std::string> resolve(std::string_view dosPath, bool exactLast);
 };
 

@@ -55,6 +55,10 @@ class MediaSource {
   // its free space when writing. Empty when nothing is known against it; an empty drive is no
   // problem of its own (the disk request says what to do).
   virtual std::string problem(bool /*writing*/) const { return {}; }
+  // For a drive whose disk changes take nothing out of the machine (a shelf that empties each
+  // disk it takes out into one folder): that folder. A disk request then needs nobody and what
+  // was written stays on the same medium. Empty for a drive whose disks are really changed.
+  virtual std::string volumesStayIn() const { return {}; }
 };
 
 }  // namespace pavek

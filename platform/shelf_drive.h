@@ -31,6 +31,9 @@ class ShelfDrive : public MediaSource {
 
   std::string locate(const DiskWanted& wanted) override;
   void release() override {}
+  std::string volumesStayIn() const override {
+    return layout_ == ShelfLayout::OneFolder ? folder_ : std::string();
+  }
 
   // False when the shelf folder or the drive could not be made.
   bool ok() const { return ok_; }

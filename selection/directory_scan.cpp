@@ -101,15 +101,18 @@ std::optional<std::uint64_t> DirectoryScan::readableLength(const std::string& na
                                                            int* error) const {
   if (error != nullptr) *error = 0;
   if (fd_ < 0) return std::nullopt;
-  const int f = ::openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (f < 0) {
+  // Asked rather than opened: the kernel answers by the rules an open for reading meets, for
+  // the same user, and nothing is opened (a pipe or a device never is).
+  struct stat st {};
+  if (::fstatat(fd_, name.c_str(), &st, 0) != 0) {
     if (error != nullptr) *error = errno;
     return std::nullopt;
   }
-  struct stat st {};
-  const bool regular = ::fstat(f, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(f);
-  if (!regular) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  if (::faccessat(fd_, name.c_str(), R_OK, AT_EACCESS) != 0) {
+    if (error != nullptr) *error = errno;
+    return std::nullopt;
+  }
   return static_cast<std::uint64_t>(st.st_size);
 }
 

@@ -38,9 +38,9 @@ class DirectoryScan {
   int error() const { return error_; }
   bool next(Entry& out);
 
-  // Opens an entry for reading and takes its length; nullopt when it does not open or is not
-  // a regular file (opening never waits on a pipe). *error gets the errno of an open that
-  // failed, else 0.
+  // The length of an entry that is a regular file the user may open for reading; nullopt
+  // when it is not one or may not be read. *error gets the errno of what failed (as an open
+  // would: "permission denied", "no such file"), else 0. Nothing is opened.
   std::optional<std::uint64_t> readableLength(const std::string& name, int* error = nullptr) const;
   // Whether a subdirectory holds anything besides "." and ".." (hidden and system entries
   // count, as in the full listing); false when it cannot be read, *error then getting the

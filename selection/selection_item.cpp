@@ -54,4 +54,10 @@ bool itemLess(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+std::string foldedText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(fold(c));
+  return out;
+}
+
 }  // namespace pavek

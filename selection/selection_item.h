@@ -31,5 +31,7 @@ bool isDotEntry(std::string_view name);
 // The order of the sorted list: byte order ignoring ASCII letter case (so texts differing in
 // case only sort equal).
 bool itemLess(std::string_view a, std::string_view b);
+// The text with its ASCII letters lowered: itemLess orders texts as the bytes of these.
+std::string foldedText(std::string_view text);
 
 }  // namespace pavek

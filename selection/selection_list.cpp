@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <iterator>
+#include <numeric>
 #include <utility>
 
 #include "platform/dos_path.h"
@@ -402,11 +403,22 @@ void SelectionList::mergeIn(std::vector<SelectionItem> kept, std::vector<Selecti
   // Texts that differ in case only ("Report.txt", "report.txt") sort equal; byte order between
   // them keeps the outcome from depending on the directory order or on how the walkers shared
   // the work.
-  auto less = [](const SelectionItem& a, const SelectionItem& b) {
-    if (itemLess(a.text, b.text)) return true;
-    return !itemLess(b.text, a.text) && a.text < b.text;
-  };
-  std::stable_sort(added.begin(), added.end(), less);
+  // A large expansion's texts share long beginnings and are compared a few hundred thousand
+  // times: each is folded once, and a comparison is then one of plain bytes.
+  std::vector<std::string> folded;
+  folded.reserve(added.size());
+  for (const auto& a : added) folded.push_back(foldedText(a.text));
+  std::vector<std::size_t> order(added.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int c = folded[a].compare(folded[b]);
+    return c != 0 ? c < 0 : added[a].text < added[b].text;
+  });
+  folded.clear();
+  std::vector<SelectionItem> sorted;
+  sorted.reserve(added.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(added[i]));
+  added = std::move(sorted);
   items_.clear();
   items_.reserve(kept.size() + added.size());
   auto k = kept.begin();

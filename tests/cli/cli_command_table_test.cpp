@@ -9,6 +9,7 @@
 
 #include "cli/command_table.h"
 #include "cli/help_text.h"
+#include "cli/text_flow.h"
 #include "cli_runner.h"
 #include "platform/ui_text.h"
 #include "test_directory.h"
@@ -153,6 +154,32 @@ TEST(CliCommandTable, TheHelpsExamplesFitInEightyColumns) {
       EXPECT_LT(columns, 80u) << line;
     }
     EXPECT_GE(examples, 3);
+  }
+  setTextLanguage(before);
+}
+
+// Every line the program prints of its help and usage fits a terminal of 80 columns, in
+// both languages, and no French spacing starts or ends a line.
+TEST(CliCommandTable, EveryLineOfTheHelpAndTheUsageFitsInEightyColumns) {
+  const UiLanguage before = textLanguage();
+  for (const UiLanguage language : {UiLanguage::French, UiLanguage::English}) {
+    setTextLanguage(language);
+    std::string texts = cli::HelpText::full();
+    for (const Command& command : commandTable()) {
+      texts += "usage: " + cli::HelpText::usage(command, 7) + "\n";
+    }
+    std::istringstream lines(texts);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      EXPECT_LE(cli::TextFlow::columns(line), 80u) << line;
+      const std::size_t start = line.find_first_not_of(' ');
+      if (start == std::string::npos) continue;
+      for (const char* leaning : {": ", "; ", "» "}) {
+        EXPECT_NE(line.compare(start, 2, leaning), 0) << line;
+      }
+      EXPECT_FALSE(line.ends_with("«")) << line;
+    }
+    EXPECT_GT(count, 150);
   }
   setTextLanguage(before);
 }

@@ -11,6 +11,10 @@ const char kDisk2[] = "Veuillez insérer le disk 2.";
 const char kUnfinished[] =
     "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a été refusé. Les "
     "fichiers déjà écrits pourront être sauvés au prochain démarrage, ou par pavek-cli recover.";
+// The same when no file was written whole: nothing can be saved.
+const char kNothingToSave[] =
+    "Le backup n'est pas terminé : le disk qui devait recevoir son catalogue a été refusé. "
+    "Aucun fichier n'a été écrit en entier : il n'y a rien à sauver.";
 
 // The writer's next-disk request offers Cancel: a user without another disk can get out.
 class ArchiveDiskCancelTest : public ArchiveFixture {
@@ -79,7 +83,7 @@ TEST_F(ArchiveDiskCancelTest, ATargetThatIsNotReadyCanBeGivenUp) {
   ui.expectDisk("Veuillez insérer le disk 1.", Answer::Cancel);
   ui.expectMessage("Backup interrompu");
   ui.expectDisk("Veuillez insérer le disk 1.", Answer::Cancel);
-  ui.expectMessage(kUnfinished);
+  ui.expectMessage(kNothingToSave);
   BackupRun backup(ui, {.basePath = "q:\\pak.", .driveLetter = 'q'});
   const BackupOutcome outcome = backup.run({pa});
   EXPECT_TRUE(ui.allExpectationsMet());

@@ -1,13 +1,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "desarchive_fixture.h"
 #include "engine/archive.h"
 #include "engine/set_journal.h"
+#include "platform/drive_table.h"
 #include "platform/durability.h"
+#include "platform/shelf_drive.h"
 #include "platform/unique_fd.h"
 #include "test_directory.h"
 
@@ -156,6 +160,111 @@ TEST_F(DurabilityOrder, AVolumesSealIsWrittenOnlyOnceTheVolumeIsOnTheMedium) {
   }
 }
 
+// A drive that keeps every volume in one folder (its disk changes take nothing out of the
+// machine) and tells each sync of the volumes and the work file in order, with the volumes
+// the work file calls sealed at its syncs.
+class VolumesInOneFolder : public DurabilityOrder {
+ protected:
+  void SetUp() override {
+    DurabilityOrder::SetUp();
+    out = place.join("out");
+    stays = std::make_shared<ShelfDrive>(out, ShelfLayout::OneFolder);
+    ASSERT_TRUE(stays->ok());
+    drive = stays->inDrive();
+    DriveTable::setCurrent(DriveTable({Drive{'c', place.path()}, Drive('a', stays, 1457664, 512)}));
+    ui = ScriptedUi();
+    ui.onDiskRequest([](int, const std::string&) { return Answer::Ok; });
+    place.writeFile("big.bin", pattern(3 << 20, 5));
+    recordSyncs([this](SyncKind kind, const std::string& path) {
+      if (path.ends_with(".catalogue")) {
+        const auto set = SetJournal::read(path);
+        ASSERT_TRUE(set);
+        std::string said = "work file, sealed:";
+        for (const auto& [n, seal] : set->sealed) said += " " + std::to_string(n);
+        told.push_back(said);
+      } else if (kind == SyncKind::FileData) {
+        told.push_back("data " + fs::path(path).filename().string());
+      } else if (path == out || path == drive) {
+        told.push_back(path == out ? "folder out" : "folder of the drive");
+      }
+    });
+  }
+  void TearDown() override {
+    recordSyncs({});
+    failSyncs({});
+    DriveTable::setCurrent(DriveTable({Drive{'c', place.path()}}));
+    stays.reset();
+    DurabilityOrder::TearDown();
+  }
+
+  std::string out;
+  std::string drive;
+  std::shared_ptr<ShelfDrive> stays;
+  std::vector<std::string> told;
+};
+
+// A volume's syncs are made while the next one is written, once its disk was changed: its data
+// and the folder it stays in, with the work file. Its seal is written only once they answered,
+// so the work file never calls it sealed at its own round, and does at the next. The last
+// volume is waited for before the set ends.
+TEST_F(VolumesInOneFolder, EachVolumeIsSyncedWhereItStaysAndSealedOnlyAfter) {
+  {
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1});
+    ASSERT_EQ(archive.AddFile("c:\\big.bin"), AddFileResult::Done);
+    EXPECT_TRUE(archive.Finish());
+  }
+  const std::vector<std::string> expected{
+      "work file, sealed:",  // made
+      "data pak.001",       "folder out",          "work file, sealed:",
+      "data pak.002",       "folder out",          "work file, sealed: 1",
+      "data pak.003",       "folder of the drive", "work file, sealed: 1 2"};
+  EXPECT_EQ(told, expected);
+  EXPECT_TRUE(ui.allExpectationsMet());
+  EXPECT_TRUE(fs::exists(out + "/pak.002"));
+}
+
+// A volume whose data does not reach the medium is told as a volume's end tells it, before the
+// next disk is given, and the work file never calls it sealed; from then on every volume is
+// waited for at its end.
+TEST_F(VolumesInOneFolder, AVolumeThatFailsToReachTheMediumIsToldAndNeverSealed) {
+  place.writeFile("big.bin", pattern(5 << 20, 5));
+  failSyncs([](SyncKind kind, const std::string& path) {
+    return kind == SyncKind::FileData && path.ends_with("pak.002");
+  });
+  ui.expectMessage("Erreur d'écriture sur le disk.");
+  ui.expectMessage("Erreur d'écriture sur le disk 4.");
+  bool finished = false;
+  {
+    Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1});
+    EXPECT_EQ(archive.AddFile("c:\\big.bin"), AddFileResult::Done);
+    finished = archive.Finish();
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(ui.allExpectationsMet());
+  // Told before the next disk is asked for; the stored form being written, which has bytes on
+  // volume 2, is written again from the disk after the next, as at a volume's end.
+  const auto& prompts = ui.prompts();
+  const auto told2 = std::find_if(prompts.begin(), prompts.end(), [](const Prompt& p) {
+    return p.text == "Erreur d'écriture sur le disk.";
+  });
+  const auto disk4 = std::find_if(prompts.begin(), prompts.end(), [](const Prompt& p) {
+    return p.kind == Prompt::Kind::Disk && p.volume == 4;
+  });
+  EXPECT_LT(told2, disk4);
+  ASSERT_FALSE(ui.notices().empty());
+  EXPECT_EQ(ui.notices().front().notice.kind, NoticeKind::VolumeWriteFailed);
+  EXPECT_EQ(ui.notices().front().notice.volume, 2);
+  for (const auto& t : told) {
+    if (t.starts_with("work file")) {
+      EXPECT_EQ((t + " ").find(" 2 "), std::string::npos) << t;
+    }
+  }
+  // Volume 3 was waited for before its disk was changed.
+  const auto data3 = std::find(told.begin(), told.end(), "data pak.003");
+  ASSERT_NE(data3, told.end());
+  EXPECT_EQ(*std::next(data3), "folder of the drive");
+}
+
 // A restored file that replaces one is on the medium before it takes the place, and its
 // directory after; a file that replaces nothing waits for no medium.
 TEST_F(DurabilityOrder, ARestoredFileThatReplacesOneThenItsDirectory) {
@@ -234,6 +343,24 @@ TEST(DurabilitySeam, SyncsMadeTogetherAreAnsweredAndToldInTheOrderGiven) {
   EXPECT_EQ(syncsCounted(), before + 3);
   const char* mode = std::getenv("PAVEK_TEST_SYNCS");
   countSyncsOnly(mode != nullptr && std::string(mode) == "count");
+}
+
+// The work file's sync job covers the records put before it was given, not those put while
+// it is made (the next volume's, as its syncs run in the background): they wait for a sync of
+// their own, which the end of an unfinished set makes.
+TEST(WorkFileSync, ARecordPutWhileItsSyncIsMadeWaitsForTheNext) {
+  SetJournal journal;
+  ASSERT_TRUE(journal.begin("a:\\pak.", 0x1234, ""));
+  journal.volumeCreated(1, "/somewhere/pak.001");
+  EXPECT_TRUE(journal.unsynced());
+  ASSERT_TRUE(journal.syncJob());
+  journal.volumeCreated(2, "/somewhere/pak.002");
+  journal.synced(true);
+  EXPECT_TRUE(journal.unsynced());
+  ASSERT_TRUE(journal.syncJob());
+  journal.synced(true);
+  EXPECT_FALSE(journal.unsynced());
+  journal.finished();
 }
 
 }  // namespace

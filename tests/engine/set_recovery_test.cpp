@@ -341,5 +341,50 @@ TEST_F(SetRecoveryOfAttributes, TheRecordIsKeptButNotCountedAsAFile) {
   EXPECT_NE(opened.attributes(), nullptr);
 }
 
+// Whenever the backup could be killed (at each block it writes, and after each file) the work
+// file as it is on the file system claims only stored forms the volume's file holds whole, and
+// names the file being written whenever its bytes are there in part: with the writer reading
+// the files itself, and with workers reading them ahead.
+class WorkFileOrder : public ArchiveFixture, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(WorkFileOrder, TheWorkFileClaimsOnlyWhatTheVolumeHoldsAndNamesAFileCutOff) {
+  useDisks(32 << 20, 512);
+  const std::vector<std::string> paths = {
+      file("a.bin", pattern(3000, 1)), file("big.bin", pattern(5 << 20, 2)),
+      file("c.bin", pattern(2000, 3)), file("mid.bin", pattern(1536 << 10, 4)),
+      file("d.bin", pattern(700, 5))};
+  Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 5});
+  archive.workAhead(paths, GetParam());
+  const std::string volume = shelf->diskFolder(1) + "/pak.001";
+  int partly = 0;  // moments when a form was on the file system in part
+  const auto check = [&](std::size_t done, const char* when) {
+    const auto set = SetJournal::read(archive.workFile());
+    ASSERT_TRUE(set) << when;
+    const std::uint64_t onDisk = fs::exists(volume) ? fs::file_size(volume) : 0;
+    std::uint64_t claimed = 2;
+    for (const auto& e : set->entries) {
+      EXPECT_LE(e.locator.offset + e.locator.storedLength, onDisk) << e.name << " " << when;
+      claimed = std::max<std::uint64_t>(claimed, e.locator.offset + e.locator.storedLength);
+    }
+    EXPECT_GE(set->entries.size(), done) << when;
+    if (onDisk > claimed) {
+      ++partly;
+      EXPECT_TRUE(set->cutOff) << "bytes beyond the last entry, no file named, " << when;
+    }
+  };
+  std::size_t done = 0;
+  ui.onPump([&] { check(done, "while writing"); });
+  for (const auto& p : paths) {
+    ASSERT_EQ(archive.AddFile(p), AddFileResult::Done) << p;
+    ++done;
+    check(done, "after a file");
+  }
+  ui.onPump({});
+  EXPECT_GT(partly, 0) << "no moment had a form there in part";
+  ASSERT_TRUE(archive.Finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, WorkFileOrder, ::testing::Values(1u, 4u));
+
 }  // namespace
 }  // namespace pavek::test

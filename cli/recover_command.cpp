@@ -157,7 +157,10 @@ int reportRecovery(const UnfinishedSet& set, const Recovery& r) {
       status = tellDropped(set, r);
       break;
     case RecoveryResult::WriteFailed:
-      std::fputs(fillIn(tx("Erreur : impossible d'écrire %1 : %2 ; le journal est gardé\n"),
+      // The volumes are found where they are copied: a disk with no room is no dead end.
+      std::fputs(fillIn(tx("Erreur : impossible d'écrire %1 : %2 ; le journal est gardé : "
+                           "copiez les volumes dans un répertoire où écrire et relancez recover "
+                           "sur celui-ci\n"),
                         r.lastVolume, FailureCause::ofError(r.writeError))
                      .c_str(),
                  stderr);
@@ -173,8 +176,8 @@ struct HeldSet {
   UniqueFd held;
 };
 
-// The unfinished sets whose volumes were written into dir. Those whose work file a backup
-// still writing (or another recovery) holds are named and left; busy counts them.
+// The unfinished sets whose volumes were written into dir, or were copied there. Those whose work
+// file a backup still writing (or another recovery) holds are named and left; busy counts them.
 std::vector<HeldSet> unfinishedSetsIn(const fs::path& dir, int& busy) {
   std::vector<HeldSet> sets;
   for (const auto& path : SetJournal::list()) {
@@ -183,7 +186,7 @@ std::vector<HeldSet> unfinishedSetsIn(const fs::path& dir, int& busy) {
     if (!set) continue;
     bool here = false;
     for (const auto& v : set->volumes) here = here || writtenInto(v.second, dir);
-    if (!here) continue;
+    if (!here && !holdsVolumeOf(*set, dir.string())) continue;
     if (!held) {
       std::fputs(fillIn(tx("pavek-cli recover : le backup %1 est en cours d'écriture (ou déjà "
                            "en récupération) : il est laissé tel quel\n"),

@@ -122,8 +122,11 @@ std::string recoveryFolder(const UnfinishedSet& set) {
   return folder.string();
 }
 
-std::optional<std::string> findVolumeIn(const UnfinishedSet& set, const std::string& folder,
-                                        std::uint16_t n) {
+namespace {
+
+// The file named for volume n in folder, letter case aside.
+std::optional<std::string> namedIn(const UnfinishedSet& set, const std::string& folder,
+                                   std::uint16_t n) {
   namespace fs = std::filesystem;
   char extension[8];
   std::snprintf(extension, sizeof extension, ".%03u", static_cast<unsigned>(n));
@@ -135,6 +138,24 @@ std::optional<std::string> findVolumeIn(const UnfinishedSet& set, const std::str
       return it->path().string();
     }
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool holdsVolumeOf(const UnfinishedSet& set, const std::string& folder) {
+  for (const auto& [n, path] : set.volumes) {
+    const auto found = namedIn(set, folder, n);
+    if (found && volumeOfSet(set, *found, n)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> findVolumeIn(const UnfinishedSet& set, const std::string& folder,
+                                        std::uint16_t n) {
+  namespace fs = std::filesystem;
+  if (auto named = namedIn(set, folder, n)) return named;
+  std::error_code ec;
   const auto recorded = recordedVolume(set, n);
   if (!recorded || !fs::is_regular_file(*recorded, ec)) return std::nullopt;
   const fs::path parent = fs::path(*recorded).parent_path();

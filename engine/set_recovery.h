@@ -71,4 +71,9 @@ std::string recoveryFolder(const UnfinishedSet& set);
 std::optional<std::string> findVolumeIn(const UnfinishedSet& set, const std::string& folder,
                                         std::uint16_t n);
 
+// Whether folder holds, under its name, a volume of the set: its identifier, and the length
+// and CRC-32 of a volume the writer closed. Volumes copied elsewhere (the disk they were
+// written on being full) are found so.
+bool holdsVolumeOf(const UnfinishedSet& set, const std::string& folder);
+
 }  // namespace pavek

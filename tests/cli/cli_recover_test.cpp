@@ -465,6 +465,49 @@ TEST_F(CliRecover, OneFileMissingFromTheVolumesIsToldInTheSingular) {
       << r.err;
 }
 
+// A backup cut short by a full disk cannot be recovered on that disk: its volumes, copied
+// into a folder with room, are recovered there and restore whole. A folder holding only
+// another set of the same name is not taken for it.
+TEST_F(CliRecover, VolumesCopiedOffAFullDiskAreRecoveredWhereTheyAre) {
+  const std::string disk = work.join("disk");
+  SmallDisk small(disk, "512k");
+  if (!small.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const CliResult backup =
+      runCli("backup --recurse --tree --quiet --to " + quoted(disk) + " tree", work.join("src"));
+  ASSERT_EQ(backup.status, 1) << backup.err;
+  ASSERT_EQ(workFiles(), 1u);
+
+  const CliResult full = runCli("recover " + quoted(disk), work.path());
+  EXPECT_EQ(full.status, 1) << full.err;
+  EXPECT_NE(full.err.find("plus de place sur le support ; le journal est gardé : copiez les "
+                          "volumes dans un répertoire où écrire et relancez recover sur "
+                          "celui-ci"),
+            std::string::npos)
+      << full.err;
+
+  work.makeDirectory("other");
+  ASSERT_EQ(runCli("backup --quiet --to " + quoted(work.join("other")) + " tree/" + fileName(0),
+                   work.join("src"))
+                .status,
+            0);
+  const CliResult another = runCli("recover " + quoted(work.join("other")), work.path());
+  EXPECT_EQ(another.status, 2) << another.err;
+  EXPECT_NE(another.err.find("aucun backup inachevé"), std::string::npos) << another.err;
+
+  work.makeDirectory("room");
+  fs::copy_file(disk + "/pak.001", work.join("room/pak.001"));
+  const CliResult moved = runCli("recover " + quoted(work.join("room")), work.path());
+  ASSERT_EQ(moved.status, 0) << moved.err;
+  EXPECT_NE(moved.out.find(" fichiers sauvés dans " + work.join("room/pak.002")), std::string::npos)
+      << moved.out;
+  EXPECT_EQ(workFiles(), 0u);
+  const CliResult restored = runCli("restore --tree --quiet " + quoted(work.join("room/pak.002")) +
+                                        " " + quoted(work.join("rest")),
+                                    work.path());
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_GT(checkRestored("rest"), 2);
+}
+
 // A work file stays only while it holds something recover can save: a backup that ended, was
 // refused, or could write no file whole leaves none; one cut short after its first files does.
 TEST_F(CliRecover, AWorkFileStaysOnlyWhileItHoldsWhatCanBeSaved) {

@@ -91,10 +91,6 @@ void CompressionAhead::work() {
     // The writer wakes one worker for a batch of files; each wakes the next while files are
     // left to begin, so that the writer pays one wake-up, not one per worker.
     if (idle_ != 0 && window_.room() != 0) work_.notify_one();
-    lock.unlock();
-    std::string host = hostOf(slots_[*index].dos);  // dos is never written after the start
-    lock.lock();
-    slots_[*index].host = std::move(host);
     if (what_ == Work::Read) {
       readSlot(lock, *index);
     } else {
@@ -107,14 +103,15 @@ void CompressionAhead::work() {
 void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::size_t index) {
   Slot& slot = slots_[index];
   slot.state = State::Working;
-  const std::string host = slot.host;
   lock.unlock();
+  const std::string host = hostOf(slot.dos);  // dos is never written after the start
   struct stat before {};
   const std::optional<SourceSnapshot> seen =
       !host.empty() && ::stat(host.c_str(), &before) == 0 && S_ISREG(before.st_mode)
           ? std::optional(SourceSnapshot::from(before))
           : std::nullopt;
   lock.lock();
+  slot.host = host;  // the writer looks at the file again by it
   if (!seen || seen->size > kLargestFile || slot.dropped) return finish(index, State::Failed);
 
   // The stream of a file that shrinks is shorter than the file: its size is what it holds.
@@ -163,8 +160,8 @@ void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::siz
 void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t index) {
   Slot& slot = slots_[index];
   slot.state = State::Working;
-  const std::string host = slot.host;
   lock.unlock();
+  const std::string host = hostOf(slot.dos);  // dos is never written after the start
   // Opened as the writer opens a file item (never waiting on a pipe or a device), but never
   // through a link: one the writer keeps as a link must not have its target read (which moves
   // that file's access time), and one it follows it reads itself.
@@ -192,10 +189,7 @@ void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t 
   if (stopping_ || slot.dropped) return finish(index, State::Failed);
   slot.state = State::Reading;
   slot.reserved = size;
-  lock.unlock();
-
   Stream stream;
-  lock.lock();
   // A buffer given back is used again: no new memory to map and fault in for every file, and
   // none freed by another thread.
   if (!spare_.empty()) {
@@ -331,7 +325,8 @@ void CompressionAhead::giveBack(std::vector<std::uint8_t> bytes) {
   std::lock_guard lock(mutex_);
   if (spareBytes_ + bytes.capacity() > kSpareBytes || bytes.capacity() == 0) return;
   spareBytes_ += bytes.capacity();
-  bytes.clear();
+  // Kept at its length: a reader that takes it resizes it, and only bytes beyond that length
+  // are filled with zeros before the file's bytes are read over them.
   spare_.push_back(std::move(bytes));
 }
 

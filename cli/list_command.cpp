@@ -145,6 +145,9 @@ int ListCommand(const OptionParser& options) {
   if (!set.tellLeftover()) {
     status = kFailedStatus;
   }
+  if (!set.tellLostAttributes()) {
+    status = kFailedStatus;
+  }
   return status;
 }
 

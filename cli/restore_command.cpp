@@ -143,6 +143,9 @@ bool tellWhatIsMissing(SetOpening& set) {
   if (!set.tellLeftover()) {
     ok = false;
   }
+  if (!set.tellLostAttributes()) {
+    ok = false;
+  }
   return ok;
 }
 

@@ -289,6 +289,16 @@ int SetOpening::open(std::optional<std::string> code) {
   return 0;
 }
 
+bool SetOpening::tellLostAttributes() {
+  if (!set_->attributesLost()) return true;
+  std::fputs(tx("Erreur : les attributs du backup sont illisibles : les liens, les tubes, les "
+                "répertoires vides et les liens physiques manquent, les droits, les dates et les "
+                "noms exacts ne sont pas rendus.\n")
+                 .c_str(),
+             stderr);
+  return false;
+}
+
 bool SetOpening::tellLeftover() {
   const std::uint64_t left = set_->leftoverBytes();
   if (left == 0) return true;

@@ -51,6 +51,9 @@ class SetOpening {
   // An entry count lowered by damage leaves catalogue bytes unread after the last entry: says
   // how many on standard error; false when there are some.
   bool tellLeftover();
+  // A damaged attribute record leaves the set's links, FIFOs, empty directories, modes and
+  // times behind: says so on standard error; false when it is so.
+  bool tellLostAttributes();
   // The DOS directory entries are restored into ("c:\").
   std::string destinationDirectory() const { return "c:\\"; }
 

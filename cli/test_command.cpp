@@ -86,6 +86,9 @@ int TestCommand(const OptionParser& options) {
   if (!set.tellLeftover()) {
     status = kFailedStatus;
   }
+  if (!set.tellLostAttributes()) {
+    status = kFailedStatus;
+  }
   const auto checked = static_cast<std::int64_t>(entries.size());
   std::fputs(fillIn(txn(checked, "%1 entrée vérifiée, %2 en erreur.\n",
                         "%1 entrées vérifiées, %2 en erreur.\n"),

@@ -10,6 +10,7 @@
 #include "codec/bit_file.h"
 #include "codec/caller_poll.h"
 #include "codec/code_table.h"
+#include "codec/coding_loops.h"
 #include "codec/count_table.h"
 #include "codec/decode_table.h"
 #include "codec/huffman_tree.h"
@@ -183,6 +184,51 @@ void compressToMemoryBelow(std::string_view sourcePath, std::uint64_t limit,
   source.close();
 }
 
+// The whole source at hand: the stream's length is known before a bit is coded, so the codes
+// go straight into the stream's own memory.
+void compressMemoryBelow(std::span<const std::uint8_t> source, std::uint64_t limit,
+                         std::vector<std::uint8_t>& stream) {
+  auto counts = allocate<ByteCounts>("Error allocating counts array\n");
+  countBytes(source, *counts);
+  const ScaledCounts scaled = ScaleCounts(*counts);
+  {
+    auto table = allocate<BitFile>("Error allocating bit file buffer\n", stream);
+    WriteCountTable(*table, scaled);
+    CloseBitFileForWriting(std::move(table));
+  }
+  const std::size_t head = stream.size();
+  auto tree = allocate<HuffmanTree>("Error allocating nodes array\n", scaled);
+  auto codes = allocate<CodeTable>("Error allocating codes array\n", *tree);
+  tree.reset();
+  const CodeTable::Code end = codes->code(HuffmanTree::kEndOfStream);
+  std::uint64_t bits = end.length;
+  for (std::size_t b = 0; b < 256; ++b) bits += (*counts)[b] * codes->lengths()[b];
+  const std::uint64_t length = head + (bits + 7) / 8;
+  if (length >= limit) throw StreamTooLong{};
+  if (source.size() >= kPairTableFrom) codes->addPairTable();
+  // Each store of the loop writes 8 bytes where the stream has reached, which is never past
+  // its length: 8 bytes of room beyond it are enough.
+  try {
+    stream.reserve(static_cast<std::size_t>(length) + 8);
+    stream.resize(static_cast<std::size_t>(length) + 8);
+  } catch (const std::bad_alloc&) {
+    FatalCodecError("Error allocating bit file buffer\n");
+  }
+  CodeState state;
+  std::uint8_t* out =
+      CodeBytes(source.data(), source.data() + source.size(), *codes, stream.data() + head, state);
+  state.acc |= ((std::uint64_t{end.bits} << 32) << (32 - end.length)) >> state.pending;
+  state.pending += end.length;
+  for (; state.pending >= 8; state.pending -= 8, state.acc <<= 8) {
+    *out++ = static_cast<std::uint8_t>(state.acc >> 56);
+  }
+  if (state.pending > 0) *out++ = static_cast<std::uint8_t>(state.acc >> 56);
+  if ((state.seen & CodeTable::kAbsent) != 0 || out != stream.data() + length) {
+    FatalCodecError("Input file changed while being compressed\n");
+  }
+  stream.resize(static_cast<std::size_t>(length));
+}
+
 // Answers Stopped for a stop seen by the pump; every other failure is a CodecError.
 template <typename Work>
 CodecResult run(Work&& work) {
@@ -225,6 +271,14 @@ CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::u
 CodecResult CompressFileToMemoryBelow(std::string_view sourcePath, std::uint64_t limit,
                                       std::vector<std::uint8_t>& stream, const CodecHooks& hooks) {
   const CodecResult result = run([&] { compressToMemoryBelow(sourcePath, limit, stream, hooks); });
+  if (result != CodecResult::Done) stream.clear();
+  return result;
+}
+
+CodecResult CompressMemoryToMemoryBelow(std::span<const std::uint8_t> source, std::uint64_t limit,
+                                        std::vector<std::uint8_t>& stream) {
+  stream.clear();
+  const CodecResult result = run([&] { compressMemoryBelow(source, limit, stream); });
   if (result != CodecResult::Done) stream.clear();
   return result;
 }

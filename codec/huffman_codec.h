@@ -43,6 +43,10 @@ CodecResult CompressFileToMemory(std::string_view sourcePath, std::vector<std::u
 CodecResult CompressFileToMemoryBelow(std::string_view sourcePath, std::uint64_t limit,
                                       std::vector<std::uint8_t>& stream,
                                       const CodecHooks& hooks = {});
+// The same for bytes already in memory, counted and coded from there (no file is read, no
+// pump runs): the stream is the one CompressFileToMemoryBelow makes of a file of those bytes.
+CodecResult CompressMemoryToMemoryBelow(std::span<const std::uint8_t> source, std::uint64_t limit,
+                                        std::vector<std::uint8_t>& stream);
 CodecResult ExpandMemoryToFile(std::span<const std::uint8_t> stream, std::string_view targetPath,
                                const CodecHooks& hooks = {});
 // Expands into a file the caller opened for writing; it is flushed, and stays the caller's

@@ -279,6 +279,7 @@ AddFileResult Archive::AddFile(std::string_view path) {
   compressedAhead_.reset();
   const AddFileResult result = addItem(path);
   if (source_ && readAhead_) readAhead_->giveBack(source_->takeMemory());
+  if (source_ && ahead_) ahead_->giveBack(source_->takeMemory());
   source_.reset();
   return result;
 }

@@ -294,9 +294,14 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
     hooks.bytes = [&crc](std::span<const std::uint8_t> bytes) { crc.update(bytes); };
   }
 
+  // A file read whole by a worker that did not shrink is stored from the worker's bytes.
+  if (ready && !ready->shrinks && source_ && ready->raw.size() == ready->sourceSize) {
+    source_ = OpenSource::inMemory(std::move(ready->raw), ready->status, ready->crc,
+                                   DosPath::driveLetter(path));
+  }
   // A small file goes through memory: no temporary file to create, fill, read back and delete.
   const auto size = ready ? std::optional(ready->sourceSize) : fileSize(path);
-  if (size && *size <= kCompressInMemoryUpTo) {
+  if (ready || (size && *size <= kCompressInMemoryUpTo)) {
     std::vector<std::uint8_t> stream;
     bool ok = false;
     if (ready) {

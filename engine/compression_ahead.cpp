@@ -21,8 +21,13 @@ namespace pavek {
 namespace {
 
 // Files a worker may have begun beyond the writer: enough that idle workers are woken seldom
-// (each wake-up costs the writer a system call), the bytes held bounded by the budget anyway.
-constexpr std::size_t kAheadPerWorker = 32;
+// (each wake-up costs the writer a system call); more only spread the memory held over more
+// of the allocator's per-thread arenas.
+constexpr std::size_t kAheadPerWorker = 16;
+// What the buffers kept for reading into again may hold: with Work::Read whole files, with
+// compression only files read whole.
+constexpr std::uint64_t kSpareForReading = 8 << 20;
+constexpr std::uint64_t kSpareForCompressing = 1 << 20;
 // Reading is so much quicker than compressing that a reader would otherwise wait for the
 // writer most of the time, and wake it late.
 constexpr std::size_t kReadAheadPerWorker = 64;
@@ -91,6 +96,10 @@ void CompressionAhead::work() {
     // The writer wakes one worker for a batch of files; each wakes the next while files are
     // left to begin, so that the writer pays one wake-up, not one per worker.
     if (idle_ != 0 && window_.room() != 0) work_.notify_one();
+    lock.unlock();
+    std::string host = hostOf(slots_[*index].dos);  // dos is never written after the start
+    lock.lock();
+    slots_[*index].host = std::move(host);
     if (what_ == Work::Read) {
       readSlot(lock, *index);
     } else {
@@ -103,65 +112,126 @@ void CompressionAhead::work() {
 void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::size_t index) {
   Slot& slot = slots_[index];
   slot.state = State::Working;
+  const std::string host = slot.host;
   lock.unlock();
-  const std::string host = hostOf(slot.dos);  // dos is never written after the start
+  // Only a regular file is opened (opening a device may do what its driver does on an open, a
+  // pipe's may wake its writer), the one the writer's path leads to; opened as the writer
+  // opens a file, never waiting.
+  struct stat kind {};
+  const bool openable = !host.empty() && ::stat(host.c_str(), &kind) == 0 && S_ISREG(kind.st_mode);
+  const UniqueFd fd(!openable ? -1
+                              : QuietOpen::at(AT_FDCWD, host.c_str(),
+                                              O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat before {};
-  const std::optional<SourceSnapshot> seen =
-      !host.empty() && ::stat(host.c_str(), &before) == 0 && S_ISREG(before.st_mode)
-          ? std::optional(SourceSnapshot::from(before))
-          : std::nullopt;
+  const bool regular = fd && ::fstat(fd.get(), &before) == 0 && S_ISREG(before.st_mode) &&
+                       static_cast<std::uint64_t>(before.st_size) <= kLargestCompressed;
   lock.lock();
-  slot.host = host;  // the writer looks at the file again by it
-  if (!seen || seen->size > kLargestFile || slot.dropped) return finish(index, State::Failed);
+  if (!regular || slot.dropped) return finish(index, State::Failed);
 
-  // The stream of a file that shrinks is shorter than the file: its size is what it holds.
+  // A file read whole holds its bytes and its stream (shorter, or it is not kept) at once;
+  // a larger one is read twice in blocks (to count, to code) and holds its stream only.
+  const auto size = static_cast<std::uint64_t>(before.st_size);
+  const bool whole = size <= kLargestReadWhole;
+  const std::uint64_t needs = whole ? 2 * size : size;
   slot.state = State::Admitting;
-  while (!stopping_ && !slot.dropped && !window_.admit(seen->size)) {
+  while (!stopping_ && !slot.dropped && !window_.admit(needs)) {
     ++roomWaiters_;
     room_.wait(lock);
     --roomWaiters_;
   }
   if (stopping_ || slot.dropped) return finish(index, State::Failed);
   slot.state = State::Working;
-  slot.reserved = seen->size;
+  slot.reserved = needs;
+  std::vector<std::uint8_t> bytes;
+  if (whole && !spare_.empty()) {
+    bytes = std::move(spare_.back());
+    spare_.pop_back();
+    spareBytes_ -= bytes.capacity();
+  }
   lock.unlock();
 
   Stream stream;
-  Crc32 crc;
-  CodecHooks hooks;
-  if (checksums_) {
-    hooks.bytes = [&crc](std::span<const std::uint8_t> bytes) { crc.update(bytes); };
-  }
+  stream.status = before;
   CodecResult result = CodecResult::Stopped;
-  try {
-    result = CompressFileToMemoryBelow(host, seen->size, stream.bytes, hooks);
-  } catch (const std::exception&) {
-    // the writer meets the failure again, with its message
+  if (whole) {
+    // Read once, counted and coded from memory. The bytes kept for a file that does not
+    // shrink are the writer's to store as they are, so they must be the file's as it was
+    // looked at: read between two looks that agree.
+    bool read = readWhole(fd.get(), size, bytes);
+    struct stat after {};
+    read = read && ::fstat(fd.get(), &after) == 0 &&
+           SourceSnapshot::from(after) == SourceSnapshot::from(before);
+    if (read) {
+      if (checksums_) stream.crc = Crc32::of(bytes);
+      result = CompressMemoryToMemoryBelow(bytes, size, stream.bytes);
+      if (result == CodecResult::Larger) stream.raw = std::move(bytes);
+    }
+  } else {
+    Crc32 crc;
+    CodecHooks hooks;
+    if (checksums_) {
+      hooks.bytes = [&crc](std::span<const std::uint8_t> b) { crc.update(b); };
+    }
+    try {
+      result = CompressFileToMemoryBelow(host, size, stream.bytes, hooks);
+    } catch (const std::exception&) {
+      // the writer meets the failure again, with its message
+    }
+    stream.crc = crc.value();
   }
-  stream.crc = crc.value();
   stream.shrinks = result == CodecResult::Done;
 
   lock.lock();
+  keepSpare(std::move(bytes));
   const bool ok = result == CodecResult::Done || result == CodecResult::Larger;
   if (ok && !slot.dropped) {
-    stream.sourceSize = seen->size;
-    stream.status = before;
+    // What is held from now on: the stream, or the bytes of a file that does not shrink.
+    const std::uint64_t kept = stream.shrinks ? stream.bytes.size() : stream.raw.size();
+    window_.release(slot.reserved - std::min(slot.reserved, kept));
+    slot.reserved = std::min(slot.reserved, kept);
+    if (roomWaiters_ != 0) room_.notify_all();
+    stream.sourceSize = size;
     stream.accessedBefore = before.st_atim;
     slot.stream = std::move(stream);
-    slot.seen = *seen;
+    slot.seen = SourceSnapshot::from(before);
     ++made_;
     return finish(index, State::Ready);
   }
   window_.release(slot.reserved);
   slot.reserved = 0;
+  if (roomWaiters_ != 0) room_.notify_all();
   finish(index, State::Failed);
+}
+
+bool CompressionAhead::readWhole(int fd, std::uint64_t size, std::vector<std::uint8_t>& bytes) {
+  try {
+    bytes.resize(static_cast<std::size_t>(size));
+  } catch (const std::exception&) {
+    return false;  // the writer compresses it itself, in blocks
+  }
+  for (std::size_t at = 0; at < bytes.size();) {
+    const ssize_t got = ::pread(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+void CompressionAhead::keepSpare(std::vector<std::uint8_t> bytes) {
+  const std::uint64_t most = what_ == Work::Read ? kSpareForReading : kSpareForCompressing;
+  if (spareBytes_ + bytes.capacity() > most || bytes.capacity() == 0) return;
+  spareBytes_ += bytes.capacity();
+  // Kept at its length: whoever takes it resizes it, and only bytes beyond that length are
+  // filled with zeros before a file's bytes are read over them.
+  spare_.push_back(std::move(bytes));
 }
 
 void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t index) {
   Slot& slot = slots_[index];
   slot.state = State::Working;
+  const std::string host = slot.host;
   lock.unlock();
-  const std::string host = hostOf(slot.dos);  // dos is never written after the start
   // Opened as the writer opens a file item (never waiting on a pipe or a device), but never
   // through a link: one the writer keeps as a link must not have its target read (which moves
   // that file's access time), and one it follows it reads itself.
@@ -323,11 +393,7 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
 
 void CompressionAhead::giveBack(std::vector<std::uint8_t> bytes) {
   std::lock_guard lock(mutex_);
-  if (spareBytes_ + bytes.capacity() > kSpareBytes || bytes.capacity() == 0) return;
-  spareBytes_ += bytes.capacity();
-  // Kept at its length: a reader that takes it resizes it, and only bytes beyond that length
-  // are filled with zeros before the file's bytes are read over them.
-  spare_.push_back(std::move(bytes));
+  keepSpare(std::move(bytes));
 }
 
 std::uint64_t CompressionAhead::peakHeld() {

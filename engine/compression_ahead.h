@@ -29,8 +29,15 @@ class CompressionAhead {
  public:
   enum class Work { Compress, Read };
 
-  // Files up to this size are compressed ahead; larger ones the writer compresses itself.
+  // Files up to this size are read ahead.
   static constexpr std::uint64_t kLargestFile = 4 << 20;
+  // Files up to this size are compressed ahead; the writer compresses larger ones itself.
+  static constexpr std::uint64_t kLargestCompressed = 16 << 20;
+  // Of those, files up to this size are read once, whole, and coded from memory; larger ones
+  // are read twice in blocks, so that large buffers do not pile up in the allocator's arenas of
+  // the workers' threads (with whole files up to 4 MiB, the peak memory of a backup with 8
+  // workers grew by half).
+  static constexpr std::uint64_t kLargestReadWhole = 256 << 10;
   // What the streams may hold at once, by default.
   static constexpr std::uint64_t kBudget = 24 << 20;
 
@@ -38,8 +45,11 @@ class CompressionAhead {
     std::vector<std::uint8_t> bytes;
     std::uint32_t crc = 0;  // of the source's bytes as the codec encoded them
     // False when the stream would not be shorter than the file: then it is not kept (bytes
-    // is empty) and the file is stored as it is.
+    // is empty) and the file is stored as it is...
     bool shrinks = true;
+    // ... from these bytes, when the worker read it whole: the file's own, read under status
+    // (empty otherwise).
+    std::vector<std::uint8_t> raw;
     std::uint64_t sourceSize = 0;  // the file's length as the worker read it
     // The file's status as the worker found it before reading (with Work::Read the bytes are
     // the file's own, and the status the same after they were read)...
@@ -69,7 +79,8 @@ class CompressionAhead {
   std::optional<Stream> take(std::string_view path, const std::function<void()>& pump,
                              const std::optional<SourceSnapshot>& now = std::nullopt);
 
-  // With Work::Read: the bytes of a file taken, once written, to be read into again.
+  // The bytes of a file taken (Work::Read, or a file that did not shrink), once written, to be
+  // read into again.
   void giveBack(std::vector<std::uint8_t> bytes);
 
   // The most bytes held at once so far, and how many streams workers made: what a test of
@@ -95,13 +106,15 @@ class CompressionAhead {
   // Work::Read: the file opened once, its bytes read whole between two looks at its status.
   void readSlot(std::unique_lock<std::mutex>& lock, std::size_t index);
   void drop(Slot& slot);
+  // size bytes of fd into bytes, resized to them; false when they cannot all be read.
+  static bool readWhole(int fd, std::uint64_t size, std::vector<std::uint8_t>& bytes);
+  // A buffer kept to be read into again, within a bound in all (the lock held).
+  void keepSpare(std::vector<std::uint8_t> bytes);
   // The host path of a DOS path from its drive's root; empty when there is none.
   std::string hostOf(const std::string& dos) const;
   void finish(std::size_t index, State state);
 
   static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
-  // What the buffers given back may hold in all.
-  static constexpr std::uint64_t kSpareBytes = 8 << 20;
 
   const bool checksums_;
   const Work what_;

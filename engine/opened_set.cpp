@@ -57,9 +57,10 @@ void OpenedSet::readRecord(std::size_t at) {
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
   rows_.assign(entries_.size(), std::nullopt);
   const auto bytes = reader_->ReadEntryBytes(recordEntry);
-  if (!bytes) return;
-  record_ = AttributeRecord::from(*bytes, catalogueSize, at);
+  if (bytes) record_ = AttributeRecord::from(*bytes, catalogueSize, at);
   if (!record_) {
+    // Damaged or unreadable alike: the reader named the record's entry, this says what it means.
+    attributesLost_ = true;
     ui_.messageBox(tx("Les attributs du backup sont illisibles : les fichiers seront restaurés "
                       "sans eux."),
                    tx("ERREUR"), Buttons::Ok, Icon::Warning);

@@ -69,6 +69,10 @@ class OpenedSet {
 
   // The set's attribute record, when it has one that could be read.
   const AttributeRecord* attributes() const { return record_ ? &*record_ : nullptr; }
+  // The set has an attribute record that could not be read (damaged, or its disk refused):
+  // what only the record holds (links, FIFOs, empty directories, further names, modes,
+  // times, exact names) is not restored.
+  bool attributesLost() const { return attributesLost_; }
   // The row of an entry of entries(); nullptr when it has none.
   const AttributeRow* rowOf(const CatalogueEntry& entry) const;
   // Whether an entry has data in the set (a row without data stands for a link, a FIFO...).
@@ -105,6 +109,7 @@ class OpenedSet {
   std::vector<CatalogueEntry> entries_;
   std::uint32_t counted_ = 0;
   bool complete_ = false;
+  bool attributesLost_ = false;
   std::uint64_t leftover_ = 0;
   std::uint64_t totalStored_ = 0;
   NameClashes replaced_;

@@ -456,5 +456,51 @@ TEST(CliAttributesAhead, FilesWorkedOnAheadKeepTheAccessTimeTheyHadBefore) {
   }
 }
 
+// A damaged attribute record takes with it what only the record holds (here a link and a
+// FIFO, and the file's mode): restore, test and list say so and exit 1, and the file's bytes
+// still come back.
+TEST(CliAttributesDamage, ADamagedRecordIsToldAndFailsRestoreTestAndList) {
+  TestDirectory work;
+  work.writeFile("src/t/secret.txt", "bytes of the file\n");
+  ::chmod(work.join("src/t/secret.txt").c_str(), 0600);
+  fs::create_symlink("secret.txt", work.join("src/t/link"));
+  ASSERT_EQ(::mkfifo(work.join("src/t/pipe").c_str(), 0644), 0);
+  work.makeDirectory("out");
+  ASSERT_EQ(
+      runCli("backup --tree --recurse --to " + quoted(work.join("out")) + " t", work.join("src"))
+          .status,
+      0);
+  const std::string volume = work.join("out/pak.001");
+  const std::string told = "Erreur : les attributs du backup sont illisibles";
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "whole");
+    if (damaged) {
+      Bytes bytes = TestDirectory::readFile(volume);
+      Bytes record;
+      for (const PlainEntry& e : readPlainSet({bytes})) {
+        if (e.name.find("attributs") != std::string::npos) record = e.data;
+      }
+      ASSERT_GT(record.size(), 8u);
+      const auto at = std::search(bytes.begin(), bytes.end(), record.begin(), record.end());
+      ASSERT_NE(at, bytes.end());
+      at[static_cast<std::ptrdiff_t>(record.size() / 2)] ^= 0x10;
+      work.writeFile("out/pak.001", bytes);
+    }
+    const std::string rest = work.join(damaged ? "rest-damaged" : "rest");
+    const CliResult restored =
+        runCli("restore --tree " + quoted(volume) + " " + quoted(rest), work.path());
+    EXPECT_EQ(restored.status, damaged ? 1 : 0) << restored.err;
+    EXPECT_EQ(restored.err.find(told) != std::string::npos, damaged) << restored.err;
+    EXPECT_EQ(TestDirectory::readFile(rest + "/t/secret.txt"),
+              TestDirectory::readFile(work.join("src/t/secret.txt")));
+    EXPECT_EQ(fs::is_symlink(rest + "/t/link"), !damaged);
+    for (const char* command : {"test ", "list "}) {
+      const CliResult r = runCli(command + quoted(volume), work.path());
+      EXPECT_EQ(r.status, damaged ? 1 : 0) << command << r.err;
+      EXPECT_EQ(r.err.find(told) != std::string::npos, damaged) << command << r.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pavek::test

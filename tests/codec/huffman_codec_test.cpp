@@ -89,6 +89,17 @@ TEST_P(GoldenStreams, ExpandBack) {
   EXPECT_EQ(outcome.error, "");
 }
 
+// Bytes already in memory, coded straight into the stream's memory: the same streams.
+TEST_P(GoldenStreams, FromMemoryToTheByte) {
+  std::vector<std::uint8_t> stream{9, 9};  // replaced, not appended to
+  EXPECT_EQ(CompressMemoryToMemoryBelow(GetParam().source, GetParam().stream.size() + 1, stream),
+            CodecResult::Done);
+  EXPECT_EQ(stream, GetParam().stream);
+  EXPECT_EQ(CompressMemoryToMemoryBelow(GetParam().source, GetParam().stream.size(), stream),
+            CodecResult::Larger);
+  EXPECT_TRUE(stream.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, GoldenStreams, testing::ValuesIn(GoldenCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -281,6 +292,21 @@ TEST_P(RoundTrip, ThroughMemoryTheSameStream) {
   EXPECT_EQ(CompressFileToMemoryBelow(dir.join("source"), stream.size(), below),
             CodecResult::Larger);
   EXPECT_TRUE(below.empty());
+
+  // From the bytes in memory (long codes, the pair table of large sources, both loops), the
+  // same stream, or none at its length.
+  for (const bool generic : {false, true}) {
+    SCOPED_TRACE(generic);
+    UseGenericCodingLoops(generic);
+    std::vector<std::uint8_t> fromMemory;
+    EXPECT_EQ(CompressMemoryToMemoryBelow(GetParam().source, stream.size() + 1, fromMemory),
+              CodecResult::Done);
+    EXPECT_TRUE(fromMemory == stream);
+    EXPECT_EQ(CompressMemoryToMemoryBelow(GetParam().source, stream.size(), fromMemory),
+              CodecResult::Larger);
+    EXPECT_TRUE(fromMemory.empty());
+    UseGenericCodingLoops(false);
+  }
 
   // Asked of a source in pieces of odd sizes, some far smaller than the codec's block.
   for (std::size_t most : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {

@@ -61,15 +61,20 @@ class CompressionAheadTest : public ArchiveFixture {
 
 // Worker threads change nothing in the set: raw (the workers read the files ahead), with
 // --compress (which stops at the first file that does not shrink) and with --compress-each;
-// small files, files too large to be worked on ahead, a file that does not shrink, and
-// across several disks.
+// small files, files too large to be read whole (compressed ahead from the file), files too
+// large to be worked on ahead, files that do not shrink (read whole, and not), and across
+// several disks.
 TEST_F(CompressionAheadTest, TheSetIsTheSameWithOneThreadOrMany) {
   std::vector<std::string> items;
   for (int i = 0; i < 40; ++i) {
     items.push_back(file("t/small-" + std::to_string(i) + ".txt", words(100 + 997 * i, i)));
   }
   items.push_back(file("t/large.txt", words(5 << 20, 99)));
+  items.push_back(file("t/largest-whole.txt", words(CompressionAhead::kLargestReadWhole, 98)));
+  items.push_back(file("t/above-whole.txt", words(CompressionAhead::kLargestReadWhole + 1, 96)));
+  items.push_back(file("t/huge.txt", words(CompressionAhead::kLargestCompressed + 1, 97)));
   items.push_back(file("t/noise.bin", pattern(20000, 3)));
+  items.push_back(file("t/large-noise.bin", pattern(CompressionAhead::kLargestReadWhole + 1, 4)));
   for (int i = 0; i < 20; ++i) {
     items.push_back(file("t/after-" + std::to_string(i) + ".txt", words(3000 + 50 * i, 50 + i)));
   }
@@ -179,62 +184,72 @@ TEST_F(CompressionAheadTest, TheStreamsHeldStayWithinTheBudget) {
   EXPECT_LE(ahead.peakHeld(), kBudget);
 }
 
-// Reading ahead for a backup that keeps attributes, whose items may be pipes or devices: a
-// worker never opens one (an open of a pipe lets a writer waiting on it go on, an open of a
-// device does what its driver does), and still reads the regular files around it.
+// Reading ahead for a backup that keeps attributes, whose items may be pipes or devices, and
+// compressing ahead: a worker never opens one (an open of a pipe lets a writer waiting on it
+// go on, an open of a device does what its driver does), and still reads the regular files
+// around it.
 TEST_F(CompressionAheadTest, ReadingAheadNeverOpensAPipe) {
   useDisks(1457664);
-  const std::vector<std::string> items = {file("k/a", pattern(5000, 1)), "c:\\k\\pipe",
-                                          file("k/b", pattern(6000, 2))};
-  const std::string pipe = source.join("k/pipe");
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  // A writer waits in open() until some reader opens the pipe.
-  std::atomic<bool> opened{false};
-  std::atomic<pid_t> waiter{0};
-  std::thread writer([&] {
-    waiter = static_cast<pid_t>(::syscall(SYS_gettid));
-    const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
-    opened = true;
-    if (fd >= 0) ::close(fd);
-  });
-  // Whatever happens, the writer is let go at the end.
-  struct Release {
-    const std::string& pipe;
-    std::thread& writer;
-    ~Release() {
-      const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      writer.join();
-      if (reader >= 0) ::close(reader);
-    }
-  } release{pipe, writer};
-  // Until it is in that open(), as the kernel tells.
-  const auto inOpen = [&] {
-    if (waiter == 0) return false;
-    std::ifstream in("/proc/self/task/" + std::to_string(waiter.load()) + "/syscall");
-    long number = -1;
-    in >> number;
-    return number == SYS_openat || number == SYS_open;
-  };
-  for (int i = 0; i < 2000 && !inOpen(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(inOpen());
-  {
-    CompressionAhead ahead(items, 2, true, CompressionAhead::kBudget, CompressionAhead::Work::Read,
-                           true);
-    // The writer takes only what is read already: the two files, the pipe between them
-    // looked at meanwhile.
-    for (int i = 0; i < 5000 && ahead.made() < 2; ++i) {
+  for (const auto work : {CompressionAhead::Work::Read, CompressionAhead::Work::Compress}) {
+    const bool reading = work == CompressionAhead::Work::Read;
+    SCOPED_TRACE(reading ? "read" : "compress");
+    const std::string dir = reading ? "k" : "z";
+    const std::vector<std::string> items = {file(dir + "/a", pattern(5000, 1)),
+                                            "c:\\" + dir + "\\pipe",
+                                            file(dir + "/b", pattern(6000, 2))};
+    const std::string pipe = source.join(dir + "/pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A writer waits in open() until some reader opens the pipe.
+    std::atomic<bool> opened{false};
+    std::atomic<pid_t> waiter{0};
+    std::thread writer([&] {
+      waiter = static_cast<pid_t>(::syscall(SYS_gettid));
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+      opened = true;
+      if (fd >= 0) ::close(fd);
+    });
+    // Whatever happens, the writer is let go at the end.
+    struct Release {
+      const std::string& pipe;
+      std::thread& writer;
+      ~Release() {
+        const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer.join();
+        if (reader >= 0) ::close(reader);
+      }
+    } release{pipe, writer};
+    // Until it is in that open(), as the kernel tells.
+    const auto inOpen = [&] {
+      if (waiter == 0) return false;
+      std::ifstream in("/proc/self/task/" + std::to_string(waiter.load()) + "/syscall");
+      long number = -1;
+      in >> number;
+      return number == SYS_openat || number == SYS_open;
+    };
+    for (int i = 0; i < 2000 && !inOpen(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const auto a = ahead.take(items[0], {});
-    EXPECT_FALSE(ahead.take(items[1], {}));
-    const auto b = ahead.take(items[2], {});
-    ASSERT_TRUE(a && b);
-    EXPECT_TRUE(a->bytes == pattern(5000, 1));
-    EXPECT_TRUE(b->bytes == pattern(6000, 2));
+    ASSERT_TRUE(inOpen());
+    {
+      CompressionAhead ahead(items, 2, true, CompressionAhead::kBudget, work, reading);
+      // The writer takes only what is made already: the two files, the pipe between them
+      // looked at meanwhile.
+      for (int i = 0; i < 5000 && ahead.made() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      const auto a = ahead.take(items[0], {});
+      EXPECT_FALSE(ahead.take(items[1], {}));
+      const auto b = ahead.take(items[2], {});
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(a->sourceSize, 5000u);
+      EXPECT_EQ(b->sourceSize, 6000u);
+      if (reading) {
+        EXPECT_TRUE(a->bytes == pattern(5000, 1));
+        EXPECT_TRUE(b->bytes == pattern(6000, 2));
+      }
+    }
+    EXPECT_FALSE(opened) << "a worker opened the pipe";
   }
-  EXPECT_FALSE(opened) << "a worker opened the pipe";
 }
 
 }  // namespace

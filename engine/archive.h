@@ -235,8 +235,9 @@ class Archive {
   std::uint16_t setIdentifier_ = 0;
   Scrambler scrambler_;
   SetJournal journal_;
-  // The volume closed for later whose syncs are under way, if one (after journal_: its round
-  // may hold the work file's descriptor).
+  // Where the syncs of a volume closed for later are made, and that volume, if one (after
+  // journal_: a round may hold the work file's descriptor).
+  SyncRound volumeSyncs_;
   std::unique_ptr<PendingVolume> pendingVolume_;
   // A volume or the work file failed to reach the medium: every later volume is waited for.
   bool mediumFailed_ = false;

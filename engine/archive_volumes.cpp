@@ -180,7 +180,8 @@ void Archive::closeVolume(bool later) {
     if (std::string stayIn = volumesStayIn(); !stayIn.empty()) {
       // Nobody is asked for the next disk and the volume stays on this medium: its syncs are
       // made once the disk change has put it where it stays, while the next one is written.
-      pendingVolume_ = std::make_unique<PendingVolume>(openVolume_, length, crc, std::move(stayIn));
+      pendingVolume_ = std::make_unique<PendingVolume>(openVolume_, length, crc, std::move(stayIn),
+                                                       volumeSyncs_);
       pendingVolume_->handedOver(volume_.endLater(pendingVolume_->file()));
       return;
     }

@@ -8,8 +8,8 @@
 namespace pavek {
 
 PendingVolume::PendingVolume(std::uint16_t number, std::uint64_t length, std::uint32_t crc,
-                             std::string stayIn)
-    : number_(number), length_(length), crc_(crc), stayIn_(std::move(stayIn)) {}
+                             std::string stayIn, SyncRound& round)
+    : number_(number), length_(length), crc_(crc), stayIn_(std::move(stayIn)), round_(round) {}
 
 std::string PendingVolume::folderNow() const {
   const std::string& path = file_.path();
@@ -37,11 +37,12 @@ void PendingVolume::start(std::optional<SyncJob> alongside) {
   own_ = jobs.size();
   alongside_ = alongside.has_value();
   if (alongside) jobs.push_back(std::move(*alongside));
+  started_ = true;
   round_.start(std::move(jobs));
 }
 
 PendingVolume::Answers PendingVolume::finish() {
-  if (!round_.started()) start(std::nullopt);
+  if (!started_) start(std::nullopt);
   const std::vector<bool>& answers = round_.wait();
   Answers out;
   out.volume = own_ == 2 && answers.at(0) && answers.at(1);

@@ -15,8 +15,10 @@ namespace pavek {
 // nothing may count the volume as on the medium: its seal waits for it.
 class PendingVolume {
  public:
-  // stayIn: the folder the drive keeps its volumes in once their disk is changed.
-  PendingVolume(std::uint16_t number, std::uint64_t length, std::uint32_t crc, std::string stayIn);
+  // stayIn: the folder the drive keeps its volumes in once their disk is changed; round: where
+  // its syncs are made.
+  PendingVolume(std::uint16_t number, std::uint64_t length, std::uint32_t crc, std::string stayIn,
+                SyncRound& round);
   PendingVolume(const PendingVolume&) = delete;
   PendingVolume& operator=(const PendingVolume&) = delete;
 
@@ -28,7 +30,7 @@ class PendingVolume {
   // Once the disk was changed and the volume is where it stays: starts the syncs of its data,
   // of the folder that holds it now and, alongside, the work file's job.
   void start(std::optional<SyncJob> alongside);
-  bool started() const { return round_.started(); }
+  bool started() const { return started_; }
 
   struct Answers {
     bool volume = false;            // data and folder on the medium, the file closed
@@ -52,7 +54,8 @@ class PendingVolume {
   bool flushed_ = false;
   std::size_t own_ = 0;  // jobs of the volume itself, before the work file's
   bool alongside_ = false;
-  SyncRound round_;
+  bool started_ = false;
+  SyncRound& round_;
 };
 
 }  // namespace pavek

@@ -68,9 +68,23 @@ bool makeJob(const SyncJob& job) {
   return false;
 }
 
+// Runs each task on a thread of its own (the first on this one) and returns once all have.
+void runOnNewThreads(const std::vector<std::function<void()>>& tasks) {
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < tasks.size(); ++i) {
+    try {
+      threads.emplace_back(tasks[i]);
+    } catch (const std::system_error&) {
+      tasks[i]();  // no thread to be had: made here, in turn
+    }
+  }
+  if (!tasks.empty()) tasks[0]();
+  for (auto& t : threads) t.join();
+}
+
 }  // namespace
 
-std::vector<bool> syncTogether(const std::vector<SyncJob>& jobs) {
+std::vector<bool> syncTogether(const std::vector<SyncJob>& jobs, const TaskRunner& run) {
   Seam& s = seam();
   s.counted += jobs.size();
   std::vector<bool> ok(jobs.size(), true);
@@ -86,7 +100,7 @@ std::vector<bool> syncTogether(const std::vector<SyncJob>& jobs) {
     real = recorded || !s.countOnly;
   }
   if (real) {
-    // vector<bool> packs its bits: each thread writes a byte of its own.
+    // vector<bool> packs its bits: each task writes a byte of its own.
     // Writeback of every file is started first, so that the blocks they are given belong to
     // one transaction of a journalling file system, which the syncs then wait for together.
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -95,17 +109,11 @@ std::vector<bool> syncTogether(const std::vector<SyncJob>& jobs) {
       }
     }
     std::vector<char> answers(jobs.size(), 1);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < jobs.size(); ++i) {
-      if (!made[i]) continue;
-      try {
-        threads.emplace_back([&, i] { answers[i] = makeJob(jobs[i]) ? 1 : 0; });
-      } catch (const std::system_error&) {
-        answers[i] = makeJob(jobs[i]) ? 1 : 0;  // no thread to be had: made here, in turn
-      }
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      if (made[i]) tasks.emplace_back([&, i] { answers[i] = makeJob(jobs[i]) ? 1 : 0; });
     }
-    if (!jobs.empty() && made[0]) answers[0] = makeJob(jobs[0]) ? 1 : 0;
-    for (auto& t : threads) t.join();
+    run(tasks);
     for (std::size_t i = 0; i < jobs.size(); ++i) ok[i] = made[i] && answers[i] != 0;
   }
   if (recorded) {
@@ -115,6 +123,10 @@ std::vector<bool> syncTogether(const std::vector<SyncJob>& jobs) {
     }
   }
   return ok;
+}
+
+std::vector<bool> syncTogether(const std::vector<SyncJob>& jobs) {
+  return syncTogether(jobs, runOnNewThreads);
 }
 
 SyncJob directorySyncOf(std::string_view hostPath) {

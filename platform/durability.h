@@ -30,6 +30,10 @@ struct SyncJob {
 // has: the medium can then take them in one commit rather than one after another. One answer
 // per job, in order; a recorder is told of them in that order.
 std::vector<bool> syncTogether(const std::vector<SyncJob>& jobs);
+// The same with the threads of the caller's own: run makes every task at the same time and
+// returns once all have.
+using TaskRunner = std::function<void(const std::vector<std::function<void()>>& tasks)>;
+std::vector<bool> syncTogether(const std::vector<SyncJob>& jobs, const TaskRunner& run);
 // The job that syncs the directory holding hostPath.
 SyncJob directorySyncOf(std::string_view hostPath);
 

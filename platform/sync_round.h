@@ -1,5 +1,8 @@
 #pragma once
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -7,9 +10,9 @@
 
 namespace pavek {
 
-// A round of syncs (syncTogether) made on a thread of its own while the caller goes on: the
-// syncs of a volume, while the next one is written. The descriptors of its jobs stay open
-// until wait() has returned.
+// Rounds of syncs (syncTogether) made while the caller goes on (a volume's syncs, while the next
+// volume is written), one round at a time, on threads kept from round to round. The
+// descriptors of a round's jobs stay open until wait() has returned.
 class SyncRound {
  public:
   SyncRound() = default;
@@ -17,19 +20,32 @@ class SyncRound {
   SyncRound(const SyncRound&) = delete;
   SyncRound& operator=(const SyncRound&) = delete;
 
-  // Starts the round and returns at once; with no thread to be had the syncs are made here,
-  // before it returns.
+  // Starts a round and returns at once (a round not waited for is waited for first); with no
+  // thread to be had the syncs are made here, before it returns.
   void start(std::vector<SyncJob> jobs);
-  bool started() const { return started_; }
-  // Waits until every sync of the round has returned: one answer per job, in order. Later
-  // calls give the same answers.
+  // Waits until every sync of the round started last has returned: one answer per job, in
+  // order. Later calls give the same answers.
   const std::vector<bool>& wait();
 
  private:
+  void serve();
+  void help(std::size_t slot);
+  // Makes the tasks of a round at once: the first on the round's thread, each other on a
+  // helper (made when first needed, kept for the next rounds).
+  void runAll(const std::vector<std::function<void()>>& tasks);
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
   std::vector<SyncJob> jobs_;
   std::vector<bool> answers_;
+  bool queued_ = false;  // a round waits for the round's thread
+  bool done_ = true;     // the last round's answers are in
+  bool stop_ = false;
   std::thread thread_;
-  bool started_ = false;
+  // The helpers: the task each is given (empty when idle), and how many are still at one.
+  std::vector<std::thread> helpers_;
+  std::vector<const std::function<void()>*> given_;
+  std::size_t busy_ = 0;
 };
 
 }  // namespace pavek

@@ -96,11 +96,11 @@ void CompressionAhead::work() {
     // The writer wakes one worker for a batch of files; each wakes the next while files are
     // left to begin, so that the writer pays one wake-up, not one per worker.
     if (idle_ != 0 && window_.room() != 0) work_.notify_one();
-    lock.unlock();
-    std::string host = hostOf(slots_[*index].dos);  // dos is never written after the start
-    lock.lock();
-    slots_[*index].host = std::move(host);
     if (what_ == Work::Read) {
+      lock.unlock();
+      std::string host = hostOf(slots_[*index].dos);  // dos is never written after the start
+      lock.lock();
+      slots_[*index].host = std::move(host);
       readSlot(lock, *index);
     } else {
       compressSlot(lock, *index);
@@ -108,12 +108,14 @@ void CompressionAhead::work() {
   }
 }
 
-// Called and left with the lock held; the file is read and compressed without it.
-void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::size_t index) {
+// Called and left with the lock held; the file is read and compressed without it. The lock is
+// taken twice per file (to be admitted, to finish and begin the next): a worker the system
+// stops while it holds the lock stops the writer too.
+void CompressionAhead::compressSlot(std::unique_lock<BriefLock>& lock, std::size_t index) {
   Slot& slot = slots_[index];
   slot.state = State::Working;
-  const std::string host = slot.host;
   lock.unlock();
+  const std::string host = hostOf(slot.dos);  // dos is never written after the start
   // Only a regular file is opened (opening a device may do what its driver does on an open, a
   // pipe's may wake its writer), the one the writer's path leads to; opened as the writer
   // opens a file, never waiting.
@@ -126,6 +128,7 @@ void CompressionAhead::compressSlot(std::unique_lock<std::mutex>& lock, std::siz
   const bool regular = fd && ::fstat(fd.get(), &before) == 0 && S_ISREG(before.st_mode) &&
                        static_cast<std::uint64_t>(before.st_size) <= kLargestCompressed;
   lock.lock();
+  slot.host = host;
   if (!regular || slot.dropped) return finish(index, State::Failed);
 
   // A file read whole holds its bytes and its stream (shorter, or it is not kept) at once;
@@ -222,11 +225,12 @@ void CompressionAhead::keepSpare(std::vector<std::uint8_t> bytes) {
   const std::uint64_t most = what_ == Work::Read ? kSpareForReading : kSpareForCompressing;
   if (spareBytes_ + bytes.capacity() > most || bytes.capacity() == 0) return;
   spareBytes_ += bytes.capacity();
-  bytes.clear();
+  // Kept at its length: whoever takes it resizes it, and only bytes beyond that length are
+  // filled with zeros before a file's bytes are read over them.
   spare_.push_back(std::move(bytes));
 }
 
-void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t index) {
+void CompressionAhead::readSlot(std::unique_lock<BriefLock>& lock, std::size_t index) {
   Slot& slot = slots_[index];
   slot.state = State::Working;
   const std::string host = slot.host;
@@ -258,10 +262,7 @@ void CompressionAhead::readSlot(std::unique_lock<std::mutex>& lock, std::size_t 
   if (stopping_ || slot.dropped) return finish(index, State::Failed);
   slot.state = State::Reading;
   slot.reserved = size;
-  lock.unlock();
-
   Stream stream;
-  lock.lock();
   // A buffer given back is used again: no new memory to map and fault in for every file, and
   // none freed by another thread.
   if (!spare_.empty()) {
@@ -336,7 +337,7 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   // unlocking would have to wake it a second time: the wake-up comes after.
   bool wake = false;
   struct WakeAfter {
-    std::condition_variable& workers;
+    std::condition_variable_any& workers;
     const bool& wake;
     ~WakeAfter() {
       if (wake) workers.notify_one();
@@ -394,6 +395,7 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
 }
 
 void CompressionAhead::giveBack(std::vector<std::uint8_t> bytes) {
+  if (bytes.capacity() == 0) return;  // most files: nothing to lock for
   std::lock_guard lock(mutex_);
   keepSpare(std::move(bytes));
 }

@@ -15,6 +15,7 @@
 
 #include "engine/ahead_window.h"
 #include "engine/source_snapshot.h"
+#include "platform/brief_lock.h"
 
 namespace pavek {
 
@@ -102,9 +103,9 @@ class CompressionAhead {
   };
 
   void work();
-  void compressSlot(std::unique_lock<std::mutex>& lock, std::size_t index);
+  void compressSlot(std::unique_lock<BriefLock>& lock, std::size_t index);
   // Work::Read: the file opened once, its bytes read whole between two looks at its status.
-  void readSlot(std::unique_lock<std::mutex>& lock, std::size_t index);
+  void readSlot(std::unique_lock<BriefLock>& lock, std::size_t index);
   void drop(Slot& slot);
   // size bytes of fd into bytes, resized to them; false when they cannot all be read.
   static bool readWhole(int fd, std::uint64_t size, std::vector<std::uint8_t>& bytes);
@@ -122,10 +123,12 @@ class CompressionAhead {
   const std::size_t ahead_;  // files begun beyond the writer at most
   std::vector<Slot> slots_;
   std::map<char, std::optional<std::string>> roots_;  // by drive letter, found at the start
-  std::mutex mutex_;
-  std::condition_variable work_;   // a worker may take up the next file
-  std::condition_variable room_;   // bytes were released, or a slot waiting for them dropped
-  std::condition_variable ready_;  // the file the writer waits for is done
+  // Taken by the writer once per file and by each worker twice: a plain mutex made the writer
+  // sleep at one file in twenty.
+  BriefLock mutex_;
+  std::condition_variable_any work_;   // a worker may take up the next file
+  std::condition_variable_any room_;   // bytes were released, or a slot waiting for them dropped
+  std::condition_variable_any ready_;  // the file the writer waits for is done
   AheadWindow window_;
   std::size_t scanFrom_ = 0;  // the writer's next slot
   std::size_t idle_ = 0;      // workers waiting for a file to take up

@@ -120,11 +120,14 @@ class Archive {
   StoredForm writeStoredBytes(StoredForm form, std::uint64_t total,
                               const std::function<std::size_t(std::uint8_t*, std::size_t)>& read,
                               bool catalogue, Crc32* crc,
-                              std::optional<std::span<const std::uint8_t>> whole = std::nullopt);
+                              std::optional<std::span<const std::uint8_t>> whole = std::nullopt,
+                              std::optional<std::uint32_t> wholeCrc = std::nullopt);
   // Writes a form held whole in memory in one piece, when that leaves the volume as block by
   // block writing would: no scrambling, and room on the open volume well beyond it (no block
   // of it would be asked for afresh or go to the next disk). False when it does not apply.
-  bool writeWhole(std::span<const std::uint8_t> bytes, std::uint64_t& written, Crc32* crc);
+  // known: the bytes' CRC-32 when a reader found it already.
+  bool writeWhole(std::span<const std::uint8_t> bytes, std::uint64_t& written, Crc32* crc,
+                  std::optional<std::uint32_t> known);
   // The end of writing a stored form: complete when all of it reached the file system.
   StoredForm formWritten(StoredForm form, std::uint64_t total, std::uint64_t written);
   // WriteStoredForm of a file's data, written again on the next disk after a failed write;

@@ -96,7 +96,7 @@ Archive::StoredForm Archive::WriteStoredForm(OpenSource& source, Crc32* crc) {
   const auto known = source.knownCrc();
   form = writeStoredBytes(
       form, length, [&](std::uint8_t* to, std::size_t n) { return source.read(to, n); }, false,
-      known ? nullptr : crc, source.wholeBytes());
+      known ? nullptr : crc, source.wholeBytes(), checksums_ ? known : std::nullopt);
   if (known && crc != nullptr) *crc = Crc32(*known);
   return form;
 }
@@ -104,12 +104,12 @@ Archive::StoredForm Archive::WriteStoredForm(OpenSource& source, Crc32* crc) {
 Archive::StoredForm Archive::writeStoredBytes(
     StoredForm form, std::uint64_t total,
     const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, bool catalogue, Crc32* crc,
-    std::optional<std::span<const std::uint8_t>> whole) {
+    std::optional<std::span<const std::uint8_t>> whole, std::optional<std::uint32_t> wholeCrc) {
   window_->setLine(1, 14, 30, tx("Ecriture ..."));
   if (crc != nullptr) *crc = Crc32();
 
   std::uint64_t written = 0;
-  if (whole && whole->size() == total && total != 0 && writeWhole(*whole, written, crc)) {
+  if (whole && whole->size() == total && total != 0 && writeWhole(*whole, written, crc, wholeCrc)) {
     return formWritten(form, total, written);
   }
   std::array<std::uint8_t, kBlockSize> block{};
@@ -136,13 +136,18 @@ Archive::StoredForm Archive::writeStoredBytes(
   return formWritten(form, total, written);
 }
 
-bool Archive::writeWhole(std::span<const std::uint8_t> bytes, std::uint64_t& written, Crc32* crc) {
+bool Archive::writeWhole(std::span<const std::uint8_t> bytes, std::uint64_t& written, Crc32* crc,
+                         std::optional<std::uint32_t> known) {
   if (!scrambler_.empty() || !volume_.isOpen() || writeFailed_) return false;
   const auto need = static_cast<std::int64_t>(bytes.size() + cluster_) + kRequeryBelow;
   if (available() < need) return false;
   ui_.pumpMessages();
-  if (crc != nullptr) crc->update(bytes);
-  if (!volume_.writeFormEnd(bytes.data(), bytes.size())) {
+  if (crc != nullptr) {
+    crc->update(bytes);
+    known = crc->value();
+  }
+  // Unscrambled, the form's bytes are the file's: the volume's CRC goes on from the file's.
+  if (!volume_.writeFormEnd(bytes.data(), bytes.size(), known)) {
     writeFailure();
     return true;
   }

@@ -228,7 +228,8 @@ void CompressionAhead::keepSpare(std::vector<std::uint8_t> bytes) {
   const std::uint64_t most = what_ == Work::Read ? kSpareForReading : kSpareForCompressing;
   if (spareBytes_ + bytes.capacity() > most || bytes.capacity() == 0) return;
   spareBytes_ += bytes.capacity();
-  bytes.clear();
+  // Kept at its length: whoever takes it resizes it, and only bytes beyond that length are
+  // filled with zeros before a file's bytes are read over them.
   spare_.push_back(std::move(bytes));
 }
 
@@ -264,10 +265,7 @@ void CompressionAhead::readSlot(std::unique_lock<BriefLock>& lock, std::size_t i
   if (stopping_ || slot.dropped) return finish(index, State::Failed);
   slot.state = State::Reading;
   slot.reserved = size;
-  lock.unlock();
-
   Stream stream;
-  lock.lock();
   // A buffer given back is used again: no new memory to map and fault in for every file, and
   // none freed by another thread.
   if (!spare_.empty()) {

@@ -54,10 +54,15 @@ bool VolumeFile::write(const std::uint8_t* bytes, std::size_t n) {
   return true;
 }
 
-bool VolumeFile::writeFormEnd(const std::uint8_t* bytes, std::size_t n) {
+bool VolumeFile::writeFormEnd(const std::uint8_t* bytes, std::size_t n,
+                              std::optional<std::uint32_t> crc) {
   if (!file_) return false;
   length_ += n;
-  crc_.update(bytes, n);
+  if (crc) {
+    crc_.append(*crc, n);
+  } else {
+    crc_.update(bytes, n);
+  }
   if ((buffered_ != 0 || n != 0) && !handOver(bytes, n, false)) return false;
   if (length_ - writebackFrom_ >= kWritebackStep) startWriteback();
   return true;

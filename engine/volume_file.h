@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,10 @@ class VolumeFile {
   bool write(const std::uint8_t* bytes, std::size_t n);
   // Appends the last n bytes of a stored form and hands them to the file system at once with
   // what is buffered, without copying them; the call before hand-overs is not made (the
-  // form's record follows at once). False on a write error.
-  bool writeFormEnd(const std::uint8_t* bytes, std::size_t n);
+  // form's record follows at once). crc, when given, is the CRC-32 of these bytes, which the
+  // volume's then takes without a pass over them. False on a write error.
+  bool writeFormEnd(const std::uint8_t* bytes, std::size_t n,
+                    std::optional<std::uint32_t> crc = std::nullopt);
   // Hands the buffered bytes to the file system; false on a write error. With formEnd (the
   // last bytes of a stored form, whose record follows at once) the call before is not made.
   bool flush(bool formEnd = false);

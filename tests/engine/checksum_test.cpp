@@ -37,6 +37,24 @@ TEST(Crc32, GivesTheCheckValuesOfTheStandard) {
   EXPECT_EQ(pieces.value(), 0xCBF43926u);
 }
 
+// A CRC carried on by a piece's own CRC and length is the one of the bytes run through, for
+// pieces empty, of a byte, across the sizes where a shift's powers change, and long.
+TEST(Crc32, GoesOnFromAPiecesCrcAndLengthAsFromItsBytes) {
+  const Bytes before = text("The quick brown fox jumps over the lazy dog");
+  for (const std::size_t n : {0, 1, 2, 7, 8, 255, 256, 4096, 65537, 3 << 20}) {
+    Bytes piece(n);
+    for (std::size_t i = 0; i < n; ++i) piece[i] = static_cast<std::uint8_t>(i * 131 + n);
+    Crc32 bytes(Crc32::of(before));
+    bytes.update(piece);
+    Crc32 joined(Crc32::of(before));
+    joined.append(Crc32::of(piece), n);
+    EXPECT_EQ(joined.value(), bytes.value()) << n << " bytes";
+    Crc32 fromNothing;
+    fromNothing.append(Crc32::of(piece), n);
+    EXPECT_EQ(fromNothing.value(), Crc32::of(piece)) << n << " bytes after none";
+  }
+}
+
 TEST(ExtraFields, ReadsWhatItWritesAndNothingOfOtherForms) {
   struct Case {
     std::string text;

@@ -384,6 +384,41 @@ TEST_P(WorkFileOrder, TheWorkFileClaimsOnlyWhatTheVolumeHoldsAndNamesAFileCutOff
   ASSERT_TRUE(archive.Finish());
 }
 
+// A volume's seal in the work file is its length and the CRC-32 of its bytes, whether the
+// writer read the files itself or workers read them ahead (their forms then go from the
+// workers' buffers, the volume's CRC carried on from each file's).
+TEST_P(WorkFileOrder, EachVolumesSealIsItsLengthAndTheCrcOfItsBytes) {
+  useDisks(64 << 10, 512);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 24; ++i) {
+    paths.push_back(
+        file("f" + std::to_string(i) + ".bin",
+             pattern(static_cast<std::size_t>(1000 + i * 613), static_cast<unsigned>(i))));
+  }
+  Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 24});
+  archive.workAhead(paths, GetParam());
+  std::size_t sealsSeen = 0;
+  ui.onDiskRequest([&](int volume, const std::string&) {
+    const auto set = SetJournal::read(archive.workFile());
+    EXPECT_TRUE(set);
+    if (set) {
+      for (const auto& [number, seal] : set->sealed) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/pak.%03u", static_cast<unsigned>(number));
+        const Bytes bytes = TestDirectory::readFile(shelf->diskFolder(number) + name);
+        EXPECT_EQ(seal.length, bytes.size()) << "volume " << number;
+        EXPECT_EQ(seal.crc, Crc32::of(bytes)) << "volume " << number;
+        ++sealsSeen;
+      }
+    }
+    shelf->insert(volume == UiServices::kLastDisk ? shelf->highest() : volume);
+    return Answer::Ok;
+  });
+  for (const auto& p : paths) ASSERT_EQ(archive.AddFile(p), AddFileResult::Done) << p;
+  ASSERT_TRUE(archive.Finish());
+  EXPECT_GE(sealsSeen, 2u) << "the files fill more than two disks";
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, WorkFileOrder, ::testing::Values(1u, 4u));
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "cli/failure_cause.h"
 #include "cli/help_text.h"
 #include "cli/option_parser.h"
-#include "cli/private_temporary_directory.h"
 #include "cli/since_sets.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
@@ -34,6 +33,7 @@
 #include "platform/fat_image.h"
 #include "platform/file_services.h"
 #include "platform/path_within.h"
+#include "platform/private_temporary_directory.h"
 #include "platform/ui_text.h"
 #include "selection/selection_list.h"
 

@@ -6,11 +6,11 @@
 #include "cli/command_table.h"
 #include "cli/help_text.h"
 #include "cli/option_parser.h"
-#include "cli/private_temporary_directory.h"
 #include "cli/stop_signals.h"
 #include "pavek_version.h"
 #include "platform/drive_table.h"
 #include "platform/file_services.h"
+#include "platform/private_temporary_directory.h"
 #include "platform/ui_text.h"
 
 namespace {
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   // A write past a file-size limit is a write error of the command, never its sudden end.
   pavek::ignoreFileSizeSignal();
   pavek::cli::StopSignals::install();
-  if (needsTemporaryDirectory(command->name)) pavek::cli::PrivateTemporaryDirectory::setUp();
+  if (needsTemporaryDirectory(command->name)) pavek::PrivateTemporaryDirectory::setUp("pavek-cli");
   const int status = command->run(options);
   // A medium the command mounted is unmounted before it ends, and the person told.
   if (pavek::DriveTable::handBackAll()) {

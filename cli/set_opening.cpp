@@ -8,10 +8,10 @@
 #include "cli/drive_target.h"
 #include "cli/exit_status.h"
 #include "cli/failure_cause.h"
-#include "cli/private_temporary_directory.h"
 #include "cli/stop_signals.h"
 #include "engine/volume_name.h"
 #include "platform/drive_table.h"
+#include "platform/private_temporary_directory.h"
 #include "platform/ui_text.h"
 
 namespace pavek::cli {

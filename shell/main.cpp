@@ -6,6 +6,7 @@
 
 #include "pavek_version.h"
 #include "platform/drive_table.h"
+#include "platform/private_temporary_directory.h"
 #include "shell/pavek_app.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     std::printf("pavek (%s) %s\n", pavek::kProductName, pavek::kVersion);
     return 0;
   }
+  // Catalogue work files and scratch copies go into a folder of this run's own, removed
+  // however the program ends (a kill or a crash too).
+  pavek::PrivateTemporaryDirectory::setUp("pavek");
   pavek::pavekApp app(argc, argv);
   QGuiApplication::setDesktopFileName(QString::fromLatin1(pavek::kDesktopId));
   std::string error;

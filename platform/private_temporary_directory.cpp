@@ -1,4 +1,4 @@
-#include "cli/private_temporary_directory.h"
+#include "platform/private_temporary_directory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace pavek::cli {
+namespace pavek {
 
 namespace fs = std::filesystem;
 
@@ -56,10 +56,10 @@ void removeAtExit() {
 
 }  // namespace
 
-void PrivateTemporaryDirectory::setUp() {
+void PrivateTemporaryDirectory::setUp(std::string_view program) {
   const char* base = std::getenv("TMPDIR");
-  std::string name =
-      std::string(base != nullptr && *base == '/' ? base : "/tmp") + "/pavek-cli-XXXXXX";
+  std::string name = std::string(base != nullptr && *base == '/' ? base : "/tmp") + "/" +
+                     std::string(program) + "-XXXXXX";
   if (::mkdtemp(name.data()) == nullptr) return;  // 0700: nobody else reads the work files
   g_path = name;
   ::setenv("TMPDIR", g_path.c_str(), 1);
@@ -89,4 +89,4 @@ void PrivateTemporaryDirectory::removeNow() {
   removeTree(g_path);
 }
 
-}  // namespace pavek::cli
+}  // namespace pavek

@@ -13,6 +13,7 @@
 #include "codec/huffman_codec.h"
 #include "engine/crc32.h"
 #include "platform/dos_path.h"
+#include "platform/mapped_buffers.h"
 #include "platform/quiet_open.h"
 #include "platform/unique_fd.h"
 
@@ -70,6 +71,8 @@ CompressionAhead::CompressionAhead(const std::vector<std::string>& paths, unsign
     if (letter != 0 && !roots_.contains(letter))
       roots_.emplace(letter, DosPath::driveRoot(paths[i]));
   }
+  // Streams and bytes are made on the workers' threads and freed on the writer's.
+  KeepLargeBuffersMapped();
   for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { this->work(); });
 }
 

@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> treeOf(const std::string& root) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string relative = fs::relative(e.path(), root).string();
+    // Lexically: fs::relative would resolve a link to its target's name.
+    const std::string relative = e.path().lexically_relative(root).string();
     struct stat st {};
     ::lstat(e.path().c_str(), &st);
     if (S_ISLNK(st.st_mode)) {

@@ -91,15 +91,22 @@ void CompressionAhead::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     std::optional<std::size_t> index;
-    // An idle worker looks again every so often rather than be woken: waking one cost the
-    // writer a system call, and often its processor, at every batch of files. The window is
-    // several times what the writer takes in that time.
+    // An idle compression worker looks again every so often rather than be woken: waking one
+    // cost the writer a system call, and often its processor, at every batch of files. The
+    // window is several times what the writer takes in that time. Readers, which would keep
+    // their larger window full of whole files that way, are woken by the writer, one at a
+    // time, each waking the next.
     while (!stopping_ && !(index = window_.begin())) {
       ++idle_;
-      work_.wait_for(lock, kIdleLook);
+      if (what_ == Work::Read) {
+        work_.wait(lock);
+      } else {
+        work_.wait_for(lock, kIdleLook);
+      }
       --idle_;
     }
     if (stopping_) return;
+    if (what_ == Work::Read && idle_ != 0 && window_.room() != 0) work_.notify_one();
     if (what_ == Work::Read) {
       lock.unlock();
       std::string host = hostOf(slots_[*index].dos);  // dos is never written after the start
@@ -337,6 +344,15 @@ void CompressionAhead::drop(Slot& slot) {
 std::optional<CompressionAhead::Stream> CompressionAhead::take(
     std::string_view path, const std::function<void()>& pump,
     const std::optional<SourceSnapshot>& now) {
+  // Idle readers are woken once a batch of files is open to them, after the lock is let go
+  // (woken under it, a reader would only wait for it).
+  struct WakeAfter {
+    std::condition_variable_any& workers;
+    bool wake = false;
+    ~WakeAfter() {
+      if (wake) workers.notify_one();
+    }
+  } wakeAfter{work_};
   std::unique_lock lock(mutex_);
   std::size_t at = scanFrom_;
   while (at < slots_.size() && slots_[at].dos != path) ++at;
@@ -344,6 +360,7 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   for (; scanFrom_ < at; ++scanFrom_) drop(slots_[scanFrom_]);
   scanFrom_ = at + 1;
   window_.writerTakes(at);
+  wakeAfter.wake = what_ == Work::Read && idle_ != 0 && window_.room() >= ahead_ / 2;
 
   Slot& slot = slots_[at];
   // A file whose reading has not begun the writer reads itself at once, beside the readers:

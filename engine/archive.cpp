@@ -170,6 +170,7 @@ std::string Archive::plainName(std::string_view name) {
 }
 
 void Archive::workAhead(const std::vector<std::string>& items, unsigned threads) {
+  shortNames_.reserve(items.size() + 2);  // the items, the attribute record, the catalogue
   if (threads == 0) threads = CompressionAhead::defaultThreads();
   if (threads < 2 || finished_) return;
   if (compress_ != 0) {

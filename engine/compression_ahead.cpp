@@ -13,6 +13,7 @@
 #include "codec/huffman_codec.h"
 #include "engine/crc32.h"
 #include "platform/dos_path.h"
+#include "platform/mapped_buffers.h"
 #include "platform/quiet_open.h"
 #include "platform/unique_fd.h"
 
@@ -20,14 +21,15 @@ namespace pavek {
 
 namespace {
 
-// Files a worker may have begun beyond the writer: enough that idle workers are woken seldom
-// (each wake-up costs the writer a system call); more only spread the memory held over more
-// of the allocator's per-thread arenas.
+// Files a worker may have begun beyond the writer: several times what the writer takes
+// between two looks of an idle worker; more only hold more memory.
 constexpr std::size_t kAheadPerWorker = 16;
 // What the buffers kept for reading into again may hold: with Work::Read whole files, with
 // compression only files read whole.
 constexpr std::uint64_t kSpareForReading = 8 << 20;
 constexpr std::uint64_t kSpareForCompressing = 1 << 20;
+// How often an idle worker looks for a file to take up.
+constexpr std::chrono::microseconds kIdleLook{1000};
 // Reading is so much quicker than compressing that a reader would otherwise wait for the
 // writer most of the time, and wake it late.
 constexpr std::size_t kReadAheadPerWorker = 64;
@@ -70,6 +72,8 @@ CompressionAhead::CompressionAhead(const std::vector<std::string>& paths, unsign
     if (letter != 0 && !roots_.contains(letter))
       roots_.emplace(letter, DosPath::driveRoot(paths[i]));
   }
+  // Streams and bytes are made on the workers' threads and freed on the writer's.
+  KeepLargeBuffersMapped();
   for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { this->work(); });
 }
 
@@ -87,15 +91,15 @@ void CompressionAhead::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     std::optional<std::size_t> index;
+    // An idle worker looks again every so often rather than be woken: waking one cost the
+    // writer a system call, and often its processor, at every batch of files. The window is
+    // several times what the writer takes in that time.
     while (!stopping_ && !(index = window_.begin())) {
       ++idle_;
-      work_.wait(lock);
+      work_.wait_for(lock, kIdleLook);
       --idle_;
     }
     if (stopping_) return;
-    // The writer wakes one worker for a batch of files; each wakes the next while files are
-    // left to begin, so that the writer pays one wake-up, not one per worker.
-    if (idle_ != 0 && window_.room() != 0) work_.notify_one();
     if (what_ == Work::Read) {
       lock.unlock();
       std::string host = hostOf(slots_[*index].dos);  // dos is never written after the start
@@ -333,16 +337,6 @@ void CompressionAhead::drop(Slot& slot) {
 std::optional<CompressionAhead::Stream> CompressionAhead::take(
     std::string_view path, const std::function<void()>& pump,
     const std::optional<SourceSnapshot>& now) {
-  // A worker woken while the writer holds the lock would only wait for it, and the writer's
-  // unlocking would have to wake it a second time: the wake-up comes after.
-  bool wake = false;
-  struct WakeAfter {
-    std::condition_variable_any& workers;
-    const bool& wake;
-    ~WakeAfter() {
-      if (wake) workers.notify_one();
-    }
-  } wakeAfter{work_, wake};
   std::unique_lock lock(mutex_);
   std::size_t at = scanFrom_;
   while (at < slots_.size() && slots_[at].dos != path) ++at;
@@ -350,8 +344,6 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   for (; scanFrom_ < at; ++scanFrom_) drop(slots_[scanFrom_]);
   scanFrom_ = at + 1;
   window_.writerTakes(at);
-  // Idle workers are woken once a batch of files is open to them, not at every file.
-  wake = idle_ != 0 && window_.room() >= ahead_ / 2;
 
   Slot& slot = slots_[at];
   // A file whose reading has not begun the writer reads itself at once, beside the readers:
@@ -368,8 +360,6 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
       drop(slot);
       return std::nullopt;
     }
-    if (wake) work_.notify_one();
-    wake = false;
     writerWaitsFor_ = at;
     ready_.wait_for(lock, std::chrono::milliseconds(20));
     writerWaitsFor_ = kNoSlot;
@@ -385,8 +375,6 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   const std::string host = slot.host;
   drop(slot);
   lock.unlock();
-  if (wake) work_.notify_one();
-  wake = false;
   if (out && what_ == Work::Compress) {
     const std::optional<SourceSnapshot> current = now ? now : regularFile(host);
     if (!current || *current != seen) out.reset();  // changed since: made again from it now

@@ -126,7 +126,7 @@ class CompressionAhead {
   // Taken by the writer once per file and by each worker twice: a plain mutex made the writer
   // sleep at one file in twenty.
   BriefLock mutex_;
-  std::condition_variable_any work_;   // a worker may take up the next file
+  std::condition_variable_any work_;   // the workers stop (idle ones look again meanwhile)
   std::condition_variable_any room_;   // bytes were released, or a slot waiting for them dropped
   std::condition_variable_any ready_;  // the file the writer waits for is done
   AheadWindow window_;

@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/crc32.h"
@@ -26,6 +27,45 @@ std::optional<std::uint32_t> crcOf(const std::string& path) {
     if (n < 0) ok = false;
     if (n <= 0) break;
     crc.update(buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return crc.value();
+}
+
+// The CRC-32 of a file stored without its holes, as the set holds it: of the bytes in runs,
+// laid end to end. nullopt when a byte outside them is not zero (the file changed there).
+std::optional<std::uint32_t> crcOfRuns(const std::string& path,
+                                       const std::vector<AttributeRow::Run>& runs) {
+  const int fd = QuietOpen::at(AT_FDCWD, path.c_str(),
+                               O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  Crc32 crc;
+  std::vector<std::uint8_t> buffer(256 * 1024);
+  std::uint64_t at = 0;  // the file offset of buffer[0]
+  std::size_t run = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    const std::uint64_t end = at + static_cast<std::uint64_t>(n);
+    for (std::uint64_t p = at; p < end && ok;) {
+      while (run < runs.size() && runs[run].offset + runs[run].length <= p) ++run;
+      const bool inRun = run < runs.size() && runs[run].offset <= p;
+      const std::uint64_t stop = inRun ? std::min(end, runs[run].offset + runs[run].length)
+                                       : std::min(end, run < runs.size() ? runs[run].offset : end);
+      const std::uint8_t* from = buffer.data() + (p - at);
+      const auto count = static_cast<std::size_t>(stop - p);
+      if (inRun) {
+        crc.update(from, count);
+      } else {
+        ok = std::all_of(from, from + count, [](std::uint8_t b) { return b == 0; });
+      }
+      p = stop;
+    }
+    if (!ok) break;
+    at = end;
   }
   ::close(fd);
   if (!ok) return std::nullopt;
@@ -102,6 +142,7 @@ void IncrementPlan::apply(Tree& tree, const OpenedSet& set,
           row->kind == AttributeRow::Kind::BlockDevice) {
         state.device = {row->deviceMajor, row->deviceMinor};
       }
+      state.runs = row->runs;
       state.mtimeSeconds = row->mtimeSeconds;
       state.mtimeNanoseconds = row->mtimeNanoseconds;
       state.mode = row->mode;
@@ -160,7 +201,7 @@ bool IncrementPlan::unchanged(const State& state, const std::string& hostPath, b
   if (!sameChangeTime(state, st)) return false;
   if (checksum) {
     if (!state.crc) return false;
-    const auto crc = crcOf(hostPath);
+    const auto crc = state.runs.empty() ? crcOf(hostPath) : crcOfRuns(hostPath, state.runs);
     if (!crc || *crc != *state.crc) return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/increment_record.h"
 #include "engine/opened_set.h"
@@ -32,6 +33,8 @@ class IncrementPlan {
     std::optional<std::int64_t> ctimeSeconds;
     std::optional<std::uint32_t> ctimeNanoseconds;
     std::optional<std::uint32_t> crc;
+    // A file stored without its holes: where its data lay. Its CRC is that of the data alone.
+    std::vector<AttributeRow::Run> runs;
     // With an attribute record: what the row stands for, and a device's numbers.
     std::optional<AttributeRow::Kind> kind;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> device;

@@ -32,6 +32,8 @@ class LongName {
   // on file systems that ignore case would put two of them in one file).
   class Allocator {
    public:
+    // Room for so many names, so that recording them does not rebuild the table as it grows.
+    void reserve(std::size_t names) { used_.reserve(names); }
     // Records a name stored as it is.
     void note(std::string_view name) { used_.insert(folded(name)); }
     // The short form and the field for a name longer than the name field, when the extra

@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> treeOf(const std::string& root) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string relative = fs::relative(e.path(), root).string();
+    // Lexically: fs::relative would resolve a link to its target's name.
+    const std::string relative = e.path().lexically_relative(root).string();
     struct stat st {};
     ::lstat(e.path().c_str(), &st);
     if (S_ISLNK(st.st_mode)) {
@@ -539,6 +540,58 @@ TEST(CliIncremental, EveryNameOfAHardLinkedFileIsJudgedAsTheFile) {
     TestDirectory::removeTree(dest);
     restoreChain("i2");
   }
+}
+
+// A file stored without its holes is checked by the CRC of its data as the set holds it:
+// unchanged, it is not stored again; with bytes written into a hole, it is.
+TEST(CliIncremental, ChecksumsKnowAFileStoredWithoutItsHoles) {
+  TestDirectory work;
+  const std::string src = work.join("src");
+  work.makeDirectory("src/t");
+  const std::string sparse = work.join("src/t/sparse.img");
+  {
+    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 8 << 20), 0);
+    ASSERT_EQ(::pwrite(fd, "data", 4, 5 << 20), 4);
+    ::close(fd);
+  }
+  for (const char* dir : {"full", "i1", "i2"}) work.makeDirectory(dir);
+  auto backup = [&](const std::string& to, const std::string& options) {
+    return runCli("backup --tree --recurse" + options + " --to " + quoted(work.join(to)) + " t",
+                  src);
+  };
+  ASSERT_EQ(backup("full", "").status, 0);
+  const std::string since = " --since " + quoted(work.join("full/pak.001")) + " --checksum";
+  auto listed = [&](const std::string& set) {
+    const CliResult r = runCli("list " + quoted(work.join(set + "/pak.001")), work.path());
+    return r.out.find("sparse.img") != std::string::npos;
+  };
+  CliResult r = backup("i1", since);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(listed("i1"));
+
+  struct stat before {};
+  ASSERT_EQ(::stat(sparse.c_str(), &before), 0);
+  {
+    const int fd = ::open(sparse.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "more", 4, 1000), 4);
+    ::close(fd);
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, sparse.c_str(), times, 0), 0);
+  r = backup("i2", since);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(listed("i2"));
+  const std::string dest = work.join("back");
+  for (const char* set : {"full", "i2"}) {
+    r = runCli(
+        "restore --tree " + quoted(work.join(std::string(set) + "/pak.001")) + " " + quoted(dest),
+        work.path());
+    ASSERT_EQ(r.status, 0) << set << r.err;
+  }
+  EXPECT_EQ(TestDirectory::readFile(dest + "/t/sparse.img"), TestDirectory::readFile(sparse));
 }
 
 TEST(IncrementRecordTest, ReadsBackWhatItWritesOddNamesIncluded) {

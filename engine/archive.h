@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -154,9 +156,10 @@ class Archive {
   std::string volumesStayIn() const;
   // Once the disk was changed, starts the syncs of the volume closed for later.
   void startVolumeSyncs();
-  // Waits for the syncs of the volume closed for later and tells their outcome as a volume's
-  // end tells it: before anything else is asked of the person or the set ends.
-  void settleVolumeSyncs();
+  // Waits for the syncs of the volumes closed for later, the oldest first, until at most keep
+  // are under way, and tells each outcome as a volume's end tells it; all of them before
+  // anything else is asked of the person or the set ends.
+  void settleVolumeSyncs(std::size_t keep = 0);
   // What a volume's end tells: its seal in the work file once it is on the medium, or the
   // failure.
   void volumeEnded(std::uint16_t number, std::uint64_t length, std::uint32_t crc, bool onMedium);
@@ -235,10 +238,12 @@ class Archive {
   std::uint16_t setIdentifier_ = 0;
   Scrambler scrambler_;
   SetJournal journal_;
-  // Where the syncs of a volume closed for later are made, and that volume, if one (after
+  // Where the syncs of the volumes closed for later are made, in turn, and those volumes, the
+  // oldest first: at most two, so a round has the writing of two volumes' time to end (after
   // journal_: a round may hold the work file's descriptor).
-  SyncRound volumeSyncs_;
-  std::unique_ptr<PendingVolume> pendingVolume_;
+  std::array<SyncRound, 2> volumeSyncs_;
+  std::size_t nextRound_ = 0;
+  std::deque<std::unique_ptr<PendingVolume>> pendingVolumes_;
   // A volume or the work file failed to reach the medium: every later volume is waited for.
   bool mediumFailed_ = false;
 

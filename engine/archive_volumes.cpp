@@ -169,22 +169,27 @@ std::string Archive::endExtra() const {
 }
 
 void Archive::closeVolume(bool later) {
-  settleVolumeSyncs();
+  std::string stayIn = later && !mediumFailed_ ? volumesStayIn() : std::string();
+  settleVolumeSyncs(stayIn.empty() || !volume_.isOpen() ? 0 : 1);
+  if (mediumFailed_) {
+    stayIn.clear();
+    settleVolumeSyncs();
+  }
   if (!volume_.isOpen()) return;
   estimateValid_ = false;
   measuredOnVolume_ = false;
   formsConfirmed_ = blocksConfirmed_ = false;
   const std::uint64_t length = volume_.length();
   const std::uint32_t crc = volume_.crc();
-  if (later && !mediumFailed_) {
-    if (std::string stayIn = volumesStayIn(); !stayIn.empty()) {
-      // Nobody is asked for the next disk and the volume stays on this medium: its syncs are
-      // made once the disk change has put it where it stays, while the next one is written.
-      pendingVolume_ = std::make_unique<PendingVolume>(openVolume_, length, crc, std::move(stayIn),
-                                                       volumeSyncs_);
-      pendingVolume_->handedOver(volume_.endLater(pendingVolume_->file()));
-      return;
-    }
+  if (!stayIn.empty()) {
+    // Nobody is asked for the next disk and the volume stays on this medium: its syncs are
+    // made once the disk change has put it where it stays, while the next ones are written.
+    auto pending = std::make_unique<PendingVolume>(openVolume_, length, crc, std::move(stayIn),
+                                                   volumeSyncs_[nextRound_]);
+    nextRound_ = (nextRound_ + 1) % volumeSyncs_.size();
+    pending->handedOver(volume_.endLater(pending->file()));
+    pendingVolumes_.push_back(std::move(pending));
+    return;
   }
   // The volume, its directory and the work file's records reach the medium at the same time:
   // every record of a stored form on this volume is then on the medium with the form, as a
@@ -205,17 +210,21 @@ std::string Archive::volumesStayIn() const {
 }
 
 void Archive::startVolumeSyncs() {
-  if (pendingVolume_ && !pendingVolume_->started()) pendingVolume_->start(journal_.syncJob());
+  if (pendingVolumes_.empty() || pendingVolumes_.back()->started()) return;
+  auto job = journal_.syncJob();
+  pendingVolumes_.back()->start(std::move(job), journal_.jobReach());
 }
 
-void Archive::settleVolumeSyncs() {
-  if (!pendingVolume_) return;
-  const std::unique_ptr<PendingVolume> volume = std::move(pendingVolume_);
-  const PendingVolume::Answers answers = volume->finish();
-  if (answers.alongside) journal_.synced(*answers.alongside);
-  // A failure is met as at a volume's end: the stored form being written (which may have
-  // bytes on that volume) is written again on the next disk.
-  volumeEnded(volume->number(), volume->length(), volume->crc(), answers.volume);
+void Archive::settleVolumeSyncs(std::size_t keep) {
+  while (pendingVolumes_.size() > keep) {
+    const std::unique_ptr<PendingVolume> volume = std::move(pendingVolumes_.front());
+    pendingVolumes_.pop_front();
+    const PendingVolume::Answers answers = volume->finish();
+    if (answers.alongside) journal_.synced(*answers.alongside, volume->journalReach());
+    // A failure is met as at a volume's end: the stored form being written (which may have
+    // bytes on that volume) is written again on the next disk.
+    volumeEnded(volume->number(), volume->length(), volume->crc(), answers.volume);
+  }
 }
 
 void Archive::volumeEnded(std::uint16_t number, std::uint64_t length, std::uint32_t crc,

@@ -28,7 +28,8 @@ std::string PendingVolume::folderNow() const {
   return directorySyncOf(path).path;
 }
 
-void PendingVolume::start(std::optional<SyncJob> alongside) {
+void PendingVolume::start(std::optional<SyncJob> alongside, std::uint64_t reach) {
+  reach_ = reach;
   std::vector<SyncJob> jobs;
   if (file_ && flushed_) {
     jobs.push_back({SyncKind::FileData, ::fileno(file_.get()), file_.path()});

@@ -29,7 +29,9 @@ class PendingVolume {
 
   // Once the disk was changed and the volume is where it stays: starts the syncs of its data,
   // of the folder that holds it now and, alongside, the work file's job.
-  void start(std::optional<SyncJob> alongside);
+  // reach: how far the work file's job reaches (SetJournal::jobReach).
+  void start(std::optional<SyncJob> alongside, std::uint64_t reach = 0);
+  std::uint64_t journalReach() const { return reach_; }
   bool started() const { return started_; }
 
   struct Answers {
@@ -55,6 +57,7 @@ class PendingVolume {
   std::size_t own_ = 0;  // jobs of the volume itself, before the work file's
   bool alongside_ = false;
   bool started_ = false;
+  std::uint64_t reach_ = 0;
   SyncRound& round_;
 };
 

@@ -276,9 +276,9 @@ std::optional<SyncJob> SetJournal::syncJob() {
   return SyncJob{SyncKind::FileData, ::fileno(file_.get()), file_.path()};
 }
 
-void SetJournal::synced(bool ok) {
+void SetJournal::synced(bool ok, std::uint64_t reach) {
   if (ok) {
-    syncedRecords_ = jobRecords_;
+    syncedRecords_ = std::max(syncedRecords_, reach);
   } else {
     syncFailed_ = true;
   }

@@ -91,7 +91,11 @@ class SetJournal {
   // system first, so the job covers every record put so far, and only those: records put while
   // it is being made wait for the next sync.
   std::optional<SyncJob> syncJob();
-  void synced(bool ok);
+  void synced(bool ok) { synced(ok, jobRecords_); }
+  // How far the job given last reaches, for a job answered after a later one was given: its
+  // answer then goes to synced(ok, reach).
+  std::uint64_t jobReach() const { return jobRecords_; }
+  void synced(bool ok, std::uint64_t reach);
   // Records were added since those the last sync covered.
   bool unsynced() const { return records_ != syncedRecords_; }
   // A sync failed since the last call; the failure is told once.

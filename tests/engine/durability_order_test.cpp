@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -203,36 +206,63 @@ class VolumesInOneFolder : public DurabilityOrder {
   std::vector<std::string> told;
 };
 
-// A volume's syncs are made while the next one is written, once its disk was changed: its data
-// and the folder it stays in, with the work file. Its seal is written only once they answered,
-// so the work file never calls it sealed at its own round, and does at the next. The last
-// volume is waited for before the set ends.
+// What the work file called sealed at the sync made with volume n's, and the folder synced
+// with it: each round is told as one, rounds in any order.
+struct RoundSeen {
+  std::string folder;
+  std::set<int> sealed;
+};
+
+std::optional<RoundSeen> roundOf(const std::vector<std::string>& told, int n) {
+  const std::string data = "data pak.00" + std::to_string(n);
+  const auto at = std::find(told.begin(), told.end(), data);
+  if (at == told.end() || std::count(told.begin(), told.end(), data) != 1 || told.end() - at < 3 ||
+      !at[2].starts_with("work file, sealed:")) {
+    return std::nullopt;
+  }
+  RoundSeen seen{at[1], {}};
+  std::istringstream seals(at[2].substr(std::string("work file, sealed:").size()));
+  for (int v; seals >> v;) seen.sealed.insert(v);
+  return seen;
+}
+
+// A volume's syncs are made while the next ones are written, once its disk was changed: its
+// data and the folder it stays in, with the work file, once each. Its seal is written only once
+// they answered, so the work file never calls it sealed at its own round; the seal of every
+// volume two before is there. The last volume is waited for before the set ends.
 TEST_F(VolumesInOneFolder, EachVolumeIsSyncedWhereItStaysAndSealedOnlyAfter) {
+  place.writeFile("big.bin", pattern(5 << 20, 5));
   {
     Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1});
     ASSERT_EQ(archive.AddFile("c:\\big.bin"), AddFileResult::Done);
     EXPECT_TRUE(archive.Finish());
   }
-  const std::vector<std::string> expected{
-      "work file, sealed:",  // made
-      "data pak.001",       "folder out",          "work file, sealed:",
-      "data pak.002",       "folder out",          "work file, sealed: 1",
-      "data pak.003",       "folder of the drive", "work file, sealed: 1 2"};
-  EXPECT_EQ(told, expected);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), "work file, sealed:");  // made
+  EXPECT_EQ(told.size(), 1u + 4 * 3);
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE("volume " + std::to_string(n));
+    const auto seen = roundOf(told, n);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->folder, n < 4 ? "folder out" : "folder of the drive");
+    for (const int v : seen->sealed) EXPECT_LT(v, n);
+    for (int v = 1; v <= n - 2; ++v) EXPECT_TRUE(seen->sealed.contains(v)) << v;
+  }
+  EXPECT_EQ(roundOf(told, 4)->sealed, (std::set<int>{1, 2, 3}));
   EXPECT_TRUE(ui.allExpectationsMet());
-  EXPECT_TRUE(fs::exists(out + "/pak.002"));
+  EXPECT_TRUE(fs::exists(out + "/pak.003"));
 }
 
 // A volume whose data does not reach the medium is told as a volume's end tells it, before the
-// next disk is given, and the work file never calls it sealed; from then on every volume is
-// waited for at its end.
+// next disk is asked for once it is known, and the work file never calls it sealed; from then
+// on every volume is waited for at its end.
 TEST_F(VolumesInOneFolder, AVolumeThatFailsToReachTheMediumIsToldAndNeverSealed) {
-  place.writeFile("big.bin", pattern(5 << 20, 5));
+  place.writeFile("big.bin", pattern(8 << 20, 5));
   failSyncs([](SyncKind kind, const std::string& path) {
     return kind == SyncKind::FileData && path.ends_with("pak.002");
   });
   ui.expectMessage("Erreur d'écriture sur le disk.");
-  ui.expectMessage("Erreur d'écriture sur le disk 4.");
+  ui.expectMessage("Erreur d'écriture sur le disk 5.");
   bool finished = false;
   {
     Archive archive(ui, {.basePath = "a:\\pak.", .driveLetter = 'a', .fileCount = 1});
@@ -241,16 +271,17 @@ TEST_F(VolumesInOneFolder, AVolumeThatFailsToReachTheMediumIsToldAndNeverSealed)
   }
   EXPECT_TRUE(finished);
   EXPECT_TRUE(ui.allExpectationsMet());
-  // Told before the next disk is asked for; the stored form being written, which has bytes on
-  // volume 2, is written again from the disk after the next, as at a volume's end.
+  // Told at the end of volume 4, before disk 5 is asked for; the stored form being written,
+  // which has bytes on volume 2, is written again from the disk after the next, as at a
+  // volume's end.
   const auto& prompts = ui.prompts();
   const auto told2 = std::find_if(prompts.begin(), prompts.end(), [](const Prompt& p) {
     return p.text == "Erreur d'écriture sur le disk.";
   });
-  const auto disk4 = std::find_if(prompts.begin(), prompts.end(), [](const Prompt& p) {
-    return p.kind == Prompt::Kind::Disk && p.volume == 4;
+  const auto disk5 = std::find_if(prompts.begin(), prompts.end(), [](const Prompt& p) {
+    return p.kind == Prompt::Kind::Disk && p.volume == 5;
   });
-  EXPECT_LT(told2, disk4);
+  EXPECT_LT(told2, disk5);
   ASSERT_FALSE(ui.notices().empty());
   EXPECT_EQ(ui.notices().front().notice.kind, NoticeKind::VolumeWriteFailed);
   EXPECT_EQ(ui.notices().front().notice.volume, 2);
@@ -259,10 +290,12 @@ TEST_F(VolumesInOneFolder, AVolumeThatFailsToReachTheMediumIsToldAndNeverSealed)
       EXPECT_EQ((t + " ").find(" 2 "), std::string::npos) << t;
     }
   }
-  // Volume 3 was waited for before its disk was changed.
-  const auto data3 = std::find(told.begin(), told.end(), "data pak.003");
-  ASSERT_NE(data3, told.end());
-  EXPECT_EQ(*std::next(data3), "folder of the drive");
+  // From then on each volume is waited for before its disk is changed.
+  for (const int n : {4, 5, 6}) {
+    const auto seen = roundOf(told, n);
+    ASSERT_TRUE(seen) << n;
+    EXPECT_EQ(seen->folder, "folder of the drive") << n;
+  }
 }
 
 // A restored file that replaces one is on the medium before it takes the place, and its
@@ -356,6 +389,21 @@ TEST(WorkFileSync, ARecordPutWhileItsSyncIsMadeWaitsForTheNext) {
   ASSERT_TRUE(journal.syncJob());
   journal.volumeCreated(2, "/somewhere/pak.002");
   journal.synced(true);
+  EXPECT_TRUE(journal.unsynced());
+  ASSERT_TRUE(journal.syncJob());
+  journal.synced(true);
+  EXPECT_FALSE(journal.unsynced());
+  // Two jobs under way at once, answered the older first: each covers only its own reach.
+  journal.volumeCreated(3, "/somewhere/pak.003");
+  ASSERT_TRUE(journal.syncJob());
+  const std::uint64_t first = journal.jobReach();
+  journal.volumeCreated(4, "/somewhere/pak.004");
+  ASSERT_TRUE(journal.syncJob());
+  const std::uint64_t second = journal.jobReach();
+  journal.volumeCreated(5, "/somewhere/pak.005");
+  journal.synced(true, first);
+  EXPECT_TRUE(journal.unsynced());
+  journal.synced(true, second);
   EXPECT_TRUE(journal.unsynced());
   ASSERT_TRUE(journal.syncJob());
   journal.synced(true);

@@ -120,6 +120,18 @@ void Desarchive::readAhead() {
                            std::uint8_t[std::max<std::uint32_t>(locator.storedLength, 1)]);
     // Not in the open volume, split across disks, or not readable now: read at its turn.
     if (!form->stored || !volumes_.readAhead(locator, form->stored.get(), aheadScrambler_)) return;
+    if (form->work == FormAhead::Work::Expand) {
+      // The room for the bytes is made here, on the reader's thread, which frees them: made on
+      // the workers' threads, freed memory piled up in each worker's arena (a restore with 8
+      // workers peaked at 75 MB).
+      try {
+        form->expanded.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+            form->keepUpTo,
+            ExpansionAhead::kRoomPerStoredByte * std::uint64_t{locator.storedLength})));
+      } catch (const std::bad_alloc&) {
+        return;
+      }
+    }
     ahead_->add(std::move(form));
     ++planNext_;
   }

@@ -137,9 +137,10 @@ void ExpansionAhead::workOn(FormAhead& form) {
   CodecHooks hooks;
   const bool keep = form.work == FormAhead::Work::Expand;
   if (keep) {
-    // Room for what the entry's length says, or for a few times the stream.
-    form.expanded.reserve(static_cast<std::size_t>(
-        std::min<std::uint64_t>(form.keepUpTo, 8 * static_cast<std::uint64_t>(stored.size()))));
+    // Room for what the entry's length says, or for a few times the stream (made by the reader
+    // already, as a rule).
+    form.expanded.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+        form.keepUpTo, kRoomPerStoredByte * static_cast<std::uint64_t>(stored.size()))));
     hooks.abortFlag = &tooLarge;
   }
   hooks.bytes = [&](std::span<const std::uint8_t> bytes) {

@@ -69,6 +69,8 @@ class ExpansionAhead {
 
   // The work of one form, on whatever thread.
   static void workOn(FormAhead& form);
+  // The room made for a form's bytes at most, per stored byte.
+  static constexpr std::uint64_t kRoomPerStoredByte = 8;
 
  private:
   void work();

@@ -111,7 +111,9 @@ class Archive {
   // crc, when given, is started afresh and receives the bytes read, before scrambling.
   StoredForm WriteStoredForm(const std::string& fileName, bool catalogue, Crc32* crc = nullptr);
   // A file's stored form from memory (the compressed copy of a small file).
-  StoredForm WriteStoredForm(std::span<const std::uint8_t> bytes);
+  // crc, when known, is that of bytes: they are then written at once where they fit.
+  StoredForm WriteStoredForm(std::span<const std::uint8_t> bytes,
+                             std::optional<std::uint32_t> crc = std::nullopt);
   // A file's stored form from the item opened once for its whole storing.
   StoredForm WriteStoredForm(OpenSource& source, Crc32* crc);
   AddFileResult addItem(std::string_view path);

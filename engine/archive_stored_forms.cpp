@@ -65,7 +65,8 @@ Archive::StoredForm Archive::WriteStoredForm(const std::string& fileName, bool c
       crc);
 }
 
-Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes) {
+Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes,
+                                             std::optional<std::uint32_t> crc) {
   scrambler_.resetKey();
   writeFailed_ = false;
   askNearTheEnd(bytes.size());
@@ -79,7 +80,10 @@ Archive::StoredForm Archive::WriteStoredForm(std::span<const std::uint8_t> bytes
     at += n;
     return n;
   };
-  return writeStoredBytes(form, bytes.size(), read, false, nullptr);
+  // A stream a worker made, whose CRC it gave, is written from where it is when it fits and is
+  // not scrambled: no copy, and no CRC of its bytes on the writer's thread.
+  const auto whole = crc ? std::optional(bytes) : std::nullopt;
+  return writeStoredBytes(form, bytes.size(), read, false, nullptr, whole, crc);
 }
 
 Archive::StoredForm Archive::WriteStoredForm(OpenSource& source, Crc32* crc) {
@@ -326,7 +330,11 @@ Archive::ItemEnd Archive::compressAndStore(std::string_view path, std::string_vi
       const std::uint64_t length = ready && !ready->shrinks ? *sourceLength : stream.size();
       const ItemEnd end = storeSmaller(
           path, name, locator, s1, length, *sourceLength, ready ? ready->crc : crc.value(),
-          [&](Locator& at) { return storeOnDisks([&] { return WriteStoredForm(stream); }, at); });
+          [&](Locator& at) {
+            return storeOnDisks(
+                [&] { return WriteStoredForm(stream, ready ? ready->streamCrc : std::nullopt); },
+                at);
+          });
       if (compress_ == 0) ahead_.reset();  // nothing more is compressed
       return end;
     }

@@ -194,6 +194,7 @@ void CompressionAhead::compressSlot(std::unique_lock<BriefLock>& lock, std::size
     stream.crc = crc.value();
   }
   stream.shrinks = result == CodecResult::Done;
+  if (stream.shrinks) stream.streamCrc = Crc32::of(stream.bytes);
 
   lock.lock();
   keepSpare(std::move(bytes));

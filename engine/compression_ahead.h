@@ -45,6 +45,8 @@ class CompressionAhead {
   struct Stream {
     std::vector<std::uint8_t> bytes;
     std::uint32_t crc = 0;  // of the source's bytes as the codec encoded them
+    // Of the stream's own bytes, for the volume's CRC to go on from without reading them.
+    std::optional<std::uint32_t> streamCrc;
     // False when the stream would not be shorter than the file: then it is not kept (bytes
     // is empty) and the file is stored as it is...
     bool shrinks = true;

@@ -28,8 +28,9 @@ constexpr std::size_t kAheadPerWorker = 16;
 // compression only files read whole.
 constexpr std::uint64_t kSpareForReading = 8 << 20;
 constexpr std::uint64_t kSpareForCompressing = 1 << 20;
-// How often an idle worker looks for a file to take up.
+// How often an idle worker looks for a file to take up, at first and at most.
 constexpr std::chrono::microseconds kIdleLook{1000};
+constexpr std::chrono::microseconds kIdleLookMost{64000};
 // Reading is so much quicker than compressing that a reader would otherwise wait for the
 // writer most of the time, and wake it late.
 constexpr std::size_t kReadAheadPerWorker = 64;
@@ -89,6 +90,10 @@ CompressionAhead::~CompressionAhead() {
 
 void CompressionAhead::work() {
   std::unique_lock lock(mutex_);
+  // Looks that find nothing come further apart, up to kIdleLookMost: a writer waiting for the
+  // user (a disk to put in) leaves the workers idle for long. Workers that far apart the
+  // writer wakes, once half the window is open to them.
+  std::chrono::microseconds look = kIdleLook;
   for (;;) {
     std::optional<std::size_t> index;
     // An idle compression worker looks again every so often rather than be woken: waking one
@@ -101,11 +106,16 @@ void CompressionAhead::work() {
       if (what_ == Work::Read) {
         work_.wait(lock);
       } else {
-        work_.wait_for(lock, kIdleLook);
+        const bool drowsy = look > kIdleLook;
+        drowsy_ += drowsy ? 1 : 0;
+        work_.wait_for(lock, look);
+        drowsy_ -= drowsy ? 1 : 0;
+        look = std::min(look * 2, kIdleLookMost);
       }
       --idle_;
     }
     if (stopping_) return;
+    look = kIdleLook;
     if (what_ == Work::Read && idle_ != 0 && window_.room() != 0) work_.notify_one();
     if (what_ == Work::Read) {
       lock.unlock();
@@ -350,8 +360,13 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   struct WakeAfter {
     std::condition_variable_any& workers;
     bool wake = false;
+    bool all = false;
     ~WakeAfter() {
-      if (wake) workers.notify_one();
+      if (all) {
+        workers.notify_all();
+      } else if (wake) {
+        workers.notify_one();
+      }
     }
   } wakeAfter{work_};
   std::unique_lock lock(mutex_);
@@ -362,6 +377,7 @@ std::optional<CompressionAhead::Stream> CompressionAhead::take(
   scanFrom_ = at + 1;
   window_.writerTakes(at);
   wakeAfter.wake = what_ == Work::Read && idle_ != 0 && window_.room() >= ahead_ / 2;
+  wakeAfter.all = drowsy_ != 0 && window_.room() >= ahead_ / 2;
 
   Slot& slot = slots_[at];
   // A file whose reading has not begun the writer reads itself at once, beside the readers:

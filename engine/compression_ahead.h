@@ -134,6 +134,7 @@ class CompressionAhead {
   AheadWindow window_;
   std::size_t scanFrom_ = 0;  // the writer's next slot
   std::size_t idle_ = 0;      // workers waiting for a file to take up
+  std::size_t drowsy_ = 0;    // of those, compression workers idle for a while
   std::size_t roomWaiters_ = 0;
   std::size_t writerWaitsFor_ = kNoSlot;
   std::size_t made_ = 0;

@@ -6,6 +6,7 @@
 #include "cli/drive_target.h"
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
+#include "platform/durability.h"
 #include "platform/fat_image.h"
 #include "platform/ui_text.h"
 
@@ -109,7 +110,9 @@ bool BackupTarget::takeOut(const fs::path& root) {
     imageDrive_.reset();
   }
   if (shelf_) {
-    if (!shelf_->takeOut()) {
+    // The set's work file is gone by now: the last volume's new name must reach the medium
+    // before the command ends, or a power cut could leave it in the drive's hidden folder.
+    if (!shelf_->takeOut() || !syncDirectory(target_.string())) {
       std::fputs(
           tx("Erreur : le dernier volume n'a pu être placé dans le répertoire cible\n").c_str(),
           stderr);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@ constexpr std::size_t kAheadPerWorker = 16;
 // compression only files read whole.
 constexpr std::uint64_t kSpareForReading = 8 << 20;
 constexpr std::uint64_t kSpareForCompressing = 1 << 20;
+// How much lower the workers' priority is than the writer's.
+constexpr int kWorkerNice = 5;
 // How often an idle worker looks for a file to take up, at first and at most.
 constexpr std::chrono::microseconds kIdleLook{1000};
 constexpr std::chrono::microseconds kIdleLookMost{64000};
@@ -89,6 +92,12 @@ CompressionAhead::~CompressionAhead() {
 }
 
 void CompressionAhead::work() {
+  // The writer gates everything: a compression worker yields the processor to it, so that on
+  // a busy machine the workers (which keep ahead with time to spare) do not take its share.
+  // Readers are left as they are: the writer waits for a file being read.
+  if (what_ == Work::Compress) {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
+  }
   std::unique_lock lock(mutex_);
   // Looks that find nothing come further apart, up to kIdleLookMost: a writer waiting for the
   // user (a disk to put in) leaves the workers idle for long. Workers that far apart the

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -30,6 +31,20 @@ std::string waitForFolder(const std::string& dir, const std::string& prefix) {
   return {};
 }
 
+// Whether process pid has started a child process of its own, waiting for one at most 30 s.
+bool hasChild(pid_t pid) {
+  const std::string list =
+      "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(list);
+    std::string first;
+    if (in >> first) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 // The window's catalogue work files and scratch copies go into a temporary folder of its
 // own, which goes even when the program is killed in the middle of its work.
 TEST(WindowProgram, AKilledWindowLeavesNothingInTheTemporaryDirectory) {
@@ -49,6 +64,9 @@ TEST(WindowProgram, AKilledWindowLeavesNothingInTheTemporaryDirectory) {
   }
   const std::string own = waitForFolder(work.join("tmp"), "pavek-");
   EXPECT_FALSE(own.empty()) << "the window made no temporary folder of its own";
+  // The folder is made just before its watcher is started: a kill in between (a busy machine
+  // may stop the window there) would test nothing but that moment.
+  EXPECT_TRUE(hasChild(child)) << "the window started no watcher";
   ::kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -166,21 +166,10 @@ void CompressionAhead::compressSlot(std::unique_lock<BriefLock>& lock, std::size
   const auto size = static_cast<std::uint64_t>(before.st_size);
   const bool whole = size <= kLargestReadWhole;
   const std::uint64_t needs = whole ? 2 * size : size;
-  slot.state = State::Admitting;
-  while (!stopping_ && !slot.dropped && !window_.admit(needs)) {
-    ++roomWaiters_;
-    room_.wait(lock);
-    --roomWaiters_;
-  }
-  if (stopping_ || slot.dropped) return finish(index, State::Failed);
+  if (!admit(lock, slot, needs)) return finish(index, State::Failed);
   slot.state = State::Working;
-  slot.reserved = needs;
   std::vector<std::uint8_t> bytes;
-  if (whole && !spare_.empty()) {
-    bytes = std::move(spare_.back());
-    spare_.pop_back();
-    spareBytes_ -= bytes.capacity();
-  }
+  if (whole) bytes = takeSpare();
   lock.unlock();
 
   Stream stream;
@@ -284,23 +273,10 @@ void CompressionAhead::readSlot(std::unique_lock<BriefLock>& lock, std::size_t i
   if (!regular || slot.dropped) return finish(index, State::Failed);
 
   const auto size = static_cast<std::uint64_t>(before.st_size);
-  slot.state = State::Admitting;
-  while (!stopping_ && !slot.dropped && !window_.admit(size)) {
-    ++roomWaiters_;
-    room_.wait(lock);
-    --roomWaiters_;
-  }
-  if (stopping_ || slot.dropped) return finish(index, State::Failed);
+  if (!admit(lock, slot, size)) return finish(index, State::Failed);
   slot.state = State::Reading;
-  slot.reserved = size;
   Stream stream;
-  // A buffer given back is used again: no new memory to map and fault in for every file, and
-  // none freed by another thread.
-  if (!spare_.empty()) {
-    stream.bytes = std::move(spare_.back());
-    spare_.pop_back();
-    spareBytes_ -= stream.bytes.capacity();
-  }
+  stream.bytes = takeSpare();
   lock.unlock();
   bool whole = true;
   try {
@@ -341,6 +317,30 @@ std::string CompressionAhead::hostOf(const std::string& dos) const {
   const auto root = roots_.find(DosPath::driveLetter(dos));
   if (root == roots_.end() || !root->second) return {};
   return DosPath::asWrittenUnder(*root->second, dos).value_or(std::string());
+}
+
+bool CompressionAhead::admit(std::unique_lock<BriefLock>& lock, Slot& slot, std::uint64_t bytes) {
+  slot.state = State::Admitting;
+  while (!stopping_ && !slot.dropped && !window_.admit(bytes)) {
+    ++roomWaiters_;
+    room_.wait(lock);
+    --roomWaiters_;
+  }
+  if (stopping_ || slot.dropped) return false;
+  slot.reserved = bytes;
+  return true;
+}
+
+std::vector<std::uint8_t> CompressionAhead::takeSpare() {
+  // A buffer given back is used again: no new memory to map and fault in for every file, and
+  // none freed by another thread.
+  std::vector<std::uint8_t> bytes;
+  if (!spare_.empty()) {
+    bytes = std::move(spare_.back());
+    spare_.pop_back();
+    spareBytes_ -= bytes.capacity();
+  }
+  return bytes;
 }
 
 void CompressionAhead::finish(std::size_t index, State state) {

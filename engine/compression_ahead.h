@@ -109,6 +109,11 @@ class CompressionAhead {
   // Work::Read: the file opened once, its bytes read whole between two looks at its status.
   void readSlot(std::unique_lock<BriefLock>& lock, std::size_t index);
   void drop(Slot& slot);
+  // Called with the lock held: waits until the window admits bytes for slot; false when the
+  // slot was dropped or the workers stop meanwhile.
+  bool admit(std::unique_lock<BriefLock>& lock, Slot& slot, std::uint64_t bytes);
+  // Called with the lock held: a buffer given back, or an empty one.
+  std::vector<std::uint8_t> takeSpare();
   // size bytes of fd into bytes, resized to them; false when they cannot all be read.
   static bool readWhole(int fd, std::uint64_t size, std::vector<std::uint8_t>& bytes);
   // A buffer kept to be read into again, within a bound in all (the lock held).

@@ -118,7 +118,7 @@ bool VolumeFile::close(const std::vector<SyncJob>& alongside, std::vector<bool>*
     if (alongsideOk != nullptr) *alongsideOk = syncTogether(alongside);
     return true;
   }
-  const bool flushed = buffered_ == 0 || handOver(nullptr, 0, false);
+  const bool flushed = flush(true);
   std::vector<SyncJob> jobs;
   if (flushed) {
     jobs.push_back({SyncKind::FileData, ::fileno(file_.get()), file_.path()});
@@ -136,7 +136,7 @@ bool VolumeFile::close(const std::vector<SyncJob>& alongside, std::vector<bool>*
 
 bool VolumeFile::endLater(FileHandle& out) {
   // Whatever is buffered reaches the file system before any sync is built on the file.
-  const bool flushed = !file_ || buffered_ == 0 || handOver(nullptr, 0, false);
+  const bool flushed = !file_ || flush(true);
   out = std::move(file_);
   file_ = FileHandle();
   return flushed;
